@@ -1,0 +1,10 @@
+#pragma once
+
+namespace nimbora {
+
+// The request header line naming the build's language, CR LF included
+// ("Accept-Language: ru\r\n" or "Accept-Language: en\r\n"). Defined by the text unit
+// that the build links (plugin/nimbora_lang_ru.cpp or plugin/nimbora_lang_en.cpp).
+extern const char* const AcceptLanguageLine;
+
+} // namespace nimbora
