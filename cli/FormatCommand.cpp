@@ -1,0 +1,115 @@
+#include "cli/FormatCommand.h"
+
+#include "cli/ExitCodes.h"
+#include "cli/FeedFile.h"
+#include "forecast/FormatForecast.h"
+#include "forecast/ParseForecasts.h"
+
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+
+namespace nimbora {
+namespace {
+
+// day, night, or a period index 0..3.
+struct PeriodChoice {
+    enum Kind { Day, Night, Index } kind = Day;
+    int index = 0;
+};
+
+std::optional<PeriodChoice> ParsePeriodChoice(const std::string& text) {
+    if (text == "day") {
+        return PeriodChoice{PeriodChoice::Day, 0};
+    }
+    if (text == "night") {
+        return PeriodChoice{PeriodChoice::Night, 0};
+    }
+    if (text.size() == 1 && text[0] >= '0' && text[0] <= '3') {
+        return PeriodChoice{PeriodChoice::Index, text[0] - '0'};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+int RunFormatCommand(const std::vector<std::string>& args) {
+    std::vector<std::string> positional;
+    std::optional<PeriodChoice> choice = PeriodChoice{};
+    bool optionsEnd = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (!optionsEnd && a == "--") {
+            optionsEnd = true;
+        } else if (!optionsEnd && a == "--period") {
+            if (i + 1 == args.size()) {
+                std::fprintf(stderr, "nimbora: --period needs a value\n");
+                return kExitUsage;
+            }
+            choice = ParsePeriodChoice(args[++i]);
+        } else if (!optionsEnd && a.rfind("--period=", 0) == 0) {
+            choice = ParsePeriodChoice(a.substr(9));
+        } else if (!optionsEnd && a.size() > 1 && a[0] == '-' && a[1] == '-') {
+            std::fprintf(stderr, "nimbora: unknown option %s\n", a.c_str());
+            return kExitUsage;
+        } else {
+            positional.push_back(a);
+        }
+        if (!choice) {
+            std::fprintf(stderr, "nimbora: --period takes day, night, 0, 1, 2 or 3\n");
+            return kExitUsage;
+        }
+    }
+    if (positional.size() != 2) {
+        std::fprintf(stderr, "nimbora: format takes TEMPLATE and FILE\n");
+        return kExitUsage;
+    }
+    const std::string& templateText = positional[0];
+    const std::string& path = positional[1];
+
+    FeedFile feed;
+    try {
+        feed = ReadFeedFile(path);
+    } catch (const FeedFileError& e) {
+        std::fprintf(stderr, "nimbora: %s\n", e.what());
+        return kExitNoInput;
+    }
+    TForecasts forecasts;
+    if (!ParseForecasts(feed.text, feed.loaded, forecasts)) {
+        std::fprintf(stderr,
+                     "nimbora: %s: no forecast in the feed (it needs a TOWN element of at "
+                     "least 600 characters)\n",
+                     path.c_str());
+        return kExitNoForecast;
+    }
+    const TForecast* period = nullptr;
+    switch (choice->kind) {
+    case PeriodChoice::Day:
+        period = forecasts.DayForecast();
+        break;
+    case PeriodChoice::Night:
+        period = forecasts.NightForecast();
+        break;
+    case PeriodChoice::Index:
+        period = &forecasts.Periods[static_cast<std::size_t>(choice->index)];
+        break;
+    }
+    if (period == nullptr) {
+        std::fprintf(stderr, "nimbora: %s: the feed has no %s period (tod %d)\n", path.c_str(),
+                     choice->kind == PeriodChoice::Day ? "day" : "night",
+                     choice->kind == PeriodChoice::Day ? 2 : 0);
+        return kExitNoForecast;
+    }
+    std::string text;
+    try {
+        text = FormatForecast(templateText, forecasts, *period);
+    } catch (const std::runtime_error& e) { // a town name or load time that cannot be shown
+        std::fprintf(stderr, "%s\n", e.what());
+        return kExitFormatFailed;
+    }
+    text += '\n';
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return kExitOk;
+}
+
+} // namespace nimbora

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace nimbora {
+
+// "parse FILE" (args after "parse"): the parsed feed as JSON on standard output.
+int RunParseCommand(const std::vector<std::string>& args);
+
+} // namespace nimbora

@@ -1,0 +1,28 @@
+#include "cli/Usage.h"
+
+namespace nimbora {
+
+void PrintUsage(std::FILE* to) {
+    std::fprintf(to,
+                 "usage: %s COMMAND ARGUMENTS\n"
+                 "\n"
+                 "  parse FILE\n"
+                 "      Print the forecast read from the feed FILE as one JSON object.\n"
+                 "      Exit status 0 when the feed holds four periods, 1 when not.\n"
+                 "  format TEMPLATE FILE [--period day|night|0|1|2|3]\n"
+                 "      Expand TEMPLATE (placeholders such as %%day%% or %%town%%, \\n\\r "
+                 "for a line\n"
+                 "      break) for one period of the feed FILE, the day period unless "
+                 "told.\n"
+                 "      Exit status 1 when the feed or the period is missing, 2 when the "
+                 "town\n"
+                 "      name cannot be decoded.\n"
+                 "  show ...\n"
+                 "      (to come) show a town's forecast.\n"
+                 "\n"
+                 "The load time is the feed file's last-write time. Texts are written in the\n"
+                 "build's code page. Bad usage exits 64, an unreadable file 66.\n",
+                 ProgramName);
+}
+
+} // namespace nimbora

@@ -1,0 +1,13 @@
+#pragma once
+// The usage text of the nimbora command.
+
+#include <cstdio>
+
+namespace nimbora {
+
+// The name the command was built as ("nimbora-en" or "nimbora-ru").
+extern const char* const ProgramName;
+
+void PrintUsage(std::FILE* to);
+
+} // namespace nimbora

@@ -1,0 +1,86 @@
+#include "forecast/FormatForecast.h"
+
+#include "forecast/NameTables.h"
+#include "forecast/UrlDecode.h"
+#include "forecast/sparfunc.h"
+
+#include <charconv>
+#include <cstdint>
+
+namespace nimbora {
+namespace {
+
+// A number in decimal without leading zeros, "-" when negative.
+class Number {
+public:
+    explicit Number(std::int64_t value) {
+        end_ = std::to_chars(text_, text_ + sizeof text_, value).ptr;
+    }
+    std::string_view View() const { return {text_, static_cast<std::size_t>(end_ - text_)}; }
+
+private:
+    char text_[24];
+    char* end_;
+};
+
+// The table entry, or the field's own number when the index lies outside the table, so a
+// missing value reads -1 as missing numbers do.
+template <std::size_t N>
+void ReplaceName(std::string& text, std::string_view placeholder, const char* const (&table)[N],
+                 std::int64_t index, std::int64_t shown) {
+    const std::size_t at = text.find(placeholder);
+    if (at == std::string::npos) {
+        return;
+    }
+    if (index >= 0 && index < static_cast<std::int64_t>(N)) {
+        text.replace(at, placeholder.size(), table[index]);
+    } else {
+        text.replace(at, placeholder.size(), Number(shown).View());
+    }
+}
+
+// ReplaceFirstIn with a number, formatted only when the placeholder occurs.
+void ReplaceNumber(std::string& text, std::string_view placeholder, std::int64_t value) {
+    if (const std::size_t at = text.find(placeholder); at != std::string::npos) {
+        text.replace(at, placeholder.size(), Number(value).View());
+    }
+}
+
+} // namespace
+
+std::string FormatForecast(std::string_view templateText, const TForecasts& forecasts,
+                           const TForecast& period) {
+    // Decoded before anything else, so a bad town name fails every call.
+    const std::string town = UrlDecode(forecasts.Town);
+    const TForecast& p = period;
+
+    std::string text(templateText);
+    ReplaceAllIn(text, "\\n\\r", "\r");
+    ReplaceNumber(text, "%day%", p.Day);
+    ReplaceNumber(text, "%month%", p.Month);
+    ReplaceNumber(text, "%year%", p.Year);
+    ReplaceNumber(text, "%hour%", p.Hour);
+    ReplaceName(text, "%weekday%", WeekdayNames, std::int64_t{p.Weekday} - 1, p.Weekday);
+    ReplaceName(text, "%cl_pr%", ConditionTexts, p.Condition, p.Condition);
+    ReplaceName(text, "%cloudiness%", PhenomenaNames, p.Cloudiness, p.Cloudiness);
+    ReplaceName(text, "%precipitation%", PhenomenaNames, p.Precipitation, p.Precipitation);
+    ReplaceNumber(text, "%pressure_max%", p.PressureMax);
+    ReplaceNumber(text, "%pressure_min%", p.PressureMin);
+    ReplaceNumber(text, "%temperature_max%", p.TemperatureMax);
+    ReplaceNumber(text, "%temperature_min%", p.TemperatureMin);
+    // In 64 bits, so extreme values cannot overflow; the quotient truncates toward zero.
+    ReplaceNumber(text, "%temperature_average%",
+                  (std::int64_t{p.TemperatureMax} + p.TemperatureMin) / 2);
+    ReplaceNumber(text, "%wind_max%", p.WindMax);
+    ReplaceNumber(text, "%wind_min%", p.WindMin);
+    ReplaceName(text, "%wind_direction%", DirectionNames, p.WindDirection, p.WindDirection);
+    ReplaceNumber(text, "%relwet%", p.RelWet);
+    ReplaceName(text, "%tod%", TimeOfDayNames, p.Tod, p.Tod);
+    ReplaceAllIn(text, "%town%", town);
+    if (text.find("%loaded%") != std::string::npos) {
+        ReplaceAllIn(text, "%loaded%", FormatDateTime(forecasts.Loaded));
+    }
+    return text;
+}
+
+} // namespace nimbora

@@ -1,0 +1,18 @@
+#pragma once
+// The feed reader: one town's feed text into TForecasts.
+
+#include "forecast/Forecast.h"
+
+#include <string_view>
+
+namespace nimbora {
+
+// Reads the first TOWN element and its first four FORECAST elements. Town is written on
+// every call; the periods, their references and Loaded only when true is returned, which
+// needs a TOWN element of at least 600 characters. References are set, never cleared.
+bool ParseForecasts(std::string_view text, TDateTime loadTime, TForecasts& forecasts);
+
+// Reads one period from the text of one FORECAST element; unreadable numbers are -1.
+void ParsePeriod(std::string_view text, TForecast& period);
+
+} // namespace nimbora

@@ -1,0 +1,13 @@
+#pragma once
+// The icon and condition text of a period, derived from precipitation and cloudiness.
+
+#include <cstdint>
+
+namespace nimbora {
+
+// Sets icon and condition as far as the precipitation's rule, refined by the cloudiness,
+// decides them; values no rule sets keep what they had.
+void ResolveCondition(std::int32_t precipitation, std::int32_t cloudiness, std::uint8_t& icon,
+                      std::uint8_t& condition);
+
+} // namespace nimbora

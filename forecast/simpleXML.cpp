@@ -1,0 +1,119 @@
+#include "forecast/simpleXML.h"
+
+#include "forecast/AttrInt.h"
+
+#include <new>
+
+namespace nimbora {
+namespace {
+
+TextPos WindowSize(const TagWindow& w) {
+    return static_cast<TextPos>(w.head.size()) + (w.hasTail ? 1 : 0);
+}
+
+// find(pattern, head + tail) without joining the two: a match inside head always starts
+// before one that ends on the tail character.
+TextPos FindInWindow(std::string_view pattern, const TagWindow& w) {
+    if (pattern.empty() || WindowSize(w) == 0) {
+        return 0;
+    }
+    if (const TextPos p = FindText(pattern, w.head); p != 0) {
+        return p;
+    }
+    if (w.hasTail && pattern.back() == w.tail) {
+        const std::string_view lead = pattern.substr(0, pattern.size() - 1);
+        if (lead.size() <= w.head.size() && w.head.ends_with(lead)) {
+            return static_cast<TextPos>(w.head.size() - lead.size()) + 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+TagWindow LocateTag(std::string_view text, std::string_view open, std::string_view close) {
+    // remove(t, 1, p - 1): t now begins with the opening text, or is left whole.
+    std::string_view t = text;
+    if (const TextPos p = FindText(open, t); p > 1) {
+        t.remove_prefix(static_cast<std::size_t>(p - 1));
+    }
+    TextPos p = FindText(close, t);
+    if (p == 0) {
+        p = FindText("/>", t);
+    }
+    // remove(t, p, length(t) - p): everything from p on goes, except the last character.
+    TagWindow w;
+    if (p > 0 && static_cast<TextPos>(t.size()) - p > 0) {
+        w.head = t.substr(0, static_cast<std::size_t>(p - 1));
+        w.tail = t.back();
+        w.hasTail = true;
+    } else {
+        w.head = t;
+    }
+    return w;
+}
+
+std::string_view TagWindowValue(const TagWindow& window, std::string_view pattern) {
+    // remove(t, 1, k + length(attribute) + 1): when found, t begins after the opening
+    // quote; when not, length(attribute) + 1 characters go all the same.
+    const TextPos k = FindInWindow(pattern, window);
+    const TextPos count = k + static_cast<TextPos>(pattern.size()) - 1;
+    const TextPos total = WindowSize(window);
+    std::string_view head = window.head;
+    bool hasTail = window.hasTail;
+    if (total > 0 && count > 0) {
+        if (count >= total) {
+            head = {};
+            hasTail = false;
+        } else {
+            head.remove_prefix(static_cast<std::size_t>(count));
+        }
+    }
+    // copy(t, 1, q - 1) with q := find('"', t).
+    if (const std::size_t q = head.find('"'); q != std::string_view::npos) {
+        return head.substr(0, q);
+    }
+    if (hasTail && window.tail == '"') {
+        return head;
+    }
+    return {};
+}
+
+std::string GetTagAttr(std::string_view text, std::string_view tag, std::string_view attribute) {
+    const std::string open = "<" + std::string(tag);
+    const std::string close = "</" + std::string(tag) + ">";
+    const std::string pattern = std::string(attribute) + "=\"";
+    return std::string(TagWindowValue(LocateTag(text, open, close), pattern));
+}
+
+std::int32_t GetTagAttrInt(std::string_view text, std::string_view tag,
+                           std::string_view attribute) {
+    const std::string open = "<" + std::string(tag);
+    const std::string close = "</" + std::string(tag) + ">";
+    const std::string pattern = std::string(attribute) + "=\"";
+    return AttrTextToInt(TagWindowValue(LocateTag(text, open, close), pattern));
+}
+
+TagSpan TagSpanOf(std::string_view source, std::string_view tag) {
+    const std::string open = "<" + std::string(tag);
+    const std::string close = "</" + std::string(tag) + ">";
+    TagSpan span;
+    span.from = FindText(open, source);
+    span.count = FindText(close, source) + static_cast<TextPos>(tag.size()) + 3 - span.from;
+    return span;
+}
+
+std::string ExtractTag(std::string& source, std::string_view tag, bool remove) {
+    try {
+        const TagSpan span = TagSpanOf(source, tag);
+        std::string result(CopyText(source, span.from, span.count));
+        if (remove) {
+            RemoveText(source, span.from, span.count);
+        }
+        return result;
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+} // namespace nimbora
