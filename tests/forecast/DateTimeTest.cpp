@@ -33,9 +33,9 @@ TEST(DateTime, EncodeAndFormatAgree) {
 }
 
 TEST(DateTime, RejectsValuesThatNameNoDate) {
-    for (double v : {std::numeric_limits<double>::quiet_NaN(),
-                     std::numeric_limits<double>::infinity(), 1e300, -1e300, 2958466.0,
-                     -693594.0}) {
+    for (double v :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300,
+          -1e300, 2958466.0, -693594.0}) {
         EXPECT_THROW(FormatDateTime(v), DateTimeError) << v;
     }
 }
