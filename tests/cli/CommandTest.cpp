@@ -1,0 +1,217 @@
+// The nimbora-en and nimbora-ru commands, run as a script would run them.
+
+#include "forecast/DateTime.h"
+#include "tests/cli/RunCommand.h"
+#include "tests/forecast/FeedBuilder.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace nimbora {
+namespace {
+
+using test::CommandResult;
+using test::ForecastElement;
+using test::PeriodSpec;
+using test::RunCommand;
+using test::ScratchFolder;
+
+constexpr std::time_t kMtime = 1622550897; // 2021-06-01 12:34:57 UTC
+const std::vector<std::string> kUtc = {"TZ=UTC"};
+
+CommandResult En(const std::vector<std::string>& args) {
+    return RunCommand(NIMBORA_EN, args, kUtc);
+}
+CommandResult Ru(const std::vector<std::string>& args) {
+    return RunCommand(NIMBORA_RU, args, kUtc);
+}
+
+std::string FeedText(const std::string& townAttrs, std::vector<PeriodSpec> periods) {
+    std::string body;
+    for (const PeriodSpec& p : periods) {
+        body += ForecastElement(p);
+    }
+    return test::Wrap(test::TownElement(townAttrs, body, 700));
+}
+
+PeriodSpec Period(int tod, int hour) {
+    PeriodSpec p;
+    p.tod = tod;
+    p.hour = hour;
+    return p;
+}
+
+std::vector<PeriodSpec> FourPeriods() {
+    return {Period(0, 3), Period(1, 9), Period(2, 15), Period(3, 21)};
+}
+
+class Command : public ::testing::Test {
+protected:
+    std::string Feed(const std::string& text, const std::string& name = "feed.xml") {
+        const std::string path = scratch_.Write(name, text);
+        const timespec times[2] = {{kMtime, 0}, {kMtime, 0}};
+        EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        return path;
+    }
+    ScratchFolder scratch_;
+};
+
+std::string PeriodJson(int hour, int tod) {
+    return "{\"Day\":18,\"Month\":12,\"Year\":2026,\"Hour\":" + std::to_string(hour) +
+           ",\"Weekday\":6,\"Tod\":" + std::to_string(tod) +
+           ",\"Cloudiness\":2,\"Precipitation\":10,\"RPower\":0,\"SPower\":1,"
+           "\"PressureMax\":745,\"PressureMin\":743,\"TemperatureMax\":-2,"
+           "\"TemperatureMin\":-4,\"WindMax\":5,\"WindMin\":3,\"WindDirection\":7,"
+           "\"RelWet\":86,\"Icon\":2,\"Condition\":2}";
+}
+
+// The "Loaded" number cut out of the output, which is returned without it.
+double TakeLoaded(std::string& json) {
+    const std::string key = "\"Loaded\":";
+    const std::size_t at = json.find(key);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << json;
+        return -1;
+    }
+    const std::size_t from = at + key.size();
+    const std::size_t to = json.find(',', from);
+    const double value = std::strtod(json.substr(from, to - from).c_str(), nullptr);
+    json.erase(from, to - from);
+    return value;
+}
+
+TEST_F(Command, ParsePrintsTheRecordAsJson) {
+    const std::string path = Feed(FeedText(R"( sname="New+York")", FourPeriods()));
+    for (const auto& run : {En, Ru}) {
+        CommandResult r = run({"parse", path});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(TakeLoaded(r.out), EncodeDateTime(2021, 6, 1, 12, 34, 56));
+        EXPECT_EQ(r.out, "{\"ok\":true,\"Town\":\"New+York\",\"DayPeriod\":2,\"NightPeriod\":0,"
+                         "\"Loaded\":,\"Periods\":[" +
+                             PeriodJson(3, 0) + "," + PeriodJson(9, 1) + "," + PeriodJson(15, 2) +
+                             "," + PeriodJson(21, 3) + "]}\n");
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST_F(Command, ParseOfAFeedWithoutForecastsExitsOne) {
+    const std::string path =
+        Feed(R"(<TOWN sname="Tiny"><FORECAST day="1" tod="2"></FORECAST></TOWN>)");
+    CommandResult r = En({"parse", path});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(TakeLoaded(r.out), 0);
+    EXPECT_EQ(r.out.substr(0, r.out.find("\"Periods\"")),
+              "{\"ok\":false,\"Town\":\"Tiny\",\"DayPeriod\":null,\"NightPeriod\":null,"
+              "\"Loaded\":,");
+    EXPECT_NE(r.out.find("{\"Day\":0,\"Month\":0,\"Year\":0,\"Hour\":0,"), std::string::npos);
+    EXPECT_EQ(r.out.find("2026"), std::string::npos);
+}
+
+TEST_F(Command, ParseEscapesEveryByteThatIsNotPrintableAscii) {
+    const std::string path = Feed(FeedText("  sname=\"\xcc\xee\\\x01\x7f\xff\"", FourPeriods()));
+    const CommandResult r = En({"parse", path});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find(R"("Town":"\u00cc\u00ee\\\u0001\u007f\u00ff")"), std::string::npos)
+        << r.out;
+    for (const char c : r.out.substr(0, r.out.size() - 1)) {
+        EXPECT_TRUE(c >= 0x20 && c < 0x7f) << static_cast<int>(c);
+    }
+}
+
+TEST_F(Command, FormatWritesTheTemplateOfOnePeriod) {
+    std::vector<PeriodSpec> periods = FourPeriods();
+    periods[0].temperatureMax = -8;
+    const std::string path = Feed(FeedText(R"( sname="New+York")", periods));
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"format", R"(%town% %hour%h\n\r%loaded%)", path}, "New York 15h\r01.06.2021 12:34\n"},
+        {{"format", "%hour% %tod%", path, "--period", "day"}, "15 day\n"},
+        {{"format", "%hour% %temperature_max%", path, "--period", "night"}, "3 -8\n"},
+        {{"format", "--period", "1", "%hour%", path}, "9\n"},
+        {{"format", "%hour%", path, "--period=3"}, "21\n"},
+        {{"format", "%hour%", "--period", "0", path}, "3\n"},
+        {{"format", "", path}, "\n"},
+        {{"format", "--", "--%day%", path}, "--18\n"},
+    };
+    for (const Case& c : cases) {
+        const CommandResult r = En(c.args);
+        EXPECT_EQ(r.status, 0) << c.args[1] << r.err;
+        EXPECT_EQ(r.out, c.out) << c.args[1];
+    }
+}
+
+TEST_F(Command, FormatWritesTheBuildsBytes) {
+    const std::string path = Feed(FeedText(R"( sname="%CC%EE%F1%EA%E2%E0")", FourPeriods()));
+    const CommandResult ru = Ru({"format", "%town%: %weekday% %tod%, %cl_pr%", path});
+    EXPECT_EQ(ru.status, 0);
+    EXPECT_EQ(ru.out, "\xcc\xee\xf1\xea\xe2\xe0: \xcf\xf2 \xe4\xe5\xed\xfc, "
+                      "\xce\xe1\xeb\xe0\xf7\xed\xee\n");
+    const CommandResult en = En({"format", "%town%: %weekday% %tod%, %cl_pr%", path});
+    EXPECT_EQ(en.out, "\xcc\xee\xf1\xea\xe2\xe0: Fri day, \xce\xe1\xeb\xe0\xf7\xed\xee\n");
+}
+
+TEST_F(Command, FormatFailures) {
+    const std::string badTown = Feed(FeedText(R"( sname="Omsk%4")", FourPeriods()), "bad.xml");
+    std::vector<PeriodSpec> noDay = FourPeriods();
+    noDay[2].tod = 1;
+    const std::string withoutDay = Feed(FeedText(R"( sname="A")", noDay), "noday.xml");
+    const std::string tiny = Feed(R"(<TOWN sname="A"></TOWN>)", "tiny.xml");
+
+    CommandResult r = En({"format", "no placeholder", badTown});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Error decoding URL style (%XX) encoded string at position 5\n");
+
+    r = En({"format", "%day%", withoutDay});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no day period"), std::string::npos) << r.err;
+    EXPECT_EQ(En({"format", "%day%", withoutDay, "--period", "2"}).out, "18\n");
+
+    r = En({"format", "%day%", tiny});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no forecast"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(Command, BadUsageExits64AndAnUnreadableFile66) {
+    const std::string path = Feed(FeedText(R"( sname="A")", FourPeriods()));
+    const std::vector<std::string> usages[] = {
+        {},
+        {"frobnicate"},
+        {"parse"},
+        {"parse", path, path},
+        {"format", "%day%"},
+        {"format", "%day%", path, "extra"},
+        {"format", "%day%", path, "--period"},
+        {"format", "%day%", path, "--period", "4"},
+        {"format", "%day%", path, "--period=evening"},
+        {"format", "%day%", path, "--verbose"},
+    };
+    for (const auto& args : usages) {
+        const CommandResult r = En(args);
+        EXPECT_EQ(r.status, 64) << (args.empty() ? "" : args[0]);
+        EXPECT_NE(r.err.find("usage: nimbora-en"), std::string::npos);
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_NE(Ru({}).err.find("usage: nimbora-ru"), std::string::npos);
+
+    const CommandResult help = En({"help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("parse FILE"), std::string::npos);
+
+    const std::string missing = (scratch_.path() / "missing.xml").string();
+    for (const auto& args : {std::vector<std::string>{"parse", missing},
+                             std::vector<std::string>{"format", "%day%", missing},
+                             std::vector<std::string>{"parse", scratch_.path().string()}}) {
+        const CommandResult r = En(args);
+        EXPECT_EQ(r.status, 66) << args[1];
+        EXPECT_NE(r.err.find(args.back()), std::string::npos) << r.err;
+    }
+}
+
+} // namespace
+} // namespace nimbora
