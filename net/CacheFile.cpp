@@ -1,0 +1,96 @@
+#include "net/CacheFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace nimbora {
+namespace {
+
+// Closes a descriptor once, whatever path leaves the scope.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return fd_; }
+    // Closes now and reports whether the close succeeded (a late write error shows here).
+    bool Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+} // namespace
+
+void WriteCacheFile(const std::string& path, std::string_view bytes) {
+    // mkostemp creates the file exclusively with mode 0600: nobody else can have it open.
+    std::string temporary = path + ".XXXXXX";
+    FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (file.get() < 0) {
+        throw CacheFileError("Cache file cannot be created");
+    }
+    const bool written = WriteAll(file.get(), bytes);
+    if (!file.Close() || !written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        throw CacheFileError("Cache file cannot be written");
+    }
+}
+
+TCacheFileContent ReadCacheFile(const std::string& path) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) {
+        throw CacheFileError("Cache file cannot be opened");
+    }
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        throw CacheFileError("Cache file cannot be read");
+    }
+    TCacheFileContent content;
+    content.ModifiedTime = status.st_mtim.tv_sec;
+    content.Bytes.reserve(static_cast<std::size_t>(status.st_size));
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw CacheFileError("Cache file cannot be read");
+        }
+        if (n == 0) {
+            break;
+        }
+        content.Bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return content;
+}
+
+} // namespace nimbora

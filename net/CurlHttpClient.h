@@ -1,0 +1,58 @@
+#pragma once
+// The HTTP-client operations on libcurl. Send performs the whole transfer into memory; the
+// body's reads then serve from there.
+
+#include "net/HttpClient.h"
+
+#include <cstdint>
+
+namespace nimbora {
+
+struct TTransferLimits {
+    long ConnectTimeoutMs = 60000;
+    // A transfer slower than LowSpeedBytes per second for LowSpeedTimeS seconds fails: with
+    // one byte, one that delivers nothing for about half a minute.
+    long LowSpeedBytes = 1;
+    long LowSpeedTimeS = 30;
+    // Bodies stay below 2 GiB: a larger declared or delivered body fails the send.
+    std::int64_t MaxBodyBytes = 0x7FFFFFFF;
+    long MaxRedirects = 10;
+};
+
+// The limits that newly made clients take; tests shorten them.
+TTransferLimits DefaultTransferLimits();
+void SetDefaultTransferLimits(const TTransferLimits& limits);
+
+// Handles of one client may be used on one thread at a time; separate clients share nothing
+// but the cancellation of DownloadCancel.h.
+class CurlHttpClient final : public IHttpClient {
+public:
+    CurlHttpClient();
+    explicit CurlHttpClient(const TTransferLimits& limits) : limits_(limits) {}
+
+    THttpHandle OpenInternet(const std::string& agent, bool useProxy, const std::string& proxy,
+                             const std::string& bypass) override;
+    THttpHandle Connect(THttpHandle internet, const std::string& server, int port,
+                        const std::string& userName, const std::string& password) override;
+    THttpHandle OpenRequest(THttpHandle connection, const std::string& verb,
+                            const std::string& path) override;
+    bool SetProxyCredentials(THttpHandle request, const std::string& userName,
+                             const std::string& password) override;
+    bool AddHeader(THttpHandle request, std::string_view line) override;
+    bool Send(THttpHandle request) override;
+    std::int64_t BodySize(THttpHandle request) override;
+    std::int64_t Seek(THttpHandle request, std::int64_t offset) override;
+    bool Read(THttpHandle request, char* buffer, std::uint32_t count,
+              std::uint32_t& delivered) override;
+    void Close(THttpHandle handle) override;
+
+    // The HTTP status of the final answer to the last request this client sent; 0 when no
+    // answer came.
+    long LastStatus() const { return lastStatus_; }
+
+private:
+    TTransferLimits limits_;
+    long lastStatus_ = 0;
+};
+
+} // namespace nimbora

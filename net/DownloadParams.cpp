@@ -1,0 +1,7 @@
+#include "net/DownloadParams.h"
+
+namespace nimbora {
+
+TDownloadParams DownloadParams;
+
+} // namespace nimbora

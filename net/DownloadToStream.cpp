@@ -1,0 +1,135 @@
+#include "net/DownloadToStream.h"
+
+#include "net/AcceptLanguage.h"
+#include "net/CurlHttpClient.h"
+#include "net/ServerName.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace nimbora {
+namespace {
+
+constexpr std::string_view kAcceptLine = "Accept: */*\r\n";
+constexpr std::string_view kProxyConnectionLine = "Proxy-Connection: Keep-Alive\r\n";
+constexpr std::string_view kUserAgentLine =
+    "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; .NET CLR 2.0.50727)\r\n";
+
+constexpr int kHttpPort = 80;
+constexpr std::uint32_t kPieceSize = 1024;
+constexpr std::size_t kScratchSize = 8192;
+
+// Closes the handle it holds when it goes out of scope; guards declared in opening order
+// close in the reverse order on every path.
+class HandleGuard {
+public:
+    HandleGuard(IHttpClient& http, THttpHandle handle) : http_(http), handle_(handle) {}
+    ~HandleGuard() {
+        if (handle_ != nullptr) {
+            http_.Close(handle_);
+        }
+    }
+    HandleGuard(const HandleGuard&) = delete;
+    HandleGuard& operator=(const HandleGuard&) = delete;
+
+    THttpHandle get() const { return handle_; }
+    explicit operator bool() const { return handle_ != nullptr; }
+
+private:
+    IHttpClient& http_;
+    THttpHandle handle_;
+};
+
+// The URL without everything up to and including the first occurrence of the server name
+// and the one character behind it.
+std::string PathAfterServer(const std::string& url, const std::string& server) {
+    const std::size_t found = url.find(server);
+    const std::size_t removed = (found == std::string::npos ? 0 : found + 1) + server.size();
+    return removed >= url.size() ? std::string() : url.substr(removed);
+}
+
+} // namespace
+
+bool DownloadToStream(TDownloadParams params, TMemoryStream& stream, IHttpClient& http) {
+    bool result = false;
+    const std::string server = GetServerName(params.URL);
+    const std::string path = PathAfterServer(params.URL, server);
+
+    const bool useProxy = !params.ProxyAddress.empty();
+    HandleGuard internet(http,
+                         http.OpenInternet("", useProxy, params.ProxyAddress, params.ProxyBypass));
+    if (!internet) {
+        return false;
+    }
+    HandleGuard connection(
+        http, http.Connect(internet.get(), server, kHttpPort, params.UserName, params.Password));
+    if (!connection) {
+        return false;
+    }
+    HandleGuard request(http, http.OpenRequest(connection.get(), "GET", path));
+    if (!request) {
+        return false;
+    }
+    if (useProxy) {
+        http.SetProxyCredentials(request.get(), params.ProxyUserName, params.ProxyPassword);
+    }
+    http.AddHeader(request.get(), kAcceptLine);
+    http.AddHeader(request.get(), kProxyConnectionLine);
+    http.AddHeader(request.get(), AcceptLanguageLine);
+    http.AddHeader(request.get(), kUserAgentLine);
+    if (!http.Send(request.get())) {
+        return false;
+    }
+
+    std::int64_t size = http.BodySize(request.get());
+    if (size < 0) {
+        size = 0;
+    }
+    std::int64_t start = http.Seek(request.get(), params.StartOffset);
+    if (start < 0) {
+        start = 0;
+    }
+    if (params.ByteCount == 0) {
+        params.ByteCount = static_cast<std::uint32_t>(size);
+    }
+    if (size < static_cast<std::int64_t>(params.ByteCount) + start) {
+        params.ByteCount = static_cast<std::uint32_t>(size - start);
+    }
+
+    if (params.ByteCount > 0) {
+        // Left uninitialised: a lying length must not cost more than address space.
+        std::unique_ptr<char[]> buffer(new char[params.ByteCount]);
+        std::uint32_t delivered = 0;
+        if (!http.Read(request.get(), buffer.get(), params.ByteCount, delivered)) {
+            return false;
+        }
+        stream.Write(std::string_view(buffer.get(), delivered));
+    } else {
+        std::unique_ptr<char[]> scratch(new char[kScratchSize]);
+        std::string data;
+        for (;;) {
+            std::uint32_t delivered = 0;
+            if (!http.Read(request.get(), scratch.get(), kPieceSize, delivered)) {
+                // The pieces read so far are dropped: a body that broke off is no download.
+                return false;
+            }
+            if (delivered == 0) {
+                break;
+            }
+            const std::size_t total = data.size();
+            data.resize(total + delivered);
+            std::memcpy(data.data() + total, scratch.get(), delivered);
+        }
+        stream.Write(data);
+    }
+    result = true;
+    return result;
+}
+
+bool DownloadToStream(TDownloadParams params, TMemoryStream& stream) {
+    CurlHttpClient http;
+    return DownloadToStream(std::move(params), stream, http);
+}
+
+} // namespace nimbora

@@ -1,0 +1,19 @@
+#pragma once
+// One HTTP GET into a memory stream.
+
+#include "net/DownloadParams.h"
+#include "net/HttpClient.h"
+#include "net/MemoryStream.h"
+
+namespace nimbora {
+
+// True when the request was sent and the body read (an error page's body, an empty body
+// included); the stream then receives the body in one write. False when a handle cannot be
+// opened, the send fails or a read fails; the stream stays untouched. An exception from
+// growing a buffer or from the stream passes once every open handle is closed.
+bool DownloadToStream(TDownloadParams params, TMemoryStream& stream, IHttpClient& http);
+
+// The same on libcurl with the default transfer limits.
+bool DownloadToStream(TDownloadParams params, TMemoryStream& stream);
+
+} // namespace nimbora

@@ -1,0 +1,336 @@
+#include "net/DownloadToStream.h"
+
+#include "net/AcceptLanguage.h"
+#include "tests/net/NetTest.h"
+#include "tests/net/RecordingHttpClient.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace nimbora {
+namespace {
+
+using test::FeedAnswer;
+using Strings = std::vector<std::string>;
+
+// Distinct bytes at every position, so that a piece out of order shows.
+std::string Pattern(std::size_t size) {
+    std::string text;
+    for (std::size_t i = 0; text.size() < size; ++i) {
+        text += std::to_string(i) + ",";
+    }
+    text.resize(size);
+    return text;
+}
+
+class DownloadToStreamTest : public NetTest {
+protected:
+    // Downloads through a recording client; the stream starts empty.
+    bool Download(const TDownloadParams& params) {
+        return DownloadToStream(params, stream, recorder);
+    }
+
+    CurlHttpClient curl;
+    RecordingHttpClient recorder{curl};
+    TMemoryStream stream;
+};
+
+TEST_F(DownloadToStreamTest, SendsTheFourHeaderLinesByteForByte) {
+    server.Serve(FeedAnswer::Ok("<?xml feed"));
+    ASSERT_TRUE(DownloadToStream(Params(), stream));
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0],
+              std::string("GET http://feed.nimbora.example/xml/12345_1.xml HTTP/1.1\r\n"
+                          "Host: feed.nimbora.example\r\n"
+                          "Accept: */*\r\n"
+                          "Proxy-Connection: Keep-Alive\r\n") +
+                  AcceptLanguageLine +
+                  "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; "
+                  "SV1; .NET CLR 2.0.50727)\r\n"
+                  "\r\n");
+}
+
+TEST_F(DownloadToStreamTest, AsksForTheSlashAndThePathBehindTheServerName) {
+    server.Serve(FeedAnswer::Ok("x"));
+    const struct {
+        const char* url;
+        const char* requestLine;
+    } cases[] = {
+        {"http://feed.nimbora.example", "GET http://feed.nimbora.example/ HTTP/1.1\r\n"},
+        {"http://feed.nimbora.example/", "GET http://feed.nimbora.example/ HTTP/1.1\r\n"},
+        {"http://feed.nimbora.example/xml/0123_1.xml?a=b",
+         "GET http://feed.nimbora.example/xml/0123_1.xml?a=b HTTP/1.1\r\n"},
+        // Dot segments go out as computed, not resolved.
+        {"http://feed.nimbora.example/a/../b",
+         "GET http://feed.nimbora.example/a/../b HTTP/1.1\r\n"},
+    };
+    for (const auto& c : cases) {
+        server.ClearRequests();
+        TMemoryStream out;
+        ASSERT_TRUE(DownloadToStream(Params(c.url), out)) << c.url;
+        const auto requests = server.Requests();
+        ASSERT_EQ(requests.size(), 1u) << c.url;
+        EXPECT_EQ(requests[0].substr(0, requests[0].find("\r\n") + 2), c.requestLine);
+    }
+}
+
+TEST_F(DownloadToStreamTest, ReadsADeclaredLengthWithOneRead) {
+    const std::string body = Pattern(3000);
+    server.Serve(FeedAnswer::Ok(body));
+    ASSERT_TRUE(Download(Params()));
+    EXPECT_EQ(stream.Bytes(), body);
+    EXPECT_EQ(recorder.log,
+              (Strings{"OpenInternet agent='' proxy " + server.Address(),
+                       "Connect feed.nimbora.example:80", "OpenRequest GET 'xml/12345_1.xml'",
+                       "SetProxyCredentials '' ''", "AddHeader 13", "AddHeader 30", "AddHeader 21",
+                       "AddHeader 89", "Send", "BodySize 3000", "Seek 0 0", "Read 3000 3000",
+                       "Close request", "Close connection", "Close internet"}));
+}
+
+TEST_F(DownloadToStreamTest, ReadsAnUndeclaredLengthIn1024BytePieces) {
+    const std::string body = Pattern(3000);
+    server.Serve(FeedAnswer::Ok(body, /*declareLength=*/false));
+    ASSERT_TRUE(Download(Params()));
+    EXPECT_EQ(stream.Bytes(), body);
+    Strings reads;
+    for (const std::string& entry : recorder.log) {
+        if (entry.rfind("Read", 0) == 0 || entry.rfind("BodySize", 0) == 0) {
+            reads.push_back(entry);
+        }
+    }
+    EXPECT_EQ(reads, (Strings{"BodySize -1", "Read 1024 1024", "Read 1024 1024", "Read 1024 952",
+                              "Read 1024 0"}));
+}
+
+TEST_F(DownloadToStreamTest, EmptyBodiesAreGoodDownloads) {
+    for (bool declared : {true, false}) {
+        server.Serve(FeedAnswer::Ok("", declared));
+        TMemoryStream out;
+        EXPECT_TRUE(DownloadToStream(Params(), out)) << declared;
+        EXPECT_EQ(out.Size(), 0u);
+    }
+}
+
+TEST_F(DownloadToStreamTest, ErrorPagesAreDeliveredLikeAnyBody) {
+    for (int status : {404, 500}) {
+        const std::string page = "<html>error " + std::to_string(status) + "</html>";
+        server.Serve(FeedAnswer::Status(status, page));
+        TMemoryStream out;
+        EXPECT_TRUE(DownloadToStream(Params(), out)) << status;
+        EXPECT_EQ(out.Bytes(), page);
+    }
+}
+
+TEST_F(DownloadToStreamTest, ClampsCountAndStartToTheBody) {
+    const std::string body = Pattern(100);
+    const struct {
+        std::int32_t start;
+        std::uint32_t count;
+        bool declared;
+        std::string expected;
+    } cases[] = {
+        {0, 10, true, body.substr(0, 10)},
+        {0, 500, true, body},
+        {30, 0, true, body.substr(30)},
+        {30, 20, true, body.substr(30, 20)},
+        {100, 0, true, ""},
+        // Seeks that fail start at 0.
+        {-5, 0, true, body},
+        {101, 0, true, body},
+        // Without a declared size the clamp gives 0: the whole body in pieces.
+        {0, 10, false, body},
+        {30, 0, false, body},
+        {0, 0xFFFFFFFF, true, body},
+    };
+    for (const auto& c : cases) {
+        server.Serve(FeedAnswer::Ok(body, c.declared));
+        TDownloadParams params = Params();
+        params.StartOffset = c.start;
+        params.ByteCount = c.count;
+        TMemoryStream out;
+        EXPECT_TRUE(DownloadToStream(params, out)) << c.start << " " << c.count;
+        EXPECT_EQ(out.Bytes(), c.expected) << c.start << " " << c.count << " " << c.declared;
+    }
+}
+
+TEST_F(DownloadToStreamTest, ClosesWhatWasOpenedInReverseOrderOnEveryPath) {
+    server.Serve(FeedAnswer::Ok("<?xml feed"));
+    const struct {
+        const char* failAt;
+        Strings handles;
+    } cases[] = {
+        {"OpenInternet", {"OpenInternet"}},
+        {"Connect", {"OpenInternet", "Connect", "Close internet"}},
+        {"OpenRequest",
+         {"OpenInternet", "Connect", "OpenRequest", "Close connection", "Close internet"}},
+        {"Send",
+         {"OpenInternet", "Connect", "OpenRequest", "Send", "Close request", "Close connection",
+          "Close internet"}},
+        {"Read",
+         {"OpenInternet", "Connect", "OpenRequest", "Send", "Close request", "Close connection",
+          "Close internet"}},
+    };
+    for (const auto& c : cases) {
+        RecordingHttpClient failing(curl);
+        failing.failAt = c.failAt;
+        TMemoryStream out;
+        out.Write("kept");
+        EXPECT_FALSE(DownloadToStream(Params(), out, failing)) << c.failAt;
+        EXPECT_EQ(out.Bytes(), "kept") << c.failAt;
+        EXPECT_EQ(failing.HandleLog(), c.handles) << c.failAt;
+        EXPECT_EQ(failing.OpenHandles(), 0u) << c.failAt;
+    }
+}
+
+TEST_F(DownloadToStreamTest, AnExceptionPassesOnceEveryHandleIsClosed) {
+    server.Serve(FeedAnswer::Ok("<?xml feed"));
+    recorder.throwAt = "Read";
+    EXPECT_THROW(Download(Params()), std::bad_alloc);
+    EXPECT_EQ(recorder.OpenHandles(), 0u);
+    EXPECT_EQ(recorder.log.back(), "Close internet");
+}
+
+TEST_F(DownloadToStreamTest, ProxyCredentialsOnlyWithAProxyAddress) {
+    server.Serve(FeedAnswer::Ok("x"));
+    TDownloadParams params = Params();
+    params.ProxyUserName = "name";
+    params.ProxyPassword = "word";
+    ASSERT_TRUE(Download(params));
+    EXPECT_EQ(recorder.log[3], "SetProxyCredentials 'name' 'word'");
+
+    // Without an address the environment's proxy serves, and no credentials are set.
+    ::setenv("http_proxy", ("http://" + server.Address()).c_str(), 1);
+    params.ProxyAddress.clear();
+    recorder.log.clear();
+    server.ClearRequests();
+    ASSERT_TRUE(Download(params));
+    EXPECT_EQ(recorder.log[0], "OpenInternet agent='' preconfigured");
+    for (const std::string& entry : recorder.log) {
+        EXPECT_EQ(entry.find("SetProxyCredentials"), std::string::npos);
+    }
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].rfind("GET http://feed.nimbora.example/xml/12345_1.xml ", 0), 0u);
+    EXPECT_EQ(requests[0].find("Proxy-Authorization"), std::string::npos);
+}
+
+TEST_F(DownloadToStreamTest, ABodyThatBreaksOffIsAFailedDownload) {
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n";
+    const std::string part = "<?xml version=\"1.0\"?><partial";
+    const struct {
+        const char* name;
+        FeedAnswer answer;
+    } cases[] = {
+        {"shorter than declared", FeedAnswer::Raw(head + part)},
+        {"reset with a length", FeedAnswer::Raw(head + part, FeedAnswer::End::Reset)},
+        {"reset without a length",
+         FeedAnswer::Raw("HTTP/1.1 200 OK\r\n\r\n" + part + Pattern(5000), FeedAnswer::End::Reset)},
+        {"chunks cut short",
+         FeedAnswer::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n400\r\n" + part)},
+        {"stalled in the body", FeedAnswer::Raw(head + part, FeedAnswer::End::Stall)},
+        {"stalled before the head", FeedAnswer::Raw("", FeedAnswer::End::Stall)},
+        {"closed without an answer", FeedAnswer::Raw("")},
+        {"garbage", FeedAnswer::Raw("garbage\r\n\r\n<?xml")},
+        {"declared 2 GiB",
+         FeedAnswer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\n\r\n" + part)},
+        {"declared just below 2 GiB, short",
+         FeedAnswer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 2147483647\r\n\r\n" + part)},
+        {"length beyond 64 bits",
+         FeedAnswer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\n" +
+                         part)},
+    };
+    for (const auto& c : cases) {
+        server.Serve(c.answer);
+        TMemoryStream out;
+        EXPECT_FALSE(DownloadToStream(Params(), out)) << c.name;
+        EXPECT_EQ(out.Size(), 0u) << c.name;
+    }
+}
+
+TEST_F(DownloadToStreamTest, ABodyDeliveredOverTheLimitFails) {
+    TTransferLimits limits = DefaultTransferLimits();
+    limits.MaxBodyBytes = 64 * 1024;
+    for (bool declared : {true, false}) {
+        server.Serve(FeedAnswer::Ok(Pattern(64 * 1024 + 1), declared));
+        CurlHttpClient small(limits);
+        TMemoryStream out;
+        EXPECT_FALSE(DownloadToStream(Params(), out, small)) << declared;
+        EXPECT_EQ(out.Size(), 0u);
+        server.Serve(FeedAnswer::Ok(Pattern(64 * 1024), declared));
+        EXPECT_TRUE(DownloadToStream(Params(), out, small)) << declared;
+        EXPECT_EQ(out.Size(), 64u * 1024);
+    }
+}
+
+TEST_F(DownloadToStreamTest, FollowsRedirectsWithinLimits) {
+    const std::string target = "http://feed.nimbora.example/xml/moved.xml";
+    server.Serve([&](const std::string& head) {
+        return head.find(" http://feed.nimbora.example/xml/moved.xml ") != std::string::npos
+                   ? FeedAnswer::Ok("<?xml moved")
+                   : FeedAnswer::Redirect(target);
+    });
+    TMemoryStream out;
+    ASSERT_TRUE(DownloadToStream(Params(), out));
+    EXPECT_EQ(out.Bytes(), "<?xml moved");
+    EXPECT_EQ(server.RequestCount(), 2u);
+
+    server.ClearRequests();
+    server.Serve(FeedAnswer::Redirect(kFeedUrl)); // to itself, for ever
+    TMemoryStream loop;
+    EXPECT_FALSE(DownloadToStream(Params(), loop));
+    EXPECT_EQ(loop.Size(), 0u);
+    EXPECT_EQ(server.Requests().size(), 11u); // the first request and ten redirects
+
+    // Only http and https are followed.
+    server.Serve(FeedAnswer::Redirect("file:///etc/passwd"));
+    TMemoryStream file;
+    EXPECT_FALSE(DownloadToStream(Params(), file));
+    EXPECT_EQ(file.Size(), 0u);
+}
+
+TEST_F(DownloadToStreamTest, AnUnreachableProxyFails) {
+    std::string address;
+    {
+        test::FeedServer gone;
+        address = gone.Address();
+    }
+    TDownloadParams params = Params();
+    params.ProxyAddress = address;
+    TMemoryStream out;
+    EXPECT_FALSE(DownloadToStream(params, out));
+    EXPECT_EQ(out.Size(), 0u);
+}
+
+TEST_F(DownloadToStreamTest, CancelStopsARunningDownloadAndLaterOnesUntilAllowed) {
+    SetDefaultTransferLimits({}); // the product's 30 s: only the cancel ends the wait
+    server.Serve(FeedAnswer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n<?xml",
+                                 FeedAnswer::End::Stall));
+    const auto started = std::chrono::steady_clock::now();
+    auto running = std::async(std::launch::async, [&] {
+        TMemoryStream out;
+        const bool ok = DownloadToStream(Params(), out);
+        return ok || out.Size() != 0;
+    });
+    ASSERT_TRUE(server.WaitForRequests(1, std::chrono::seconds(10)));
+    CancelDownloads();
+    ASSERT_EQ(running.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_FALSE(running.get());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+
+    server.Serve(FeedAnswer::Ok("<?xml feed"));
+    TMemoryStream out;
+    EXPECT_FALSE(DownloadToStream(Params(), out));
+    EXPECT_EQ(server.RequestCount(), 1u); // failed without asking
+
+    AllowDownloads();
+    EXPECT_TRUE(DownloadToStream(Params(), out));
+    EXPECT_EQ(out.Bytes(), "<?xml feed");
+}
+
+} // namespace
+} // namespace nimbora

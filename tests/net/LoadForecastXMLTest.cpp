@@ -1,0 +1,189 @@
+#include "net/LoadForecastXML.h"
+
+#include "net/CacheFileName.h"
+#include "tests/net/CacheFixture.h"
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace nimbora {
+namespace {
+
+using test::FeedAnswer;
+
+const std::string kFeed = "<?xml version=\"1.0\" encoding=\"windows-1251\"?><NIMBORA>"
+                          "<TOWN index=\"12345\" sname=\"%D0%9C\">\xC0\xE1\xE2</TOWN></NIMBORA>";
+const std::string kOldFeed = "<?xml version=\"1.0\"?><old/>";
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class LoadForecastXMLTest : public CacheTest {};
+
+TEST_F(LoadForecastXMLTest, AFreshFeedReplacesTheCacheAndComesWithItsTime) {
+    const std::string path = PlantOldFeed("12345.xml", kOldFeed);
+    server.Serve(FeedAnswer::Ok(kFeed));
+    const TForecastText result = LoadForecastXML(12345);
+    EXPECT_EQ(result.Text, kFeed);
+    EXPECT_EQ(ReadFile(path), kFeed);
+    EXPECT_EQ(result.Loaded, LoadTimeFromFileTime(ModifiedTime(path)));
+    EXPECT_GE(ModifiedTime(path), std::time(nullptr) - 60);
+    struct stat status {};
+    ASSERT_EQ(::lstat(path.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_EQ(FolderEntries(temp.Path()), std::vector<std::string>{"12345.xml"});
+    // The shared parameters are only read.
+    EXPECT_EQ(DownloadParams.URL, "");
+}
+
+TEST_F(LoadForecastXMLTest, FetchesTheTownsAddressAndNamesTheFileByItsId) {
+    server.Serve(FeedAnswer::Ok(kFeed));
+    EXPECT_EQ(LoadForecastXML(1234).Text, kFeed);
+    EXPECT_EQ(LoadForecastXML(12345).Text, kFeed);
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].substr(0, requests[0].find("\r\n")),
+              "GET http://feed2.nimbora.example/xml/01234_1.xml HTTP/1.1");
+    EXPECT_EQ(requests[1].substr(0, requests[1].find("\r\n")),
+              "GET http://feed.nimbora.example/xml/12345_1.xml HTTP/1.1");
+    EXPECT_EQ(FolderEntries(temp.Path()), (std::vector<std::string>{"1234.xml", "12345.xml"}));
+    EXPECT_EQ(CacheFileName(1234), temp.File("1234.xml"));
+}
+
+TEST_F(LoadForecastXMLTest, WithoutANewFeedThePreviousOneComesWithItsEarlierTime) {
+    std::string unreachable;
+    {
+        test::FeedServer gone;
+        unreachable = gone.Address();
+    }
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n";
+    const struct {
+        const char* name;
+        FeedAnswer answer;
+    } cases[] = {
+        {"error page", FeedAnswer::Status(404, "<html>not found</html>")},
+        {"server error", FeedAnswer::Status(500, "Internal error")},
+        // Error pages that are XHTML begin like a feed; they must not replace it.
+        {"XHTML error page", FeedAnswer::Status(404, "<?xml version=\"1.0\"?><html/>")},
+        {"XHTML gateway error", FeedAnswer::Status(502, "<?xml version=\"1.0\"?><html/>")},
+        {"empty body", FeedAnswer::Ok("")},
+        {"byte-order mark", FeedAnswer::Ok("\xEF\xBB\xBF" + kFeed)},
+        {"white space in front", FeedAnswer::Ok(" " + kFeed)},
+        {"upper case", FeedAnswer::Ok("<?XML version=\"1.0\"?>")},
+        {"shorter than five bytes", FeedAnswer::Ok("<?xm")},
+        {"cut short", FeedAnswer::Raw(head + kFeed)},
+        {"reset", FeedAnswer::Raw(head + kFeed, FeedAnswer::End::Reset)},
+        {"redirect loop", FeedAnswer::Redirect("http://feed.nimbora.example/xml/12345_1.xml")},
+        {"stalled", FeedAnswer::Raw(head + kFeed, FeedAnswer::End::Stall)},
+    };
+    const std::string path = PlantOldFeed("12345.xml", kOldFeed);
+    for (const auto& c : cases) {
+        server.Serve(c.answer);
+        const TForecastText result = LoadForecastXML(12345);
+        EXPECT_EQ(result.Text, kOldFeed) << c.name;
+        EXPECT_EQ(result.Loaded, OldLoadTime()) << c.name;
+        EXPECT_EQ(ReadFile(path), kOldFeed) << c.name;
+    }
+    DownloadParams.ProxyAddress = unreachable;
+    const TForecastText offline = LoadForecastXML(12345);
+    EXPECT_EQ(offline.Text, kOldFeed);
+    EXPECT_EQ(offline.Loaded, OldLoadTime());
+    EXPECT_EQ(FolderEntries(temp.Path()), std::vector<std::string>{"12345.xml"});
+}
+
+TEST_F(LoadForecastXMLTest, AGoodDownloadThenAFailedOneGiveTheSameTextAndTime) {
+    server.Serve(FeedAnswer::Ok(kFeed, /*declareLength=*/false));
+    const TForecastText first = LoadForecastXML(12345);
+    ASSERT_EQ(first.Text, kFeed);
+    SetModifiedTime(temp.File("12345.xml"), OldTime());
+    server.Serve(FeedAnswer::Status(503, "busy"));
+    const TForecastText second = LoadForecastXML(12345);
+    EXPECT_EQ(second.Text, kFeed);
+    EXPECT_EQ(second.Loaded, OldLoadTime());
+}
+
+TEST_F(LoadForecastXMLTest, NoCacheFileAndNoFeedGiveTheEmptyText) {
+    for (const FeedAnswer& answer :
+         {FeedAnswer::Status(404, "gone"), FeedAnswer::Ok(""), FeedAnswer::Raw("")}) {
+        server.Serve(answer);
+        EXPECT_EQ(LoadForecastXML(12345).Text, "");
+    }
+    EXPECT_TRUE(FolderEntries(temp.Path()).empty());
+}
+
+TEST_F(LoadForecastXMLTest, AnEmptyCacheFileGivesTheEmptyText) {
+    PlantOldFeed("12345.xml", "");
+    server.Serve(FeedAnswer::Status(404, "gone"));
+    EXPECT_EQ(LoadForecastXML(12345).Text, "");
+}
+
+TEST_F(LoadForecastXMLTest, ACacheThatCannotBeWrittenGivesTheEmptyText) {
+    server.Serve(FeedAnswer::Ok(kFeed));
+    const std::string file = temp.File("not-a-folder");
+    WriteFile(file, "x");
+    for (const std::string& folder : {temp.File("missing"), file}) {
+        ::setenv("temp", folder.c_str(), 1);
+        EXPECT_EQ(LoadForecastXML(12345).Text, "") << folder;
+    }
+    ::setenv("temp", temp.Path().c_str(), 1);
+    EXPECT_EQ(FolderEntries(temp.Path()), std::vector<std::string>{"not-a-folder"});
+}
+
+TEST_F(LoadForecastXMLTest, AFailedWriteKeepsTheOldFileButGivesTheEmptyText) {
+    // A file-size limit makes the write fail even for root, while the old file stays
+    // readable: a result other than the empty text would hide the failed write.
+    const std::string path = PlantOldFeed("12345.xml", kOldFeed);
+    server.Serve(FeedAnswer::Ok(kFeed));
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const TForecastText result = LoadForecastXML(12345);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(result.Text, "");
+    EXPECT_EQ(ReadFile(path), kOldFeed);
+    EXPECT_EQ(FolderEntries(temp.Path()), std::vector<std::string>{"12345.xml"});
+}
+
+TEST_F(LoadForecastXMLTest, ALinkAtTheCacheNameIsReplacedNotFollowed) {
+    const std::string victim = temp.File("victim");
+    WriteFile(victim, "precious");
+    const std::string path = temp.File("12345.xml");
+    ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0);
+    server.Serve(FeedAnswer::Ok(kFeed));
+    EXPECT_EQ(LoadForecastXML(12345).Text, kFeed);
+    EXPECT_EQ(ReadFile(victim), "precious");
+    struct stat status {};
+    ASSERT_EQ(::lstat(path.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(ReadFile(path), kFeed);
+}
+
+TEST_F(LoadForecastXMLTest, TheFeedPassesByteForByte) {
+    std::string bytes = "<?xml";
+    for (int i = 0; i < 256; ++i) {
+        bytes += static_cast<char>(i);
+    }
+    bytes += std::string(5000, '\0') + "\r\n\r\n";
+    server.Serve(FeedAnswer::Ok(bytes));
+    const TForecastText result = LoadForecastXML(12345);
+    EXPECT_EQ(result.Text.size(), bytes.size());
+    EXPECT_EQ(result.Text, bytes);
+}
+
+} // namespace
+} // namespace nimbora

@@ -1,0 +1,49 @@
+#pragma once
+// Common ground of the net tests: a feed server, loopback-only settings, short time-outs.
+
+#include "net/CurlHttpClient.h"
+#include "net/DownloadCancel.h"
+#include "net/DownloadParams.h"
+#include "tests/support/FeedServer.h"
+#include "tests/support/LoopbackOnly.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace nimbora {
+
+inline const std::string kFeedUrl = "http://feed.nimbora.example/xml/12345_1.xml";
+
+class NetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::ClearProxyEnvironment();
+        AllowDownloads();
+        TTransferLimits limits;
+        limits.ConnectTimeoutMs = 5000;
+        // A stalled answer fails in about two seconds, also after some bytes came (libcurl
+        // measures the speed over several seconds).
+        limits.LowSpeedBytes = 1024;
+        limits.LowSpeedTimeS = 2;
+        SetDefaultTransferLimits(limits);
+        DownloadParams = {};
+        DownloadParams.ProxyAddress = server.Address();
+    }
+    void TearDown() override {
+        SetDefaultTransferLimits({});
+        DownloadParams = {};
+        AllowDownloads();
+    }
+
+    // Every request goes to the feed server as proxy, so the feed hosts are never looked up.
+    TDownloadParams Params(const std::string& url = kFeedUrl) const {
+        TDownloadParams params;
+        params.URL = url;
+        params.ProxyAddress = server.Address();
+        return params;
+    }
+
+    test::FeedServer server;
+};
+
+} // namespace nimbora

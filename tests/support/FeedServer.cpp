@@ -1,0 +1,475 @@
+#include "tests/support/FeedServer.h"
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <httplib.h>
+#include <list>
+#include <map>
+#include <mutex>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <optional>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace nimbora::test {
+
+FeedAnswer FeedAnswer::Ok(std::string body, bool declareLength) {
+    FeedAnswer answer;
+    answer.body = std::move(body);
+    answer.declareLength = declareLength;
+    return answer;
+}
+
+FeedAnswer FeedAnswer::Status(int status, std::string body) {
+    FeedAnswer answer;
+    answer.status = status;
+    answer.body = std::move(body);
+    return answer;
+}
+
+FeedAnswer FeedAnswer::Redirect(std::string location) {
+    FeedAnswer answer;
+    answer.status = 302;
+    answer.location = std::move(location);
+    return answer;
+}
+
+FeedAnswer FeedAnswer::Raw(std::string bytes, End end) {
+    FeedAnswer answer;
+    answer.raw = true;
+    answer.body = std::move(bytes);
+    answer.end = end;
+    return answer;
+}
+
+namespace {
+
+constexpr const char* kAnswerHeader = "X-Feed-Answer";
+constexpr std::size_t kKeptRequests = 1000;
+constexpr std::size_t kMaxHead = 1 << 20;
+
+bool SendAll(int fd, const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+ssize_t Receive(int fd, char* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t n = ::recv(fd, buffer, size, 0);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        return n;
+    }
+}
+
+int ConnectLoopback(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return -1;
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return fd;
+}
+
+// One accepted connection with its two pump threads.
+struct Link {
+    int client = -1;
+    int backend = -1;
+    std::mutex mutex; // guards the descriptors against a close during a shutdown
+    std::thread inbound;
+    std::thread outbound;
+    std::atomic<bool> done{false};
+    std::atomic<bool> backendStopped{false}; // by the relay, which still talks to the client
+
+    void ShutdownAll() {
+        std::lock_guard lock(mutex);
+        if (client >= 0) {
+            ::shutdown(client, SHUT_RDWR);
+        }
+        if (backend >= 0) {
+            ::shutdown(backend, SHUT_RDWR);
+        }
+    }
+};
+
+} // namespace
+
+class FeedServer::Impl {
+public:
+    Impl() {
+        backend_.set_tcp_nodelay(true);
+        backend_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+            Answer(request, response);
+        });
+        backendPort_ = backend_.bind_to_any_port("127.0.0.1");
+        if (backendPort_ <= 0) {
+            throw std::runtime_error("feed server: backend cannot bind");
+        }
+        backendThread_ = std::thread([this] { backend_.listen_after_bind(); });
+        // stop() only works once the loop runs; the library offers no notice of that.
+        for (int i = 0; i < 5000 && !backend_.is_running(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listener_ < 0 ||
+            ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 64) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            Stop();
+            throw std::runtime_error("feed server: cannot listen");
+        }
+        port_ = ntohs(address.sin_port);
+        acceptThread_ = std::thread([this] { AcceptLoop(); });
+    }
+
+    ~Impl() { Stop(); }
+
+    int Port() const { return port_; }
+
+    void Serve(Chooser chooser) {
+        std::lock_guard lock(mutex_);
+        chooser_ = std::move(chooser);
+    }
+
+    std::vector<std::string> Requests() const {
+        std::lock_guard lock(mutex_);
+        return {requests_.begin(), requests_.end()};
+    }
+    std::size_t RequestCount() const {
+        std::lock_guard lock(mutex_);
+        return requestCount_;
+    }
+    bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const {
+        std::unique_lock lock(mutex_);
+        return recorded_.wait_for(lock, timeout, [&] { return requestCount_ >= count; });
+    }
+    void ClearRequests() {
+        std::lock_guard lock(mutex_);
+        requests_.clear();
+    }
+
+private:
+    void Stop() {
+        stopping_ = true;
+        if (listener_ >= 0) {
+            ::shutdown(listener_, SHUT_RDWR);
+        }
+        if (acceptThread_.joinable()) {
+            acceptThread_.join();
+        }
+        for (Link& link : links_) {
+            link.ShutdownAll();
+        }
+        for (Link& link : links_) {
+            Join(link);
+        }
+        links_.clear();
+        if (listener_ >= 0) {
+            ::close(listener_);
+            listener_ = -1;
+        }
+        backend_.stop();
+        if (backendThread_.joinable()) {
+            backendThread_.join();
+        }
+    }
+
+    static void Join(Link& link) {
+        if (link.inbound.joinable()) {
+            link.inbound.join();
+        }
+        if (link.client >= 0) {
+            ::close(link.client);
+        }
+        if (link.backend >= 0) {
+            ::close(link.backend);
+        }
+    }
+
+    void AcceptLoop() {
+        for (;;) {
+            const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0) {
+                if (stopping_) {
+                    return;
+                }
+                if (errno == EINTR || errno == ECONNABORTED) {
+                    continue;
+                }
+                return;
+            }
+            if (stopping_) {
+                ::close(client);
+                return;
+            }
+            const int on = 1;
+            ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            // Finished links are joined here, so that a long run keeps few threads.
+            for (auto it = links_.begin(); it != links_.end();) {
+                if (it->done) {
+                    Join(*it);
+                    it = links_.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            Link& link = links_.emplace_back();
+            link.client = client;
+            link.inbound = std::thread([this, &link] { Relay(link); });
+        }
+    }
+
+    void Record(const std::string& head) {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(head);
+        ++requestCount_;
+        while (requests_.size() > kKeptRequests) {
+            requests_.pop_front();
+        }
+        recorded_.notify_all();
+    }
+
+    FeedAnswer Choose(const std::string& head) {
+        Chooser chooser;
+        {
+            std::lock_guard lock(mutex_);
+            chooser = chooser_;
+        }
+        return chooser ? chooser(head) : FeedAnswer::Status(404, "no answer chosen");
+    }
+
+    // Reads request heads from the client; raw answers are written here, the others go to
+    // the backend tagged with the answer chosen for them.
+    void Relay(Link& link) {
+        std::string buffer;
+        char chunk[16384];
+        for (;;) {
+            std::size_t end;
+            while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
+                const ssize_t n = Receive(link.client, chunk, sizeof chunk);
+                if (n <= 0 || buffer.size() > kMaxHead) {
+                    Finish(link);
+                    return;
+                }
+                buffer.append(chunk, static_cast<std::size_t>(n));
+            }
+            const std::string head = buffer.substr(0, end + 4);
+            buffer.erase(0, end + 4);
+            Record(head);
+            FeedAnswer answer = Choose(head);
+            if (answer.raw) {
+                // The backend's earlier answers on this connection go out first.
+                StopBackend(link);
+                AnswerRaw(link, answer);
+                Finish(link);
+                return;
+            }
+            std::uint64_t id;
+            {
+                std::lock_guard lock(mutex_);
+                id = ++lastAnswerId_;
+                answers_.emplace(id, std::move(answer));
+            }
+            if (link.backend < 0 && !OpenBackend(link)) {
+                Finish(link);
+                return;
+            }
+            const std::string tagged =
+                head.substr(0, end + 2) + kAnswerHeader + ": " + std::to_string(id) + "\r\n\r\n";
+            if (!SendAll(link.backend, tagged)) {
+                Finish(link);
+                return;
+            }
+        }
+    }
+
+    bool OpenBackend(Link& link) {
+        const int fd = ConnectLoopback(backendPort_);
+        if (fd < 0) {
+            return false;
+        }
+        {
+            std::lock_guard lock(link.mutex);
+            link.backend = fd;
+        }
+        if (stopping_) {
+            ::shutdown(fd, SHUT_RDWR);
+        }
+        link.outbound = std::thread([&link] {
+            char chunk[16384];
+            for (;;) {
+                const ssize_t n = Receive(link.backend, chunk, sizeof chunk);
+                if (n <= 0 ||
+                    !SendAll(link.client, std::string(chunk, static_cast<std::size_t>(n)))) {
+                    break;
+                }
+            }
+            if (!link.backendStopped) {
+                ::shutdown(link.client, SHUT_WR);
+            }
+        });
+        return true;
+    }
+
+    void AnswerRaw(Link& link, const FeedAnswer& answer) {
+        SendAll(link.client, answer.body);
+        switch (answer.end) {
+        case FeedAnswer::End::Close:
+            ::shutdown(link.client, SHUT_WR);
+            break;
+        case FeedAnswer::End::Reset: {
+            // A zero linger time turns the close into a reset.
+            const linger reset{1, 0};
+            ::setsockopt(link.client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            std::lock_guard lock(link.mutex);
+            ::close(link.client);
+            link.client = -1;
+            break;
+        }
+        case FeedAnswer::End::Stall: {
+            // Silent until the client hangs up or the server stops.
+            char chunk[4096];
+            while (Receive(link.client, chunk, sizeof chunk) > 0) {
+            }
+            break;
+        }
+        }
+    }
+
+    static void StopBackend(Link& link) {
+        link.backendStopped = true;
+        if (link.backend >= 0) {
+            ::shutdown(link.backend, SHUT_WR);
+        }
+        if (link.outbound.joinable()) {
+            link.outbound.join();
+        }
+    }
+
+    static void Finish(Link& link) {
+        StopBackend(link);
+        link.done = true;
+    }
+
+    void Answer(const httplib::Request& request, httplib::Response& response) {
+        std::optional<FeedAnswer> answer;
+        {
+            std::lock_guard lock(mutex_);
+            const std::string tag = request.get_header_value(kAnswerHeader, 0);
+            const auto it = answers_.find(std::strtoull(tag.c_str(), nullptr, 10));
+            if (it != answers_.end()) {
+                answer = std::move(it->second);
+                answers_.erase(it);
+            }
+        }
+        if (!answer) {
+            response.status = 500;
+            return;
+        }
+        if (!answer->location.empty()) {
+            response.set_redirect(answer->location, answer->status);
+            return;
+        }
+        response.status = answer->status;
+        if (answer->declareLength) {
+            response.set_content(answer->body, "text/xml");
+            return;
+        }
+        auto body = std::make_shared<std::string>(std::move(answer->body));
+        response.set_chunked_content_provider("text/xml",
+                                              [body](std::size_t, httplib::DataSink& sink) {
+                                                  if (!body->empty()) {
+                                                      sink.write(body->data(), body->size());
+                                                  }
+                                                  sink.done();
+                                                  return true;
+                                              });
+    }
+
+    httplib::Server backend_;
+    int backendPort_ = -1;
+    std::thread backendThread_;
+    int listener_ = -1;
+    int port_ = -1;
+    std::thread acceptThread_;
+    std::atomic<bool> stopping_{false};
+    std::list<Link> links_; // touched by the accept thread, and by Stop after it ended
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable recorded_;
+    Chooser chooser_;
+    std::deque<std::string> requests_;
+    std::size_t requestCount_ = 0;
+    std::uint64_t lastAnswerId_ = 0;
+    std::map<std::uint64_t, FeedAnswer> answers_;
+};
+
+FeedServer::FeedServer() : impl_(std::make_unique<Impl>()) {}
+FeedServer::~FeedServer() = default;
+
+int FeedServer::Port() const {
+    return impl_->Port();
+}
+
+std::string FeedServer::Address() const {
+    return "127.0.0.1:" + std::to_string(Port());
+}
+
+void FeedServer::Serve(FeedAnswer answer) {
+    impl_->Serve([answer = std::move(answer)](const std::string&) { return answer; });
+}
+
+void FeedServer::Serve(Chooser chooser) {
+    impl_->Serve(std::move(chooser));
+}
+
+std::vector<std::string> FeedServer::Requests() const {
+    return impl_->Requests();
+}
+
+std::size_t FeedServer::RequestCount() const {
+    return impl_->RequestCount();
+}
+
+bool FeedServer::WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const {
+    return impl_->WaitForRequests(count, timeout);
+}
+
+void FeedServer::ClearRequests() {
+    impl_->ClearRequests();
+}
+
+} // namespace nimbora::test

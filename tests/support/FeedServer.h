@@ -1,0 +1,66 @@
+#pragma once
+// A loopback feed server for tests: answers every request, plain or proxy-style (absolute
+// address in the request line, any host), with the answer the test chose, and records the
+// raw head of every request.
+//
+// Well-formed answers come from an HTTP server library; the raw answers (bodies cut short,
+// resets, silence, garbage) are written as bytes by the recording front that sits before it.
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace nimbora::test {
+
+struct FeedAnswer {
+    enum class End { Close, Reset, Stall };
+
+    // 200 with the body, with a Content-Length or, without one, chunked.
+    static FeedAnswer Ok(std::string body, bool declareLength = true);
+    static FeedAnswer Status(int status, std::string body);
+    static FeedAnswer Redirect(std::string location); // 302
+    // The bytes as they are; then the connection closes, is reset, or stays silent until
+    // the client gives up.
+    static FeedAnswer Raw(std::string bytes, End end = End::Close);
+
+    bool raw = false;
+    int status = 200;
+    std::string body; // the raw bytes for a raw answer
+    bool declareLength = true;
+    std::string location;
+    End end = End::Close;
+};
+
+class FeedServer {
+public:
+    using Chooser = std::function<FeedAnswer(const std::string& requestHead)>;
+
+    FeedServer(); // listens on an ephemeral port of 127.0.0.1; answers 404 until told
+    ~FeedServer();
+    FeedServer(const FeedServer&) = delete;
+    FeedServer& operator=(const FeedServer&) = delete;
+
+    int Port() const;
+    std::string Address() const; // "127.0.0.1:port", for a proxy setting
+
+    void Serve(FeedAnswer answer); // for every request from now on
+    void Serve(Chooser chooser);   // called once per request, from the server's threads
+
+    // Raw request heads (request line and headers, CR LF CR LF included), oldest first;
+    // the most recent 1000 are kept.
+    std::vector<std::string> Requests() const;
+    std::size_t RequestCount() const; // all ever received
+    // Waits until RequestCount() reaches count; false when timeout passed first.
+    bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
+    void ClearRequests();
+
+    class Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace nimbora::test
