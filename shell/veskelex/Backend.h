@@ -1,0 +1,68 @@
+#pragma once
+// The seam between the window system and a display. The window system keeps every window's
+// state and composes its image; a backend shows windows (or keeps their images), runs modal
+// menus and message boxes, and opens addresses. Input reaches the window system from the
+// backend's own driver (the desktop's events, or a script) through InputRouter.
+
+#include "host/WindowSystem.h"
+
+#include <cairo.h>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace nimbora {
+
+// What a backend may know of a window.
+struct WindowView {
+    HWND handle = nullptr;
+    int number = 0; // creation order among skinned windows, from 1
+    RECT rect{};    // on the screen
+    bool visible = false;
+    std::uint32_t flags = 0; // VWF_* creation flags
+    int zOrder = 0;          // 0 desktop level, 1 normal, 2 always on top
+    int transparent = 0;     // as the plug-in passed it
+};
+
+struct MenuItemView {
+    UINT_PTR id = 0;
+    std::string text; // code-page bytes as the plug-in gave them
+    bool separator = false;
+    bool enabled = true;
+};
+
+struct MenuView {
+    HWND owner = nullptr;
+    POINT at{};
+    std::vector<MenuItemView> items;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    Backend() = default;
+    Backend(const Backend&) = delete;
+    Backend& operator=(const Backend&) = delete;
+
+    virtual const char* name() const = 0;
+
+    virtual void windowCreated(const WindowView& window) = 0;
+    // Position, size or visibility changed.
+    virtual void windowChanged(const WindowView& window) = 0;
+    // A new composed image (ARGB32, premultiplied alpha, the window's size). The backend may
+    // keep a reference.
+    virtual void windowPainted(const WindowView& window, cairo_surface_t* image) = 0;
+    virtual void windowDestroyed(HWND window) = 0;
+
+    // Modal: returns the id of the chosen item, or 0 when the menu was dismissed.
+    virtual UINT_PTR trackMenu(const MenuView& menu) = 0;
+    // Modal: returns the button chosen (IDOK, ...). Texts are code-page bytes.
+    virtual int messageBox(HWND owner, const std::string& text, const std::string& caption,
+                           UINT type) = 0;
+    // Opens a checked http or https address with the desktop's default handler.
+    virtual bool openUrl(const std::string& url) = 0;
+
+    virtual int pixelsPerInch() const = 0;
+};
+
+} // namespace nimbora

@@ -1,0 +1,41 @@
+#pragma once
+// The shell's clock: milliseconds since the shell started (timers, tick count) and the UTC
+// wall time derived from it. A real clock follows the system; a manual clock moves only when
+// told, so that scripts and tests are deterministic.
+
+#include "host/WindowSystem.h"
+
+#include <cstdint>
+
+namespace nimbora {
+
+enum class ClockMode { Real, Manual };
+
+class Clock {
+public:
+    explicit Clock(ClockMode mode);
+
+    ClockMode mode() const { return mode_; }
+    // Milliseconds since the clock was made.
+    std::uint64_t now() const;
+    // Manual clock: moves to `ms` (never backwards). Ignored by a real clock.
+    void advanceTo(std::uint64_t ms);
+
+    // UTC as milliseconds since 1970-01-01.
+    std::int64_t utcMilliseconds() const;
+    // Sets the wall time; the millisecond count (timers) does not jump.
+    void setUtcMilliseconds(std::int64_t ms);
+
+private:
+    ClockMode mode_;
+    std::int64_t startMicroseconds_; // monotonic, real mode
+    std::uint64_t manualNow_ = 0;
+    std::int64_t utcAtZero_; // UTC milliseconds when now() was 0
+};
+
+// Calendar fields of a UTC millisecond count; years outside 1601 to 30827 are clamped.
+SYSTEMTIME SystemTimeFromUtc(std::int64_t ms);
+// Milliseconds since 1970 of a UTC calendar time (no range checks beyond the arithmetic).
+std::int64_t UtcFromCivil(int year, int month, int day, int hour, int minute, int second);
+
+} // namespace nimbora

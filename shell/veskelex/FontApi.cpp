@@ -1,0 +1,81 @@
+// The font service: CreateFontA and DeleteObject. Handles are checked against the set of
+// live fonts, so a stale or foreign handle is refused rather than followed.
+
+#include "host/WindowSystem.h"
+#include "shell/veskelex/Font.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+namespace nimbora {
+namespace {
+
+struct FontTable {
+    std::mutex mutex;
+    std::unordered_map<const Font*, std::unique_ptr<Font>> fonts;
+};
+
+FontTable& Fonts() {
+    static FontTable* table = new FontTable; // outlives every static destructor
+    return *table;
+}
+
+int PixelHeight(int height) {
+    if (height == 0) {
+        return kDefaultFontPixelHeight;
+    }
+    // Negative: the character height; positive: the cell height, drawn as the same size.
+    const long long magnitude = std::llabs(static_cast<long long>(height));
+    return static_cast<int>(std::min<long long>(magnitude, kMaxFontPixelHeight));
+}
+
+} // namespace
+
+std::optional<Font> FontFromHandle(HFONT handle) {
+    FontTable& table = Fonts();
+    std::lock_guard lock(table.mutex);
+    const auto it = table.fonts.find(reinterpret_cast<const Font*>(handle));
+    if (it == table.fonts.end()) {
+        return std::nullopt;
+    }
+    return *it->second;
+}
+
+std::size_t LiveFontCount() {
+    FontTable& table = Fonts();
+    std::lock_guard lock(table.mutex);
+    return table.fonts.size();
+}
+
+} // namespace nimbora
+
+using nimbora::Font;
+
+extern "C" VESKEL_EXPORT HFONT VESKEL_STDCALL CreateFontA(int height, int, int, int, int weight,
+                                                          DWORD italic, DWORD underline,
+                                                          DWORD strikeOut, DWORD charSet, DWORD,
+                                                          DWORD, DWORD, DWORD, const char* face) {
+    auto font = std::make_unique<Font>();
+    font->face = face ? face : "";
+    font->height = height;
+    font->pixelHeight = nimbora::PixelHeight(height);
+    font->weight = weight <= 0 ? 400 : std::min(weight, 1000);
+    font->italic = italic != 0;
+    font->underline = underline != 0;
+    font->strikeOut = strikeOut != 0;
+    font->charSet = static_cast<int>(charSet & 0xFF);
+    nimbora::FontTable& table = nimbora::Fonts();
+    std::lock_guard lock(table.mutex);
+    Font* raw = font.get();
+    table.fonts.emplace(raw, std::move(font));
+    return reinterpret_cast<HFONT>(raw);
+}
+
+extern "C" VESKEL_EXPORT BOOL VESKEL_STDCALL DeleteObject(HGDIOBJ object) {
+    nimbora::FontTable& table = nimbora::Fonts();
+    std::lock_guard lock(table.mutex);
+    return table.fonts.erase(static_cast<const Font*>(object)) ? 1 : 0;
+}

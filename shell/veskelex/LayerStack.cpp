@@ -1,0 +1,55 @@
+#include "shell/veskelex/LayerStack.h"
+
+#include <climits>
+
+namespace nimbora {
+
+int LayerStack::insert(int index, Layer layer) {
+    if (index < 0) {
+        index = layers_.empty() ? 0 : layers_.rbegin()->first + 1;
+    }
+    if (layers_.contains(index)) {
+        int last = index;
+        while (last < INT_MAX && layers_.contains(last + 1)) {
+            ++last;
+        }
+        if (last == INT_MAX) {
+            return -1;
+        }
+        for (int i = last; i >= index; --i) {
+            auto node = layers_.extract(i);
+            node.key() = i + 1;
+            layers_.insert(std::move(node));
+        }
+    }
+    layers_[index] = std::move(layer);
+    return index;
+}
+
+void LayerStack::put(int index, Layer layer) {
+    layers_[index] = std::move(layer);
+}
+
+bool LayerStack::remove(int index) {
+    return layers_.erase(index) > 0;
+}
+
+Layer* LayerStack::find(int index) {
+    const auto it = layers_.find(index);
+    return it == layers_.end() ? nullptr : &it->second;
+}
+
+void LayerStack::compose(cairo_surface_t* target) const {
+    CairoPtr cr(cairo_create(target));
+    cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr.get());
+    cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+    for (const auto& [index, layer] : layers_) {
+        if (layer.image) {
+            cairo_set_source_surface(cr.get(), layer.image.get(), layer.x, layer.y);
+            cairo_paint(cr.get());
+        }
+    }
+}
+
+} // namespace nimbora

@@ -1,0 +1,39 @@
+#pragma once
+// The layers of a skinned window, by index, composed in ascending index order.
+//
+// Indices are kept as given: deleting a layer leaves a gap and moves no other layer, so the
+// indices a plug-in holds stay true. Inserting at an index in use moves the layers from
+// there up by one, as far as they are contiguous; a negative index inserts after the last.
+
+#include "shell/veskelex/CairoPtr.h"
+
+#include <map>
+#include <string>
+
+namespace nimbora {
+
+struct Layer {
+    int x = 0;
+    int y = 0;
+    SurfacePtr image; // null for an empty layer (a picture that could not be read)
+    std::string hint; // tooltip text, code-page bytes
+};
+
+class LayerStack {
+public:
+    // Returns the index the layer went to.
+    int insert(int index, Layer layer);
+    // Puts the layer at the index, replacing one there.
+    void put(int index, Layer layer);
+    bool remove(int index);
+    Layer* find(int index);
+    const std::map<int, Layer>& layers() const { return layers_; }
+
+    // Paints every layer in order onto the image at its place.
+    void compose(cairo_surface_t* target) const;
+
+private:
+    std::map<int, Layer> layers_;
+};
+
+} // namespace nimbora

@@ -1,0 +1,50 @@
+#include "shell/veskelex/PopupMenu.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace nimbora {
+namespace {
+constexpr UINT kGrayed = 0x0001;
+constexpr UINT kDisabled = 0x0002;
+} // namespace
+
+HMENU MenuTable::create() {
+    const HMENU handle = reinterpret_cast<HMENU>(nextHandle_);
+    nextHandle_ += 4;
+    menus_[handle];
+    return handle;
+}
+
+bool MenuTable::append(HMENU menu, UINT flags, UINT_PTR id, const char* text) {
+    const auto it = menus_.find(menu);
+    if (it == menus_.end()) {
+        return false;
+    }
+    MenuItemView item;
+    item.separator = (flags & MF_SEPARATOR) != 0;
+    if (!item.separator) {
+        item.id = id;
+        item.text.assign(text ? text : "", text ? strnlen(text, kMaxMenuText) : 0);
+        item.enabled = (flags & (kGrayed | kDisabled)) == 0;
+    }
+    it->second.push_back(std::move(item));
+    return true;
+}
+
+bool MenuTable::destroy(HMENU menu) {
+    return menus_.erase(menu) > 0;
+}
+
+const std::vector<MenuItemView>* MenuTable::items(HMENU menu) const {
+    const auto it = menus_.find(menu);
+    return it == menus_.end() ? nullptr : &it->second;
+}
+
+bool IsChoosable(const std::vector<MenuItemView>& items, UINT_PTR id) {
+    return id != 0 && std::any_of(items.begin(), items.end(), [&](const MenuItemView& item) {
+               return !item.separator && item.enabled && item.id == id;
+           });
+}
+
+} // namespace nimbora

@@ -1,0 +1,33 @@
+#pragma once
+// Popup menus by handle: items appended in order, tracked through the backend.
+
+#include "shell/veskelex/Backend.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace nimbora {
+
+class MenuTable {
+public:
+    HMENU create();
+    bool append(HMENU menu, UINT flags, UINT_PTR id, const char* text);
+    bool destroy(HMENU menu);
+    const std::vector<MenuItemView>* items(HMENU menu) const;
+    void clear() { menus_.clear(); }
+    std::size_t size() const { return menus_.size(); }
+
+private:
+    std::map<HMENU, std::vector<MenuItemView>> menus_;
+    std::uintptr_t nextHandle_ = 0x20010;
+};
+
+// Longest item text kept; a longer one is cut.
+constexpr std::size_t kMaxMenuText = 4096;
+
+// Whether `id` names an item that can be chosen: an enabled text item.
+bool IsChoosable(const std::vector<MenuItemView>& items, UINT_PTR id);
+
+} // namespace nimbora

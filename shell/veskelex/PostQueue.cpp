@@ -1,0 +1,122 @@
+#include "shell/veskelex/PostQueue.h"
+
+namespace nimbora {
+
+struct PostQueue::Source {
+    GSource base;
+    PostQueue* queue;
+};
+
+namespace {
+GSourceFuncs sourceFuncs = {};
+}
+
+PostQueue::~PostQueue() {
+    detach();
+}
+
+void PostQueue::attach(GMainContext* context, std::function<void(Posted&)> deliver) {
+    detach();
+    sourceFuncs.prepare = &PostQueue::Prepare;
+    sourceFuncs.check = &PostQueue::Check;
+    sourceFuncs.dispatch = &PostQueue::Dispatch;
+    deliver_ = std::move(deliver);
+    GSource* source = g_source_new(&sourceFuncs, sizeof(Source));
+    reinterpret_cast<Source*>(source)->queue = this;
+    g_source_set_name(source, "veskel posted messages");
+    g_source_attach(source, context);
+    std::lock_guard lock(mutex_);
+    context_ = context;
+    source_ = source;
+}
+
+void PostQueue::detach() {
+    GSource* source = nullptr;
+    std::deque<Posted> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        source = source_;
+        source_ = nullptr;
+        context_ = nullptr;
+        dropped.swap(queue_);
+        inDelivery_ = 0;
+    }
+    if (source) {
+        g_source_destroy(source);
+        g_source_unref(source);
+    }
+}
+
+void PostQueue::push(Posted message) {
+    GMainContext* context = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(message));
+        context = context_;
+        if (context) {
+            g_main_context_ref(context);
+        }
+    }
+    if (context) {
+        g_main_context_wakeup(context);
+        g_main_context_unref(context);
+    }
+}
+
+std::optional<Posted> PostQueue::take() {
+    std::lock_guard lock(mutex_);
+    if (queue_.empty()) {
+        return std::nullopt;
+    }
+    Posted message = std::move(queue_.front());
+    queue_.pop_front();
+    ++inDelivery_;
+    return message;
+}
+
+void PostQueue::finished() {
+    std::lock_guard lock(mutex_);
+    if (inDelivery_ > 0) {
+        --inDelivery_;
+    }
+}
+
+std::size_t PostQueue::pending() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size() + inDelivery_;
+}
+
+gboolean PostQueue::Prepare(GSource* source, gint* timeout) {
+    *timeout = -1;
+    PostQueue* self = reinterpret_cast<Source*>(source)->queue;
+    std::lock_guard lock(self->mutex_);
+    return !self->queue_.empty();
+}
+
+gboolean PostQueue::Check(GSource* source) {
+    PostQueue* self = reinterpret_cast<Source*>(source)->queue;
+    std::lock_guard lock(self->mutex_);
+    return !self->queue_.empty();
+}
+
+gboolean PostQueue::Dispatch(GSource* source, GSourceFunc, gpointer) {
+    PostQueue* self = reinterpret_cast<Source*>(source)->queue;
+    // Only what was queued before this dispatch, so that a message that posts itself again
+    // cannot starve the rest of the loop.
+    std::size_t count = 0;
+    {
+        std::lock_guard lock(self->mutex_);
+        count = self->queue_.size();
+    }
+    while (count-- > 0) {
+        std::optional<Posted> message = self->take();
+        if (!message) {
+            break;
+        }
+        self->deliver_(*message);
+        self->finished();
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+} // namespace nimbora

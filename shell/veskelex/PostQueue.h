@@ -1,0 +1,56 @@
+#pragma once
+// The posted-message queue of the user-interface thread. Any thread may push; the
+// user-interface thread pops and delivers. A GLib source dispatches it in a running loop.
+
+#include "host/WindowSystem.h"
+
+#include <deque>
+#include <functional>
+#include <glib.h>
+#include <mutex>
+#include <optional>
+
+namespace nimbora {
+
+struct Posted {
+    HWND window = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    std::function<void()> task; // set for the shell's own tasks instead of a message
+};
+
+class PostQueue {
+public:
+    PostQueue() = default;
+    PostQueue(const PostQueue&) = delete;
+    PostQueue& operator=(const PostQueue&) = delete;
+    ~PostQueue();
+
+    // Attaches the dispatching source to the context; `deliver` runs for each message.
+    void attach(GMainContext* context, std::function<void(Posted&)> deliver);
+    void detach(); // drops what is queued
+
+    void push(Posted message); // any thread; wakes the loop
+    // User-interface thread: takes the oldest message and counts it as in delivery until
+    // finished() is called.
+    std::optional<Posted> take();
+    void finished();
+    // Waiting plus in delivery.
+    std::size_t pending() const;
+
+private:
+    struct Source;
+    static gboolean Prepare(GSource* source, gint* timeout);
+    static gboolean Check(GSource* source);
+    static gboolean Dispatch(GSource* source, GSourceFunc, gpointer);
+
+    mutable std::mutex mutex_;
+    std::deque<Posted> queue_;
+    std::size_t inDelivery_ = 0;
+    GMainContext* context_ = nullptr;
+    GSource* source_ = nullptr;
+    std::function<void(Posted&)> deliver_;
+};
+
+} // namespace nimbora

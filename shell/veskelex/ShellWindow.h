@@ -1,0 +1,23 @@
+#pragma once
+// The window system's record of one window handle.
+
+#include "host/WindowSystem.h"
+
+#include <memory>
+
+namespace nimbora {
+
+class SkinnedWindow;
+
+struct ShellWindow {
+    HWND handle = nullptr;
+    WNDPROC proc = nullptr;
+    LONG_PTR userData = 0;
+    RECT rect{}; // on the screen
+    bool visible = false;
+    bool destroying = false;
+    int number = 0;                      // creation order among skinned windows, from 1
+    std::unique_ptr<SkinnedWindow> skin; // the window object, for skinned windows
+};
+
+} // namespace nimbora

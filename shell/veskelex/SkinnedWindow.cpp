@@ -1,0 +1,188 @@
+#include "shell/veskelex/SkinnedWindow.h"
+
+#include "shell/veskelex/Picture.h"
+#include "shell/veskelex/TextRenderer.h"
+#include "shell/veskelex/WindowSystem.h"
+
+#include <cstring>
+
+namespace nimbora {
+namespace {
+
+constexpr HRESULT kNoInterface = static_cast<HRESULT>(0x80004002);
+constexpr TGUID kUnknownInterface = {
+    0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+Layer PictureLayer(int x, int y, const char* path) {
+    Layer layer;
+    layer.x = x;
+    layer.y = y;
+    layer.image = LoadPng(path);
+    return layer;
+}
+
+} // namespace
+
+SkinnedWindow::SkinnedWindow(std::uint32_t flags, std::int32_t zOrder, std::int32_t transparent)
+    : flags_(flags), zOrder_(zOrder), transparent_(transparent) {}
+
+HRESULT VESKEL_STDCALL SkinnedWindow::QueryInterface(const TGUID& iid, void** object) {
+    if (!object) {
+        return kNoInterface;
+    }
+    if (std::memcmp(&iid, &kUnknownInterface, sizeof(TGUID)) == 0) {
+        *object = static_cast<VeskelWND*>(this);
+        AddRef();
+        return 0;
+    }
+    *object = nullptr;
+    return kNoInterface;
+}
+
+std::uint32_t VESKEL_STDCALL SkinnedWindow::AddRef() {
+    return ++references_;
+}
+
+std::uint32_t VESKEL_STDCALL SkinnedWindow::Release() {
+    if (references_ == 0) {
+        return 0;
+    }
+    if (--references_ == 0) {
+        WindowSystem::get().destroyWindow(handle_); // ends this object
+        return 0;
+    }
+    return references_;
+}
+
+HWND VESKEL_STDCALL SkinnedWindow::GetHandle() {
+    return handle_;
+}
+
+std::int32_t VESKEL_STDCALL SkinnedWindow::GetVersion() {
+    return kVeskelExVersion;
+}
+
+void VESKEL_STDCALL SkinnedWindow::SetVisible(std::int32_t visible) {
+    if (visible) {
+        compose(); // a window is painted when it is shown
+    }
+    WindowSystem::get().setVisible(handle_, visible != 0);
+}
+
+void VESKEL_STDCALL SkinnedWindow::Redraw() {
+    compose();
+}
+
+void VESKEL_STDCALL SkinnedWindow::SetPosition(std::int32_t x, std::int32_t y) {
+    WindowSystem::get().setPosition(handle_, x, y);
+}
+
+std::int32_t VESKEL_STDCALL SkinnedWindow::LoadPicture(const char* path) {
+    Layer layer = PictureLayer(0, 0, path);
+    if (!layer.image) {
+        return -1;
+    }
+    const int width = cairo_image_surface_get_width(layer.image.get());
+    const int height = cairo_image_surface_get_height(layer.image.get());
+    if (const Layer* old = layers_.find(0)) {
+        layer.hint = old->hint;
+    }
+    layers_.put(0, std::move(layer));
+    WindowSystem::get().setSize(handle_, width, height);
+    return 0;
+}
+
+std::int32_t VESKEL_STDCALL SkinnedWindow::InsertPicture(std::int32_t index, std::int32_t x,
+                                                         std::int32_t y, const char* path,
+                                                         std::int32_t, std::int32_t) {
+    return layers_.insert(index, PictureLayer(x, y, path));
+}
+
+void VESKEL_STDCALL SkinnedWindow::DeleteLayer(std::int32_t index) {
+    layers_.remove(index);
+}
+
+std::int32_t VESKEL_STDCALL SkinnedWindow::InsertCanvas(std::int32_t index, std::int32_t x,
+                                                        std::int32_t y, std::int32_t width,
+                                                        std::int32_t height, std::int32_t,
+                                                        std::int32_t) {
+    Layer layer;
+    layer.x = x;
+    layer.y = y;
+    if (width > 0 && height > 0 && width <= kMaxCanvasSide && height <= kMaxCanvasSide) {
+        layer.image = NewImage(width, height); // starts transparent
+    }
+    return layers_.insert(index, std::move(layer));
+}
+
+void VESKEL_STDCALL SkinnedWindow::DrawLayerText(std::int32_t index, const char* text,
+                                                 const RECT* rect, HFONT font, std::int32_t,
+                                                 std::uint32_t color, std::int32_t effect,
+                                                 std::uint32_t effectColor) {
+    Layer* layer = layers_.find(index);
+    if (!layer || !layer->image || !text || !rect) {
+        return;
+    }
+    TextStyle style;
+    if (std::optional<Font> chosen = FontFromHandle(font)) {
+        style.font = *chosen;
+    }
+    style.color = color;
+    style.effect = effect;
+    style.effectColor = effectColor;
+    // The rectangle is in window coordinates; the layer's image starts at the layer's place.
+    const RECT inLayer{rect->left - layer->x, rect->top - layer->y, rect->right - layer->x,
+                       rect->bottom - layer->y};
+    DrawText(layer->image.get(), std::string_view(text, strnlen(text, kMaxTextBytes)), inLayer,
+             style);
+    cairo_surface_mark_dirty(layer->image.get());
+}
+
+BOOL VESKEL_STDCALL SkinnedWindow::GetLayerRect(std::int32_t index, RECT* rect) {
+    Layer* layer = layers_.find(index);
+    if (!layer || !rect) {
+        return 0;
+    }
+    rect->left = layer->x;
+    rect->top = layer->y;
+    rect->right = layer->image ? cairo_image_surface_get_width(layer->image.get()) : 0;
+    rect->bottom = layer->image ? cairo_image_surface_get_height(layer->image.get()) : 0;
+    return 1;
+}
+
+void VESKEL_STDCALL SkinnedWindow::SetLayerHint(std::int32_t index, const char* text) {
+    if (Layer* layer = layers_.find(index)) {
+        layer->hint.assign(text ? text : "", text ? strnlen(text, kMaxHintBytes) : 0);
+    }
+}
+
+void VESKEL_STDCALL SkinnedWindow::SetUserFlag(std::int32_t value) {
+    userFlag_ = value;
+}
+
+std::int32_t VESKEL_STDCALL SkinnedWindow::GetUserFlag() {
+    return userFlag_;
+}
+
+void SkinnedWindow::compose() {
+    WindowSystem& ws = WindowSystem::get();
+    const ShellWindow* window = ws.find(handle_);
+    if (!window) {
+        return;
+    }
+    const int width = window->rect.right - window->rect.left;
+    const int height = window->rect.bottom - window->rect.top;
+    if (!image_ || cairo_image_surface_get_width(image_.get()) != width ||
+        cairo_image_surface_get_height(image_.get()) != height) {
+        image_ = NewImage(width, height);
+    }
+    if (!image_) {
+        return;
+    }
+    cairo_surface_flush(image_.get());
+    layers_.compose(image_.get());
+    cairo_surface_flush(image_.get());
+    ws.backend().windowPainted(ws.view(*window), image_.get());
+}
+
+} // namespace nimbora

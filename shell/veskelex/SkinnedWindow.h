@@ -1,0 +1,98 @@
+#pragma once
+// The window object behind VeskelWND: its layers, composed image, hints and user flag. It
+// belongs to its window handle: DestroyWindow ends it, and so does the last Release.
+//
+// The background (LoadPicture) is layer 0 and gives the window its size. DrawLayerText takes
+// its rectangle in window coordinates and draws into the layer's own image. The image is
+// composed on Redraw and when the window is shown.
+
+#include "host/VeskelEx.h"
+#include "shell/veskelex/CairoPtr.h"
+#include "shell/veskelex/LayerStack.h"
+
+#include <cstdint>
+#include <string>
+
+namespace nimbora {
+
+// What GetVersion reports.
+constexpr std::int32_t kVeskelExVersion = 19300;
+// Largest canvas side; a larger request makes an empty layer.
+constexpr int kMaxCanvasSide = 16384;
+// Longest hint text kept.
+constexpr std::size_t kMaxHintBytes = 64 * 1024;
+
+class SkinnedWindow final : public VeskelWND {
+public:
+    SkinnedWindow(std::uint32_t flags, std::int32_t zOrder, std::int32_t transparent);
+    SkinnedWindow(const SkinnedWindow&) = delete;
+    SkinnedWindow& operator=(const SkinnedWindow&) = delete;
+    ~SkinnedWindow() = default;
+
+    void attach(HWND handle) { handle_ = handle; }
+
+    HRESULT VESKEL_STDCALL QueryInterface(const TGUID& iid, void** object) override;
+    std::uint32_t VESKEL_STDCALL AddRef() override;
+    std::uint32_t VESKEL_STDCALL Release() override;
+    HWND VESKEL_STDCALL GetHandle() override;
+    std::int32_t VESKEL_STDCALL GetVersion() override;
+    void VESKEL_STDCALL SetVisible(std::int32_t visible) override;
+    void VESKEL_STDCALL Redraw() override;
+    std::int32_t VESKEL_STDCALL Slot7() override { return 0; }
+    void VESKEL_STDCALL SetPosition(std::int32_t x, std::int32_t y) override;
+    std::int32_t VESKEL_STDCALL LoadPicture(const char* path) override;
+    std::int32_t VESKEL_STDCALL Slot10() override { return 0; }
+    std::int32_t VESKEL_STDCALL InsertPicture(std::int32_t index, std::int32_t x, std::int32_t y,
+                                              const char* path, std::int32_t blend,
+                                              std::int32_t source) override;
+    void VESKEL_STDCALL DeleteLayer(std::int32_t index) override;
+    std::int32_t VESKEL_STDCALL InsertCanvas(std::int32_t index, std::int32_t x, std::int32_t y,
+                                             std::int32_t width, std::int32_t height,
+                                             std::int32_t blend, std::int32_t clear) override;
+    std::int32_t VESKEL_STDCALL Slot14() override { return 0; }
+    std::int32_t VESKEL_STDCALL Slot15() override { return 0; }
+    std::int32_t VESKEL_STDCALL Slot16() override { return 0; }
+    std::int32_t VESKEL_STDCALL Slot17() override { return 0; }
+    std::int32_t VESKEL_STDCALL Slot18() override { return 0; }
+    std::int32_t VESKEL_STDCALL Slot19() override { return 0; }
+    void VESKEL_STDCALL DrawLayerText(std::int32_t layer, const char* text, const RECT* rect,
+                                      HFONT font, std::int32_t reserved, std::uint32_t color,
+                                      std::int32_t effect, std::uint32_t effectColor) override;
+    std::int32_t VESKEL_STDCALL Slot21() override { return 0; }
+    BOOL VESKEL_STDCALL GetLayerRect(std::int32_t index, RECT* rect) override;
+    std::int32_t VESKEL_STDCALL Slot23() override { return 0; }
+    std::int32_t VESKEL_STDCALL Slot24() override { return 0; }
+    std::int32_t VESKEL_STDCALL Slot25() override { return 0; }
+    std::int32_t VESKEL_STDCALL Slot26() override { return 0; }
+    std::int32_t VESKEL_STDCALL Slot27() override { return 0; }
+    void VESKEL_STDCALL SetLayerHint(std::int32_t index, const char* text) override;
+    std::int32_t VESKEL_STDCALL Slot29() override { return 0; }
+    std::int32_t VESKEL_STDCALL Slot30() override { return 0; }
+    std::int32_t VESKEL_STDCALL Slot31() override { return 0; }
+    void VESKEL_STDCALL SetUserFlag(std::int32_t value) override;
+    std::int32_t VESKEL_STDCALL GetUserFlag() override;
+    std::int32_t VESKEL_STDCALL Slot34() override { return 0; }
+
+    // For the window system and its drivers.
+    std::uint32_t flags() const { return flags_; }
+    std::int32_t zOrder() const { return zOrder_; }
+    std::int32_t transparent() const { return transparent_; }
+    const LayerStack& layers() const { return layers_; }
+    // The last composed image; null before the first.
+    cairo_surface_t* image() const { return image_.get(); }
+    std::uint32_t references() const { return references_; }
+
+private:
+    void compose();
+
+    HWND handle_ = nullptr;
+    std::uint32_t flags_;
+    std::int32_t zOrder_;
+    std::int32_t transparent_;
+    std::uint32_t references_ = 0;
+    std::int32_t userFlag_ = 0;
+    LayerStack layers_;
+    SurfacePtr image_;
+};
+
+} // namespace nimbora

@@ -1,0 +1,129 @@
+#include "shell/veskelex/TextRenderer.h"
+
+#include "shell/veskelex/CairoPtr.h"
+#include "shell/veskelex/TextCodec.h"
+
+#include <algorithm>
+#include <pango/pangocairo.h>
+#include <string>
+
+namespace nimbora {
+namespace {
+
+// Pango's font map is per thread, and so is this context.
+class ThreadTextContext {
+public:
+    ThreadTextContext() {
+        context_ = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        pango_cairo_context_set_font_options(context_, options);
+        cairo_font_options_destroy(options);
+    }
+    ~ThreadTextContext() { g_object_unref(context_); }
+    ThreadTextContext(const ThreadTextContext&) = delete;
+    ThreadTextContext& operator=(const ThreadTextContext&) = delete;
+    PangoContext* get() const { return context_; }
+
+private:
+    PangoContext* context_;
+};
+
+PangoContext* TextContext() {
+    thread_local ThreadTextContext context;
+    return context.get();
+}
+
+void SetColor(cairo_t* cr, std::uint32_t color) {
+    cairo_set_source_rgb(cr, (color & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
+                         ((color >> 16) & 0xFF) / 255.0);
+}
+
+PangoFontDescription* Description(const Font& font) {
+    PangoFontDescription* description = pango_font_description_new();
+    const std::string face = DecodeText(font.face, CodePageForCharSet(font.charSet));
+    pango_font_description_set_family(description, face.empty() ? "Sans" : face.c_str());
+    pango_font_description_set_absolute_size(description,
+                                             static_cast<double>(font.pixelHeight) * PANGO_SCALE);
+    pango_font_description_set_weight(description,
+                                      static_cast<PangoWeight>(std::clamp(font.weight, 100, 1000)));
+    pango_font_description_set_style(description,
+                                     font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    return description;
+}
+
+} // namespace
+
+std::string TextForDrawing(std::string_view bytes, int charSet) {
+    bytes = bytes.substr(0, std::min(bytes.size(), kMaxTextBytes));
+    std::string lines;
+    lines.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r') {
+            lines += '\n';
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+                ++i;
+            }
+        } else {
+            lines += bytes[i];
+        }
+    }
+    return DecodeText(lines, CodePageForCharSet(charSet));
+}
+
+void DrawText(cairo_surface_t* image, std::string_view bytes, const RECT& rect,
+              const TextStyle& style) {
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    if (!image || width <= 0 || height <= 0 || bytes.empty()) {
+        return;
+    }
+    const std::string text = TextForDrawing(bytes, style.font.charSet);
+
+    PangoContext* context = TextContext();
+    CairoPtr cr(cairo_create(image));
+    cairo_rectangle(cr.get(), rect.left, rect.top, width, height);
+    cairo_clip(cr.get());
+    cairo_translate(cr.get(), rect.left, rect.top);
+    pango_cairo_update_context(cr.get(), context);
+
+    PangoLayout* layout = pango_layout_new(context);
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    PangoFontDescription* description = Description(style.font);
+    pango_layout_set_font_description(layout, description);
+    pango_font_description_free(description);
+    pango_layout_set_width(layout, width * PANGO_SCALE);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    if (style.font.underline || style.font.strikeOut) {
+        PangoAttrList* attributes = pango_attr_list_new();
+        if (style.font.underline) {
+            pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        }
+        if (style.font.strikeOut) {
+            pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
+        }
+        pango_layout_set_attributes(layout, attributes);
+        pango_attr_list_unref(attributes);
+    }
+
+    if (style.effect == 1) {
+        SetColor(cr.get(), style.effectColor);
+        cairo_move_to(cr.get(), 1, 1);
+        pango_cairo_show_layout(cr.get(), layout);
+    } else if (style.effect == 2) {
+        SetColor(cr.get(), style.effectColor);
+        cairo_move_to(cr.get(), 0, 0);
+        pango_cairo_layout_path(cr.get(), layout);
+        cairo_set_line_width(cr.get(), 2.0);
+        cairo_set_line_join(cr.get(), CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke(cr.get());
+    }
+    SetColor(cr.get(), style.color);
+    cairo_move_to(cr.get(), 0, 0);
+    pango_cairo_show_layout(cr.get(), layout);
+    g_object_unref(layout);
+}
+
+} // namespace nimbora

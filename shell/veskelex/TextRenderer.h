@@ -1,0 +1,36 @@
+#pragma once
+// Text drawn with pango into an image: the text's bytes decoded with the code page of the
+// font's charset (see TextCodec.h), a carriage return (or CR LF) breaking lines, words
+// wrapped at the rectangle's width, everything clipped to the rectangle.
+//
+// Effects (TTextEffect): 0 none; 1 shadow, the text in the effect colour one pixel right and
+// down under the text; 2 outline, a two-pixel stroke in the effect colour around the glyphs.
+// Other values draw no effect. Colours are 0x00BBGGRR; the top byte is ignored.
+
+#include "host/Platform.h"
+#include "shell/veskelex/Font.h"
+
+#include <cairo.h>
+#include <cstdint>
+#include <string_view>
+
+namespace nimbora {
+
+// A longer text is cut to this many bytes: nothing past it could show in a window.
+constexpr std::size_t kMaxTextBytes = 64 * 1024;
+
+struct TextStyle {
+    Font font;
+    std::uint32_t color = 0;
+    std::int32_t effect = 0;
+    std::uint32_t effectColor = 0;
+};
+
+// Draws the text into the image, in the rectangle given in the image's coordinates.
+void DrawText(cairo_surface_t* image, std::string_view bytes, const RECT& rect,
+              const TextStyle& style);
+
+// The text as it is laid out: line breaks normalised to "\n", decoded to UTF-8, cut.
+std::string TextForDrawing(std::string_view bytes, int charSet);
+
+} // namespace nimbora

@@ -1,0 +1,48 @@
+#pragma once
+// Timers on the shell's clock, by (window, id). The plug-in's timers repeat; the shell's
+// internal ones (hover tracking) fire once. Times are milliseconds of the shell's clock.
+
+#include "host/WindowSystem.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace nimbora {
+
+struct Timer {
+    HWND window = nullptr;
+    UINT_PTR id = 0;
+    bool internal = false;
+    UINT elapse = 0;
+    TIMERPROC proc = nullptr;
+    std::function<void()> action; // internal timers
+    std::uint64_t due = 0;
+    std::uint64_t order = 0; // ties on `due` fire in the order the timers were set
+};
+
+// Shortest period, as the platform clamps it.
+constexpr UINT kMinTimerElapse = 10;
+
+class TimerTable {
+public:
+    // Sets or replaces the timer of that key, due at now + elapse.
+    void set(Timer timer, std::uint64_t now);
+    bool kill(HWND window, UINT_PTR id, bool internal);
+    void killAll(HWND window);
+    void clear() { timers_.clear(); }
+
+    std::optional<std::uint64_t> nextDue() const;
+    // Removes the earliest timer due at or before `limit` and returns it; a repeating timer
+    // is put back, due one period after its due time but not before `notBefore` (a loop
+    // that was held up fires a late timer once, not once per missed period).
+    std::optional<Timer> takeDue(std::uint64_t limit, std::uint64_t notBefore = 0);
+    std::size_t size() const { return timers_.size(); }
+
+private:
+    std::vector<Timer> timers_;
+    std::uint64_t nextOrder_ = 0;
+};
+
+} // namespace nimbora

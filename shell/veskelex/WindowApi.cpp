@@ -1,0 +1,62 @@
+// Window handles, messages and timers of host/WindowSystem.h.
+
+#include "host/WindowSystem.h"
+#include "shell/veskelex/WindowSystem.h"
+
+using nimbora::ShellWindow;
+using nimbora::WindowSystem;
+
+extern "C" {
+
+VESKEL_EXPORT LONG_PTR VESKEL_STDCALL GetWindowLongPtrA(HWND window, int index) {
+    ShellWindow* w = WindowSystem::get().find(window);
+    return w && index == GWL_USERDATA ? w->userData : 0;
+}
+
+VESKEL_EXPORT LONG_PTR VESKEL_STDCALL SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
+    ShellWindow* w = WindowSystem::get().find(window);
+    if (!w || index != GWL_USERDATA) {
+        return 0;
+    }
+    const LONG_PTR old = w->userData;
+    w->userData = value;
+    return old;
+}
+
+VESKEL_EXPORT BOOL VESKEL_STDCALL GetWindowRect(HWND window, RECT* rect) {
+    ShellWindow* w = WindowSystem::get().find(window);
+    if (!w || !rect) {
+        return 0;
+    }
+    *rect = w->rect;
+    return 1;
+}
+
+VESKEL_EXPORT BOOL VESKEL_STDCALL DestroyWindow(HWND window) {
+    return WindowSystem::get().destroyWindow(window) ? 1 : 0;
+}
+
+VESKEL_EXPORT BOOL VESKEL_STDCALL IsWindow(HWND window) {
+    return WindowSystem::get().isWindow(window) ? 1 : 0;
+}
+
+VESKEL_EXPORT LRESULT VESKEL_STDCALL SendMessageA(HWND window, UINT message, WPARAM wParam,
+                                                  LPARAM lParam) {
+    return WindowSystem::get().send(window, message, wParam, lParam);
+}
+
+VESKEL_EXPORT BOOL VESKEL_STDCALL PostMessageA(HWND window, UINT message, WPARAM wParam,
+                                               LPARAM lParam) {
+    return WindowSystem::get().post(window, message, wParam, lParam) ? 1 : 0;
+}
+
+VESKEL_EXPORT UINT_PTR VESKEL_STDCALL SetTimer(HWND window, UINT_PTR id, UINT elapse,
+                                               TIMERPROC proc) {
+    return WindowSystem::get().setTimer(window, id, elapse, proc);
+}
+
+VESKEL_EXPORT BOOL VESKEL_STDCALL KillTimer(HWND window, UINT_PTR id) {
+    return WindowSystem::get().killTimer(window, id) ? 1 : 0;
+}
+
+} // extern "C"
