@@ -1,0 +1,217 @@
+// The store functions a plug-in calls. A caller's TCfgHandle holds in Data[0] the number of
+// its open store, looked up in a table here: a handle that was never opened, was closed
+// already, is a stale copy or holds garbage names no open store, and every call on it acts as
+// on an empty store. Stores are loaded at each open, so a read sees the last write.
+// A write (OpenCFGw ... CloseCFGw) replaces the file once, at CloseCFGw, and saves into the
+// store that it was opened on; CloseCFGr drops whatever was set.
+
+#include "host/st_api.h"
+#include "shell/starter/StoreRegistry.h"
+#include "shell/starter/StoreSession.h"
+#include "shell/starter/ValueText.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace nimbora {
+namespace {
+
+struct OpenStore {
+    std::string path; // empty for a handle the registry did not know: nothing is saved
+    StoreSession session;
+};
+
+struct OpenStores {
+    std::mutex lock;
+    std::map<std::uintptr_t, std::unique_ptr<OpenStore>> byNumber;
+    std::uintptr_t next = 1;
+};
+
+OpenStores& TheOpenStores() {
+    static OpenStores stores;
+    return stores;
+}
+
+std::uintptr_t NumberIn(const TCfgHandle* handle) {
+    return reinterpret_cast<std::uintptr_t>(handle->Data[0]);
+}
+
+// Call with the lock held.
+OpenStore* Find(OpenStores& stores, const TCfgHandle* handle) {
+    if (handle == nullptr) {
+        return nullptr;
+    }
+    const auto found = stores.byNumber.find(NumberIn(handle));
+    return found == stores.byNumber.end() ? nullptr : found->second.get();
+}
+
+// Call with the lock held. Takes the handle's open store out of the table and clears it.
+std::unique_ptr<OpenStore> TakeOut(OpenStores& stores, TCfgHandle* handle) {
+    std::unique_ptr<OpenStore> store;
+    if (handle == nullptr) {
+        return store;
+    }
+    const auto found = stores.byNumber.find(NumberIn(handle));
+    if (found != stores.byNumber.end()) {
+        store = std::move(found->second);
+        stores.byNumber.erase(found);
+    }
+    std::fill(std::begin(handle->Data), std::end(handle->Data), nullptr);
+    return store;
+}
+
+void Open(TConfigStore store, TCfgHandle* handle) {
+    if (handle == nullptr) {
+        return;
+    }
+    std::string path = RegisteredStorePath(store);
+    LoadedStore loaded = path.empty() ? LoadStoreBytes("") : LoadStoreFile(path);
+    OpenStores& stores = TheOpenStores();
+    const std::lock_guard guard(stores.lock);
+    TakeOut(stores, handle); // an open left unclosed ends here, unsaved
+    while (stores.next == 0 || stores.byNumber.contains(stores.next)) {
+        ++stores.next;
+    }
+    const std::uintptr_t number = stores.next++;
+    stores.byNumber.emplace(number, std::make_unique<OpenStore>(OpenStore{
+                                        std::move(path), StoreSession(std::move(loaded))}));
+    handle->Data[0] = reinterpret_cast<void*>(number);
+}
+
+std::optional<std::string> Value(const char* key, const TCfgHandle* handle) {
+    OpenStores& stores = TheOpenStores();
+    const std::lock_guard guard(stores.lock);
+    const OpenStore* store = Find(stores, handle);
+    return store == nullptr ? std::nullopt : store->session.Value(key);
+}
+
+void SetValue(const char* key, const std::string& text, TCfgHandle* handle) {
+    OpenStores& stores = TheOpenStores();
+    const std::lock_guard guard(stores.lock);
+    if (OpenStore* store = Find(stores, handle)) {
+        store->session.SetValue(key, text);
+    }
+}
+
+} // namespace
+} // namespace nimbora
+
+using namespace nimbora;
+
+extern "C" {
+
+VESKEL_EXPORT void VESKEL_STDCALL OpenCFGr(TConfigStore store, TCfgHandle* handle) {
+    Open(store, handle);
+}
+
+VESKEL_EXPORT void VESKEL_STDCALL OpenCFGw(TConfigStore store, TCfgHandle* handle) {
+    Open(store, handle);
+}
+
+VESKEL_EXPORT void VESKEL_STDCALL FindSection(const char* section, std::int32_t mode,
+                                              TCfgHandle* handle) {
+    OpenStores& stores = TheOpenStores();
+    const std::lock_guard guard(stores.lock);
+    if (OpenStore* store = Find(stores, handle)) {
+        store->session.FindSection(section, mode == kSectionWrite);
+    }
+}
+
+VESKEL_EXPORT std::int32_t VESKEL_STDCALL GetCFGInt(const char* key, std::int32_t defaultValue,
+                                                    TCfgHandle* handle) {
+    const std::optional<std::string> text = Value(key, handle);
+    const std::optional<std::int32_t> value = text ? ParseInt(*text) : std::nullopt;
+    return value.value_or(defaultValue);
+}
+
+VESKEL_EXPORT void VESKEL_STDCALL GetCFGString(const char* key, const char* defaultValue,
+                                               char* buffer, std::int32_t length,
+                                               TCfgHandle* handle) {
+    if (buffer == nullptr || length <= 0) {
+        return;
+    }
+    const std::optional<std::string> text = Value(key, handle);
+    // Taken as a copy first: the default may lie in the caller's buffer.
+    const std::string bytes =
+        text ? DecodeText(*text) : std::string(defaultValue == nullptr ? "" : defaultValue);
+    const std::size_t count = std::min(bytes.size(), static_cast<std::size_t>(length) - 1);
+    std::memcpy(buffer, bytes.data(), count);
+    buffer[count] = '\0';
+}
+
+VESKEL_EXPORT void VESKEL_STDCALL GetCFGPoint(const char* key, POINT* point, TCfgHandle* handle) {
+    if (point == nullptr) {
+        return;
+    }
+    const std::optional<std::string> text = Value(key, handle);
+    if (const std::optional<PointValue> value = text ? ParsePoint(*text) : std::nullopt) {
+        point->x = value->x;
+        point->y = value->y;
+    }
+}
+
+VESKEL_EXPORT void VESKEL_STDCALL GetCFGRect(const char* key, RECT* rect, TCfgHandle* handle) {
+    if (rect == nullptr) {
+        return;
+    }
+    const std::optional<std::string> text = Value(key, handle);
+    if (const std::optional<RectValue> value = text ? ParseRect(*text) : std::nullopt) {
+        rect->left = value->left;
+        rect->top = value->top;
+        rect->right = value->right;
+        rect->bottom = value->bottom;
+    }
+}
+
+VESKEL_EXPORT void VESKEL_STDCALL GetCFGFontEx(const char* key, TCfgFont* font,
+                                               TCfgHandle* handle) {
+    if (font == nullptr) {
+        return;
+    }
+    const std::optional<std::string> text = Value(key, handle);
+    const FontValue value = (text ? ParseFont(*text) : std::nullopt).value_or(DefaultFont());
+    std::memset(font->FaceName, 0, sizeof font->FaceName);
+    std::memcpy(font->FaceName, value.face.data(),
+                std::min(value.face.size(), sizeof font->FaceName - 1));
+    font->PointSize = value.pointSize;
+    font->Style = value.style;
+    font->CharSet = value.charSet;
+    font->Color = value.color;
+    font->Effect = value.effect;
+    font->EffectColor = value.effectColor;
+}
+
+VESKEL_EXPORT void VESKEL_STDCALL SetCFGInt(const char* key, std::int32_t value,
+                                            TCfgHandle* handle) {
+    SetValue(key, std::to_string(value), handle);
+}
+
+VESKEL_EXPORT void VESKEL_STDCALL SetCFGString(const char* key, const char* value,
+                                               TCfgHandle* handle) {
+    if (value != nullptr) {
+        SetValue(key, EncodeText(value), handle);
+    }
+}
+
+VESKEL_EXPORT void VESKEL_STDCALL CloseCFGr(TCfgHandle* handle) {
+    OpenStores& stores = TheOpenStores();
+    const std::lock_guard guard(stores.lock);
+    TakeOut(stores, handle);
+}
+
+VESKEL_EXPORT void VESKEL_STDCALL CloseCFGw(TConfigStore /*store*/, std::int32_t /*reserved*/,
+                                            TCfgHandle* handle) {
+    std::unique_ptr<OpenStore> store;
+    {
+        OpenStores& stores = TheOpenStores();
+        const std::lock_guard guard(stores.lock);
+        store = TakeOut(stores, handle);
+    }
+    if (store != nullptr) {
+        SaveStoreFile(store->path, store->session.Store());
+    }
+}
+
+} // extern "C"
