@@ -1,0 +1,90 @@
+// Through a real proxy that asks for a login (tinyproxy, which forwards to the feed server).
+#include "net/DownloadToStream.h"
+#include "net/LoadForecastXML.h"
+#include "tests/net/CacheFixture.h"
+#include "tests/support/TinyProxy.h"
+
+#include <gtest/gtest.h>
+
+namespace nimbora {
+namespace {
+
+using test::FeedAnswer;
+
+const std::string kFeed = "<?xml version=\"1.0\"?><NIMBORA>through the proxy</NIMBORA>";
+const std::string kOldFeed = "<?xml version=\"1.0\"?><old/>";
+
+class ProxyTest : public CacheTest {
+protected:
+    void SetUp() override {
+        CacheTest::SetUp();
+        server.Serve(FeedAnswer::Ok(kFeed));
+        DownloadParams.ProxyAddress = proxy.Address();
+        DownloadParams.ProxyUserName = "weather";
+        DownloadParams.ProxyPassword = "s3cret";
+    }
+
+    TDownloadParams ViaProxy() const {
+        TDownloadParams params = DownloadParams;
+        params.URL = kFeedUrl;
+        return params;
+    }
+
+    test::TinyProxy proxy{server.Port(), "weather", "s3cret"};
+};
+
+TEST_F(ProxyTest, TheRightLoginGetsTheFeed) {
+    TMemoryStream stream;
+    EXPECT_TRUE(DownloadToStream(ViaProxy(), stream));
+    EXPECT_EQ(stream.Bytes(), kFeed);
+    const TForecastText result = LoadForecastXML(12345);
+    EXPECT_EQ(result.Text, kFeed);
+    // The proxy reached the feed server for the build's host.
+    const auto requests = server.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().rfind("GET http://feed.nimbora.example", 0), 0u);
+    EXPECT_NE(requests.back().find("/xml/12345_1.xml HTTP/1."), std::string::npos);
+}
+
+TEST_F(ProxyTest, ARefusedLoginNeverReplacesTheCache) {
+    const struct {
+        const char* name;
+        const char* user;
+        const char* password;
+    } cases[] = {{"no login", "", ""},
+                 {"wrong password", "weather", "wrong"},
+                 {"wrong user", "someone", "s3cret"}};
+    const std::string path = PlantOldFeed("12345.xml", kOldFeed);
+    for (const auto& c : cases) {
+        DownloadParams.ProxyUserName = c.user;
+        DownloadParams.ProxyPassword = c.password;
+        // The proxy's refusal is an XHTML page that begins like a feed.
+        TMemoryStream stream;
+        DownloadToStream(ViaProxy(), stream);
+        EXPECT_EQ(stream.Bytes().rfind("<?xml", 0), 0u) << c.name;
+        const TForecastText result = LoadForecastXML(12345);
+        EXPECT_EQ(result.Text, kOldFeed) << c.name;
+        EXPECT_EQ(result.Loaded, OldLoadTime()) << c.name;
+        EXPECT_EQ(ReadFile(path), kOldFeed) << c.name;
+    }
+    EXPECT_EQ(server.RequestCount(), 0u);
+}
+
+TEST_F(ProxyTest, TheEnvironmentsProxyServesWhenNoAddressIsSet) {
+    // Credentials of the settings belong to the proxy address only.
+    DownloadParams.ProxyAddress.clear();
+    ::setenv("http_proxy", ("http://" + proxy.Address()).c_str(), 1);
+    TMemoryStream refused;
+    EXPECT_FALSE(DownloadToStream(ViaProxy(), refused)); // the proxy still demands a login
+    EXPECT_EQ(refused.Size(), 0u);
+    EXPECT_EQ(server.RequestCount(), 0u);
+
+    // A login written into the environment's proxy address is the environment's business.
+    ::setenv("http_proxy", ("http://weather:s3cret@" + proxy.Address()).c_str(), 1);
+    TMemoryStream stream;
+    EXPECT_TRUE(DownloadToStream(ViaProxy(), stream));
+    EXPECT_EQ(stream.Bytes(), kFeed);
+}
+
+} // namespace
+} // namespace nimbora
