@@ -143,13 +143,24 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const auto ours = reporter.times.find("BM_LoadForecastXML/real_time");
-    const auto bare = reporter.times.find("BM_BareCurlGet/real_time");
-    if (ours != reporter.times.end() && bare != reporter.times.end() && bare->second > 0) {
-        const double ratio = ours->second / bare->second;
+    const auto time = [&](const char* name) {
+        const auto it = reporter.times.find(std::string(name) + "/real_time");
+        return it != reporter.times.end() ? it->second : 0.0;
+    };
+    const double bare = time("BM_BareCurlGet");
+    if (bare > 0 && time("BM_LoadForecastXML") > 0) {
+        const double ratio = time("BM_LoadForecastXML") / bare;
         std::printf(
             "LoadForecastXML / bare libcurl GET time ratio: %.3f (target at most 1.5: %s)\n", ratio,
             ratio <= 1.5 ? "met" : "missed");
+    }
+    if (bare > 0 && time("BM_DownloadToStream") > 0) {
+        std::printf("DownloadToStream / bare libcurl GET time ratio: %.3f\n",
+                    time("BM_DownloadToStream") / bare);
+    }
+    if (time("BM_CacheFileReplace") > 0) {
+        std::printf("cache file replaced and read back in %.0f us, in %s\n",
+                    time("BM_CacheFileReplace") * 1e6, TempFolder().c_str());
     }
     return 0;
 }
