@@ -3,6 +3,7 @@
 #include "host/WindowSystem.h"
 #include "shell/veskelex/WindowSystem.h"
 
+#include <algorithm>
 #include <cstring>
 #include <glib.h>
 #include <string>
@@ -21,10 +22,17 @@ std::string Bounded(const char* text, std::size_t limit) {
     return text ? std::string(text, strnlen(text, limit)) : std::string();
 }
 
+// The characters an address may hold (RFC 3986); anything else must come percent-encoded.
+bool IsUriCharacter(char c) {
+    return g_ascii_isalnum(c) ||
+           (c != '\0' && std::strchr("-._~:/?#[]@!$&'()*+,;=%", c) != nullptr);
+}
+
 // Only web addresses are opened: a checked http or https address goes to the desktop's
 // default handler as an address, so no text can become a command or a program to run.
 bool IsWebAddress(const std::string& url) {
-    if (url.size() > kMaxUrl || !g_uri_is_valid(url.c_str(), G_URI_FLAGS_NONE, nullptr)) {
+    if (url.size() > kMaxUrl || !std::all_of(url.begin(), url.end(), IsUriCharacter) ||
+        !g_uri_is_valid(url.c_str(), G_URI_FLAGS_NONE, nullptr)) {
         return false;
     }
     const char* scheme = g_uri_peek_scheme(url.c_str()); // lower case, owned by GLib

@@ -80,7 +80,17 @@ void DrawText(cairo_surface_t* image, std::string_view bytes, const RECT& rect,
     if (!image || width <= 0 || height <= 0 || bytes.empty()) {
         return;
     }
-    const std::string text = TextForDrawing(bytes, style.font.charSet);
+    std::string text = TextForDrawing(bytes, style.font.charSet);
+    // No more characters than could show in the rectangle: lines of at least the font's
+    // height, glyphs at least a tenth of it wide. Laying out a long unbroken word costs
+    // time in the square of its length.
+    const long long px = std::max(1, style.font.pixelHeight);
+    const long long visible = (height / px + 2) * (width * 10 / px + 2);
+    if (static_cast<long long>(g_utf8_strlen(text.data(), static_cast<gssize>(text.size()))) >
+        visible) {
+        text.resize(static_cast<std::size_t>(
+            g_utf8_offset_to_pointer(text.data(), static_cast<glong>(visible)) - text.data()));
+    }
 
     PangoContext* context = TextContext();
     CairoPtr cr(cairo_create(image));

@@ -1,0 +1,77 @@
+#include "shell/veskelex/TextCodec.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace nimbora {
+namespace {
+
+// The system's converter, or U+FFFD where it knows no character for the byte.
+std::string Reference(unsigned char byte, const char* page) {
+    const char in[1] = {static_cast<char>(byte)};
+    gsize written = 0;
+    gchar* out = g_convert(in, 1, "UTF-8", page, nullptr, &written, nullptr);
+    if (!out) {
+        return "\xEF\xBF\xBD";
+    }
+    std::string text(out, written);
+    g_free(out);
+    return text;
+}
+
+TEST(TextCodec, CodePagesAgreeWithTheSystemConverter) {
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        const std::string one(1, static_cast<char>(byte));
+        EXPECT_EQ(DecodeText(one, CodePage::Windows1251),
+                  Reference(static_cast<unsigned char>(byte), "CP1251"))
+            << std::hex << byte;
+        EXPECT_EQ(DecodeText(one, CodePage::Windows1252),
+                  Reference(static_cast<unsigned char>(byte), "CP1252"))
+            << std::hex << byte;
+    }
+}
+
+TEST(TextCodec, CharSetsChooseTheirCodePage) {
+    EXPECT_EQ(CodePageForCharSet(204), CodePage::Windows1251);
+    EXPECT_EQ(CodePageForCharSet(0), CodePage::Windows1252);
+    EXPECT_EQ(CodePageForCharSet(1), kShellCodePage);
+    EXPECT_EQ(CodePageForCharSet(238), kShellCodePage);
+}
+
+TEST(TextCodec, KeepsWholeUtf8RunsAndDecodesTheRest) {
+    struct Case {
+        const char* bytes;
+        CodePage page;
+        const char* utf8;
+    };
+    const Case cases[] = {
+        // "Привет" in Windows-1251.
+        {"\xCF\xF0\xE8\xE2\xE5\xF2", CodePage::Windows1251, "Привет"},
+        // The same bytes are Latin letters in Windows-1252.
+        {"\xCF\xF0\xE8\xE2\xE5\xF2", CodePage::Windows1252, "Ïðèâåò"},
+        // A town name in UTF-8 passes through, in either page.
+        {"Москва", CodePage::Windows1251, "Москва"},
+        {"Москва", CodePage::Windows1252, "Москва"},
+        // A Windows-1251 template around a UTF-8 town name: each run on its own.
+        {"\xC3\xEE\xF0\xEE\xE4: Санкт-Петербург, 5 \xB0\x43", CodePage::Windows1251,
+         "Город: Санкт-Петербург, 5 °C"},
+        // "«ТЕКСТ»": its last two bytes alone would be valid UTF-8, the run is not.
+        {"\xAB\xD2\xC5\xCA\xD1\xD2\xBB", CodePage::Windows1251, "«ТЕКСТ»"},
+        // Overlong forms and surrogates are not UTF-8.
+        {"\xC0\xAF", CodePage::Windows1252, "À¯"},
+        {"\xED\xA0\x80", CodePage::Windows1252, "í\xC2\xA0€"},
+        // A truncated sequence at the end.
+        {"caf\xC3", CodePage::Windows1252, "cafÃ"},
+        {"caf\xE9", CodePage::Windows1252, "café"},
+        {"plain ASCII\r", CodePage::Windows1251, "plain ASCII\r"},
+    };
+    for (const Case& c : cases) {
+        const std::string decoded = DecodeText(c.bytes, c.page);
+        EXPECT_EQ(decoded, c.utf8) << c.bytes;
+        EXPECT_TRUE(g_utf8_validate(decoded.data(), static_cast<gssize>(decoded.size()), nullptr));
+    }
+}
+
+} // namespace
+} // namespace nimbora
