@@ -1,0 +1,160 @@
+#include "cli/ShowCommand.h"
+
+#include "cli/ExitCodes.h"
+#include "cli/Json.h"
+#include "forecast/FormatForecast.h"
+#include "forecast/ParseForecasts.h"
+#include "net/DownloadParams.h"
+#include "net/LoadForecastXML.h"
+#include "plugin/nimbora_lang.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+
+namespace nimbora {
+namespace {
+
+constexpr const char* kPasswordVariable = "NIMBORA_PROXY_PASSWORD";
+
+struct ShowOptions {
+    std::int32_t townId = 0;
+    std::string templateText = DefaultTextFormat;
+    std::string proxy;
+    std::string proxyUser;
+    bool json = false;
+};
+
+std::optional<std::int32_t> ParseTownId(const std::string& text) {
+    std::int32_t id = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, id);
+    if (text.empty() || error != std::errc() || stop != end) {
+        return std::nullopt;
+    }
+    return id;
+}
+
+// Returns the options, or nullopt after a message on standard error.
+std::optional<ShowOptions> ParseOptions(const std::vector<std::string>& args) {
+    ShowOptions options;
+    std::vector<std::string> positional;
+    bool optionsEnd = false;
+    const struct {
+        const char* name;
+        std::string ShowOptions::*field;
+    } valued[] = {{"--format", &ShowOptions::templateText},
+                  {"--proxy", &ShowOptions::proxy},
+                  {"--proxy-user", &ShowOptions::proxyUser}};
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (optionsEnd || a.size() < 2 || a[0] != '-' || a[1] != '-') {
+            positional.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            optionsEnd = true;
+            continue;
+        }
+        if (a == "--json") {
+            options.json = true;
+            continue;
+        }
+        bool known = false;
+        for (const auto& option : valued) {
+            const std::string name = option.name;
+            if (a == name) {
+                if (i + 1 == args.size()) {
+                    std::fprintf(stderr, "nimbora: %s needs a value\n", option.name);
+                    return std::nullopt;
+                }
+                options.*option.field = args[++i];
+                known = true;
+            } else if (a.rfind(name + "=", 0) == 0) {
+                options.*option.field = a.substr(name.size() + 1);
+                known = true;
+            }
+        }
+        if (!known) {
+            std::fprintf(stderr, "nimbora: unknown option %s\n", a.c_str());
+            return std::nullopt;
+        }
+    }
+    if (positional.size() != 1) {
+        std::fprintf(stderr, "nimbora: show takes one TOWNID\n");
+        return std::nullopt;
+    }
+    const std::optional<std::int32_t> id = ParseTownId(positional[0]);
+    if (!id) {
+        std::fprintf(stderr, "nimbora: %s is no town id (a decimal number)\n",
+                     positional[0].c_str());
+        return std::nullopt;
+    }
+    options.townId = *id;
+    return options;
+}
+
+// The windows break lines with a carriage return; a terminal or a status bar wants line
+// feeds.
+std::string WithLineFeeds(std::string text) {
+    std::replace(text.begin(), text.end(), '\r', '\n');
+    return text;
+}
+
+} // namespace
+
+int RunShowCommand(const std::vector<std::string>& args) {
+    const std::optional<ShowOptions> options = ParseOptions(args);
+    if (!options) {
+        return kExitUsage;
+    }
+    DownloadParams.ProxyAddress = options->proxy;
+    DownloadParams.ProxyUserName = options->proxyUser;
+    const char* password = std::getenv(kPasswordVariable);
+    DownloadParams.ProxyPassword = password != nullptr ? password : "";
+
+    const TForecastText feed = LoadForecastXML(options->townId);
+    TForecasts forecasts;
+    if (!ParseForecasts(feed.Text, feed.Loaded, forecasts)) {
+        std::fprintf(stderr,
+                     "nimbora: no forecast for town %d (the download failed and no earlier "
+                     "feed is kept, or the feed holds none)\n",
+                     static_cast<int>(options->townId));
+        return kExitNoForecast;
+    }
+    const TForecast* day = forecasts.DayForecast();
+    if (day == nullptr) {
+        std::fprintf(stderr, "nimbora: the feed of town %d has no day period (tod 2)\n",
+                     static_cast<int>(options->townId));
+        return kExitNoForecast;
+    }
+    std::string output;
+    try {
+        const std::string text =
+            WithLineFeeds(FormatForecast(options->templateText, forecasts, *day));
+        if (options->json) {
+            std::string tooltip;
+            for (std::size_t i = 0; i < forecasts.Periods.size(); ++i) {
+                if (i > 0) {
+                    tooltip += '\n';
+                }
+                tooltip += WithLineFeeds(
+                    FormatForecast(options->templateText, forecasts, forecasts.Periods[i]));
+            }
+            output =
+                "{\"text\": " + JsonString(text) + ", \"tooltip\": " + JsonString(tooltip) + "}\n";
+        } else {
+            output = text + "\n";
+        }
+    } catch (const std::runtime_error& e) { // a town name or load time that cannot be shown
+        std::fprintf(stderr, "%s\n", e.what());
+        return kExitFormatFailed;
+    }
+    std::fwrite(output.data(), 1, output.size(), stdout);
+    return kExitOk;
+}
+
+} // namespace nimbora

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace nimbora {
+
+// "show TOWNID [--format TEMPLATE] [--proxy HOST:PORT] [--proxy-user NAME] [--json]" (args
+// after "show"): loads the town's feed as the plug-in does (download, cache file in the
+// temporary folder) and prints the template, the build's default text template unless
+// told, expanded for the day period. The proxy password comes from the environment variable
+// NIMBORA_PROXY_PASSWORD only. --json prints {"text": ..., "tooltip": ...}, the tooltip
+// holding the four periods, for a status bar. Line breaks of the texts are written as line
+// feeds. Exit status 0 when a forecast was shown, 1 when there is none.
+int RunShowCommand(const std::vector<std::string>& args);
+
+} // namespace nimbora
