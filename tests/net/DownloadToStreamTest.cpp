@@ -4,11 +4,14 @@
 #include "tests/net/NetTest.h"
 #include "tests/net/RecordingHttpClient.h"
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <cstdlib>
 #include <future>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace nimbora {
@@ -240,6 +243,8 @@ TEST_F(DownloadToStreamTest, ABodyThatBreaksOffIsAFailedDownload) {
          FeedAnswer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\n\r\n" + part)},
         {"declared just below 2 GiB, short",
          FeedAnswer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 2147483647\r\n\r\n" + part)},
+        {"huge header", FeedAnswer::Raw("HTTP/1.1 200 OK\r\nX-Big: " + std::string(300000, 'a') +
+                                        "\r\n\r\n" + part)},
         {"length beyond 64 bits",
          FeedAnswer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\n" +
                          part)},
@@ -304,6 +309,36 @@ TEST_F(DownloadToStreamTest, AnUnreachableProxyFails) {
     TMemoryStream out;
     EXPECT_FALSE(DownloadToStream(params, out));
     EXPECT_EQ(out.Size(), 0u);
+}
+
+TEST_F(DownloadToStreamTest, AProxyThatNeverAcceptsTimesOut) {
+    // A listener whose queue is full drops further handshakes: the connect hangs.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::vector<int> queued;
+    for (int i = 0; i < 2; ++i) {
+        queued.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        ::connect(queued.back(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+    TTransferLimits limits = DefaultTransferLimits();
+    limits.ConnectTimeoutMs = 300;
+    CurlHttpClient impatient(limits);
+    TDownloadParams params = Params();
+    params.ProxyAddress = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    const auto started = std::chrono::steady_clock::now();
+    TMemoryStream out;
+    EXPECT_FALSE(DownloadToStream(params, out, impatient));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    for (int fd : queued) {
+        ::close(fd);
+    }
+    ::close(listener);
 }
 
 TEST_F(DownloadToStreamTest, CancelStopsARunningDownloadAndLaterOnesUntilAllowed) {
