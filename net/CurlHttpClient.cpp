@@ -73,7 +73,7 @@ T* As(THttpHandle handle, Kind kind) {
     return object != nullptr && object->kind == kind ? static_cast<T*>(object) : nullptr;
 }
 
-// The platform client separates bypass entries with ";" or white space, libcurl with ",".
+// Users write bypass lists with ";" or white space between the hosts, libcurl with ",".
 std::string CurlBypassList(const std::string& bypass) {
     std::string list = bypass;
     std::replace_if(
