@@ -1,6 +1,7 @@
 #pragma once
 // The HTTP-client operations that a download is made of. Handles form a tree: an internet
-// handle, a connection on it, a request on that; each is closed on its own.
+// handle, a connection on it, a request on that; each is closed on its own, a request before
+// its connection and a connection before its internet handle.
 
 #include <cstdint>
 #include <string>
