@@ -43,9 +43,9 @@ const double kMaxDay = static_cast<double>(DaysFromCivil(9999, 12, 31) - kEpochO
 } // namespace
 
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second) {
-    const long long days = DaysFromCivil(year, static_cast<unsigned>(month),
-                                         static_cast<unsigned>(day)) -
-                           kEpochOffset;
+    const long long days =
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
+        kEpochOffset;
     const double time = (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
     // Before the epoch the fraction still counts forward from midnight.
     return days >= 0 ? static_cast<double>(days) + time : static_cast<double>(days) - time;

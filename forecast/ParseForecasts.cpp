@@ -1,9 +1,11 @@
 #include "forecast/ParseForecasts.h"
 
 #include "forecast/AttrInt.h"
+#include "forecast/FindBytes.h"
 #include "forecast/ResolveCondition.h"
 #include "forecast/simpleXML.h"
 
+#include <array>
 #include <new>
 #include <string>
 
@@ -11,13 +13,63 @@ namespace nimbora {
 namespace {
 
 constexpr std::size_t kMinTownLength = 600;
+constexpr std::size_t npos = std::string_view::npos;
 
-// One child element of FORECAST (or FORECAST itself), located once per period; every
-// search still runs on the whole period text, as separate GetTagAttrInt calls would.
+// Where the tags of one period's text begin: the offsets of its first '<' bytes, those of
+// closing tags ("</") apart. Every tag search of a period looks for "<NAME" or "</NAME>",
+// so it only has to compare there; without this each absent closing tag (the usual case
+// for the children of a period) would cost a scan to the end of the period.
+class TagIndex {
+public:
+    explicit TagIndex(std::string_view text) : text_(text) {
+        ForEachByte(text, '<', [this](std::size_t at) {
+            List& list = at + 1 < text_.size() && text_[at + 1] == '/' ? closes_ : opens_;
+            if (list.count == list.offsets.size()) {
+                complete_ = false;
+                return false;
+            }
+            list.offsets[list.count++] = at;
+            return true;
+        });
+    }
+    // Offset of the first occurrence of pattern ("<NAME" or "</NAME>") at or after from.
+    std::size_t Find(std::string_view pattern, std::size_t from = 0) const {
+        if (!complete_) {
+            const std::size_t at = FindBytes(text_.substr(from), pattern);
+            return at == npos ? at : from + at;
+        }
+        const List& list = pattern.size() > 1 && pattern[1] == '/' ? closes_ : opens_;
+        for (std::size_t i = 0; i < list.count; ++i) {
+            const std::size_t at = list.offsets[i];
+            if (at >= from && text_.size() - at >= pattern.size() &&
+                SameBytes(text_.data() + at, pattern.data(), pattern.size())) {
+                return at;
+            }
+        }
+        return npos;
+    }
+
+private:
+    struct List {
+        std::array<std::size_t, 32> offsets; // only the first count are set
+        std::size_t count = 0;
+    };
+    std::string_view text_;
+    List opens_;
+    List closes_;
+    bool complete_ = true;
+};
+
+// One element of the period (FORECAST itself or a child), located once; every search
+// still runs on the whole period text, as separate GetTagAttrInt calls would.
 class Element {
 public:
-    Element(std::string_view text, std::string_view open, std::string_view close)
-        : window_(LocateTag(text, open, close)) {}
+    Element(std::string_view text, const TagIndex& index, std::string_view open,
+            std::string_view close) {
+        const std::size_t openAt = index.Find(open);
+        const std::size_t closeAt = index.Find(close, openAt == npos ? 0 : openAt);
+        window_ = TagWindowAt(text, openAt, closeAt);
+    }
     std::int32_t Int(std::string_view pattern) const {
         return AttrTextToInt(TagWindowValue(window_, pattern));
     }
@@ -29,7 +81,8 @@ private:
 } // namespace
 
 void ParsePeriod(std::string_view text, TForecast& period) {
-    const Element forecast(text, "<FORECAST", "</FORECAST>");
+    const TagIndex index(text);
+    const Element forecast(text, index, "<FORECAST", "</FORECAST>");
     period.Day = forecast.Int("day=\"");
     period.Month = forecast.Int("month=\"");
     period.Year = forecast.Int("year=\"");
@@ -37,26 +90,26 @@ void ParsePeriod(std::string_view text, TForecast& period) {
     period.Weekday = forecast.Int("weekday=\"");
     period.Tod = forecast.Int("tod=\"");
 
-    const Element phenomena(text, "<PHENOMENA", "</PHENOMENA>");
+    const Element phenomena(text, index, "<PHENOMENA", "</PHENOMENA>");
     period.Cloudiness = phenomena.Int("cloudiness=\"");
     period.Precipitation = phenomena.Int("precipitation=\"");
     period.RPower = phenomena.Int("rpower=\"");
     period.SPower = phenomena.Int("spower=\"");
 
-    const Element pressure(text, "<PRESSURE", "</PRESSURE>");
+    const Element pressure(text, index, "<PRESSURE", "</PRESSURE>");
     period.PressureMax = pressure.Int("max=\"");
     period.PressureMin = pressure.Int("min=\"");
 
-    const Element temperature(text, "<TEMPERATURE", "</TEMPERATURE>");
+    const Element temperature(text, index, "<TEMPERATURE", "</TEMPERATURE>");
     period.TemperatureMax = temperature.Int("max=\"");
     period.TemperatureMin = temperature.Int("min=\"");
 
-    const Element wind(text, "<WIND", "</WIND>");
+    const Element wind(text, index, "<WIND", "</WIND>");
     period.WindMax = wind.Int("max=\"");
     period.WindMin = wind.Int("min=\"");
     period.WindDirection = wind.Int("direction=\"");
 
-    const Element relwet(text, "<RELWET", "</RELWET>");
+    const Element relwet(text, index, "<RELWET", "</RELWET>");
     period.RelWet = relwet.Int("max=\"");
 
     period.Icon = 0;
@@ -68,7 +121,15 @@ bool ParseForecasts(std::string_view text, TDateTime loadTime, TForecasts& forec
     try {
         const TagSpan townSpan = TagSpanOf(text, "TOWN");
         const std::string_view town = CopyText(text, townSpan.from, townSpan.count);
-        forecasts.Town = GetTagAttr(town, "TOWN", "sname");
+        const TextPos close = townSpan.count + townSpan.from - 7; // of "</TOWN>"
+        if (townSpan.from >= 1 && close > townSpan.from) {
+            // The element runs from the first opening text to the first closing tag, so
+            // GetTagAttr's two tag searches would find them at its two ends.
+            forecasts.Town =
+                std::string(TagWindowValue(TagWindowAt(town, 0, town.size() - 7), "sname=\""));
+        } else {
+            forecasts.Town = GetTagAttr(town, "TOWN", "sname");
+        }
         if (town.size() < kMinTownLength) {
             return false;
         }

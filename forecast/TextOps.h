@@ -3,6 +3,8 @@
 // from 1; a position of 0 means "not found". Out-of-range arguments are no-ops or clip,
 // never errors, because the reader's results on malformed feeds rest on exactly that.
 
+#include "forecast/FindBytes.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,7 +19,7 @@ inline TextPos FindText(std::string_view pattern, std::string_view text) {
     if (pattern.empty() || text.empty()) {
         return 0;
     }
-    const std::size_t at = text.find(pattern);
+    const std::size_t at = FindBytes(text, pattern);
     return at == std::string_view::npos ? 0 : static_cast<TextPos>(at) + 1;
 }
 

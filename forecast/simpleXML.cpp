@@ -32,13 +32,24 @@ TextPos FindInWindow(std::string_view pattern, const TagWindow& w) {
 } // namespace
 
 TagWindow LocateTag(std::string_view text, std::string_view open, std::string_view close) {
+    const TextPos p = FindText(open, text);
+    const std::size_t openAt = p > 0 ? static_cast<std::size_t>(p - 1) : std::string_view::npos;
+    const std::size_t start = p > 0 ? openAt : 0;
+    const TextPos c = FindText(close, text.substr(start));
+    return TagWindowAt(text, openAt,
+                       c > 0 ? start + static_cast<std::size_t>(c - 1) : std::string_view::npos);
+}
+
+TagWindow TagWindowAt(std::string_view text, std::size_t openAt, std::size_t closeAt) {
     // remove(t, 1, p - 1): t now begins with the opening text, or is left whole.
     std::string_view t = text;
-    if (const TextPos p = FindText(open, t); p > 1) {
-        t.remove_prefix(static_cast<std::size_t>(p - 1));
+    if (openAt != std::string_view::npos) {
+        t.remove_prefix(openAt);
     }
-    TextPos p = FindText(close, t);
-    if (p == 0) {
+    TextPos p = 0;
+    if (closeAt != std::string_view::npos) {
+        p = static_cast<TextPos>(closeAt - (text.size() - t.size())) + 1;
+    } else {
         p = FindText("/>", t);
     }
     // remove(t, p, length(t) - p): everything from p on goes, except the last character.
@@ -70,8 +81,10 @@ std::string_view TagWindowValue(const TagWindow& window, std::string_view patter
         }
     }
     // copy(t, 1, q - 1) with q := find('"', t).
-    if (const std::size_t q = head.find('"'); q != std::string_view::npos) {
-        return head.substr(0, q);
+    for (std::size_t q = 0; q < head.size(); ++q) { // values are short: no library call
+        if (head[q] == '"') {
+            return head.substr(0, q);
+        }
     }
     if (hasTail && window.tail == '"') {
         return head;

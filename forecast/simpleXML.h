@@ -45,6 +45,10 @@ struct TagWindow {
 };
 // open is "<" + tag, close is "</" + tag + ">".
 TagWindow LocateTag(std::string_view text, std::string_view open, std::string_view close);
+// The same window from search results made elsewhere: openAt is the offset of the first
+// opening text in text, closeAt that of the first closing tag at or after it (after 0 when
+// there is no opening text); npos for "not found".
+TagWindow TagWindowAt(std::string_view text, std::size_t openAt, std::size_t closeAt);
 // pattern is the attribute name followed by '="'. The result views the located text.
 std::string_view TagWindowValue(const TagWindow& window, std::string_view pattern);
 

@@ -1,5 +1,5 @@
 #pragma once
-// The tag reader written out step by step on string copies, with its own naive text
+// The tag reader written out step by step on string copies, with its own text
 // operations: the oracle that the reader's view-based, located-once form is checked
 // against (tests and the parse fuzzer).
 
@@ -15,16 +15,13 @@ namespace nimbora::literal {
 
 using Pos = long long;
 
+// The standard library's search stands for find(): it is not the reader's own.
 inline Pos Find(const std::string& pattern, const std::string& text) {
-    if (pattern.empty() || text.empty() || pattern.size() > text.size()) {
+    if (pattern.empty() || text.empty()) {
         return 0;
     }
-    for (std::size_t i = 0; i + pattern.size() <= text.size(); ++i) {
-        if (text.compare(i, pattern.size(), pattern) == 0) {
-            return static_cast<Pos>(i) + 1;
-        }
-    }
-    return 0;
+    const std::size_t at = text.find(pattern);
+    return at == std::string::npos ? 0 : static_cast<Pos>(at) + 1;
 }
 
 inline void Remove(std::string& text, Pos position, Pos count) {
