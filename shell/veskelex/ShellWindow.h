@@ -2,12 +2,11 @@
 // The window system's record of one window handle.
 
 #include "host/WindowSystem.h"
+#include "shell/veskelex/SkinnedWindow.h"
 
 #include <memory>
 
 namespace nimbora {
-
-class SkinnedWindow;
 
 struct ShellWindow {
     HWND handle = nullptr;

@@ -77,6 +77,7 @@ public:
     std::uint32_t flags() const { return flags_; }
     std::int32_t zOrder() const { return zOrder_; }
     std::int32_t transparent() const { return transparent_; }
+    std::int32_t userFlag() const { return userFlag_; }
     const LayerStack& layers() const { return layers_; }
     // The last composed image; null before the first.
     cairo_surface_t* image() const { return image_.get(); }

@@ -1,0 +1,67 @@
+#include "shell/app/CommandLine.h"
+
+namespace nimbora {
+
+const char* const kUsage =
+    "usage: veskel describe PLUGIN.so\n"
+    "       veskel run [--offscreen] [--config-dir DIR] [--script FILE|-] [--snapshots DIR] "
+    "PLUGIN.so\n";
+
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
+                                            std::string& error) {
+    if (args.empty()) {
+        error = "no command";
+        return std::nullopt;
+    }
+    CommandLine line;
+    if (args[0] == "describe") {
+        line.command = CommandLine::Command::Describe;
+    } else if (args[0] == "run") {
+        line.command = CommandLine::Command::Run;
+    } else {
+        error = "unknown command \"" + args[0] + "\"";
+        return std::nullopt;
+    }
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool run = line.command == CommandLine::Command::Run;
+        const auto value = [&](std::optional<std::string>& into) {
+            if (i + 1 >= args.size()) {
+                error = arg + " needs a value";
+                return false;
+            }
+            into = args[++i];
+            return true;
+        };
+        if (run && arg == "--offscreen") {
+            line.offscreen = true;
+        } else if (run && arg == "--config-dir") {
+            if (!value(line.configDir)) {
+                return std::nullopt;
+            }
+        } else if (run && arg == "--script") {
+            if (!value(line.script)) {
+                return std::nullopt;
+            }
+        } else if (run && arg == "--snapshots") {
+            if (!value(line.snapshots)) {
+                return std::nullopt;
+            }
+        } else if (arg.starts_with("--") && arg != "--") {
+            error = "unknown option " + arg;
+            return std::nullopt;
+        } else if (line.plugin.empty()) {
+            line.plugin = arg == "--" && i + 1 < args.size() ? args[++i] : arg;
+        } else {
+            error = "more than one plug-in file";
+            return std::nullopt;
+        }
+    }
+    if (line.plugin.empty()) {
+        error = "no plug-in file";
+        return std::nullopt;
+    }
+    return line;
+}
+
+} // namespace nimbora

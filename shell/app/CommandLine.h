@@ -1,0 +1,26 @@
+#pragma once
+// The veskel program's command line.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nimbora {
+
+struct CommandLine {
+    enum class Command { Describe, Run };
+    Command command = Command::Describe;
+    std::string plugin;
+    bool offscreen = false;
+    std::optional<std::string> configDir;
+    std::optional<std::string> script; // a file, or "-" for standard input
+    std::optional<std::string> snapshots;
+};
+
+// The parsed command line, or nothing with `error` set.
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
+                                            std::string& error);
+
+extern const char* const kUsage;
+
+} // namespace nimbora

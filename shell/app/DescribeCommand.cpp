@@ -1,0 +1,31 @@
+#include "shell/app/DescribeCommand.h"
+
+#include "shell/app/PluginLibrary.h"
+#include "shell/app/SettingsTable.h"
+
+namespace nimbora {
+
+int Describe(const std::string& plugin, std::ostream& out, std::ostream& err) {
+    PluginLibrary library;
+    std::string error;
+    if (!library.open(plugin, error)) {
+        err << "veskel: cannot load " << plugin << ": " << error << "\n";
+        return 1;
+    }
+    const TGetPluginInfo getPluginInfo = library.getPluginInfo();
+    if (!getPluginInfo) {
+        err << "veskel: " << plugin << " is not a Veskel plug-in: it does not export "
+            << "GetPluginInfo\n";
+        return 1;
+    }
+    const TPluginInfo* info = getPluginInfo();
+    if (const std::optional<std::string> problem = CheckPluginInfo(info)) {
+        err << "veskel: " << plugin << ": " << *problem << "\n";
+        return 1;
+    }
+    PrintPluginHeader(out, *info);
+    PrintSettingsTable(out, *info, std::nullopt);
+    return 0;
+}
+
+} // namespace nimbora

@@ -1,0 +1,60 @@
+#include "shell/app/HostWindow.h"
+
+#include "shell/app/SettingsTable.h"
+#include "shell/app/TerminalText.h"
+#include "shell/starter/StoreRegistry.h"
+#include "shell/veskelex/WindowSystem.h"
+
+#include <cstring>
+
+namespace nimbora {
+
+HostWindow::HostWindow(std::ostream& out, const TPluginInfo* info, TConfigStore store)
+    : out_(out), info_(info), store_(store) {
+    handle_ = WindowSystem::get().createWindow(&HostWindow::Proc, nullptr, RECT{});
+    SetWindowLongPtrA(handle_, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+HostWindow::~HostWindow() {
+    SetWindowLongPtrA(handle_, GWL_USERDATA, 0);
+    DestroyWindow(handle_);
+}
+
+LRESULT VESKEL_STDCALL HostWindow::Proc(HWND window, UINT message, WPARAM, LPARAM lParam) {
+    auto* self = reinterpret_cast<HostWindow*>(GetWindowLongPtrA(window, GWL_USERDATA));
+    if (!self) {
+        return 0;
+    }
+    switch (message) {
+    case HostMsgOpenSettings:
+        self->openSettings(reinterpret_cast<const char*>(lParam));
+        break;
+    case HostMsgBeforeModal:
+        self->out_ << "host: before modal" << std::endl;
+        break;
+    case HostMsgAfterModal:
+        self->out_ << "host: after modal" << std::endl;
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void HostWindow::openSettings(const char* record) {
+    // The record is "/" and the module name, at most kOpenSettingsRecordSize bytes.
+    const std::string name =
+        record ? std::string(record, strnlen(record, kOpenSettingsRecordSize)) : std::string();
+    out_ << "host: open settings " << Quoted(name) << "\n";
+    const char* path = StarterStorePath(store_);
+    out_ << "store: " << (path ? path : "(unknown)") << "\n";
+    if (CheckPluginInfo(info_)) {
+        out_ << "(the plug-in gives no settings table)" << std::endl;
+        return;
+    }
+    out_ << "section: " << ShellText(info_->Section ? info_->Section : "") << "\n";
+    PrintSettingsTable(out_, *info_, store_);
+    out_.flush();
+}
+
+} // namespace nimbora

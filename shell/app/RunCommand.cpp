@@ -1,0 +1,155 @@
+#include "shell/app/RunCommand.h"
+
+#include "shell/app/HostWindow.h"
+#include "shell/app/PluginLibrary.h"
+#include "shell/app/ScriptRunner.h"
+#include "shell/app/ScriptSource.h"
+#include "shell/starter/StoreRegistry.h"
+#include "shell/veskelex/OffscreenBackend.h"
+#include "shell/veskelex/WindowSystem.h"
+
+#include <csignal>
+#include <fstream>
+#include <glib-unix.h>
+#include <glib.h>
+#include <iostream>
+#include <memory>
+
+namespace nimbora {
+namespace {
+
+// What THostInfo.HostContext carries; the window library does not look at it.
+constexpr std::uint32_t kHostContext = 1;
+// How long the end of a run waits for threads of the plug-in before it unloads the code.
+constexpr unsigned kWorkerGraceMilliseconds = 5000;
+
+struct Stop {
+    bool requested = false;
+    GMainLoop* loop = nullptr;
+};
+
+gboolean OnSignal(gpointer data) {
+    auto* stop = static_cast<Stop*>(data);
+    stop->requested = true;
+    if (stop->loop) {
+        g_main_loop_quit(stop->loop);
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+} // namespace
+
+std::string ConfigFolder(const CommandLine& line) {
+    if (line.configDir) {
+        return *line.configDir;
+    }
+    const char* xdg = g_getenv("XDG_CONFIG_HOME");
+    if (xdg && g_path_is_absolute(xdg)) {
+        return std::string(xdg) + "/veskel";
+    }
+    return std::string(g_get_home_dir()) + "/.config/veskel";
+}
+
+int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
+    PluginLibrary library;
+    std::string error;
+    if (!library.open(line.plugin, error)) {
+        err << "veskel: cannot load " << line.plugin << ": " << error << "\n";
+        return 1;
+    }
+    if (const std::vector<std::string> missing = library.missingExports(); !missing.empty()) {
+        err << "veskel: " << line.plugin << " is not a Veskel plug-in: it does not export";
+        for (std::size_t i = 0; i < missing.size(); ++i) {
+            err << (i ? ", " : " ") << missing[i];
+        }
+        err << "\n";
+        return 1;
+    }
+
+    std::ifstream scriptFile;
+    if (line.script && *line.script != "-") {
+        scriptFile.open(*line.script);
+        if (!scriptFile) {
+            err << "veskel: cannot read the script " << *line.script << "\n";
+            return 1;
+        }
+    }
+    if (!line.offscreen) {
+        err << "veskel: no desktop display here yet; running offscreen\n";
+    }
+
+    const std::string moduleName = ModuleNameOf(line.plugin);
+    const std::string storePath = ConfigFolder(line) + "/" + moduleName + ".ini";
+    const TConfigStore store = StarterOpenStore(storePath.c_str());
+    if (store == 0) {
+        err << "veskel: cannot open the store " << storePath << "\n";
+        return 1;
+    }
+
+    WindowSystem& ws = WindowSystem::get();
+    auto offscreen = std::make_unique<OffscreenBackend>();
+    OffscreenBackend& backend = *offscreen;
+    ws.start(std::move(offscreen), line.script ? ClockMode::Manual : ClockMode::Real);
+
+    Stop stop;
+    const guint sigint = g_unix_signal_add(SIGINT, &OnSignal, &stop);
+    const guint sigterm = g_unix_signal_add(SIGTERM, &OnSignal, &stop);
+
+    const TPluginInfo* info = library.getPluginInfo()();
+    int status = 0;
+    {
+        auto host = std::make_unique<HostWindow>(out, info, store);
+        // The shell keeps the module record and the name behind it for the whole run.
+        TModuleEntry entry{};
+        entry.ModuleName = moduleName.c_str();
+        THostInfo hostInfo{};
+        hostInfo.Size = static_cast<std::int32_t>(sizeof(THostInfo));
+        hostInfo.ModuleEntry = &entry;
+        hostInfo.ConfigStore = store;
+        hostInfo.HostWindow = host->handle();
+        hostInfo.HostContext = kHostContext;
+
+        std::unique_ptr<ScriptSource> source;
+        std::unique_ptr<ScriptRunner> runner;
+        if (line.script) {
+            source = std::make_unique<ScriptSource>(
+                *line.script == "-" ? static_cast<std::istream&>(std::cin) : scriptFile);
+            runner =
+                std::make_unique<ScriptRunner>(*source, backend, out, line.snapshots.value_or("."));
+        }
+
+        library.initGlobalModule()(&hostInfo);
+        ws.drain();
+
+        if (runner) {
+            if (!runner->run([&] { return stop.requested; })) {
+                err << "veskel: " << runner->error() << "\n";
+                status = 1;
+            }
+        } else {
+            stop.loop = g_main_loop_new(ws.context(), FALSE);
+            if (!stop.requested) {
+                g_main_loop_run(stop.loop);
+            }
+            g_main_loop_unref(stop.loop);
+            stop.loop = nullptr;
+        }
+
+        library.doneModule()();
+        ws.drain();
+        runner.reset();
+        if (!ws.waitIdle(kWorkerGraceMilliseconds)) {
+            err << "veskel: threads of the plug-in still run; its code stays loaded\n";
+            library.keep();
+        }
+        host.reset();
+    }
+    g_source_remove(sigint);
+    g_source_remove(sigterm);
+    ws.shutdown();
+    StarterCloseStore(store);
+    library.close();
+    return status;
+}
+
+} // namespace nimbora

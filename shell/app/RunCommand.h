@@ -1,0 +1,22 @@
+#pragma once
+// veskel run: loads the plug-in, opens its store, starts it with the host record, runs the
+// loop (or the script) until SIGINT, SIGTERM or the script's end, stops it and unloads it.
+//
+// The store is the key file MODULE.ini in the configuration folder (--config-dir, else
+// $XDG_CONFIG_HOME/veskel, else ~/.config/veskel), MODULE being the plug-in file's name
+// without ".so"; the plug-in gets the same name as its module name. With a script the clock
+// is manual (time moves only when the script says so); without one it is the real clock.
+
+#include "shell/app/CommandLine.h"
+
+#include <ostream>
+
+namespace nimbora {
+
+int Run(const CommandLine& line, std::ostream& out, std::ostream& err);
+
+// The configuration folder for a run: the option, else $XDG_CONFIG_HOME/veskel, else
+// $HOME/.config/veskel.
+std::string ConfigFolder(const CommandLine& line);
+
+} // namespace nimbora

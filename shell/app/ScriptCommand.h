@@ -1,0 +1,60 @@
+#pragma once
+// One line of a veskel script, parsed. The language, one command per line:
+//
+//   move WINDOW X,Y        the cursor onto the window at its point X,Y
+//   click WINDOW X,Y       a left click there; dblclick a double click, rclick a right click
+//   drag WINDOW DX,DY      drags the window by DX,DY and ends the move as a user does
+//   hover                  the cursor rests for the hover time (the clock moves by it)
+//   leave                  the cursor leaves every window
+//   menu ID | menu dismiss answers a menu; only on the line after the one that opened it
+//   msgbox ID              answers a message box likewise; unanswered boxes get 1 (OK)
+//   clock YYYY-MM-DD HH:MM[:SS]   sets the UTC clock
+//   advance MS             time moves on by MS milliseconds; due timers fire in order
+//   wait [MS]              waits until idle: no posted message pending, no worker thread
+//                          running (at most MS milliseconds of real time, 10000 if not given)
+//   snapshot WINDOW [FILE] writes the window's image as PNG (window-N.png if not given)
+//   print                  lists the windows
+//   quit                   ends the run
+//
+// WINDOW is a window's number: the plug-in's windows count from 1 in the order of creation.
+
+#include "host/WindowSystem.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace nimbora {
+
+struct ScriptCommand {
+    enum class Verb {
+        Move,
+        Click,
+        DoubleClick,
+        RightClick,
+        Drag,
+        Hover,
+        Leave,
+        Menu,
+        MessageBox,
+        Clock,
+        Advance,
+        Wait,
+        Snapshot,
+        Print,
+        Quit,
+    };
+    Verb verb = Verb::Print;
+    int window = 0;
+    POINT point{};           // a point, or the offset of a drag
+    std::int64_t number = 0; // menu item id (0: dismiss), box answer, milliseconds, UTC time
+    std::string file;
+};
+
+constexpr unsigned kDefaultWaitMilliseconds = 10000;
+
+// The command, or nothing with `error` set to what is wrong with the line.
+std::optional<ScriptCommand> ParseScriptCommand(std::string_view line, std::string& error);
+
+} // namespace nimbora

@@ -1,0 +1,210 @@
+#include "shell/app/ScriptRunner.h"
+
+#include "shell/app/TerminalText.h"
+#include "shell/app/WindowReport.h"
+#include "shell/veskelex/WindowSystem.h"
+
+#include <glib.h>
+
+namespace nimbora {
+namespace {
+using Verb = ScriptCommand::Verb;
+} // namespace
+
+ScriptRunner::ScriptRunner(ScriptSource& source, OffscreenBackend& backend, std::ostream& out,
+                           std::string snapshotFolder)
+    : source_(source), backend_(backend), out_(out), snapshotFolder_(std::move(snapshotFolder)) {
+    menusSeen_ = backend_.menus().size();
+    boxesSeen_ = backend_.messageBoxes().size();
+    urlsSeen_ = backend_.openedUrls().size();
+    backend_.setMenuAnswerer([this](const MenuView& menu) { return answerMenu(menu); });
+    backend_.setMessageBoxAnswerer([this](const MessageBoxRecord&) { return answerMessageBox(); });
+    backend_.setObserver([this] { report(); });
+}
+
+ScriptRunner::~ScriptRunner() {
+    backend_.setMenuAnswerer(nullptr);
+    backend_.setMessageBoxAnswerer(nullptr);
+    backend_.setObserver(nullptr);
+}
+
+void ScriptRunner::report() {
+    const auto& menus = backend_.menus();
+    for (; menusSeen_ < menus.size(); ++menusSeen_) {
+        const MenuRecord& record = menus[menusSeen_];
+        out_ << DescribeMenu(record.menu) << " -> "
+             << (record.chosen ? std::to_string(record.chosen) : "dismissed") << std::endl;
+    }
+    const auto& boxes = backend_.messageBoxes();
+    for (; boxesSeen_ < boxes.size(); ++boxesSeen_) {
+        out_ << DescribeMessageBox(boxes[boxesSeen_]) << " -> " << boxes[boxesSeen_].answer
+             << std::endl;
+    }
+    const auto& urls = backend_.openedUrls();
+    for (; urlsSeen_ < urls.size(); ++urlsSeen_) {
+        out_ << "open " << Quoted(urls[urlsSeen_]) << std::endl;
+    }
+}
+
+bool ScriptRunner::fail(int line, const std::string& message) {
+    if (failedLine_ == 0) {
+        failedLine_ = line;
+        error_ = "script line " + std::to_string(line) + ": " + message;
+    }
+    return false;
+}
+
+std::optional<UINT_PTR> ScriptRunner::answerMenu(const MenuView& menu) {
+    const ScriptLine* next = source_.peek();
+    std::string ignored;
+    const std::optional<ScriptCommand> command =
+        next ? ParseScriptCommand(next->text, ignored) : std::nullopt;
+    if (!command || command->verb != Verb::Menu) {
+        return std::nullopt; // dismissed; the line runs later
+    }
+    const int line = next->number;
+    source_.take();
+    const auto id = static_cast<UINT_PTR>(command->number);
+    if (id != 0 && !IsChoosable(menu.items, id)) {
+        fail(line, "the menu has no item " + std::to_string(id) + " that can be chosen");
+        return UINT_PTR{0};
+    }
+    return id;
+}
+
+std::optional<int> ScriptRunner::answerMessageBox() {
+    const ScriptLine* next = source_.peek();
+    std::string ignored;
+    const std::optional<ScriptCommand> command =
+        next ? ParseScriptCommand(next->text, ignored) : std::nullopt;
+    if (!command || command->verb != Verb::MessageBox) {
+        return std::nullopt; // OK
+    }
+    source_.take();
+    return static_cast<int>(command->number);
+}
+
+bool ScriptRunner::run(const std::function<bool()>& stopped) {
+    WindowSystem& ws = WindowSystem::get();
+    while (!failed() && !(stopped && stopped())) {
+        const ScriptLine* next = source_.peek();
+        if (!next) {
+            return true;
+        }
+        const ScriptLine line = *next;
+        source_.take();
+        std::string error;
+        const std::optional<ScriptCommand> command = ParseScriptCommand(line.text, error);
+        if (!command) {
+            return fail(line.number, error);
+        }
+        if (command->verb == Verb::Quit) {
+            return true;
+        }
+        if (!execute(line, *command)) {
+            return false;
+        }
+        ws.drain();
+        // Lets the loop's own sources run too (signals).
+        while (g_main_context_iteration(ws.context(), FALSE)) {
+        }
+    }
+    return !failed();
+}
+
+bool ScriptRunner::execute(const ScriptLine& line, const ScriptCommand& command) {
+    WindowSystem& ws = WindowSystem::get();
+    HWND window = nullptr;
+    const bool needsWindow = command.verb == Verb::Move || command.verb == Verb::Click ||
+                             command.verb == Verb::DoubleClick ||
+                             command.verb == Verb::RightClick || command.verb == Verb::Drag ||
+                             command.verb == Verb::Snapshot;
+    if (needsWindow) {
+        window = ws.windowByNumber(command.window);
+        if (!window) {
+            return fail(line.number, "no window " + std::to_string(command.window));
+        }
+    }
+    const std::string name = "window " + std::to_string(command.window);
+    InputResult input = InputResult::Delivered;
+    switch (command.verb) {
+    case Verb::Move:
+        input = ws.input().moveTo(window, command.point);
+        break;
+    case Verb::Click:
+        input = ws.input().click(window, command.point);
+        break;
+    case Verb::DoubleClick:
+        input = ws.input().doubleClick(window, command.point);
+        break;
+    case Verb::RightClick:
+        input = ws.input().rightClick(window, command.point);
+        break;
+    case Verb::Drag:
+        input = ws.input().drag(window, command.point.x, command.point.y);
+        break;
+    case Verb::Hover:
+        ws.advance(kHoverTimeMilliseconds);
+        break;
+    case Verb::Leave:
+        ws.input().leave();
+        break;
+    case Verb::Menu:
+        return fail(line.number, "no menu is open (a menu answer goes on the line after the one "
+                                 "that opens the menu)");
+    case Verb::MessageBox:
+        return fail(line.number, "no message box is open (an answer goes on the line after the "
+                                 "one that opens the box)");
+    case Verb::Clock:
+        ws.clock().setUtcMilliseconds(command.number);
+        break;
+    case Verb::Advance:
+        ws.advance(static_cast<std::uint64_t>(command.number));
+        break;
+    case Verb::Wait:
+        if (!ws.waitIdle(static_cast<unsigned>(command.number))) {
+            return fail(line.number,
+                        "not idle after " + std::to_string(command.number) + " ms: " +
+                            std::to_string(ws.pendingPosts()) + " posted messages pending, " +
+                            std::to_string(ws.runningWorkers()) + " worker threads running");
+        }
+        break;
+    case Verb::Snapshot: {
+        std::string path = command.file;
+        if (!g_path_is_absolute(path.c_str())) {
+            path = snapshotFolder_ + "/" + path;
+        }
+        gchar* folder = g_path_get_dirname(path.c_str());
+        g_mkdir_with_parents(folder, 0755);
+        g_free(folder);
+        std::string error;
+        if (!backend_.writePng(window, path, error)) {
+            return fail(line.number, "cannot write " + path + ": " + error);
+        }
+        out_ << "snapshot of " << name << ": " << path << std::endl;
+        break;
+    }
+    case Verb::Print:
+        PrintWindows(out_);
+        break;
+    case Verb::Quit:
+        break;
+    }
+    switch (input) {
+    case InputResult::Delivered:
+        break;
+    case InputResult::PassedThrough:
+        out_ << name << " is a ghost: the input passes through it" << std::endl;
+        break;
+    case InputResult::Locked:
+        out_ << name << " is locked: it does not move" << std::endl;
+        break;
+    case InputResult::Hidden:
+        return fail(line.number, name + " is hidden");
+    case InputResult::NoWindow:
+        return fail(line.number, "no window " + std::to_string(command.window));
+    }
+    return !failed();
+}
+
+} // namespace nimbora

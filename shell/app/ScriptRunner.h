@@ -1,0 +1,55 @@
+#pragma once
+// Drives the plug-in from a script (see ScriptCommand.h) through the offscreen backend, and
+// reports on the output what the plug-in shows: menus with the item chosen, message boxes
+// with their answer, addresses opened, and the output of print and snapshot.
+//
+// A menu or a message box is modal: while it is open the runner looks at the next line, and
+// takes it when it answers ("menu ..." or "msgbox ..."). Otherwise the menu is dismissed and
+// the box answered with 1 (OK), and the line runs afterwards as usual.
+
+#include "shell/app/ScriptCommand.h"
+#include "shell/app/ScriptSource.h"
+#include "shell/veskelex/OffscreenBackend.h"
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace nimbora {
+
+class ScriptRunner {
+public:
+    ScriptRunner(ScriptSource& source, OffscreenBackend& backend, std::ostream& out,
+                 std::string snapshotFolder);
+    ~ScriptRunner();
+    ScriptRunner(const ScriptRunner&) = delete;
+    ScriptRunner& operator=(const ScriptRunner&) = delete;
+
+    // Runs lines until the script ends, a line says quit, `stopped` says so, or a line fails.
+    // False for a failed line; error() then names the line and what was wrong.
+    bool run(const std::function<bool()>& stopped);
+    const std::string& error() const { return error_; }
+    // Fails the run at the end of the current line (for answers given while a menu or box is
+    // open, which cannot fail in the middle of the plug-in's call).
+    bool failed() const { return failedLine_ != 0; }
+
+private:
+    bool execute(const ScriptLine& line, const ScriptCommand& command);
+    bool fail(int line, const std::string& message);
+    std::optional<UINT_PTR> answerMenu(const MenuView& menu);
+    std::optional<int> answerMessageBox();
+    void report();
+
+    ScriptSource& source_;
+    OffscreenBackend& backend_;
+    std::ostream& out_;
+    std::string snapshotFolder_;
+    std::string error_;
+    int failedLine_ = 0;
+    std::size_t menusSeen_ = 0;
+    std::size_t boxesSeen_ = 0;
+    std::size_t urlsSeen_ = 0;
+};
+
+} // namespace nimbora

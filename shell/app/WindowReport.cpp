@@ -1,0 +1,74 @@
+#include "shell/app/WindowReport.h"
+
+#include "shell/app/TerminalText.h"
+#include "shell/veskelex/SkinnedWindow.h"
+#include "shell/veskelex/WindowSystem.h"
+
+#include <cstdio>
+
+namespace nimbora {
+namespace {
+
+std::string Hex(std::uintptr_t value, int digits = 0) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%0*llX", digits, static_cast<unsigned long long>(value));
+    return text;
+}
+
+} // namespace
+
+int WindowNumber(HWND window) {
+    ShellWindow* w = WindowSystem::get().find(window);
+    return w ? w->number : 0;
+}
+
+void PrintWindows(std::ostream& out) {
+    WindowSystem& ws = WindowSystem::get();
+    const std::vector<HWND> windows = ws.skinnedWindows();
+    if (windows.empty()) {
+        out << "no windows" << std::endl;
+        return;
+    }
+    for (const HWND handle : windows) {
+        const ShellWindow& w = *ws.find(handle);
+        const SkinnedWindow& skin = *w.skin;
+        out << "window " << w.number << " handle " << Hex(reinterpret_cast<std::uintptr_t>(handle))
+            << " at " << w.rect.left << "," << w.rect.top << " size "
+            << (w.rect.right - w.rect.left) << "x" << (w.rect.bottom - w.rect.top) << " "
+            << (w.visible ? "visible" : "hidden") << " userflag " << skin.userFlag() << " flags "
+            << Hex(skin.flags()) << " zorder " << skin.zOrder() << " transparent "
+            << skin.transparent();
+        for (const auto& [index, layer] : skin.layers().layers()) {
+            if (!layer.hint.empty()) {
+                out << " hint[" << index << "] " << Quoted(layer.hint);
+            }
+        }
+        out << "\n";
+    }
+    out.flush();
+}
+
+std::string DescribeMenu(const MenuView& menu) {
+    std::string text = "menu of window " + std::to_string(WindowNumber(menu.owner)) + " at " +
+                       std::to_string(menu.at.x) + "," + std::to_string(menu.at.y) + ":";
+    bool first = true;
+    for (const MenuItemView& item : menu.items) {
+        text += first ? " " : " | ";
+        first = false;
+        if (item.separator) {
+            text += "-";
+        } else {
+            text += std::to_string(item.id) + " " + Quoted(item.text);
+            if (!item.enabled) {
+                text += " (disabled)";
+            }
+        }
+    }
+    return text;
+}
+
+std::string DescribeMessageBox(const MessageBoxRecord& box) {
+    return "msgbox " + Quoted(box.caption) + " " + Quoted(box.text) + " type " + Hex(box.type, 0);
+}
+
+} // namespace nimbora

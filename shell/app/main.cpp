@@ -1,0 +1,23 @@
+// veskel: the shell stand-in's host program.
+
+#include "shell/app/CommandLine.h"
+#include "shell/app/DescribeCommand.h"
+#include "shell/app/RunCommand.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    const std::optional<nimbora::CommandLine> line = nimbora::ParseCommandLine(args, error);
+    if (!line) {
+        std::cerr << "veskel: " << error << "\n" << nimbora::kUsage;
+        return 2;
+    }
+    if (line->command == nimbora::CommandLine::Command::Describe) {
+        return nimbora::Describe(line->plugin, std::cout, std::cerr);
+    }
+    return nimbora::Run(*line, std::cout, std::cerr);
+}
