@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <vector>
@@ -194,12 +195,18 @@ std::string DecodeText(std::string_view text) {
     std::string bytes;
     bytes.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
+        const std::size_t backslash = std::min(text.find('\\', i), text.size());
+        bytes.append(text.substr(i, backslash - i));
+        i = backslash;
+        if (i == text.size()) {
+            break;
+        }
         const int byte = EscapedByteAt(text, i);
         if (byte >= 0) {
             bytes += static_cast<char>(byte);
             i += 4;
         } else {
-            bytes += text[i];
+            bytes += '\\';
             ++i;
         }
     }
