@@ -17,6 +17,8 @@ void PrintUsage(std::FILE* to) {
                  "      Exit status 1 when the feed or the period is missing, 2 when the "
                  "town\n"
                  "      name cannot be decoded.\n"
+                 "  default-template\n"
+                 "      Print the build's default text template.\n"
                  "  show ...\n"
                  "      (to come) show a town's forecast.\n"
                  "\n"

@@ -5,6 +5,7 @@
 #include "cli/FormatCommand.h"
 #include "cli/ParseCommand.h"
 #include "cli/Usage.h"
+#include "plugin/nimbora_lang.h"
 
 #include <cstdio>
 #include <string>
@@ -28,6 +29,15 @@ int main(int argc, char** argv) {
         status = RunParseCommand(args);
     } else if (command == "format") {
         status = RunFormatCommand(args);
+    } else if (command == "default-template") {
+        if (!args.empty()) {
+            std::fprintf(stderr, "nimbora: default-template takes no arguments\n");
+        } else {
+            // The build's own bytes, so that scripts can hand them to format unchanged.
+            std::fputs(DefaultTextFormat, stdout);
+            std::fputc('\n', stdout);
+            return kExitOk;
+        }
     }
     // "show" is dispatched here, to RunShowCommand(args) of cli/ShowCommand.h.
     else if (command == "help" || command == "--help" || command == "-h") {

@@ -177,6 +177,28 @@ TEST_F(Command, FormatFailures) {
     EXPECT_EQ(r.out, "");
 }
 
+TEST_F(Command, DefaultTemplateIsTheBuildsOwnBytes) {
+    const CommandResult en = En({"default-template"});
+    EXPECT_EQ(en.status, 0);
+    EXPECT_EQ(en.out.rfind("%day%/%month% %weekday%, %tod%:\\n\\r", 0), 0u) << en.out;
+    EXPECT_NE(en.out.find("%temperature_max% \xb0"
+                          "C, pressure: %pressure_max% mm"),
+              std::string::npos);
+    const CommandResult ru = Ru({"default-template"});
+    EXPECT_EQ(ru.status, 0);
+    EXPECT_NE(ru.out.find("\xb0"
+                          "C, \xc4\xe0\xe2\xeb\xe5\xed\xe8\xe5: %pressure_max%"),
+              std::string::npos);
+    // What format makes of it for the sample's day period, as a script would chain them.
+    const std::string path = Feed(FeedText(R"( sname="A")", FourPeriods()));
+    std::string tmpl = en.out.substr(0, en.out.size() - 1);
+    EXPECT_EQ(En({"format", tmpl, path}).out,
+              "18/12 Fri, day:\rcloudy,no precipitation, -4..-2 \xb0"
+              "C, pressure: 745 mm\r"
+              "relwet: 86%, wind N-W, 5 m/s\n");
+    EXPECT_EQ(En({"default-template", "x"}).status, 64);
+}
+
 TEST_F(Command, BadUsageExits64AndAnUnreadableFile66) {
     const std::string path = Feed(FeedText(R"( sname="A")", FourPeriods()));
     const std::vector<std::string> usages[] = {
