@@ -118,6 +118,9 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
                 std::make_unique<ScriptRunner>(*source, backend, out, line.snapshots.value_or("."));
         }
 
+        if (runner) {
+            runner->runLeadingClock();
+        }
         library.initGlobalModule()(&hostInfo);
         ws.drain();
 
@@ -128,6 +131,7 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
             }
         } else {
             stop.loop = g_main_loop_new(ws.context(), FALSE);
+            err << "veskel: " << moduleName << " runs; SIGINT or SIGTERM ends it" << std::endl;
             if (!stop.requested) {
                 g_main_loop_run(stop.loop);
             }

@@ -8,7 +8,8 @@
 //   leave                  the cursor leaves every window
 //   menu ID | menu dismiss answers a menu; only on the line after the one that opened it
 //   msgbox ID              answers a message box likewise; unanswered boxes get 1 (OK)
-//   clock YYYY-MM-DD HH:MM[:SS]   sets the UTC clock
+//   clock YYYY-MM-DD HH:MM[:SS]   sets the UTC clock; at the start of a script, before the
+//                          plug-in starts
 //   advance MS             time moves on by MS milliseconds; due timers fire in order
 //   wait [MS]              waits until idle: no posted message pending, no worker thread
 //                          running (at most MS milliseconds of real time, 10000 if not given)

@@ -84,6 +84,18 @@ std::optional<int> ScriptRunner::answerMessageBox() {
     return static_cast<int>(command->number);
 }
 
+void ScriptRunner::runLeadingClock() {
+    while (const ScriptLine* next = source_.peek()) {
+        std::string ignored;
+        const std::optional<ScriptCommand> command = ParseScriptCommand(next->text, ignored);
+        if (!command || command->verb != Verb::Clock) {
+            return;
+        }
+        WindowSystem::get().clock().setUtcMilliseconds(command->number);
+        source_.take();
+    }
+}
+
 bool ScriptRunner::run(const std::function<bool()>& stopped) {
     WindowSystem& ws = WindowSystem::get();
     while (!failed() && !(stopped && stopped())) {

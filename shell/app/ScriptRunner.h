@@ -26,6 +26,9 @@ public:
     ScriptRunner(const ScriptRunner&) = delete;
     ScriptRunner& operator=(const ScriptRunner&) = delete;
 
+    // Runs the clock lines at the start of the script, before the plug-in starts, so that
+    // it starts at the time they set.
+    void runLeadingClock();
     // Runs lines until the script ends, a line says quit, `stopped` says so, or a line fails.
     // False for a failed line; error() then names the line and what was wrong.
     bool run(const std::function<bool()>& stopped);
