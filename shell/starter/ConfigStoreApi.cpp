@@ -1,9 +1,9 @@
 // The store functions a plug-in calls. A caller's TCfgHandle holds in Data[0] the number of
-// its open store, looked up in a table here: a handle that was never opened, was closed
-// already, is a stale copy or holds garbage names no open store, and every call on it acts as
-// on an empty store. Stores are loaded at each open, so a read sees the last write.
-// A write (OpenCFGw ... CloseCFGw) replaces the file once, at CloseCFGw, and saves into the
-// store that it was opened on; CloseCFGr drops whatever was set.
+// its open store in a table here. A handle that names no open store (never opened, closed
+// already, a stale copy, garbage) acts as an empty store that is never saved.
+// Each open loads the file, so a read sees the last write. A write (OpenCFGw ... CloseCFGw)
+// replaces the file once, at CloseCFGw, in the store it was opened on; CloseCFGr, or opening
+// the handle again, drops whatever was set.
 
 #include "host/st_api.h"
 #include "shell/starter/StoreRegistry.h"
@@ -181,6 +181,8 @@ VESKEL_EXPORT void VESKEL_STDCALL GetCFGFontEx(const char* key, TCfgFont* font,
     font->Color = value.color;
     font->Effect = value.effect;
     font->EffectColor = value.effectColor;
+    font->Reserved1 = 0;
+    std::memset(font->Reserved2, 0, sizeof font->Reserved2);
 }
 
 VESKEL_EXPORT void VESKEL_STDCALL SetCFGInt(const char* key, std::int32_t value,

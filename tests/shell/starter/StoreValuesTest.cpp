@@ -202,7 +202,7 @@ TEST_F(StoreTest, FontsFromTheFileOrTheDefault) {
         GetCFGFontEx(("f" + std::to_string(i)).c_str(), &font, &handle);
         const std::string caseName = c.value == nullptr ? "(absent)" : c.value;
         EXPECT_STREQ(font.FaceName, c.face) << caseName;
-        // The rest of the face buffer is cleared, the fields the store does not own are not.
+        // Every byte is set but the font handle's, the face's unused ones to zero.
         for (std::size_t b = std::strlen(c.face); b < sizeof font.FaceName; ++b) {
             EXPECT_EQ(font.FaceName[b], '\0') << caseName;
         }
@@ -213,7 +213,8 @@ TEST_F(StoreTest, FontsFromTheFileOrTheDefault) {
         EXPECT_EQ(font.Effect, c.effect) << caseName;
         EXPECT_EQ(font.EffectColor, c.effectColor) << caseName;
         EXPECT_EQ(font.FontHandle, handleBefore) << caseName;
-        EXPECT_EQ(font.Reserved2[0], 0xAB) << caseName;
+        EXPECT_EQ(font.Reserved1, 0) << caseName;
+        EXPECT_EQ(font.Reserved2[11], 0) << caseName;
     }
     CloseCFGr(&handle);
 }
