@@ -1,5 +1,6 @@
 #include "shell/app/RunCommand.h"
 
+#include "shell/app/EventReport.h"
 #include "shell/app/HostWindow.h"
 #include "shell/app/PluginLibrary.h"
 #include "shell/app/ScriptRunner.h"
@@ -99,6 +100,7 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
     int status = 0;
     {
         auto host = std::make_unique<HostWindow>(out, info, store);
+        EventReport events(backend, out);
         // The shell keeps the module record and the name behind it for the whole run.
         TModuleEntry entry{};
         entry.ModuleName = moduleName.c_str();
@@ -140,8 +142,10 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
         }
 
         library.doneModule()();
-        ws.drain();
         runner.reset();
+        // Nothing of the plug-in runs after DoneModule: windows it left are ended without a
+        // word to it, and what is still posted to them goes.
+        ws.endWindows();
         if (!ws.waitIdle(kWorkerGraceMilliseconds)) {
             err << "veskel: threads of the plug-in still run; its code stays loaded\n";
             library.keep();

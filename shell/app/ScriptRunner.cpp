@@ -14,36 +14,13 @@ using Verb = ScriptCommand::Verb;
 ScriptRunner::ScriptRunner(ScriptSource& source, OffscreenBackend& backend, std::ostream& out,
                            std::string snapshotFolder)
     : source_(source), backend_(backend), out_(out), snapshotFolder_(std::move(snapshotFolder)) {
-    menusSeen_ = backend_.menus().size();
-    boxesSeen_ = backend_.messageBoxes().size();
-    urlsSeen_ = backend_.openedUrls().size();
     backend_.setMenuAnswerer([this](const MenuView& menu) { return answerMenu(menu); });
     backend_.setMessageBoxAnswerer([this](const MessageBoxRecord&) { return answerMessageBox(); });
-    backend_.setObserver([this] { report(); });
 }
 
 ScriptRunner::~ScriptRunner() {
     backend_.setMenuAnswerer(nullptr);
     backend_.setMessageBoxAnswerer(nullptr);
-    backend_.setObserver(nullptr);
-}
-
-void ScriptRunner::report() {
-    const auto& menus = backend_.menus();
-    for (; menusSeen_ < menus.size(); ++menusSeen_) {
-        const MenuRecord& record = menus[menusSeen_];
-        out_ << DescribeMenu(record.menu) << " -> "
-             << (record.chosen ? std::to_string(record.chosen) : "dismissed") << std::endl;
-    }
-    const auto& boxes = backend_.messageBoxes();
-    for (; boxesSeen_ < boxes.size(); ++boxesSeen_) {
-        out_ << DescribeMessageBox(boxes[boxesSeen_]) << " -> " << boxes[boxesSeen_].answer
-             << std::endl;
-    }
-    const auto& urls = backend_.openedUrls();
-    for (; urlsSeen_ < urls.size(); ++urlsSeen_) {
-        out_ << "open " << Quoted(urls[urlsSeen_]) << std::endl;
-    }
 }
 
 bool ScriptRunner::fail(int line, const std::string& message) {

@@ -1,7 +1,6 @@
 #pragma once
-// Drives the plug-in from a script (see ScriptCommand.h) through the offscreen backend, and
-// reports on the output what the plug-in shows: menus with the item chosen, message boxes
-// with their answer, addresses opened, and the output of print and snapshot.
+// Drives the plug-in from a script (see ScriptCommand.h) through the offscreen backend; print
+// and snapshot write to the output.
 //
 // A menu or a message box is modal: while it is open the runner looks at the next line, and
 // takes it when it answers ("menu ..." or "msgbox ..."). Otherwise the menu is dismissed and
@@ -42,7 +41,6 @@ private:
     bool fail(int line, const std::string& message);
     std::optional<UINT_PTR> answerMenu(const MenuView& menu);
     std::optional<int> answerMessageBox();
-    void report();
 
     ScriptSource& source_;
     OffscreenBackend& backend_;
@@ -50,9 +48,6 @@ private:
     std::string snapshotFolder_;
     std::string error_;
     int failedLine_ = 0;
-    std::size_t menusSeen_ = 0;
-    std::size_t boxesSeen_ = 0;
-    std::size_t urlsSeen_ = 0;
 };
 
 } // namespace nimbora

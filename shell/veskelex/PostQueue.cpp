@@ -47,6 +47,12 @@ void PostQueue::detach() {
     }
 }
 
+void PostQueue::clear() {
+    std::deque<Posted> dropped;
+    std::lock_guard lock(mutex_);
+    dropped.swap(queue_);
+}
+
 void PostQueue::push(Posted message) {
     GMainContext* context = nullptr;
     {

@@ -30,6 +30,7 @@ public:
     // Attaches the dispatching source to the context; `deliver` runs for each message.
     void attach(GMainContext* context, std::function<void(Posted&)> deliver);
     void detach(); // drops what is queued
+    void clear();  // drops what is queued
 
     void push(Posted message); // any thread; wakes the loop
     // User-interface thread: takes the oldest message and counts it as in delivery until

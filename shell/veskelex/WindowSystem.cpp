@@ -44,6 +44,15 @@ void WindowSystem::shutdown() {
     backend_.reset();
 }
 
+void WindowSystem::endWindows() {
+    posts_.clear();
+    timers_.clear();
+    armRealTimer();
+    destroyAll();
+    menus_.clear();
+    input_.reset();
+}
+
 Backend& WindowSystem::backend() {
     return *backend_;
 }

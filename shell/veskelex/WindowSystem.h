@@ -40,6 +40,8 @@ public:
     // gone), drops timers, posted messages and menus, and the backend.
     void shutdown();
     bool started() const { return backend_ != nullptr; }
+    // Ends every window, timer, menu and posted message as shutdown does, and keeps running.
+    void endWindows();
 
     Backend& backend();
     GMainContext* context() const { return context_; }

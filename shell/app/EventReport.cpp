@@ -1,0 +1,36 @@
+#include "shell/app/EventReport.h"
+
+#include "shell/app/TerminalText.h"
+#include "shell/app/WindowReport.h"
+
+namespace nimbora {
+
+EventReport::EventReport(OffscreenBackend& backend, std::ostream& out)
+    : backend_(backend), out_(out), menusSeen_(backend.menus().size()),
+      boxesSeen_(backend.messageBoxes().size()), urlsSeen_(backend.openedUrls().size()) {
+    backend_.setObserver([this] { report(); });
+}
+
+EventReport::~EventReport() {
+    backend_.setObserver(nullptr);
+}
+
+void EventReport::report() {
+    const auto& menus = backend_.menus();
+    for (; menusSeen_ < menus.size(); ++menusSeen_) {
+        const MenuRecord& record = menus[menusSeen_];
+        out_ << DescribeMenu(record.menu) << " -> "
+             << (record.chosen ? std::to_string(record.chosen) : "dismissed") << std::endl;
+    }
+    const auto& boxes = backend_.messageBoxes();
+    for (; boxesSeen_ < boxes.size(); ++boxesSeen_) {
+        out_ << DescribeMessageBox(boxes[boxesSeen_]) << " -> " << boxes[boxesSeen_].answer
+             << std::endl;
+    }
+    const auto& urls = backend_.openedUrls();
+    for (; urlsSeen_ < urls.size(); ++urlsSeen_) {
+        out_ << "open " << Quoted(urls[urlsSeen_]) << std::endl;
+    }
+}
+
+} // namespace nimbora

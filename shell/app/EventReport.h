@@ -1,0 +1,28 @@
+#pragma once
+// Reports on the output what the plug-in shows through the offscreen backend, as it happens:
+// each menu with the item chosen, each message box with its answer, each address opened.
+
+#include "shell/veskelex/OffscreenBackend.h"
+
+#include <ostream>
+
+namespace nimbora {
+
+class EventReport {
+public:
+    EventReport(OffscreenBackend& backend, std::ostream& out);
+    ~EventReport();
+    EventReport(const EventReport&) = delete;
+    EventReport& operator=(const EventReport&) = delete;
+
+private:
+    void report();
+
+    OffscreenBackend& backend_;
+    std::ostream& out_;
+    std::size_t menusSeen_ = 0;
+    std::size_t boxesSeen_ = 0;
+    std::size_t urlsSeen_ = 0;
+};
+
+} // namespace nimbora
