@@ -94,8 +94,8 @@ bool ScriptRunner::run(const std::function<bool()>& stopped) {
             return false;
         }
         ws.drain();
-        // Lets the loop's own sources run too (signals).
-        while (g_main_context_iteration(ws.context(), FALSE)) {
+        // Lets the loop's own sources run too (signals), a bounded number of times.
+        for (int i = 0; i < 1000 && g_main_context_iteration(ws.context(), FALSE); ++i) {
         }
     }
     return !failed();

@@ -15,6 +15,25 @@ std::string Hex(std::uintptr_t value, int digits = 0) {
     return text;
 }
 
+std::string FlagNames(std::uint32_t flags) {
+    static const std::pair<std::uint32_t, const char*> names[] = {
+        {VWF_SKINNED, "skinned"},           {VWF_DESKTOP, "desktop"},
+        {VWF_TOOLWINDOW, "toolwindow"},     {VWF_LOCKED, "locked"},
+        {VWF_HIDEONHOVER, "hide-on-hover"}, {VWF_GHOST, "ghost"},
+    };
+    std::string text;
+    for (const auto& [flag, name] : names) {
+        if (flags & flag) {
+            text += (text.empty() ? "" : ",") + std::string(name);
+            flags &= ~flag;
+        }
+    }
+    if (flags) {
+        text += (text.empty() ? "" : ",") + Hex(flags);
+    }
+    return "(" + text + ")";
+}
+
 } // namespace
 
 int WindowNumber(HWND window) {
@@ -36,8 +55,8 @@ void PrintWindows(std::ostream& out) {
             << " at " << w.rect.left << "," << w.rect.top << " size "
             << (w.rect.right - w.rect.left) << "x" << (w.rect.bottom - w.rect.top) << " "
             << (w.visible ? "visible" : "hidden") << " userflag " << skin.userFlag() << " flags "
-            << Hex(skin.flags()) << " zorder " << skin.zOrder() << " transparent "
-            << skin.transparent();
+            << Hex(skin.flags()) << " " << FlagNames(skin.flags()) << " zorder " << skin.zOrder()
+            << " transparent " << skin.transparent();
         for (const auto& [index, layer] : skin.layers().layers()) {
             if (!layer.hint.empty()) {
                 out << " hint[" << index << "] " << Quoted(layer.hint);

@@ -9,8 +9,8 @@
 namespace nimbora {
 
 // One line per window, in creation order:
-//   window 1 handle 0x10014 at 100,50 size 160x90 visible userflag 0 flags 0x9 zorder 1
-//   transparent 0 hint[0] "text"
+//   window 1 handle 0x10014 at 100,50 size 160x90 visible userflag 0 flags 0x9
+//   (skinned,toolwindow) zorder 1 transparent 0 hint[0] "text"
 void PrintWindows(std::ostream& out);
 
 // "menu of window 1 at 130,220: 1026 "Update" | - | 1025 "Setup""

@@ -37,7 +37,8 @@ VESKEL_EXPORT BOOL VESKEL_STDCALL DestroyWindow(HWND window) {
 }
 
 VESKEL_EXPORT BOOL VESKEL_STDCALL IsWindow(HWND window) {
-    return WindowSystem::get().isWindow(window) ? 1 : 0;
+    const WindowSystem* system = WindowSystem::running();
+    return system && system->isWindow(window) ? 1 : 0;
 }
 
 VESKEL_EXPORT LRESULT VESKEL_STDCALL SendMessageA(HWND window, UINT message, WPARAM wParam,
@@ -47,7 +48,8 @@ VESKEL_EXPORT LRESULT VESKEL_STDCALL SendMessageA(HWND window, UINT message, WPA
 
 VESKEL_EXPORT BOOL VESKEL_STDCALL PostMessageA(HWND window, UINT message, WPARAM wParam,
                                                LPARAM lParam) {
-    return WindowSystem::get().post(window, message, wParam, lParam) ? 1 : 0;
+    WindowSystem* system = WindowSystem::running();
+    return system && system->post(window, message, wParam, lParam) ? 1 : 0;
 }
 
 VESKEL_EXPORT UINT_PTR VESKEL_STDCALL SetTimer(HWND window, UINT_PTR id, UINT elapse,

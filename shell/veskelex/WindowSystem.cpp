@@ -7,8 +7,20 @@
 
 namespace nimbora {
 
-WindowSystem& WindowSystem::get() {
+namespace {
+WindowSystem* TheSystem() {
     static WindowSystem* system = new WindowSystem; // never destroyed: plug-ins may outlive us
+    return system;
+}
+} // namespace
+
+WindowSystem* WindowSystem::running() {
+    WindowSystem* system = TheSystem();
+    return system->started() ? system : nullptr;
+}
+
+WindowSystem& WindowSystem::get() {
+    WindowSystem* system = TheSystem();
     if (!system->started()) {
         system->start(std::make_unique<OffscreenBackend>(), ClockMode::Manual);
     }
@@ -25,12 +37,14 @@ void WindowSystem::start(std::unique_ptr<Backend> backend, ClockMode clock) {
     backend_ = std::move(backend);
     posts_.attach(context_, [this](Posted& message) { deliverPosted(message); });
     workers_.takeBaseline();
+    started_ = true;
 }
 
 void WindowSystem::shutdown() {
     if (!started()) {
         return;
     }
+    started_ = false;
     posts_.detach();
     if (realTimer_) {
         g_source_destroy(realTimer_);

@@ -17,6 +17,7 @@
 #include "shell/veskelex/TimerTable.h"
 #include "shell/veskelex/WorkerWatch.h"
 
+#include <atomic>
 #include <glib.h>
 #include <map>
 #include <memory>
@@ -32,6 +33,9 @@ public:
     // The process's window system. Unless started explicitly, the first use starts it on the
     // calling thread with the offscreen backend and a manual clock.
     static WindowSystem& get();
+    // The process's window system when it runs, else null; never starts one. For the calls
+    // that may come from any thread.
+    static WindowSystem* running();
 
     // Binds the calling thread as the user-interface thread. A running system is shut down
     // first.
@@ -39,7 +43,7 @@ public:
     // Ends every window without calling its window procedure (the code behind it may be
     // gone), drops timers, posted messages and menus, and the backend.
     void shutdown();
-    bool started() const { return backend_ != nullptr; }
+    bool started() const { return started_; }
     // Ends every window, timer, menu and posted message as shutdown does, and keeps running.
     void endWindows();
 
@@ -99,6 +103,7 @@ private:
     void destroyAll();
     static gboolean OnRealTimer(gpointer self);
 
+    std::atomic<bool> started_ = false;
     std::unique_ptr<Backend> backend_;
     std::unique_ptr<Clock> clock_;
     GMainContext* context_ = nullptr;

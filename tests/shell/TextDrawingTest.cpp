@@ -158,6 +158,8 @@ TEST_F(TextDrawing, DecodesBytesWithTheCodePageOfTheFont) {
     EXPECT_TRUE(Same(cyrillic.get(), shellDefault.get()));
     EXPECT_FALSE(Same(cyrillic.get(), western.get()));
     EXPECT_TRUE(Same(western.get(), Draw("Ïðèâåò", rect, Font(-20, 400, 204)).get()));
+    // UTF-8 bytes read as Windows-1251 would be "РџСЂРёРІРµС‚"; they are not.
+    EXPECT_FALSE(Same(utf8.get(), Draw("РџСЂРёРІРµС‚", rect, Font(-20, 400, 0)).get()));
 }
 
 TEST_F(TextDrawing, KeepsAUtf8TownNameInACodePageTemplate) {

@@ -166,7 +166,7 @@ TEST_F(VeskelProgram, AScriptDrivesThePlugInAsAUserWould) {
     const std::vector<std::string> expected = {
         // Started: the main window shown, the hint window hidden below it.
         "window 1 handle ",
-        " at 100,50 size 160x90 visible userflag 0 flags 0x9 zorder 1 "
+        " at 100,50 size 160x90 visible userflag 0 flags 0x9 (skinned,toolwindow) zorder 1 "
         "transparent 0 hint[0] \"Town: Москва\\rTicks: 0\\rUpdates: 0\\r"
         "UTC: 08:00\"",
         " at 100,140 size 160x40 hidden userflag 0",
@@ -242,8 +242,8 @@ TEST_F(VeskelProgram, OpeningTheSettingsShowsTheStoredValuesAndTheStoreFile) {
     const Outcome o = RunScript("print\nrclick 1 30,30\nmenu 1025\ndrag 1 5,5\n");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_TRUE(Has(o.out, "window 1 handle ")) << o.out;
-    EXPECT_TRUE(Has(o.out, " at 7,50 size 160x90 visible userflag 0 flags 0x19 zorder 1 "
-                           "transparent 40"))
+    EXPECT_TRUE(Has(o.out, " at 7,50 size 160x90 visible userflag 0 flags 0x19 "
+                           "(skinned,toolwindow,locked) zorder 1 transparent 40"))
         << o.out;
     EXPECT_TRUE(Has(o.out, "host: open settings \"/libtestplugin\"\n"));
     EXPECT_TRUE(Has(o.out, "store: " + folder.File("config") + "/libtestplugin.ini\n"));
