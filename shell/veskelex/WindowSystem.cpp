@@ -7,12 +7,10 @@
 
 namespace nimbora {
 
-namespace {
-WindowSystem* TheSystem() {
+WindowSystem* WindowSystem::TheSystem() {
     static WindowSystem* system = new WindowSystem; // never destroyed: plug-ins may outlive us
     return system;
 }
-} // namespace
 
 WindowSystem* WindowSystem::running() {
     WindowSystem* system = TheSystem();

@@ -96,6 +96,7 @@ public:
 
 private:
     WindowSystem() = default;
+    static WindowSystem* TheSystem();
     void fire(const Timer& timer);
     void fireDueTimers(std::uint64_t now);
     void armRealTimer();
