@@ -7,6 +7,13 @@ const char* const kUsage =
     "       veskel run [--offscreen] [--config-dir DIR] [--script FILE|-] [--snapshots DIR] "
     "PLUGIN.so\n";
 
+const char* const kHelp =
+    "script commands, one a line (# starts a comment; WINDOW counts from 1):\n"
+    "  move|click|dblclick|rclick WINDOW X,Y   drag WINDOW DX,DY   hover   leave\n"
+    "  menu ID | menu dismiss   msgbox ID      (answers to the line before)\n"
+    "  clock YYYY-MM-DD HH:MM[:SS]   advance MS   wait [MS]\n"
+    "  snapshot WINDOW [FILE]   print   quit\n";
+
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
                                             std::string& error) {
     if (args.empty()) {

@@ -22,5 +22,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                                             std::string& error);
 
 extern const char* const kUsage;
+// The usage and the script commands, for --help.
+extern const char* const kHelp;
 
 } // namespace nimbora

@@ -10,6 +10,10 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
+        std::cout << nimbora::kUsage << nimbora::kHelp;
+        return 0;
+    }
     std::string error;
     const std::optional<nimbora::CommandLine> line = nimbora::ParseCommandLine(args, error);
     if (!line) {
