@@ -4,6 +4,7 @@
 
 #include "host/Platform.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 

@@ -4,7 +4,8 @@
 // wrapped at the rectangle's width, everything clipped to the rectangle.
 //
 // Effects (TTextEffect): 0 none; 1 shadow, the text in the effect colour one pixel right and
-// down under the text; 2 outline, a two-pixel stroke in the effect colour around the glyphs.
+// down under the text; 2 outline, a ring of about one pixel in the effect colour around the
+// glyphs (a two-pixel stroke along their edges, the text drawn over it).
 // Other values draw no effect. Colours are 0x00BBGGRR; the top byte is ignored.
 
 #include "host/Platform.h"
