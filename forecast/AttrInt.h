@@ -12,4 +12,25 @@ namespace nimbora {
 // the text. Anything else, overflow included, gives -1.
 std::int32_t AttrTextToInt(std::string_view text);
 
+// AttrTextToInt with the usual feed value (an optional "-" and at most nine digits) read
+// in place, which the reader does 72 times per feed.
+inline std::int32_t AttrTextToIntFast(std::string_view text) {
+    const std::size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (text.size() > sign && text.size() - sign <= 9) {
+        std::int32_t value = 0;
+        std::size_t i = sign;
+        for (; i < text.size(); ++i) {
+            const auto digit = static_cast<unsigned>(text[i] - '0');
+            if (digit > 9) {
+                break;
+            }
+            value = value * 10 + static_cast<std::int32_t>(digit);
+        }
+        if (i == text.size()) {
+            return sign != 0 ? -value : value;
+        }
+    }
+    return AttrTextToInt(text);
+}
+
 } // namespace nimbora

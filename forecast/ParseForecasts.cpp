@@ -61,7 +61,10 @@ private:
 };
 
 // One element of the period (FORECAST itself or a child), located once; every search
-// still runs on the whole period text, as separate GetTagAttrInt calls would.
+// still runs on the whole period text, as separate GetTagAttrInt calls would. Attributes
+// are found through the offsets of '="' in the element's window, gathered from its start
+// only as far as the lookups need: the first occurrence of NAME + '="' is the first of
+// those offsets preceded by NAME.
 class Element {
 public:
     Element(std::string_view text, const TagIndex& index, std::string_view open,
@@ -70,19 +73,64 @@ public:
         const std::size_t closeAt = index.Find(close, openAt == npos ? 0 : openAt);
         window_ = TagWindowAt(text, openAt, closeAt);
     }
-    std::int32_t Int(std::string_view pattern) const {
-        return AttrTextToInt(TagWindowValue(window_, pattern));
+    // GetTagAttrInt for pattern = NAME + '="'.
+    std::int32_t Int(std::string_view pattern) {
+        const std::string_view name = pattern.substr(0, pattern.size() - 2);
+        const char* head = window_.head.data();
+        for (std::size_t i = 0;; ++i) {
+            while (i == count_) {
+                if (!GatherMore()) {
+                    // Not among the offsets: the plain search settles it (and a match that
+                    // ends on the window's last character).
+                    return AttrTextToIntFast(TagWindowValue(window_, pattern));
+                }
+            }
+            const std::size_t at = equals_[i];
+            if (at >= name.size() && SameBytes(head + at - name.size(), name.data(), name.size())) {
+                const auto k = static_cast<TextPos>(at - name.size()) + 1;
+                return AttrTextToIntFast(TagWindowValueFrom(window_, k, pattern.size()));
+            }
+        }
     }
 
 private:
+    static constexpr std::size_t kStep = 64;
+
+    // Gathers the offsets of the next kStep bytes; false when there is nothing left to
+    // gather or no room for more.
+    bool GatherMore() {
+        const std::string_view head = window_.head;
+        if (gathered_ >= head.size() || full_) {
+            return false;
+        }
+        const std::size_t from = gathered_;
+        ForEachByte(head.substr(from, kStep), '=', [&](std::size_t at) {
+            at += from;
+            if (at + 1 < head.size() && head[at + 1] == '"') {
+                if (count_ == equals_.size()) {
+                    full_ = true;
+                    return false;
+                }
+                equals_[count_++] = at;
+            }
+            return true;
+        });
+        gathered_ = full_ ? head.size() : from + kStep;
+        return true;
+    }
+
     TagWindow window_;
+    std::array<std::size_t, 32> equals_; // only the first count_ are set
+    std::size_t count_ = 0;
+    std::size_t gathered_ = 0; // bytes of the head looked at
+    bool full_ = false;
 };
 
 } // namespace
 
 void ParsePeriod(std::string_view text, TForecast& period) {
     const TagIndex index(text);
-    const Element forecast(text, index, "<FORECAST", "</FORECAST>");
+    Element forecast(text, index, "<FORECAST", "</FORECAST>");
     period.Day = forecast.Int("day=\"");
     period.Month = forecast.Int("month=\"");
     period.Year = forecast.Int("year=\"");
@@ -90,26 +138,26 @@ void ParsePeriod(std::string_view text, TForecast& period) {
     period.Weekday = forecast.Int("weekday=\"");
     period.Tod = forecast.Int("tod=\"");
 
-    const Element phenomena(text, index, "<PHENOMENA", "</PHENOMENA>");
+    Element phenomena(text, index, "<PHENOMENA", "</PHENOMENA>");
     period.Cloudiness = phenomena.Int("cloudiness=\"");
     period.Precipitation = phenomena.Int("precipitation=\"");
     period.RPower = phenomena.Int("rpower=\"");
     period.SPower = phenomena.Int("spower=\"");
 
-    const Element pressure(text, index, "<PRESSURE", "</PRESSURE>");
+    Element pressure(text, index, "<PRESSURE", "</PRESSURE>");
     period.PressureMax = pressure.Int("max=\"");
     period.PressureMin = pressure.Int("min=\"");
 
-    const Element temperature(text, index, "<TEMPERATURE", "</TEMPERATURE>");
+    Element temperature(text, index, "<TEMPERATURE", "</TEMPERATURE>");
     period.TemperatureMax = temperature.Int("max=\"");
     period.TemperatureMin = temperature.Int("min=\"");
 
-    const Element wind(text, index, "<WIND", "</WIND>");
+    Element wind(text, index, "<WIND", "</WIND>");
     period.WindMax = wind.Int("max=\"");
     period.WindMin = wind.Int("min=\"");
     period.WindDirection = wind.Int("direction=\"");
 
-    const Element relwet(text, index, "<RELWET", "</RELWET>");
+    Element relwet(text, index, "<RELWET", "</RELWET>");
     period.RelWet = relwet.Int("max=\"");
 
     period.Icon = 0;

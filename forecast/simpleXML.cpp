@@ -11,9 +11,11 @@ TextPos WindowSize(const TagWindow& w) {
     return static_cast<TextPos>(w.head.size()) + (w.hasTail ? 1 : 0);
 }
 
+} // namespace
+
 // find(pattern, head + tail) without joining the two: a match inside head always starts
 // before one that ends on the tail character.
-TextPos FindInWindow(std::string_view pattern, const TagWindow& w) {
+TextPos FindInTagWindow(std::string_view pattern, const TagWindow& w) {
     if (pattern.empty() || WindowSize(w) == 0) {
         return 0;
     }
@@ -28,8 +30,6 @@ TextPos FindInWindow(std::string_view pattern, const TagWindow& w) {
     }
     return 0;
 }
-
-} // namespace
 
 TagWindow LocateTag(std::string_view text, std::string_view open, std::string_view close) {
     const TextPos p = FindText(open, text);
@@ -65,10 +65,13 @@ TagWindow TagWindowAt(std::string_view text, std::size_t openAt, std::size_t clo
 }
 
 std::string_view TagWindowValue(const TagWindow& window, std::string_view pattern) {
+    return TagWindowValueFrom(window, FindInTagWindow(pattern, window), pattern.size());
+}
+
+std::string_view TagWindowValueFrom(const TagWindow& window, TextPos k, std::size_t patternSize) {
     // remove(t, 1, k + length(attribute) + 1): when found, t begins after the opening
     // quote; when not, length(attribute) + 1 characters go all the same.
-    const TextPos k = FindInWindow(pattern, window);
-    const TextPos count = k + static_cast<TextPos>(pattern.size()) - 1;
+    const TextPos count = k + static_cast<TextPos>(patternSize) - 1;
     const TextPos total = WindowSize(window);
     std::string_view head = window.head;
     bool hasTail = window.hasTail;

@@ -51,5 +51,9 @@ TagWindow LocateTag(std::string_view text, std::string_view open, std::string_vi
 TagWindow TagWindowAt(std::string_view text, std::size_t openAt, std::size_t closeAt);
 // pattern is the attribute name followed by '="'. The result views the located text.
 std::string_view TagWindowValue(const TagWindow& window, std::string_view pattern);
+// The two steps of TagWindowValue: the position (from 1, 0 for none) of pattern in the
+// window, and the value that follows from that position and the pattern's length.
+TextPos FindInTagWindow(std::string_view pattern, const TagWindow& window);
+std::string_view TagWindowValueFrom(const TagWindow& window, TextPos k, std::size_t patternSize);
 
 } // namespace nimbora
