@@ -61,6 +61,10 @@ TEST(AttrTextToInt, AcceptsDecimalAndHexadecimalOnly) {
         {"-3", -3},
         {"007", 7},
         {"-0", 0},
+        {"999999999", 999999999},
+        {"-999999999", -999999999},
+        {"1234567890", 1234567890},
+        {"-0000000012", -12},
         {"2147483647", INT_MAX},
         {"-2147483648", INT_MIN},
         {"$1F", 31},
@@ -98,6 +102,7 @@ TEST(AttrTextToInt, AcceptsDecimalAndHexadecimalOnly) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(AttrTextToInt(c.text), c.value) << '"' << c.text << '"';
+        EXPECT_EQ(AttrTextToIntFast(c.text), c.value) << '"' << c.text << '"';
     }
     EXPECT_EQ(AttrTextToInt(std::string_view("1\0"
                                              "2",
