@@ -163,16 +163,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_forecast: the two readers disagree on the sample feed\n");
         return 1;
     }
-    // Five repetitions unless told otherwise; the ratio uses the fastest of each.
+    // Unless told otherwise: nine repetitions in random order, so that a noisy spell of a
+    // shared machine does not fall on one benchmark alone; the ratio uses the fastest of
+    // each.
     std::vector<char*> args(argv, argv + argc);
     bool repetitionsGiven = false;
     for (char* a : args) {
         repetitionsGiven = repetitionsGiven || std::strncmp(a, "--benchmark_repetitions", 23) == 0;
     }
-    char repetitions[] = "--benchmark_repetitions=5";
+    char repetitions[] = "--benchmark_repetitions=9";
+    char interleaving[] = "--benchmark_enable_random_interleaving=true";
     char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
     if (!repetitionsGiven) {
         args.push_back(repetitions);
+        args.push_back(interleaving);
         args.push_back(aggregatesOnly);
     }
     int count = static_cast<int>(args.size());
