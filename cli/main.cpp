@@ -4,6 +4,7 @@
 #include "cli/ExitCodes.h"
 #include "cli/FormatCommand.h"
 #include "cli/ParseCommand.h"
+#include "cli/ShowCommand.h"
 #include "cli/Usage.h"
 #include "plugin/nimbora_lang.h"
 
@@ -38,9 +39,9 @@ int main(int argc, char** argv) {
             std::fputc('\n', stdout);
             return kExitOk;
         }
-    }
-    // "show" is dispatched here, to RunShowCommand(args) of cli/ShowCommand.h.
-    else if (command == "help" || command == "--help" || command == "-h") {
+    } else if (command == "show") {
+        status = RunShowCommand(args);
+    } else if (command == "help" || command == "--help" || command == "-h") {
         PrintUsage(stdout);
         return kExitOk;
     } else {
