@@ -8,4 +8,18 @@ namespace nimbora {
 // The default of the four text templates; "\n\r" in it is the line-break escape.
 extern const char* const DefaultTextFormat;
 
+// GetPluginInfo's title and description (lines joined by CR LF).
+extern const char* const PluginTitle;
+extern const char* const PluginDescription;
+
+// Captions of the 48 rows of the settings table, and the choices of its three lists.
+extern const char* const SettingCaptions[48];
+extern const char* const DetailsChoices[5];  // "Details"
+extern const char* const ZOrderChoices[3];   // "ZOrder"
+extern const char* const FixationChoices[4]; // "FixationMode"
+
+// Detail-page addresses by "Details", each with one "%d" for the town id. The hosts are the
+// build's (NIMBORA_PDA_HOST, NIMBORA_DOMAIN_HOST, NIMBORA_MAIN_HOST).
+extern const char* const DetailTemplates[5];
+
 } // namespace nimbora

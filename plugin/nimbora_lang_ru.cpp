@@ -50,4 +50,109 @@ const char* const DefaultTextFormat =
     u8"%temperature_min%..%temperature_max% °C, Давление: %pressure_max% мм\\n\\r"
     u8"Влажность: %relwet%%, Ветер %wind_direction%, %wind_max% м/с"_cp1251;
 
+const char* const PluginTitle = "Veskel Nimbora";
+
+const char* const PluginDescription = u8"Погодный плагин Nimbora для Veskel v 1.1\r\n"
+                                      u8"\r\n"
+                                      u8"Переменные для вывода текста:\r\n"
+                                      u8"\\n\\r - следующая строка\r\n"
+                                      u8"%town% - населенный пункт\r\n"
+                                      u8"%day% - число\r\n"
+                                      u8"%month% - месяц\r\n"
+                                      u8"%year% - год\r\n"
+                                      u8"%hour% - время(часы)\r\n"
+                                      u8"%weekday% - день недели\r\n"
+                                      u8"%cloudiness% - облачность\r\n"
+                                      u8"%precipitation% - осадки\r\n"
+                                      u8"%pressure_max% - давление максимальное\r\n"
+                                      u8"%pressure_min% - давление минимальное\r\n"
+                                      u8"%temperature_max% - температура макс.\r\n"
+                                      u8"%temperature_min% - мин.\r\n"
+                                      u8"%temperature_average% - средняя\r\n"
+                                      u8"%wind_max% - скорость ветра макс\r\n"
+                                      u8"%wind_min% - мин.\r\n"
+                                      u8"%wind_direction% - направление ветра\r\n"
+                                      u8"%relwet% - влажность\r\n"
+                                      u8"%tod% - время суток\r\n"
+                                      u8"\r\n"
+                                      u8"Разработка: команда Nimbora, nimbora@nimbora.example\r\n"
+                                      u8"\r\n"
+                                      u8"Прогноз погоды предоставлен Nimbora\r\n"
+                                      u8"" NIMBORA_SITE_HOST ""_cp1251;
+
+const char* const SettingCaptions[48] = {
+    u8"Основные"_cp1251,
+    u8"Подробный прогноз"_cp1251,
+    u8"Положение"_cp1251,
+    u8"Режим фиксации"_cp1251,
+    u8"Соединение"_cp1251,
+    u8"Прокси-сервер(adress:port)"_cp1251,
+    u8"Логин прокси"_cp1251,
+    u8"Пароль прокси"_cp1251,
+    u8"Скин"_cp1251,
+    u8"Прозрачность"_cp1251,
+    u8"Положение иконки"_cp1251,
+    u8"Фоновый рисунок"_cp1251,
+    u8"Папка иконок"_cp1251,
+    u8"Блок текста 1"_cp1251,
+    u8"Шрифт"_cp1251,
+    u8"Формат текста"_cp1251,
+    u8"Положение текста"_cp1251,
+    u8"Блок текста 2"_cp1251,
+    u8"Шрифт"_cp1251,
+    u8"Формат текста"_cp1251,
+    u8"Положение текста"_cp1251,
+    u8"Блок текста 3"_cp1251,
+    u8"Шрифт"_cp1251,
+    u8"Формат текста"_cp1251,
+    u8"Положение текста"_cp1251,
+    u8"Подсказка"_cp1251,
+    u8"Фон подсказки"_cp1251,
+    u8"Шрифт подсказки"_cp1251,
+    u8"Формат подсказки"_cp1251,
+    u8"Положение текста"_cp1251,
+    u8"Положение маленькой иконки"_cp1251,
+    u8"Смещение между иконками"_cp1251,
+    u8"Города"_cp1251,
+    u8"ID города #1"_cp1251,
+    u8"ID города #2"_cp1251,
+    u8"ID города #3"_cp1251,
+    u8"ID города #4"_cp1251,
+    u8"ID города #5"_cp1251,
+    "X",
+    "Y",
+    "X",
+    "Y",
+    "X",
+    "Y",
+    "X",
+    "Y",
+    "X",
+    "Y",
+};
+
+const char* const DetailsChoices[5] = {
+    u8"PDA версия"_cp1251, u8"на 3 дня"_cp1251,   u8"на 5 дней"_cp1251,
+    u8"на 7 дней"_cp1251,  u8"на 10 дней"_cp1251,
+};
+
+const char* const ZOrderChoices[3] = {
+    u8"На рабочем столе"_cp1251,
+    u8"Обычно"_cp1251,
+    u8"Поверх всех"_cp1251,
+};
+
+const char* const FixationChoices[4] = {
+    u8"Снять фиксацию"_cp1251,
+    u8"Зафиксировать"_cp1251,
+    u8"Скрыть при наведении курсора"_cp1251,
+    u8"Окно-призрак"_cp1251,
+};
+
+const char* const DetailTemplates[5] = {
+    "http://" NIMBORA_PDA_HOST "/e%d.htm",        "http://" NIMBORA_DOMAIN_HOST "/towns/%d.htm",
+    "http://" NIMBORA_MAIN_HOST "/towns5/%d.htm", "http://" NIMBORA_MAIN_HOST "/towns7/%d.htm",
+    "http://" NIMBORA_MAIN_HOST "/mtowns/%d.htm",
+};
+
 } // namespace nimbora

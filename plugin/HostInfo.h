@@ -1,0 +1,15 @@
+#pragma once
+// The module's links to the shell: its copy of the host record and the store handle that
+// every store call takes.
+
+#include "host/VeskelSDK.h"
+#include "host/st_api.h"
+
+namespace nimbora {
+
+// Copy of the shell's record, taken once at start and never changed afterwards.
+extern THostInfo HostInfo;
+// Filled by the store's open calls; only the store reads it.
+extern TCfgHandle CfgHandle;
+
+} // namespace nimbora
