@@ -1,5 +1,5 @@
-// Texts of the English build, in Windows-1252 (the condition texts stay Russian, in
-// Windows-1251, as the service gives them).
+// Texts of the English build, in Windows-1252. The condition texts, Russian in both builds,
+// are in ConditionTexts.cpp.
 
 #include "forecast/NameTables.h"
 #include "net/AcceptLanguage.h"
@@ -9,18 +9,6 @@
 namespace nimbora {
 
 const char* const WeekdayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-
-const char* const ConditionTexts[9] = {
-    u8"Ясно"_cp1251,
-    u8"Малооблачно"_cp1251,
-    u8"Облачно"_cp1251,
-    u8"Пасмурно"_cp1251,
-    u8"Переменная облачность, дождь"_cp1251,
-    u8"Пасмурно, дождь"_cp1251,
-    u8"Переменная облачность, снег"_cp1251,
-    u8"Пасмурно, снег"_cp1251,
-    u8"Гроза"_cp1251,
-};
 
 const char* const DirectionNames[8] = {"N", "N-O", "O", "S-O", "S", "S-W", "W", "N-W"};
 

@@ -12,19 +12,6 @@ const char* const WeekdayNames[7] = {
     u8"Чт"_cp1251, u8"Пт"_cp1251, u8"Сб"_cp1251,
 };
 
-// The service names conditions in Russian; both builds show these texts.
-const char* const ConditionTexts[9] = {
-    u8"Ясно"_cp1251,
-    u8"Малооблачно"_cp1251,
-    u8"Облачно"_cp1251,
-    u8"Пасмурно"_cp1251,
-    u8"Переменная облачность, дождь"_cp1251,
-    u8"Пасмурно, дождь"_cp1251,
-    u8"Переменная облачность, снег"_cp1251,
-    u8"Пасмурно, снег"_cp1251,
-    u8"Гроза"_cp1251,
-};
-
 const char* const DirectionNames[8] = {
     u8"С"_cp1251, u8"С-В"_cp1251, u8"В"_cp1251, u8"Ю-В"_cp1251,
     u8"Ю"_cp1251, u8"Ю-З"_cp1251, u8"З"_cp1251, u8"С-З"_cp1251,
