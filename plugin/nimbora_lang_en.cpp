@@ -92,10 +92,4 @@ const char* const ZOrderChoices[3] = {"Desktop", "Normal", "Always on top"};
 
 const char* const FixationChoices[4] = {"Unlock", "Lock", "Hide on mouse over", "Ghost mode"};
 
-const char* const DetailTemplates[5] = {
-    "http://" NIMBORA_PDA_HOST "/e%d.htm",        "http://" NIMBORA_DOMAIN_HOST "/towns/%d.htm",
-    "http://" NIMBORA_MAIN_HOST "/towns5/%d.htm", "http://" NIMBORA_MAIN_HOST "/towns7/%d.htm",
-    "http://" NIMBORA_MAIN_HOST "/mtowns/%d.htm",
-};
-
 } // namespace nimbora

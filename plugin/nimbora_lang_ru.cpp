@@ -136,10 +136,4 @@ const char* const FixationChoices[4] = {
     u8"Окно-призрак"_cp1251,
 };
 
-const char* const DetailTemplates[5] = {
-    "http://" NIMBORA_PDA_HOST "/e%d.htm",        "http://" NIMBORA_DOMAIN_HOST "/towns/%d.htm",
-    "http://" NIMBORA_MAIN_HOST "/towns5/%d.htm", "http://" NIMBORA_MAIN_HOST "/towns7/%d.htm",
-    "http://" NIMBORA_MAIN_HOST "/mtowns/%d.htm",
-};
-
 } // namespace nimbora
