@@ -5,6 +5,7 @@ namespace nimbora {
 TOptions Options{};
 std::array<std::int32_t, kTownSlots> TownIDs{};
 std::array<POINT, kTownSlots> WindowPositions{};
+bool HoverTracking = false;
 
 std::string KeyName(std::string_view base, std::int32_t slot) {
     std::string key(base);
@@ -18,6 +19,7 @@ void ResetOptions() {
     Options = TOptions{};
     TownIDs = {};
     WindowPositions = {};
+    HoverTracking = false;
 }
 
 } // namespace nimbora

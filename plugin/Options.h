@@ -55,6 +55,8 @@ extern TOptions Options;
 inline constexpr int kTownSlots = 5;
 extern std::array<std::int32_t, kTownSlots> TownIDs;
 extern std::array<POINT, kTownSlots> WindowPositions;
+// Hover and leave notification has been asked for and not yet answered (one for all windows).
+extern bool HoverTracking;
 
 // "X" for slot 1, "X3" for slot 3.
 std::string KeyName(std::string_view base, std::int32_t slot);

@@ -22,4 +22,14 @@ extern const char* const FixationChoices[4]; // "FixationMode"
 // build's (NIMBORA_PDA_HOST, NIMBORA_DOMAIN_HOST, NIMBORA_MAIN_HOST).
 extern const char* const DetailTemplates[5];
 
+// What a window shows when its feed cannot be read.
+extern const char* const LoadErrorText;
+
+// Captions of the context menu: update, detail, update all, detail all, setup.
+extern const char* const MenuUpdateText;
+extern const char* const MenuDetailText;
+extern const char* const MenuUpdateAllText;
+extern const char* const MenuDetailAllText;
+extern const char* const MenuSetupText;
+
 } // namespace nimbora

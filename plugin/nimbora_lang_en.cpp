@@ -92,4 +92,12 @@ const char* const ZOrderChoices[3] = {"Desktop", "Normal", "Always on top"};
 
 const char* const FixationChoices[4] = {"Unlock", "Lock", "Hide on mouse over", "Ghost mode"};
 
+const char* const LoadErrorText = ">Mistake of loading";
+
+const char* const MenuUpdateText = "Update";
+const char* const MenuDetailText = "Detail...";
+const char* const MenuUpdateAllText = "Update all";
+const char* const MenuDetailAllText = "Detail all city";
+const char* const MenuSetupText = "Setup";
+
 } // namespace nimbora

@@ -136,4 +136,12 @@ const char* const FixationChoices[4] = {
     u8"Окно-призрак"_cp1251,
 };
 
+const char* const LoadErrorText = u8">Ошибка загрузки"_cp1251;
+
+const char* const MenuUpdateText = u8"Обновить"_cp1251;
+const char* const MenuDetailText = u8"Подробно..."_cp1251;
+const char* const MenuUpdateAllText = u8"Обновить все"_cp1251;
+const char* const MenuDetailAllText = u8"Подробно все города"_cp1251;
+const char* const MenuSetupText = u8"Настройки"_cp1251;
+
 } // namespace nimbora

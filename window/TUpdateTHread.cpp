@@ -1,0 +1,36 @@
+#include "window/TUpdateTHread.h"
+
+#include "host/VeskelSDK.h"
+#include "host/WindowSystem.h"
+#include "net/LoadForecastXML.h"
+#include "window/TWeatherVeskelWND.h"
+
+namespace nimbora {
+
+TUpdateTHread::TUpdateTHread(std::int32_t townId, HWND window)
+    : TownID(townId), window_(window), thread_([this] { Execute(); }) {}
+
+TUpdateTHread::~TUpdateTHread() {
+    WaitFor();
+}
+
+void TUpdateTHread::WaitFor() {
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+void TUpdateTHread::Execute() {
+    TraceLog("TUpdateTHread.Execute");
+    try {
+        TForecastText result = LoadForecastXML(TownID);
+        ResultText = std::move(result.Text);
+        ResultLoadTime = result.Loaded;
+    } catch (...) {
+        ResultText.clear(); // the window shows its load-error text
+    }
+    // The window may be gone by now; a post to a destroyed window is dropped.
+    PostMessageA(window_, kUpdateDoneMessage, reinterpret_cast<WPARAM>(this), 0);
+}
+
+} // namespace nimbora

@@ -1,0 +1,213 @@
+// Creation, refresh and destruction of a forecast window.
+
+#include "window/TWeatherVeskelWND.h"
+
+#include "forecast/FormatForecast.h"
+#include "forecast/ParseForecasts.h"
+#include "forecast/sparfunc.h"
+#include "net/LoadForecastXML.h"
+#include "plugin/AnsiText.h"
+#include "plugin/nimbora_lang.h"
+#include "window/TUpdateTHread.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace nimbora {
+namespace {
+
+std::uint32_t CreationFlags() {
+    std::uint32_t flags = Options.ZOrder == 0 ? VWF_STANDARD | VWF_DESKTOP : VWF_STANDARD;
+    switch (Options.FixationMode) {
+    case 1:
+        flags |= VWF_LOCKED;
+        break;
+    case 2:
+        flags |= VWF_HIDEONHOVER;
+        break;
+    case 3:
+        flags |= VWF_GHOST;
+        break;
+    default:
+        break;
+    }
+    return flags;
+}
+
+bool FileExists(const char* path) {
+    struct stat info {};
+    return ::stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Ends a window object the way its owner must: through its handle.
+void DestroyVeskelWindow(VeskelWND*& window) {
+    if (window != nullptr) {
+        DestroyWindow(window->GetHandle());
+        window = nullptr;
+    }
+}
+
+} // namespace
+
+TWeatherVeskelWND::TWeatherVeskelWND(const THostInfo& hostInfo, std::int32_t x, std::int32_t y,
+                                     std::int32_t townId) {
+    const std::uint32_t flags = CreationFlags();
+    MainWindow = CreateVeskelWND(x, y, hostInfo.HostContext, Options.ZOrder, flags,
+                                 &WindowProcThunk, hostInfo.HostContext, Options.Transparent);
+    if (MainWindow == nullptr) {
+        throw TWindowError("Veskel window wasn't created");
+    }
+    MainWindow->AddRef();
+    try {
+        if (MainWindow->GetVersion() < kMinVeskelExVersion) {
+            throw TWindowError("old version of VeskelEx.dll! Please update Veskel");
+        }
+        PictureIndex = MainWindow->LoadPicture(Options.BackPic);
+        if (PictureIndex < 0) {
+            throw TWindowError(std::string("Picture is not found!\rfile: ") + Options.BackPic);
+        }
+        SetWindowLongPtrA(MainWindow->GetHandle(), GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        IconLayer = PictureIndex + 1;
+        TextLayer = PictureIndex + 2;
+        TownID = townId;
+        // The template comes from the build's table and holds one "%d".
+        DetailURL = ReplaceFirst(Options.DetailsURL, "%d", std::to_string(townId));
+        HostWindow = hostInfo.HostWindow;
+        ModuleName = hostInfo.ModuleEntry ? hostInfo.ModuleEntry->ModuleName : nullptr;
+
+        if (FileExists(Options.HintBAck)) {
+            RECT back{};
+            MainWindow->GetLayerRect(0, &back);
+            HintWindow = CreateVeskelWND(x, y + back.bottom, hostInfo.HostContext, Options.ZOrder,
+                                         flags, nullptr, hostInfo.HostContext, Options.Transparent);
+            if (HintWindow != nullptr) {
+                HintWindow->AddRef();
+                HintWindow->LoadPicture(Options.HintBAck);
+            }
+            Options.UseExtHint = true;
+            TraceLog(u8"Используем расширенный хинт"_cp1251);
+        } else {
+            Options.UseExtHint = false;
+            TraceLog(u8"Используем обычный хинт"_cp1251);
+        }
+    } catch (...) {
+        ReleaseWindows();
+        throw;
+    }
+}
+
+TWeatherVeskelWND::~TWeatherVeskelWND() {
+    ReleaseWindows();
+    // A running refresh has nowhere to go now: wait for it and drop what it brings.
+    UpdateThread.reset();
+}
+
+void TWeatherVeskelWND::ReleaseWindows() {
+    if (MainWindow != nullptr) {
+        SetWindowLongPtrA(MainWindow->GetHandle(), GWL_USERDATA, 0);
+    }
+    DestroyVeskelWindow(MainWindow);
+    DestroyVeskelWindow(HintWindow);
+}
+
+void TWeatherVeskelWND::UpdateForecast() {
+    if (UpdateThread) {
+        return; // the running refresh delivers its result
+    }
+    MainWindow->DeleteLayer(IconLayer);
+    IconLayer = MainWindow->InsertPicture(IconLayer, Options.PicXY.x, Options.PicXY.y,
+                                          LoadingIconPath().c_str(), kLayerBlend, kPictureFromFile);
+    MainWindow->Redraw();
+    if (Options.UseExtHint) {
+        UpdateThread = std::make_unique<TUpdateTHread>(TownID, MainWindow->GetHandle());
+    } else {
+        TForecastText feed;
+        try {
+            feed = LoadForecastXML(TownID);
+        } catch (...) {
+            feed = {}; // shown as the load-error text
+        }
+        ApplyForecast(feed.Text, feed.Loaded);
+    }
+}
+
+void TWeatherVeskelWND::AfterLoad() {
+    TraceLog("TWeatherVeskelWND.AfterLoad");
+    if (!UpdateThread) {
+        return;
+    }
+    std::unique_ptr<TUpdateTHread> thread = std::move(UpdateThread);
+    thread->WaitFor();
+    ApplyForecast(thread->ResultText, thread->ResultLoadTime);
+}
+
+void TWeatherVeskelWND::OpenURL() {
+    ShellExecuteA(nullptr, "open", DetailURL.c_str(), nullptr, nullptr, SW_SHOW);
+}
+
+void TWeatherVeskelWND::GetWinRect(RECT& rect) const {
+    rect = RECT{};
+    GetWindowRect(MainWindow->GetHandle(), &rect);
+}
+
+void TWeatherVeskelWND::ApplyForecast(const std::string& text, TDateTime loadTime) {
+    try {
+        if (!ParseForecasts(text, loadTime, Forecasts)) {
+            throw TWindowError(LoadErrorText);
+        }
+        RECT back{};
+        MainWindow->GetLayerRect(0, &back);
+        MainWindow->DeleteLayer(TextLayer);
+        MainWindow->DeleteLayer(IconLayer);
+        TextLayer = MainWindow->InsertCanvas(TextLayer, 0, 0, back.right, back.bottom, kLayerBlend,
+                                             kCanvasClear);
+        DrawTextBlock(Options.TextBlock0);
+        DrawTextBlock(Options.TextBlock1);
+        DrawTextBlock(Options.TextBlock2);
+        UpdateHintEx();
+        IconLayer = MainWindow->InsertPicture(IconLayer, Options.PicXY.x, Options.PicXY.y,
+                                              IconPath(DisplayedPeriod().Icon).c_str(), kLayerBlend,
+                                              kPictureFromFile);
+        MainWindow->Redraw();
+    } catch (const std::exception& failure) {
+        DrawFailure(failure.what());
+    } catch (...) {
+        DrawFailure(LoadErrorText);
+    }
+}
+
+void TWeatherVeskelWND::DrawFailure(const char* message) {
+    const TTextBlock& block = Options.TextBlock0;
+    MainWindow->DrawLayerText(TextLayer, message, &block.Rect, block.Font.FontHandle, 0,
+                              block.Font.Color, 0, 0);
+}
+
+const TForecast& TWeatherVeskelWND::DisplayedPeriod() const {
+    // A feed without a day period still shows a forecast: its first period.
+    const TForecast* day = Forecasts.DayForecast();
+    return day != nullptr ? *day : Forecasts.Periods[0];
+}
+
+void TWeatherVeskelWND::DrawTextBlock(const TTextBlock& block) {
+    const std::string text = FormatForecast(block.Format, Forecasts, DisplayedPeriod());
+    MainWindow->DrawLayerText(TextLayer, text.c_str(), &block.Rect, block.Font.FontHandle, 0,
+                              block.Font.Color, block.Font.Effect, block.Font.EffectColor);
+}
+
+LRESULT VESKEL_STDCALL TWeatherVeskelWND::WindowProcThunk(HWND window, UINT message, WPARAM wParam,
+                                                          LPARAM lParam) {
+    auto* self = reinterpret_cast<TWeatherVeskelWND*>(GetWindowLongPtrA(window, GWL_USERDATA));
+    if (self == nullptr) {
+        return 0;
+    }
+    if (message == kUpdateDoneMessage) {
+        // Only the completion of this window's running refresh counts.
+        if (self->UpdateThread && reinterpret_cast<WPARAM>(self->UpdateThread.get()) == wParam) {
+            self->AfterLoad();
+        }
+        return 0;
+    }
+    return self->WindowProc(window, message, wParam, lParam);
+}
+
+} // namespace nimbora

@@ -1,0 +1,95 @@
+#pragma once
+// The forecast window of one town: a skinned window with the background picture, the
+// condition icon and a canvas with three text blocks, and its hint (a plain tooltip, or a
+// second skinned window with one small icon per period when the hint background exists).
+//
+// Threads: everything here runs on the shell's user-interface thread. The only exception is
+// the download of a TUpdateTHread (window/TUpdateTHread.h), which hands its result back by a
+// posted message that WindowProcThunk turns into AfterLoad.
+
+#include "forecast/Forecast.h"
+#include "host/VeskelEx.h"
+#include "host/VeskelSDK.h"
+#include "host/WindowSystem.h"
+#include "plugin/Options.h"
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace nimbora {
+
+class TUpdateTHread;
+
+// A failure of one of the window's operations, with the text to show.
+class TWindowError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The private message by which a refresh thread reports its end to the main window; wParam
+// carries the thread object, so that a stale completion is recognised.
+constexpr UINT kUpdateDoneMessage = WM_USER + 1;
+
+class TWeatherVeskelWND {
+public:
+    // Makes the hidden window at screen point (x, y); throws TWindowError with one of the
+    // three creation messages. Nothing is left behind when it throws.
+    TWeatherVeskelWND(const THostInfo& hostInfo, std::int32_t x, std::int32_t y,
+                      std::int32_t townId);
+    // Destroy: ends both windows; waits for a running refresh thread and drops its result.
+    ~TWeatherVeskelWND();
+    TWeatherVeskelWND(const TWeatherVeskelWND&) = delete;
+    TWeatherVeskelWND& operator=(const TWeatherVeskelWND&) = delete;
+
+    // Starts a refresh: the loading icon, then the download on a refresh thread (extended
+    // hint) or on the calling thread. Nothing while a refresh thread of this window runs.
+    void UpdateForecast();
+    // Opens the town's detail page in the browser.
+    void OpenURL();
+    // The main window's rectangle on the screen.
+    void GetWinRect(RECT& rect) const;
+    void UpdateHint();
+    void UpdateHintEx();
+    // Completion of the refresh thread, on the user-interface thread.
+    void AfterLoad();
+
+    // The main window's procedure: finds the object in the handle's user data.
+    static LRESULT VESKEL_STDCALL WindowProcThunk(HWND window, UINT message, WPARAM wParam,
+                                                  LPARAM lParam);
+    // Mouse input, the context menu's commands and the end of a move. Always 0.
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // Builds, tracks and destroys the context menu.
+    void ShowMenu();
+
+    std::int32_t PictureIndex = 0;
+    std::int32_t IconLayer = 0;
+    std::int32_t TextLayer = 0;
+    VeskelWND* MainWindow = nullptr;
+    VeskelWND* HintWindow = nullptr;
+    TForecasts Forecasts{};
+    std::string DetailURL;
+    std::int32_t TownID = 0;
+    HWND HostWindow = nullptr;
+    const char* ModuleName = nullptr;
+    std::unique_ptr<TUpdateTHread> UpdateThread;
+
+private:
+    void ApplyForecast(const std::string& text, TDateTime loadTime);
+    void DrawTextBlock(const TTextBlock& block);
+    std::string HintText() const;
+    // The load-error text, or the message of a failed step, in the first block's rectangle.
+    void DrawFailure(const char* message);
+    // The period the window shows: the day period, else the first one.
+    const TForecast& DisplayedPeriod() const;
+    void ReleaseWindows();
+};
+
+// Icon files: IconFolder + "\" + number + ".png" (or "s.png" for the hint's small icons).
+std::string IconPath(int icon);
+std::string SmallIconPath(int icon);
+// The icon shown while a refresh loads.
+std::string LoadingIconPath();
+
+} // namespace nimbora

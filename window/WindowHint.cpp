@@ -1,0 +1,53 @@
+// The hint of a forecast window: four periods and the load time, as a plain tooltip over the
+// background or drawn into the extended hint window with one small icon per period.
+
+#include "forecast/FormatForecast.h"
+#include "plugin/AnsiText.h"
+#include "window/TWeatherVeskelWND.h"
+
+namespace nimbora {
+namespace {
+
+// The same Russian line in both builds.
+const char* const kLoadedLine = u8"Загружено %loaded%"_cp1251;
+
+} // namespace
+
+std::string TWeatherVeskelWND::HintText() const {
+    std::string text;
+    for (std::size_t i = 0; i < Forecasts.Periods.size(); ++i) {
+        text += FormatForecast(Options.HintBlock.Format, Forecasts, Forecasts.Periods[i]);
+        text += '\r';
+    }
+    text += FormatForecast(kLoadedLine, Forecasts, Forecasts.Periods[0]);
+    return text;
+}
+
+void TWeatherVeskelWND::UpdateHint() {
+    TraceLog("TWeatherVeskelWND.UpdateHint");
+    MainWindow->SetLayerHint(PictureIndex, HintText().c_str());
+}
+
+void TWeatherVeskelWND::UpdateHintEx() {
+    TraceLog("TWeatherVeskelWND.UpdateHintEx");
+    if (!Options.UseExtHint || HintWindow == nullptr) {
+        UpdateHint();
+        return;
+    }
+    for (std::int32_t i = 0; i < 4; ++i) {
+        HintWindow->DeleteLayer(i + 2);
+        HintWindow->InsertPicture(
+            i + 2, Options.HintPicXY.x, Options.HintPicXY.y + i * Options.HintPicDY,
+            SmallIconPath(Forecasts.Periods[static_cast<std::size_t>(i)].Icon).c_str(), kLayerBlend,
+            kPictureFromFile);
+    }
+    HintWindow->DeleteLayer(1);
+    RECT back{};
+    HintWindow->GetLayerRect(0, &back);
+    HintWindow->InsertCanvas(1, 0, 0, back.right, back.bottom, kLayerBlend, kCanvasClear);
+    const TTextBlock& block = Options.HintBlock;
+    HintWindow->DrawLayerText(1, HintText().c_str(), &block.Rect, block.Font.FontHandle, 0,
+                              block.Font.Color, block.Font.Effect, block.Font.EffectColor);
+}
+
+} // namespace nimbora
