@@ -167,6 +167,7 @@ bool ScriptRunner::execute(const ScriptLine& line, const ScriptCommand& command)
         g_mkdir_with_parents(folder, 0755);
         g_free(folder);
         std::string error;
+        ws.paintDirty(); // what was drawn since the last paint
         if (!backend_.writePng(window, path, error)) {
             return fail(line.number, "cannot write " + path + ": " + error);
         }

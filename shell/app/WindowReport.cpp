@@ -34,6 +34,33 @@ std::string FlagNames(std::uint32_t flags) {
     return "(" + text + ")";
 }
 
+std::string Size(const SurfacePtr& image) {
+    if (!image) {
+        return "empty";
+    }
+    return "size " + std::to_string(cairo_image_surface_get_width(image.get())) + "x" +
+           std::to_string(cairo_image_surface_get_height(image.get()));
+}
+
+// One line per layer in index order, each canvas followed by the texts drawn into it.
+void PrintLayers(std::ostream& out, const SkinnedWindow& skin) {
+    for (const auto& [index, layer] : skin.layers().layers()) {
+        out << "  layer " << index << (layer.canvas ? " canvas" : " picture") << " at " << layer.x
+            << "," << layer.y << " ";
+        if (layer.canvas) {
+            out << Size(layer.image);
+        } else {
+            out << (layer.image ? Size(layer.image) : "not loaded") << " " << Quoted(layer.source);
+        }
+        out << "\n";
+        for (const DrawnText& text : layer.texts) {
+            // The text is UTF-8 already; quoting keeps UTF-8 as it is.
+            out << "    text in " << text.rect.left << "," << text.rect.top << ","
+                << text.rect.right << "," << text.rect.bottom << " " << Quoted(text.text) << "\n";
+        }
+    }
+}
+
 } // namespace
 
 int WindowNumber(HWND window) {
@@ -63,6 +90,11 @@ void PrintWindows(std::ostream& out) {
             }
         }
         out << "\n";
+        if (!w.proc) {
+            // The shell's one sign of a plug-in's hint window: nothing handles its messages.
+            out << "  no window procedure (a hint window)\n";
+        }
+        PrintLayers(out, skin);
     }
     out.flush();
 }

@@ -1,6 +1,7 @@
 #include "shell/veskelex/SkinnedWindow.h"
 
 #include "shell/veskelex/Picture.h"
+#include "shell/veskelex/TextCodec.h"
 #include "shell/veskelex/TextRenderer.h"
 #include "shell/veskelex/WindowSystem.h"
 
@@ -18,6 +19,7 @@ Layer PictureLayer(int x, int y, const char* path) {
     layer.x = x;
     layer.y = y;
     layer.image = LoadPng(path);
+    layer.source = path ? path : "";
     return layer;
 }
 
@@ -89,17 +91,21 @@ std::int32_t VESKEL_STDCALL SkinnedWindow::LoadPicture(const char* path) {
     }
     layers_.put(0, std::move(layer));
     WindowSystem::get().setSize(handle_, width, height);
+    changed();
     return 0;
 }
 
 std::int32_t VESKEL_STDCALL SkinnedWindow::InsertPicture(std::int32_t index, std::int32_t x,
                                                          std::int32_t y, const char* path,
                                                          std::int32_t, std::int32_t) {
+    changed();
     return layers_.insert(index, PictureLayer(x, y, path));
 }
 
 void VESKEL_STDCALL SkinnedWindow::DeleteLayer(std::int32_t index) {
-    layers_.remove(index);
+    if (layers_.remove(index)) {
+        changed();
+    }
 }
 
 std::int32_t VESKEL_STDCALL SkinnedWindow::InsertCanvas(std::int32_t index, std::int32_t x,
@@ -109,9 +115,11 @@ std::int32_t VESKEL_STDCALL SkinnedWindow::InsertCanvas(std::int32_t index, std:
     Layer layer;
     layer.x = x;
     layer.y = y;
+    layer.canvas = true;
     if (width > 0 && height > 0 && width <= kMaxCanvasSide && height <= kMaxCanvasSide) {
         layer.image = NewImage(width, height); // starts transparent
     }
+    changed();
     return layers_.insert(index, std::move(layer));
 }
 
@@ -133,9 +141,15 @@ void VESKEL_STDCALL SkinnedWindow::DrawLayerText(std::int32_t index, const char*
     // The rectangle is in window coordinates; the layer's image starts at the layer's place.
     const RECT inLayer{rect->left - layer->x, rect->top - layer->y, rect->right - layer->x,
                        rect->bottom - layer->y};
-    DrawText(layer->image.get(), std::string_view(text, strnlen(text, kMaxTextBytes)), inLayer,
-             style);
+    const std::string_view bytes(text, strnlen(text, kMaxTextBytes));
+    DrawText(layer->image.get(), bytes, inLayer, style);
     cairo_surface_mark_dirty(layer->image.get());
+    if (layer->texts.size() == kMaxDrawnTexts) {
+        layer->texts.erase(layer->texts.begin());
+    }
+    layer->texts.push_back(
+        DrawnText{*rect, DecodeText(bytes, CodePageForCharSet(style.font.charSet))});
+    changed();
 }
 
 BOOL VESKEL_STDCALL SkinnedWindow::GetLayerRect(std::int32_t index, RECT* rect) {
@@ -162,6 +176,10 @@ void VESKEL_STDCALL SkinnedWindow::SetUserFlag(std::int32_t value) {
 
 std::int32_t VESKEL_STDCALL SkinnedWindow::GetUserFlag() {
     return userFlag_;
+}
+
+void SkinnedWindow::changed() {
+    WindowSystem::get().markDirty(handle_);
 }
 
 void SkinnedWindow::compose() {

@@ -4,7 +4,9 @@
 //
 // The background (LoadPicture) is layer 0 and gives the window its size. DrawLayerText takes
 // its rectangle in window coordinates and draws into the layer's own image. The image is
-// composed on Redraw and when the window is shown.
+// composed on Redraw and when the window is shown; a change to the layers without Redraw
+// (a picture, canvas or text added, a layer deleted) is composed by the window system when
+// its loop is idle (WindowSystem::markDirty), so that what was drawn always shows.
 
 #include "host/VeskelEx.h"
 #include "shell/veskelex/CairoPtr.h"
@@ -82,9 +84,11 @@ public:
     // The last composed image; null before the first.
     cairo_surface_t* image() const { return image_.get(); }
     std::uint32_t references() const { return references_; }
+    // Composes the layers into the image and hands it to the backend.
+    void compose();
 
 private:
-    void compose();
+    void changed();
 
     HWND handle_ = nullptr;
     std::uint32_t flags_;

@@ -4,6 +4,7 @@
 #include "shell/veskelex/SkinnedWindow.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace nimbora {
 
@@ -50,6 +51,8 @@ void WindowSystem::shutdown() {
         realTimer_ = nullptr;
     }
     timers_.clear();
+    dropPaintSource();
+    dirty_.clear();
     destroyAll();
     menus_.clear();
     input_.reset();
@@ -60,6 +63,8 @@ void WindowSystem::endWindows() {
     posts_.clear();
     timers_.clear();
     armRealTimer();
+    dropPaintSource();
+    dirty_.clear();
     destroyAll();
     menus_.clear();
     input_.reset();
@@ -157,6 +162,7 @@ bool WindowSystem::destroyWindow(HWND handle) {
     }
     timers_.killAll(handle);
     input_.windowGone(handle);
+    dirty_.erase(handle);
     const bool skinned = window->skin != nullptr;
     std::unique_ptr<ShellWindow> ended;
     {
@@ -233,6 +239,43 @@ void WindowSystem::setVisible(HWND handle, bool visible) {
     }
     window->visible = visible;
     notifyChanged(handle);
+}
+
+void WindowSystem::markDirty(HWND handle) {
+    if (!started() || !onUiThread()) {
+        return;
+    }
+    dirty_.insert(handle);
+    if (!paintSource_) {
+        paintSource_ = g_idle_source_new();
+        g_source_set_priority(paintSource_, G_PRIORITY_DEFAULT_IDLE);
+        g_source_set_callback(paintSource_, &WindowSystem::OnPaintIdle, this, nullptr);
+        g_source_attach(paintSource_, context_);
+    }
+}
+
+void WindowSystem::paintDirty() {
+    dropPaintSource();
+    const std::set<HWND> dirty = std::exchange(dirty_, {});
+    for (const HWND handle : dirty) {
+        ShellWindow* window = find(handle);
+        if (window && window->skin && window->visible && !window->destroying) {
+            window->skin->compose();
+        }
+    }
+}
+
+gboolean WindowSystem::OnPaintIdle(gpointer data) {
+    static_cast<WindowSystem*>(data)->paintDirty();
+    return G_SOURCE_REMOVE;
+}
+
+void WindowSystem::dropPaintSource() {
+    if (paintSource_) {
+        g_source_destroy(paintSource_);
+        g_source_unref(paintSource_);
+        paintSource_ = nullptr;
+    }
 }
 
 // Messages.
@@ -401,6 +444,7 @@ bool WindowSystem::waitIdle(unsigned timeoutMilliseconds) {
     for (;;) {
         drain();
         if (idle()) {
+            paintDirty();
             return true;
         }
         if (g_get_monotonic_time() >= deadline) {

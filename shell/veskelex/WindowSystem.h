@@ -3,6 +3,12 @@
 // window handles, message delivery (sent and posted), timers on the shell's clock, and the
 // display backend. One per process.
 //
+// Painting: Redraw and showing compose a window at once. Any other change to a window's
+// layers marks it dirty; dirty visible windows are composed when the loop has nothing else
+// to do (an idle source), when waitIdle reaches idle, and on paintDirty (a driver calls it
+// before it reads images). So a change shows without Redraw, and many changes in one turn
+// of the loop cost one composition.
+//
 // Idle: no posted message is waiting or being delivered, and no worker thread runs. A worker
 // is a thread that did not exist when the window system started, other than GLib's own
 // service threads; the plug-in's refresh threads are such workers.
@@ -69,6 +75,10 @@ public:
     void setPosition(HWND handle, int x, int y);
     void setSize(HWND handle, int width, int height);
     void setVisible(HWND handle, bool visible);
+    // User-interface thread; calls from elsewhere are ignored.
+    void markDirty(HWND handle);
+    // Composes every dirty visible window now; a hidden one is composed when it is shown.
+    void paintDirty();
 
     // Messages.
     LRESULT send(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -103,6 +113,8 @@ private:
     void deliverPosted(Posted& message);
     void destroyAll();
     static gboolean OnRealTimer(gpointer self);
+    static gboolean OnPaintIdle(gpointer self);
+    void dropPaintSource();
 
     std::atomic<bool> started_ = false;
     std::unique_ptr<Backend> backend_;
@@ -118,6 +130,8 @@ private:
     PostQueue posts_;
     TimerTable timers_;
     GSource* realTimer_ = nullptr;
+    std::set<HWND> dirty_;
+    GSource* paintSource_ = nullptr;
     InputRouter input_;
     MenuTable menus_;
     WorkerWatch workers_;

@@ -197,6 +197,31 @@ TEST_F(VeskelProgram, AScriptDrivesThePlugInAsAUserWould) {
     EXPECT_TRUE(Has(again.out, " at 110,45 size 160x90 visible")) << again.out;
 }
 
+TEST_F(VeskelProgram, PrintListsEveryLayerAndTheTextsDrawnIntoIt) {
+    const Outcome o = RunScript("print\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    // In index order under their window; texts decoded from Windows-1251 (the font's
+    // charset 204) with the rectangle they were drawn in; a hint window named as such.
+    const std::vector<std::string> expected = {
+        "window 1 handle ",
+        "\n  layer 0 picture at 0,0 size 160x90 \"",
+        "\\\\back.png\"\n  layer 1 picture at 8,8 size 32x32 \"",
+        "\\\\0.png\"\n  layer 2 canvas at 0,0 size 160x90\n"
+        "    text in 44,8,156,80 \"Привет, мир!\\rМосква\"\n"
+        "window 2 handle ",
+        "transparent 0\n  no window procedure (a hint window)\n"
+        "  layer 0 picture at 0,0 size 160x40 \"",
+        "\\\\hint.png\"\n  layer 1 canvas at 0,0 size 160x40\n"
+        "    text in 6,4,154,36 \"Hint: four periods\"\n",
+    };
+    std::size_t at = 0;
+    for (const std::string& part : expected) {
+        const std::size_t found = o.out.find(part, at);
+        ASSERT_NE(found, std::string::npos) << "missing, in order: " << part << "\n" << o.out;
+        at = found;
+    }
+}
+
 TEST_F(VeskelProgram, SnapshotsShowTheLayersAndTheText) {
     const Outcome o = RunScript("snapshot 1 main.png\nmove 1 5,5\nhover\nsnapshot 2\n");
     ASSERT_EQ(o.status, 0) << o.err;

@@ -28,7 +28,8 @@ protected:
 
     cairo_surface_t* image() { return backend().image(window->GetHandle()); }
 
-    void ExpectColor(int x, int y, int r, int g, int b) {
+    void ExpectColor(int x, int y, int r, int g, int b, int line = __builtin_LINE()) {
+        SCOPED_TRACE(line);
         cairo_surface_t* picture = image();
         ASSERT_NE(picture, nullptr);
         const Rgba p = PixelAt(picture, x, y);
@@ -198,7 +199,7 @@ TEST_F(WindowObject, PaintsOnRedrawAndWhenShown) {
     EXPECT_TRUE(backend().window(window->GetHandle())->visible);
 
     window->InsertPicture(1, 20, 20, red.c_str(), kLayerBlend, kPictureFromFile);
-    ExpectColor(25, 25, 0, 0, 255); // changes wait for Redraw
+    ExpectColor(25, 25, 0, 0, 255); // changes wait for Redraw or the idle loop
     window->Redraw();
     ExpectColor(25, 25, 255, 0, 0);
 
@@ -211,6 +212,45 @@ TEST_F(WindowObject, PaintsOnRedrawAndWhenShown) {
     EXPECT_EQ(rect.top, 300);
     EXPECT_EQ(rect.right, 95);
     EXPECT_EQ(rect.bottom, 360);
+}
+
+TEST_F(WindowObject, ChangesWithoutRedrawShowWhenTheLoopIsIdle) {
+    ASSERT_EQ(window->LoadPicture(back.c_str()), 0);
+    window->SetVisible(1);
+    const std::int32_t canvas = window->InsertCanvas(1, 0, 0, 100, 60, kLayerBlend, kCanvasClear);
+    const RECT rect{0, 0, 100, 15}; // above the picture
+    window->DrawLayerText(canvas, "\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB", &rect, nullptr, 0, 0x0000FF,
+                          0, 0);
+    window->InsertPicture(2, 20, 20, red.c_str(), kLayerBlend, kPictureFromFile);
+    ExpectColor(25, 25, 0, 0, 255); // not yet: the loop has not been idle
+    // One turn of the loop with nothing else to do paints both changes at once.
+    while (g_main_context_iteration(system().context(), FALSE)) {
+    }
+    ExpectColor(25, 25, 255, 0, 0);
+    EXPECT_GT(CountPixels(image(), {0, 0, 100, 15}, [](Rgba p) { return p.r > 200 && p.b < 80; }),
+              20);
+
+    // A hidden window is painted when it is shown, not while hidden.
+    window->SetVisible(0);
+    window->DeleteLayer(2);
+    EXPECT_TRUE(system().waitIdle(1000));
+    ExpectColor(25, 25, 255, 0, 0);
+    window->SetVisible(1);
+    ExpectColor(25, 25, 0, 0, 255);
+
+    // A layer that never was changes nothing and asks for no paint.
+    window->DeleteLayer(40);
+    window->InsertPicture(3, 20, 20, red.c_str(), kLayerBlend, kPictureFromFile);
+    system().paintDirty();
+    ExpectColor(25, 25, 255, 0, 0);
+
+    // Texts drawn into a canvas are kept, decoded, for the drivers.
+    const auto& layers = system().skin(window->GetHandle())->layers().layers();
+    ASSERT_TRUE(layers.contains(1));
+    ASSERT_EQ(layers.at(1).texts.size(), 1u);
+    EXPECT_EQ(layers.at(1).texts[0].text, "ЫЫЫЫЫЫЫЫ");
+    EXPECT_EQ(layers.at(1).texts[0].rect.bottom, 15);
+    EXPECT_TRUE(layers.at(1).canvas);
 }
 
 TEST_F(WindowObject, KeepsHintsPerLayerAndTheUserFlag) {
