@@ -1,6 +1,8 @@
 #include "shell/app/PluginLibrary.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <dlfcn.h>
 #include <elf.h>
@@ -33,7 +35,7 @@ bool ReadAt(int fd, void* data, std::size_t size, std::uint64_t offset) {
 // The loader maps the file's segments as the program headers declare them; a segment that
 // reaches past the end of the file (a copy cut short) kills the process with SIGBUS when it
 // is touched. Checked here so that such a file fails with a message instead. Empty when
-// the file may go to the loader, which checks everything else.
+// the file may go to the loader, which checks everything else; otherwise what is wrong.
 std::string CheckSegments(const std::string& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -60,23 +62,43 @@ std::string CheckSegments(const std::string& file) {
         header.e_phentsize != sizeof(ElfW(Phdr))) {
         return "an ELF file for another kind of machine";
     }
-    const std::uint64_t tableEnd = static_cast<std::uint64_t>(header.e_phoff) +
-                                   std::uint64_t{header.e_phnum} * sizeof(ElfW(Phdr));
-    if (header.e_phoff == 0 || tableEnd > size) {
-        return "cut short: its program headers end at byte " + std::to_string(tableEnd) +
-               ", the file has " + std::to_string(size);
+    // Every byte the headers declare: the program headers and the segments the loader maps,
+    // the section headers and the sections that tools (debuggers, sanitizers) read.
+    std::uint64_t declared = 0;
+    const auto extent = [&](std::uint64_t offset, std::uint64_t length) {
+        // Sums that wrap count as reaching past any file.
+        declared = std::max(declared, offset + length < offset ? UINT64_MAX : offset + length);
+    };
+    extent(header.e_phoff, std::uint64_t{header.e_phnum} * sizeof(ElfW(Phdr)));
+    if (header.e_phoff == 0 || declared > size) {
+        return "cut short: its headers declare " + std::to_string(declared) +
+               " bytes, the file has " + std::to_string(size);
     }
     std::vector<ElfW(Phdr)> segments(header.e_phnum);
     if (!ReadAt(fd, segments.data(), segments.size() * sizeof(ElfW(Phdr)), header.e_phoff)) {
         return "its program headers cannot be read";
     }
     for (const ElfW(Phdr) & segment : segments) {
-        const std::uint64_t offset = segment.p_offset;
-        const std::uint64_t length = segment.p_filesz;
-        if (offset > size || length > size - offset) {
-            return "cut short: a segment ends at byte " + std::to_string(offset + length) +
-                   ", the file has " + std::to_string(size);
+        extent(segment.p_offset, segment.p_filesz);
+    }
+    if (header.e_shoff != 0 && header.e_shentsize == sizeof(ElfW(Shdr))) {
+        extent(header.e_shoff, std::uint64_t{header.e_shnum} * sizeof(ElfW(Shdr)));
+        if (declared <= size) {
+            std::vector<ElfW(Shdr)> sections(header.e_shnum);
+            if (!ReadAt(fd, sections.data(), sections.size() * sizeof(ElfW(Shdr)),
+                        header.e_shoff)) {
+                return "its section headers cannot be read";
+            }
+            for (const ElfW(Shdr) & section : sections) {
+                if (section.sh_type != SHT_NOBITS) {
+                    extent(section.sh_offset, section.sh_size);
+                }
+            }
         }
+    }
+    if (declared > size) {
+        return "cut short: its headers declare " + std::to_string(declared) +
+               " bytes, the file has " + std::to_string(size);
     }
     return {};
 }

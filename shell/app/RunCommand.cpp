@@ -16,6 +16,7 @@
 #include <glib.h>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 namespace nimbora {
 namespace {
@@ -98,6 +99,9 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
         return 1;
     }
 
+    // A thread sanitizer starts a thread of its own with the first thread of the process;
+    // one started and ended here puts it before the baseline of the plug-in's workers.
+    std::thread([] {}).join();
     WindowSystem& ws = WindowSystem::get();
     auto offscreen = std::make_unique<OffscreenBackend>();
     OffscreenBackend& backend = *offscreen;

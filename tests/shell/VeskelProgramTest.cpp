@@ -385,9 +385,9 @@ TEST_F(VeskelProgram, RefusesInputThatCouldNeverWork) {
         std::string message;
     };
     const Case cases[] = {
-        {{"describe", cut}, "cannot load " + cut + ": cut short: a segment ends at byte"},
+        {{"describe", cut}, "cannot load " + cut + ": cut short: its headers declare "},
         {{"run", "--offscreen", cut}, "cut short"},
-        {{"describe", headless}, "cut short: its program headers end at byte"},
+        {{"describe", headless}, "the file has 100\n"},
         {{"run", "--offscreen", "--script", folder.Path(), TEST_PLUGIN}, "is a folder"},
         {{"run", "--offscreen", "--config-dir", storeFolder, "--script", Script("print\n"),
           TEST_PLUGIN},
