@@ -32,7 +32,8 @@ private:
 } // namespace
 
 FeedFile ReadFeedFile(const std::string& path) {
-    const Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without blocking: a FIFO given as the feed is refused below, not waited on.
+    const Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         Fail(path, errno);
     }

@@ -117,6 +117,12 @@ int RunShowCommand(const std::vector<std::string>& args) {
     DownloadParams.ProxyPassword = password != nullptr ? password : "";
 
     const TForecastText feed = LoadForecastXML(options->townId);
+    if (!feed.CacheProblem.empty()) {
+        // The new forecast is shown all the same; the next run without network will not
+        // have it.
+        std::fprintf(stderr, "nimbora: the new feed of town %d was not kept: %s\n",
+                     static_cast<int>(options->townId), feed.CacheProblem.c_str());
+    }
     TForecasts forecasts;
     if (!ParseForecasts(feed.Text, feed.Loaded, forecasts)) {
         std::fprintf(stderr,

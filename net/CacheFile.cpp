@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,17 +56,29 @@ void WriteCacheFile(const std::string& path, std::string_view bytes) {
     std::string temporary = path + ".XXXXXX";
     FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
     if (file.get() < 0) {
-        throw CacheFileError("Cache file cannot be created");
+        throw CacheFileError("Cache file " + path + " cannot be created: " + std::strerror(errno));
     }
     const bool written = WriteAll(file.get(), bytes);
-    if (!file.Close() || !written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    int error = errno;
+    bool done = file.Close();
+    if (written && !done) {
+        error = errno;
+    }
+    done = done && written;
+    if (done && ::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = errno;
+        done = false;
+    }
+    if (!done) {
         ::unlink(temporary.c_str());
-        throw CacheFileError("Cache file cannot be written");
+        throw CacheFileError("Cache file " + path + " cannot be written: " + std::strerror(error));
     }
 }
 
 TCacheFileContent ReadCacheFile(const std::string& path) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Neither a link nor a FIFO planted at the name is followed or waited on; only a
+    // regular file is read.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (file.get() < 0) {
         throw CacheFileError("Cache file cannot be opened");
     }

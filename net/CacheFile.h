@@ -26,7 +26,8 @@ struct TCacheFileContent {
 // Throws CacheFileError when the file cannot be written; the old file then stays as it was.
 void WriteCacheFile(const std::string& path, std::string_view bytes);
 
-// Throws CacheFileError when the file is missing or cannot be read.
+// Throws CacheFileError when the file is missing, is no regular file (a link, a FIFO, a
+// folder) or cannot be read.
 TCacheFileContent ReadCacheFile(const std::string& path);
 
 } // namespace nimbora

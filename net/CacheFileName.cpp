@@ -1,22 +1,15 @@
 #include "net/CacheFileName.h"
 
-#include <cstdlib>
-#include <initializer_list>
+#include "net/CacheFolder.h"
 
 namespace nimbora {
 
-std::string TempFolder() {
-    for (const char* name : {"temp", "TEMP", "TMP", "TMPDIR"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0') {
-            return value;
-        }
-    }
-    return "/tmp";
+std::string CacheFileName(std::int32_t townId) {
+    return CacheFileName(CacheFolder().Path, townId);
 }
 
-std::string CacheFileName(std::int32_t townId) {
-    return TempFolder() + "/" + std::to_string(townId) + ".xml";
+std::string CacheFileName(const std::string& folder, std::int32_t townId) {
+    return folder + "/" + std::to_string(townId) + ".xml";
 }
 
 } // namespace nimbora

@@ -1,16 +1,14 @@
 #pragma once
-// Where a town's last good feed is kept.
+// Where a town's last good feed is kept. Any thread.
 
 #include <cstdint>
 #include <string>
 
 namespace nimbora {
 
-// The first of the environment variables temp, TEMP, TMP and TMPDIR that is set and not
-// empty; "/tmp" when none is.
-std::string TempFolder();
-
-// TempFolder() + "/" + decimal id + ".xml".
+// The cache folder (net/CacheFolder.h) + "/" + decimal id + ".xml".
 std::string CacheFileName(std::int32_t townId);
+// The same name in a folder already chosen.
+std::string CacheFileName(const std::string& folder, std::int32_t townId);
 
 } // namespace nimbora

@@ -198,8 +198,14 @@ THttpHandle CurlHttpClient::OpenRequest(THttpHandle connectionHandle, const std:
 bool CurlHttpClient::SetProxyCredentials(THttpHandle handle, const std::string& userName,
                                          const std::string& password) {
     Request* request = As<Request>(handle, Kind::Request);
-    return request != nullptr &&
-           curl_easy_setopt(request->easy, CURLOPT_PROXYUSERNAME, userName.c_str()) == CURLE_OK &&
+    if (request == nullptr) {
+        return false;
+    }
+    // No login set: answer a proxy's challenge with nothing rather than an empty login.
+    if (userName.empty() && password.empty()) {
+        return true;
+    }
+    return curl_easy_setopt(request->easy, CURLOPT_PROXYUSERNAME, userName.c_str()) == CURLE_OK &&
            curl_easy_setopt(request->easy, CURLOPT_PROXYPASSWORD, password.c_str()) == CURLE_OK;
 }
 
@@ -245,6 +251,7 @@ bool CurlHttpClient::Send(THttpHandle handle) {
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, limits_.ConnectTimeoutMs);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, limits_.LowSpeedBytes);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, limits_.LowSpeedTimeS);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, limits_.TotalTimeoutMs);
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
                      static_cast<curl_off_t>(limits_.MaxBodyBytes));
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request->headers);

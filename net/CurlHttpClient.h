@@ -14,6 +14,9 @@ struct TTransferLimits {
     // one byte, one that delivers nothing for about half a minute.
     long LowSpeedBytes = 1;
     long LowSpeedTimeS = 30;
+    // The whole download, redirects included, ends within this time: a server that drips
+    // a byte now and then passes the speed limit but not this one.
+    long TotalTimeoutMs = 60000;
     // Bodies stay below 2 GiB: a larger declared or delivered body fails the send.
     std::int64_t MaxBodyBytes = 0x7FFFFFFF;
     long MaxRedirects = 10;

@@ -2,22 +2,18 @@
 
 #include "net/CacheFile.h"
 #include "net/CacheFileName.h"
+#include "net/CacheFolder.h"
+#include "net/CompleteFeed.h"
 #include "net/CurlHttpClient.h"
 #include "net/DownloadParams.h"
 #include "net/DownloadToStream.h"
 #include "net/FeedURL.h"
 #include "net/MemoryStream.h"
 
+#include <ctime>
 #include <exception>
 
 namespace nimbora {
-namespace {
-
-bool IsFeed(const std::string& body) {
-    return body.size() >= 5 && body.compare(0, 5, "<?xml") == 0;
-}
-
-} // namespace
 
 TForecastText LoadForecastXML(std::int32_t townId) {
     TMemoryStream stream;
@@ -29,13 +25,40 @@ TForecastText LoadForecastXML(std::int32_t townId) {
         // Only a successful answer may replace the last good feed: error pages of servers
         // and proxies often are XHTML and begin with "<?xml" too.
         const long status = http.LastStatus();
-        const std::string path = CacheFileName(townId);
-        if (ok && status >= 200 && status < 300 && IsFeed(stream.Bytes())) {
-            WriteCacheFile(path, stream.Bytes());
+        const bool fresh = ok && status >= 200 && status < 300 && IsCompleteFeed(stream.Bytes());
+        const std::time_t fetched = std::time(nullptr);
+        const TCacheFolder folder = CacheFolder();
+        const std::string path = CacheFileName(folder.Path, townId);
+        std::string problem;
+        if (fresh) {
+            try {
+                PrepareCacheFolder(folder);
+                WriteCacheFile(path, stream.Bytes());
+            } catch (const CacheFileError& e) {
+                problem = e.what();
+            }
+        }
+        TForecastText result;
+        if (fresh && problem.empty()) {
+            try {
+                TCacheFileContent file = ReadCacheFile(path);
+                result.Loaded = LoadTimeFromFileTime(file.ModifiedTime);
+                result.Text = std::move(file.Bytes);
+                return result;
+            } catch (const CacheFileError& e) {
+                problem = e.what();
+            }
+        }
+        if (fresh) {
+            // The feed in hand is newer than anything the cache holds.
+            result.Text = stream.Bytes();
+            result.Loaded = LoadTimeFromFileTime(fetched);
+            result.CacheProblem = problem;
+            return result;
         }
         stream.Clear();
+        PrepareCacheFolder(folder);
         TCacheFileContent file = ReadCacheFile(path);
-        TForecastText result;
         result.Loaded = LoadTimeFromFileTime(file.ModifiedTime);
         result.Text = std::move(file.Bytes);
         return result;

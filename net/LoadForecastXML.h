@@ -1,5 +1,6 @@
 #pragma once
-// A town's feed: downloaded when the service answers with one, else the last one kept.
+// A town's feed: downloaded when the service answers with a whole one, else the last one
+// kept.
 
 #include "forecast/DateTime.h"
 
@@ -12,12 +13,17 @@ namespace nimbora {
 struct TForecastText {
     std::string Text;
     TDateTime Loaded = 0;
+    // Why a whole feed that came could not replace the cache file (a full disk, a folder
+    // that is not private); empty when it did or when none came. Text is then the new feed
+    // with the time of this download.
+    std::string CacheProblem;
 };
 
-// Downloads the town's feed with a copy of DownloadParams; a successful answer whose body
-// begins with "<?xml" replaces the town's cache file. Returns the whole cache file with its
-// modification time as load time, or the empty text when no cache file can be read or
-// written. Safe to call from several threads, also for the same town.
+// Downloads the town's feed with a copy of DownloadParams; a successful answer that is a
+// complete feed (net/CompleteFeed.h) replaces the town's cache file. Returns the whole
+// cache file with its modification time as load time; the new feed itself when it cannot
+// be kept; the empty text when no feed came and no cache file can be read. Safe to call
+// from several threads, also for the same town.
 TForecastText LoadForecastXML(std::int32_t townId);
 
 } // namespace nimbora

@@ -8,6 +8,7 @@
 
 #include "net/CacheFile.h"
 #include "net/CacheFileName.h"
+#include "net/CacheFolder.h"
 #include "net/CurlHttpClient.h"
 #include "net/DownloadParams.h"
 #include "net/DownloadToStream.h"
@@ -160,7 +161,7 @@ int main(int argc, char** argv) {
     }
     if (time("BM_CacheFileReplace") > 0) {
         std::printf("cache file replaced and read back in %.0f us, in %s\n",
-                    time("BM_CacheFileReplace") * 1e6, TempFolder().c_str());
+                    time("BM_CacheFileReplace") * 1e6, CacheFolder().Path.c_str());
     }
     return 0;
 }

@@ -10,11 +10,13 @@
 #include "shell/veskelex/WindowSystem.h"
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <glib-unix.h>
 #include <glib.h>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 namespace nimbora {
 namespace {
@@ -69,6 +71,10 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
 
     std::ifstream scriptFile;
     if (line.script && *line.script != "-") {
+        if (std::filesystem::is_directory(*line.script)) {
+            err << "veskel: the script " << *line.script << " is a folder, not a file\n";
+            return 1;
+        }
         scriptFile.open(*line.script);
         if (!scriptFile) {
             err << "veskel: cannot read the script " << *line.script << "\n";
@@ -81,12 +87,21 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
 
     const std::string moduleName = ModuleNameOf(line.plugin);
     const std::string storePath = ConfigFolder(line) + "/" + moduleName + ".ini";
+    // Anything but a file there could never be written: the settings would be lost.
+    if (std::error_code probe; std::filesystem::exists(storePath, probe) &&
+                               !std::filesystem::is_regular_file(storePath, probe)) {
+        err << "veskel: the store " << storePath << " is not a file\n";
+        return 1;
+    }
     const TConfigStore store = StarterOpenStore(storePath.c_str());
     if (store == 0) {
         err << "veskel: cannot open the store " << storePath << "\n";
         return 1;
     }
 
+    // A thread sanitizer starts a thread of its own with the first thread of the process;
+    // one started and ended here puts it before the baseline of the plug-in's workers.
+    std::thread([] {}).join();
     WindowSystem& ws = WindowSystem::get();
     auto offscreen = std::make_unique<OffscreenBackend>();
     OffscreenBackend& backend = *offscreen;
@@ -129,6 +144,9 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
         if (runner) {
             if (!runner->run([&] { return stop.requested; })) {
                 err << "veskel: " << runner->error() << "\n";
+                status = 1;
+            } else if (!source->Error().empty()) {
+                err << "veskel: " << source->Error() << "\n";
                 status = 1;
             }
         } else {

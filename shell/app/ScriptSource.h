@@ -1,7 +1,11 @@
 #pragma once
 // The lines of a script, read as they are needed, so that a script on standard input can be
-// typed while the plug-in runs. Blank lines and lines starting with "#" are skipped.
+// typed while the plug-in runs. Blank lines and lines starting with "#" are skipped. A line
+// and the whole script are bounded, so that an endless source (a device, a stream that
+// never ends a line) ends the run with an error instead of filling the memory. Used on the
+// user-interface thread only.
 
+#include <cstddef>
 #include <istream>
 #include <optional>
 #include <string>
@@ -15,16 +19,27 @@ struct ScriptLine {
 
 class ScriptSource {
 public:
+    static constexpr std::size_t kMaxLineBytes = 64 * 1024;
+    static constexpr std::size_t kMaxScriptBytes = 16 * 1024 * 1024;
+
     explicit ScriptSource(std::istream& in) : in_(in) {}
 
-    // The next command line without taking it; null at the end.
+    // The next command line without taking it; null at the end, or past a limit, which
+    // Error() then names.
     const ScriptLine* peek();
     void take() { next_.reset(); }
 
+    const std::string& Error() const { return error_; }
+
 private:
+    // One line without its line feed; false at the end of the input or past a limit.
+    bool ReadLine(std::string& text);
+
     std::istream& in_;
     std::optional<ScriptLine> next_;
     int number_ = 0;
+    std::size_t bytes_ = 0;
+    std::string error_;
 };
 
 } // namespace nimbora

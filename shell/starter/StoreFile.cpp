@@ -1,6 +1,7 @@
 #include "shell/starter/StoreFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -51,11 +52,12 @@ bool CreateCopy(const std::string& path, std::string_view bytes, bool& nameTaken
     return true;
 }
 
-bool KeepBrokenCopy(const std::string& path, std::string_view bytes) {
+bool KeepBrokenCopy(const std::string& path, std::string_view bytes, std::string& kept) {
     for (int n = 0; n < kMaxBrokenCopies; ++n) {
         const std::string name = path + ".broken" + (n == 0 ? "" : "." + std::to_string(n));
         bool nameTaken = false;
         if (CreateCopy(name, bytes, nameTaken)) {
+            kept = name;
             return true;
         }
         if (!nameTaken) {
@@ -115,7 +117,8 @@ bool SaveStoreFile(const std::string& path, const LoadedStore& store) {
     if (g_mkdir_with_parents(folder.get(), kFolderMode) != 0) {
         return false;
     }
-    if (store.state == StoreFileState::NotAKeyFile && !KeepBrokenCopy(path, store.original)) {
+    std::string kept;
+    if (store.state == StoreFileState::NotAKeyFile && !KeepBrokenCopy(path, store.original, kept)) {
         return false;
     }
     gsize length = 0;
@@ -125,6 +128,14 @@ bool SaveStoreFile(const std::string& path, const LoadedStore& store) {
         g_file_set_contents_full(path.c_str(), data.get(), static_cast<gssize>(length),
                                  G_FILE_SET_CONTENTS_CONSISTENT, kFileMode, &error);
     g_clear_error(&error);
+    if (saved && !kept.empty()) {
+        // Said once: from now on the file reads again. The user should learn that the
+        // settings went back to their defaults, and where the old ones are.
+        std::fprintf(stderr,
+                     "veskel: the store %s could not be read; its settings started from their "
+                     "defaults, and the old file is kept as %s\n",
+                     path.c_str(), kept.c_str());
+    }
     return saved;
 }
 

@@ -226,9 +226,12 @@ TEST_F(Command, BadUsageExits64AndAnUnreadableFile66) {
     EXPECT_NE(help.out.find("parse FILE"), std::string::npos);
 
     const std::string missing = (scratch_.path() / "missing.xml").string();
-    for (const auto& args : {std::vector<std::string>{"parse", missing},
-                             std::vector<std::string>{"format", "%day%", missing},
-                             std::vector<std::string>{"parse", scratch_.path().string()}}) {
+    const std::string fifo = (scratch_.path() / "fifo.xml").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const auto& args :
+         {std::vector<std::string>{"parse", missing}, std::vector<std::string>{"parse", fifo},
+          std::vector<std::string>{"format", "%day%", missing},
+          std::vector<std::string>{"parse", scratch_.path().string()}}) {
         const CommandResult r = En(args);
         EXPECT_EQ(r.status, 66) << args[1];
         EXPECT_NE(r.err.find(args.back()), std::string::npos) << r.err;

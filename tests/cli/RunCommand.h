@@ -3,14 +3,17 @@
 // through files in a private temporary folder.
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -98,6 +101,19 @@ inline CommandResult RunCommand(const std::string& program, const std::vector<st
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         throw std::runtime_error("cannot start " + program);
+    }
+    // A command that hangs is killed after a minute, so that no test waits for ever and no
+    // process outlives its test.
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd >= 0) {
+        pollfd ready{pidfd, POLLIN, 0};
+        int polled;
+        while ((polled = poll(&ready, 1, 60000)) < 0 && errno == EINTR) {
+        }
+        close(pidfd);
+        if (polled == 0) {
+            kill(pid, SIGKILL);
+        }
     }
     int wstatus = 0;
     while (waitpid(pid, &wstatus, 0) < 0) {

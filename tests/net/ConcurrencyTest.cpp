@@ -20,12 +20,11 @@ constexpr int kThreads = 5;
 constexpr int kCallsPerThread = 40;
 constexpr int kDatedVersions = 200;
 
-// Feeds of clearly different lengths, each recognisable as a whole.
+// Whole feeds of clearly different lengths, each recognisable as a whole.
 std::string ServerFeed(int n) {
-    const std::size_t length = 200 + static_cast<std::size_t>(n % 7) * 9000;
-    std::string feed = "<?xml version=\"1.0\"?><feed n=\"" + std::to_string(n) + "\">";
-    feed.resize(length - 7, static_cast<char>('a' + n % 26));
-    return feed + "</feed>";
+    const std::size_t length = static_cast<std::size_t>(n % 7) * 9000;
+    return SampleFeedWith("<pad n=\"" + std::to_string(n) + "\">" +
+                          std::string(length, static_cast<char>('a' + n % 26)) + "</pad>\n");
 }
 
 std::string DatedFeed(int n) {

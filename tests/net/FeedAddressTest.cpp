@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <unistd.h>
 
 namespace nimbora {
 namespace {
@@ -56,7 +57,7 @@ TEST(FeedURL, ChoosesTheHostByTownId) {
     EXPECT_TRUE(std::string(SecondaryFeedHost).ends_with(".example"));
 }
 
-// Sets the four temporary-folder variables for one test and puts them back afterwards.
+// Clears the temporary-folder and home variables for one test and puts them back afterwards.
 class TempVariables : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -75,12 +76,19 @@ protected:
             }
         }
     }
-    static constexpr const char* kNames[] = {"temp", "TEMP", "TMP", "TMPDIR"};
+    static constexpr const char* kNames[] = {"temp",   "TEMP",           "TMP",
+                                             "TMPDIR", "XDG_CACHE_HOME", "HOME"};
     std::vector<std::optional<std::string>> saved_;
 };
 
 TEST_F(TempVariables, CacheFileNameTakesTheFirstTemporaryFolderThatIsSet) {
-    EXPECT_EQ(CacheFileName(1234), "/tmp/1234.xml");
+    ::setenv("HOME", "/h", 1);
+    EXPECT_EQ(CacheFileName(1234), "/h/.cache/nimbora/1234.xml");
+    ::setenv("XDG_CACHE_HOME", "/x", 1);
+    EXPECT_EQ(CacheFileName(1234), "/x/nimbora/1234.xml");
+    // A shared folder holds a subfolder of this user's.
+    ::setenv("TMPDIR", "/tmp", 1);
+    EXPECT_EQ(CacheFileName(1234), "/tmp/nimbora-" + std::to_string(::geteuid()) + "/1234.xml");
     ::setenv("TMPDIR", "/d", 1);
     EXPECT_EQ(CacheFileName(1234), "/d/1234.xml");
     ::setenv("TMP", "", 1); // empty counts as not set

@@ -2,6 +2,7 @@
 
 #include "net/CacheFileName.h"
 #include "tests/net/CacheFixture.h"
+#include "tests/support/SmallDisk.h"
 
 #include <algorithm>
 #include <csignal>
@@ -15,8 +16,7 @@ namespace {
 
 using test::FeedAnswer;
 
-const std::string kFeed = "<?xml version=\"1.0\" encoding=\"windows-1251\"?><NIMBORA>"
-                          "<TOWN index=\"12345\" sname=\"%D0%9C\">\xC0\xE1\xE2</TOWN></NIMBORA>";
+const std::string kFeed = SampleFeed();
 const std::string kOldFeed = "<?xml version=\"1.0\"?><old/>";
 
 std::vector<std::string> FolderEntries(const std::string& folder) {
@@ -86,6 +86,17 @@ TEST_F(LoadForecastXMLTest, WithoutANewFeedThePreviousOneComesWithItsEarlierTime
         {"reset", FeedAnswer::Raw(head + kFeed, FeedAnswer::End::Reset)},
         {"redirect loop", FeedAnswer::Redirect("http://feed.nimbora.example/xml/12345_1.xml")},
         {"stalled", FeedAnswer::Raw(head + kFeed, FeedAnswer::End::Stall)},
+        // Answers of 200 that begin like a feed but are none, or only part of one.
+        {"bare declaration", FeedAnswer::Ok("<?xml")},
+        {"portal page", FeedAnswer::Ok("<?xml version=\"1.0\"?>\n<!DOCTYPE html>\n"
+                                       "<html><body>Log in to continue</body></html>")},
+        {"half a feed, closed", FeedAnswer::Raw("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" +
+                                                kFeed.substr(0, kFeed.size() / 2))},
+        {"cut inside the last tag",
+         FeedAnswer::Ok(kFeed.substr(0, kFeed.rfind("</NIMBORA>") + 5), false)},
+        {"closed by another tag", FeedAnswer::Ok(kFeed + "</TOWN>")},
+        {"no forecast in it",
+         FeedAnswer::Ok("<?xml version=\"1.0\"?><NIMBORA><TOWN index=\"1\"/></NIMBORA>")},
     };
     const std::string path = PlantOldFeed("12345.xml", kOldFeed);
     for (const auto& c : cases) {
@@ -128,21 +139,28 @@ TEST_F(LoadForecastXMLTest, AnEmptyCacheFileGivesTheEmptyText) {
     EXPECT_EQ(LoadForecastXML(12345).Text, "");
 }
 
-TEST_F(LoadForecastXMLTest, ACacheThatCannotBeWrittenGivesTheEmptyText) {
+TEST_F(LoadForecastXMLTest, AFeedThatCannotBeKeptIsStillGivenWithTheReason) {
     server.Serve(FeedAnswer::Ok(kFeed));
     const std::string file = temp.File("not-a-folder");
     WriteFile(file, "x");
+    const TDateTime before = LoadTimeFromFileTime(std::time(nullptr) - 2);
     for (const std::string& folder : {temp.File("missing"), file}) {
         ::setenv("temp", folder.c_str(), 1);
-        EXPECT_EQ(LoadForecastXML(12345).Text, "") << folder;
+        const TForecastText result = LoadForecastXML(12345);
+        EXPECT_EQ(result.Text, kFeed) << folder;
+        EXPECT_GE(result.Loaded, before) << folder;
+        EXPECT_NE(result.CacheProblem.find(folder), std::string::npos) << result.CacheProblem;
     }
     ::setenv("temp", temp.Path().c_str(), 1);
+    // A folder the user named is never created.
     EXPECT_EQ(FolderEntries(temp.Path()), std::vector<std::string>{"not-a-folder"});
+    // Kept when it can be: no problem to tell.
+    EXPECT_EQ(LoadForecastXML(12345).CacheProblem, "");
 }
 
-TEST_F(LoadForecastXMLTest, AFailedWriteKeepsTheOldFileButGivesTheEmptyText) {
+TEST_F(LoadForecastXMLTest, AFullDiskKeepsTheOldFileAndGivesTheNewFeed) {
     // A file-size limit makes the write fail even for root, while the old file stays
-    // readable: a result other than the empty text would hide the failed write.
+    // readable.
     const std::string path = PlantOldFeed("12345.xml", kOldFeed);
     server.Serve(FeedAnswer::Ok(kFeed));
     rlimit saved{};
@@ -154,9 +172,33 @@ TEST_F(LoadForecastXMLTest, AFailedWriteKeepsTheOldFileButGivesTheEmptyText) {
     const TForecastText result = LoadForecastXML(12345);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
-    EXPECT_EQ(result.Text, "");
+    EXPECT_EQ(result.Text, kFeed);
+    EXPECT_NE(result.CacheProblem.find("cannot be written"), std::string::npos)
+        << result.CacheProblem;
     EXPECT_EQ(ReadFile(path), kOldFeed);
     EXPECT_EQ(FolderEntries(temp.Path()), std::vector<std::string>{"12345.xml"});
+
+    // A real disk without space left, where a good download comes and then a bad one.
+    const std::string disk = temp.File("disk");
+    ASSERT_EQ(::mkdir(disk.c_str(), 0700), 0);
+    const test::SmallDisk smallDisk(disk, 64 * 1024);
+    if (!smallDisk.Mounted()) {
+        GTEST_SKIP() << "no right to mount a small disk";
+    }
+    ::setenv("temp", disk.c_str(), 1);
+    PlantOldFeed("disk/12345.xml", kOldFeed);
+    ASSERT_TRUE(smallDisk.Fill());
+    const TForecastText full = LoadForecastXML(12345);
+    server.Serve(FeedAnswer::Status(503, "busy"));
+    const TForecastText afterwards = LoadForecastXML(12345);
+    ::setenv("temp", temp.Path().c_str(), 1);
+    EXPECT_EQ(full.Text, kFeed);
+    EXPECT_NE(full.CacheProblem.find("No space left"), std::string::npos) << full.CacheProblem;
+    EXPECT_EQ(ReadFile(disk + "/12345.xml"), kOldFeed);
+    EXPECT_EQ(FolderEntries(disk), (std::vector<std::string>{"12345.xml", "filler"}));
+    // Nothing newer could be kept: a failed download falls back to the old file.
+    EXPECT_EQ(afterwards.Text, kOldFeed);
+    EXPECT_EQ(afterwards.Loaded, OldLoadTime());
 }
 
 TEST_F(LoadForecastXMLTest, ALinkAtTheCacheNameIsReplacedNotFollowed) {
@@ -174,15 +216,15 @@ TEST_F(LoadForecastXMLTest, ALinkAtTheCacheNameIsReplacedNotFollowed) {
 }
 
 TEST_F(LoadForecastXMLTest, TheFeedPassesByteForByte) {
-    std::string bytes = "<?xml";
+    std::string bytes;
     for (int i = 0; i < 256; ++i) {
         bytes += static_cast<char>(i);
     }
-    bytes += std::string(5000, '\0') + "\r\n\r\n";
-    server.Serve(FeedAnswer::Ok(bytes));
+    const std::string feed = SampleFeedWith(bytes + std::string(5000, '\0') + "\r\n\r\n");
+    server.Serve(FeedAnswer::Ok(feed));
     const TForecastText result = LoadForecastXML(12345);
-    EXPECT_EQ(result.Text.size(), bytes.size());
-    EXPECT_EQ(result.Text, bytes);
+    EXPECT_EQ(result.Text.size(), feed.size());
+    EXPECT_EQ(result.Text, feed);
 }
 
 } // namespace

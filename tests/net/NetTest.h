@@ -7,12 +7,29 @@
 #include "tests/support/FeedServer.h"
 #include "tests/support/LoopbackOnly.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 
 namespace nimbora {
 
 inline const std::string kFeedUrl = "http://feed.nimbora.example/xml/12345_1.xml";
+
+// The sample feed of the repository: a whole feed that reads as a forecast.
+inline const std::string& SampleFeed() {
+    static const std::string feed = [] {
+        std::ifstream in(NIMBORA_SAMPLE_FEED, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    return feed;
+}
+
+// The sample feed with extra bytes inside its outermost element, at its end: still whole.
+inline std::string SampleFeedWith(const std::string& inside) {
+    std::string feed = SampleFeed();
+    return feed.insert(feed.rfind("</NIMBORA>"), inside);
+}
 
 class NetTest : public ::testing::Test {
 protected:

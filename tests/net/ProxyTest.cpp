@@ -11,7 +11,7 @@ namespace {
 
 using test::FeedAnswer;
 
-const std::string kFeed = "<?xml version=\"1.0\"?><NIMBORA>through the proxy</NIMBORA>";
+const std::string kFeed = SampleFeed();
 const std::string kOldFeed = "<?xml version=\"1.0\"?><old/>";
 
 class ProxyTest : public CacheTest {
@@ -51,17 +51,18 @@ TEST_F(ProxyTest, ARefusedLoginNeverReplacesTheCache) {
         const char* name;
         const char* user;
         const char* password;
-    } cases[] = {{"no login", "", ""},
-                 {"wrong password", "weather", "wrong"},
-                 {"wrong user", "someone", "s3cret"}};
+        bool page; // the proxy sends its refusal page; without a login it only asks for one
+    } cases[] = {{"no login", "", "", false},
+                 {"wrong password", "weather", "wrong", true},
+                 {"wrong user", "someone", "s3cret", true}};
     const std::string path = PlantOldFeed("12345.xml", kOldFeed);
     for (const auto& c : cases) {
         DownloadParams.ProxyUserName = c.user;
         DownloadParams.ProxyPassword = c.password;
         // The proxy's refusal is an XHTML page that begins like a feed.
         TMemoryStream stream;
-        DownloadToStream(ViaProxy(), stream);
-        EXPECT_EQ(stream.Bytes().rfind("<?xml", 0), 0u) << c.name;
+        EXPECT_EQ(DownloadToStream(ViaProxy(), stream), c.page) << c.name;
+        EXPECT_EQ(stream.Bytes().starts_with("<?xml"), c.page) << c.name;
         const TForecastText result = LoadForecastXML(12345);
         EXPECT_EQ(result.Text, kOldFeed) << c.name;
         EXPECT_EQ(result.Loaded, OldLoadTime()) << c.name;

@@ -8,11 +8,13 @@
 #include "tests/cli/RunCommand.h"
 #include "tests/support/FeedServer.h"
 #include "tests/support/LoopbackOnly.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TinyProxy.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace nimbora {
 namespace {
@@ -112,6 +114,27 @@ TEST_F(ShowCommandTest, WithoutAFeedThereIsNothingToShow) {
     EXPECT_EQ(cached.status, 0) << cached.err;
     const TForecasts forecasts = CachedForecasts();
     EXPECT_EQ(cached.out, FormatForecast("%town%", forecasts, *forecasts.DayForecast()) + "\n");
+}
+
+TEST_F(ShowCommandTest, AFullDiskStillShowsTheNewForecastAndSaysWhy) {
+    const std::string disk = temp.File("disk");
+    ASSERT_EQ(::mkdir(disk.c_str(), 0700), 0);
+    const test::SmallDisk smallDisk(disk, 64 * 1024);
+    if (!smallDisk.Mounted()) {
+        GTEST_SKIP() << "no right to mount a small disk";
+    }
+    ASSERT_TRUE(smallDisk.Fill());
+    ::setenv("temp", disk.c_str(), 1);
+    const test::CommandResult result = Show(ViaProxy({"12345", "--format", "%town%"}));
+    ::setenv("temp", temp.Path().c_str(), 1);
+    EXPECT_EQ(result.status, 0) << result.err;
+    TForecasts forecasts;
+    ASSERT_TRUE(ParseForecasts(feed, 0, forecasts));
+    EXPECT_EQ(result.out, FormatForecast("%town%", forecasts, *forecasts.DayForecast()) + "\n");
+    EXPECT_NE(result.err.find("the new feed of town 12345 was not kept"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(disk + "/12345.xml"));
 }
 
 TEST_F(ShowCommandTest, BadUsageExits64) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace nimbora::test {
 
@@ -55,6 +56,9 @@ void WriteSolidPng(const std::string& path, int width, int height, double r, dou
 }
 
 void ShellTest::SetUp() {
+    // A thread sanitizer starts a thread of its own with the first thread of the process;
+    // one started and ended here puts it before the baseline of the worker count.
+    std::thread([] {}).join();
     auto backend = std::make_unique<OffscreenBackend>();
     backend_ = backend.get();
     WindowSystem::get().start(std::move(backend), ClockMode::Manual);

@@ -5,13 +5,18 @@
 #include "tests/shell/ShellTest.h"
 #include "tests/support/TempFolder.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <mutex>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 namespace nimbora::test {
@@ -34,37 +39,78 @@ std::string Text(GBytes* bytes) {
     return text;
 }
 
-Outcome Veskel(const std::vector<std::string>& args, const std::string& input = "") {
+// Owns a started veskel: ends it on every path out of a test, also after a failed
+// assertion, and ends it when it runs longer than a test may wait.
+class Child {
+public:
+    explicit Child(GSubprocess* process) : process_(process) {
+        watchdog_ = std::thread([this] {
+            std::unique_lock lock(mutex_);
+            if (!finished_.wait_for(lock, std::chrono::seconds(60), [this] { return done_; })) {
+                g_subprocess_force_exit(process_);
+            }
+        });
+    }
+    ~Child() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        finished_.notify_all();
+        watchdog_.join();
+        g_subprocess_force_exit(process_); // nothing happens to one that exited
+        g_subprocess_wait(process_, nullptr, nullptr);
+        g_object_unref(process_);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    GSubprocess* get() const { return process_; }
+
+private:
+    GSubprocess* process_;
+    std::mutex mutex_;
+    std::condition_variable finished_;
+    bool done_ = false;
+    std::thread watchdog_;
+};
+
+GSubprocess* Start(const std::vector<std::string>& args, GSubprocessFlags flags) {
     std::vector<const char*> argv{VESKEL_PROGRAM};
     for (const std::string& a : args) {
         argv.push_back(a.c_str());
     }
     argv.push_back(nullptr);
     GError* error = nullptr;
-    GSubprocess* process =
-        g_subprocess_newv(argv.data(),
-                          static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE |
-                                                        G_SUBPROCESS_FLAGS_STDOUT_PIPE |
-                                                        G_SUBPROCESS_FLAGS_STDERR_PIPE),
-                          &error);
+    GSubprocess* process = g_subprocess_newv(argv.data(), flags, &error);
     EXPECT_NE(process, nullptr) << (error ? error->message : "");
+    g_clear_error(&error);
+    return process;
+}
+
+Outcome Veskel(const std::vector<std::string>& args, const std::string& input = "") {
     Outcome outcome;
+    GSubprocess* process =
+        Start(args, static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE |
+                                                  G_SUBPROCESS_FLAGS_STDOUT_PIPE |
+                                                  G_SUBPROCESS_FLAGS_STDERR_PIPE));
     if (!process) {
-        g_clear_error(&error);
         return outcome;
     }
+    const Child child(process);
     GBytes* in = g_bytes_new(input.data(), input.size());
     GBytes* out = nullptr;
     GBytes* err = nullptr;
+    GError* error = nullptr;
     EXPECT_TRUE(g_subprocess_communicate(process, in, nullptr, &out, &err, &error));
     g_bytes_unref(in);
     g_clear_error(&error);
     outcome.out = Text(out);
     outcome.err = Text(err);
+    g_subprocess_wait(process, nullptr, nullptr);
     if (g_subprocess_get_if_exited(process)) {
         outcome.status = g_subprocess_get_exit_status(process);
     }
-    g_object_unref(process);
     return outcome;
 }
 
@@ -80,6 +126,15 @@ std::string LineStarting(const std::string& text, const std::string& start) {
         return {};
     }
     return text.substr(at, text.find('\n', at) - at);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+constexpr std::size_t ScriptLineLimit() {
+    return 64 * 1024;
 }
 
 class VeskelProgram : public ::testing::Test {
@@ -314,12 +369,11 @@ TEST_F(VeskelProgram, ReadsAScriptFromStandardInput) {
 }
 
 TEST_F(VeskelProgram, ATerminationSignalEndsARunCleanly) {
-    const std::string config = folder.File("config");
-    const char* argv[] = {VESKEL_PROGRAM, "run",       "--offscreen", "--config-dir",
-                          config.c_str(), TEST_PLUGIN, nullptr};
-    GError* error = nullptr;
-    GSubprocess* process = g_subprocess_newv(argv, G_SUBPROCESS_FLAGS_STDERR_PIPE, &error);
-    ASSERT_NE(process, nullptr) << (error ? error->message : "");
+    GSubprocess* process =
+        Start({"run", "--offscreen", "--config-dir", folder.File("config"), TEST_PLUGIN},
+              G_SUBPROCESS_FLAGS_STDERR_PIPE);
+    ASSERT_NE(process, nullptr);
+    const Child child(process);
     // Wait for the line that says it runs, then end it.
     GDataInputStream* err = g_data_input_stream_new(g_subprocess_get_stderr_pipe(process));
     std::string seen;
@@ -332,13 +386,92 @@ TEST_F(VeskelProgram, ATerminationSignalEndsARunCleanly) {
         seen += "\n";
         g_free(line);
     }
+    g_object_unref(err);
     ASSERT_TRUE(Has(seen, "runs; SIGINT or SIGTERM ends it")) << seen;
     g_subprocess_send_signal(process, SIGTERM);
     ASSERT_TRUE(g_subprocess_wait(process, nullptr, nullptr));
     EXPECT_TRUE(g_subprocess_get_if_exited(process));
     EXPECT_EQ(g_subprocess_get_exit_status(process), 0);
-    g_object_unref(err);
-    g_object_unref(process);
+}
+
+TEST_F(VeskelProgram, RefusesInputThatCouldNeverWork) {
+    // A plug-in file cut short: the loader would map segments that are not there.
+    const std::string whole = ReadFile(TEST_PLUGIN);
+    ASSERT_GT(whole.size(), 4096u);
+    const std::string cut = folder.File("cut.so");
+    std::ofstream(cut, std::ios::binary) << whole.substr(0, whole.size() / 2);
+    const std::string headless = folder.File("headless.so");
+    std::ofstream(headless, std::ios::binary) << whole.substr(0, 100);
+    // A store that is no file, and a script that is a folder.
+    const std::string storeFolder = folder.File("store-folder");
+    std::filesystem::create_directories(storeFolder + "/libtestplugin.ini");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"describe", cut}, "cannot load " + cut + ": cut short: its headers declare "},
+        {{"run", "--offscreen", cut}, "cut short"},
+        {{"describe", headless}, "the file has 100\n"},
+        {{"run", "--offscreen", "--script", folder.Path(), TEST_PLUGIN}, "is a folder"},
+        {{"run", "--offscreen", "--config-dir", storeFolder, "--script", Script("print\n"),
+          TEST_PLUGIN},
+         "the store " + storeFolder + "/libtestplugin.ini is not a file"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = Veskel(c.args);
+        EXPECT_EQ(o.status, 1) << c.args.back() << ": " << o.err;
+        EXPECT_TRUE(Has(o.err, c.message)) << o.err;
+        EXPECT_FALSE(Has(o.out, "window 1")) << o.out;
+    }
+}
+
+TEST_F(VeskelProgram, AScriptIsBoundedInItsLinesAndItsLength) {
+    const std::string longScript = folder.File("long.txt");
+    {
+        std::ofstream out(longScript);
+        const std::string comments(1024 * 1024, '\n');
+        for (int i = 0; i < 17; ++i) {
+            out << comments;
+        }
+    }
+    const struct {
+        std::string script;
+        const char* message;
+    } cases[] = {
+        {"/dev/zero", "script line 1 is longer than 65536 bytes"},
+        {Script("print\n" + std::string(70000, 'x') + "\n"),
+         "script line 2 is longer than 65536 bytes"},
+        {longScript, "the script is longer than 16777216 bytes"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = Veskel({"run", "--offscreen", "--config-dir", folder.File("config"),
+                                  "--script", c.script, TEST_PLUGIN});
+        EXPECT_EQ(o.status, 1) << c.script;
+        EXPECT_TRUE(Has(o.err, c.message)) << c.script << ": " << o.err;
+    }
+    // A line at the limit is still a line.
+    const Outcome atLimit = RunScript("# " + std::string(ScriptLineLimit() - 2, 'x') + "\nprint\n");
+    EXPECT_EQ(atLimit.status, 0) << atLimit.err;
+}
+
+TEST_F(VeskelProgram, AStoreThatDoesNotReadIsSetAsideWithOneMessage) {
+    const std::string store = folder.File("config/libtestplugin.ini");
+    std::filesystem::create_directories(folder.File("config"));
+    std::ofstream(store) << "[TestPlugin\nMode=1\n";
+    // Each move saves the position.
+    const Outcome o = RunScript("drag 1 5,5\ndrag 1 5,5\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::string message = "the store " + store +
+                                " could not be read; its settings started from their defaults, "
+                                "and the old file is kept as " +
+                                store + ".broken\n";
+    EXPECT_TRUE(Has(o.err, message)) << o.err;
+    EXPECT_EQ(o.err.find(message), o.err.rfind(message)) << o.err;
+    EXPECT_EQ(ReadFile(store + ".broken"), "[TestPlugin\nMode=1\n");
+    // The next run reads the new store and has nothing to say about it.
+    const Outcome again = RunScript("print\n");
+    EXPECT_FALSE(Has(again.err, "could not be read")) << again.err;
 }
 
 } // namespace

@@ -50,6 +50,12 @@ FeedAnswer FeedAnswer::Raw(std::string bytes, End end) {
     return answer;
 }
 
+FeedAnswer FeedAnswer::Dribble(std::string bytes, std::chrono::milliseconds gap) {
+    FeedAnswer answer = Raw(std::move(bytes), End::Dribble);
+    answer.gap = gap;
+    return answer;
+}
+
 namespace {
 
 constexpr const char* kAnswerHeader = "X-Feed-Answer";
@@ -345,8 +351,21 @@ private:
     }
 
     void AnswerRaw(Link& link, const FeedAnswer& answer) {
+        if (answer.end == FeedAnswer::End::Dribble) {
+            // Ends early when the client hangs up or the server stops (the send fails).
+            for (const char byte : answer.body) {
+                if (stopping_ || !SendAll(link.client, std::string(1, byte))) {
+                    return;
+                }
+                std::this_thread::sleep_for(answer.gap);
+            }
+            ::shutdown(link.client, SHUT_WR);
+            return;
+        }
         SendAll(link.client, answer.body);
         switch (answer.end) {
+        case FeedAnswer::End::Dribble:
+            break;
         case FeedAnswer::End::Close:
             ::shutdown(link.client, SHUT_WR);
             break;

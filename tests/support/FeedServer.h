@@ -16,7 +16,7 @@
 namespace nimbora::test {
 
 struct FeedAnswer {
-    enum class End { Close, Reset, Stall };
+    enum class End { Close, Reset, Stall, Dribble };
 
     // 200 with the body, with a Content-Length or, without one, chunked.
     static FeedAnswer Ok(std::string body, bool declareLength = true);
@@ -25,6 +25,9 @@ struct FeedAnswer {
     // The bytes as they are; then the connection closes, is reset, or stays silent until
     // the client gives up.
     static FeedAnswer Raw(std::string bytes, End end = End::Close);
+    // The bytes one at a time with gap between them, then a close: a server slow enough
+    // to hold a client for long, yet never silent for long.
+    static FeedAnswer Dribble(std::string bytes, std::chrono::milliseconds gap);
 
     bool raw = false;
     int status = 200;
@@ -32,6 +35,7 @@ struct FeedAnswer {
     bool declareLength = true;
     std::string location;
     End end = End::Close;
+    std::chrono::milliseconds gap{0};
 };
 
 class FeedServer {
