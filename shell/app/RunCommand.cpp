@@ -87,7 +87,7 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
         return 1;
     }
 
-    WindowSystem& ws = WindowSystem::get();
+    WindowSystem& ws = WindowSystem::Instance();
     auto offscreen = std::make_unique<OffscreenBackend>();
     OffscreenBackend& backend = *offscreen;
     ws.start(std::move(offscreen), line.script ? ClockMode::Manual : ClockMode::Real);

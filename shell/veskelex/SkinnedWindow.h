@@ -7,11 +7,13 @@
 // composed on Redraw and when the window is shown.
 
 #include "host/VeskelEx.h"
+#include "shell/veskelex/Backend.h"
 #include "shell/veskelex/CairoPtr.h"
 #include "shell/veskelex/LayerStack.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace nimbora {
 
@@ -82,9 +84,13 @@ public:
     // The last composed image; null before the first.
     cairo_surface_t* image() const { return image_.get(); }
     std::uint32_t references() const { return references_; }
+    // The layers' tooltips, lowest layer first.
+    std::vector<HintView> hints() const;
 
 private:
     void compose();
+    // Tells the backend when the tooltips differ from those it last heard of.
+    void sendHints();
 
     HWND handle_ = nullptr;
     std::uint32_t flags_;
@@ -94,6 +100,7 @@ private:
     std::int32_t userFlag_ = 0;
     LayerStack layers_;
     SurfacePtr image_;
+    std::vector<HintView> sentHints_;
 };
 
 } // namespace nimbora

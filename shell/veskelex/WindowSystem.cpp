@@ -4,6 +4,7 @@
 #include "shell/veskelex/SkinnedWindow.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace nimbora {
 
@@ -20,6 +21,12 @@ WindowSystem* WindowSystem::running() {
 WindowSystem& WindowSystem::get() {
     WindowSystem* system = TheSystem();
     if (!system->started()) {
+        static bool reported = false;
+        if (!reported) {
+            reported = true;
+            std::fprintf(stderr, "veskelex: called before the shell started the window system; "
+                                 "starting it offscreen\n");
+        }
         system->start(std::make_unique<OffscreenBackend>(), ClockMode::Manual);
     }
     return *system;
@@ -190,6 +197,7 @@ WindowView WindowSystem::view(const ShellWindow& window) const {
     v.number = window.number;
     v.rect = window.rect;
     v.visible = window.visible;
+    v.veiled = window.veiled;
     if (window.skin) {
         v.flags = window.skin->flags();
         v.zOrder = window.skin->zOrder();
@@ -232,6 +240,15 @@ void WindowSystem::setVisible(HWND handle, bool visible) {
         return;
     }
     window->visible = visible;
+    notifyChanged(handle);
+}
+
+void WindowSystem::setVeiled(HWND handle, bool veiled) {
+    ShellWindow* window = find(handle);
+    if (!window || window->veiled == veiled) {
+        return;
+    }
+    window->veiled = veiled;
     notifyChanged(handle);
 }
 

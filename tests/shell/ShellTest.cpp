@@ -57,7 +57,7 @@ void WriteSolidPng(const std::string& path, int width, int height, double r, dou
 void ShellTest::SetUp() {
     auto backend = std::make_unique<OffscreenBackend>();
     backend_ = backend.get();
-    WindowSystem::get().start(std::move(backend), ClockMode::Manual);
+    WindowSystem::Instance().start(std::move(backend), ClockMode::Manual);
 }
 
 void ShellTest::TearDown() {
