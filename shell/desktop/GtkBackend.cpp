@@ -102,6 +102,7 @@ struct GtkBackend::Shown {
     SurfacePtr image;
     std::vector<HintView> hints;
     bool placed = false; // moved to view.rect at least once
+    bool mapped = false; // mapped, and set up as the flags ask
     RECT applied{};      // the rectangle last given to GTK
 };
 
@@ -145,6 +146,13 @@ struct GtkBackendSignals {
             // Above other desktop-level windows (a file manager's desktop), below the rest.
             gdk_window_raise(gtk_widget_get_window(widget));
         }
+        gdk_display_flush(gtk_widget_get_display(widget));
+        shown->mapped = true;
+        return FALSE;
+    }
+
+    static gboolean Unmap(GtkWidget*, GdkEvent*, gpointer data) {
+        static_cast<GtkBackend::Shown*>(data)->mapped = false;
         return FALSE;
     }
 
@@ -169,6 +177,7 @@ struct GtkBackendSignals {
                           std::abs(at.y - last.at.y) <= distance;
             last = doubleClick ? PressRecord{} : PressRecord{shown->handle, event->time, at};
         }
+        shown->backend->keepTrigger(reinterpret_cast<GdkEvent*>(event));
         router->buttonDown(shown->handle, at,
                            event->button == 1 ? MouseButton::Left : MouseButton::Right,
                            doubleClick);
@@ -271,6 +280,9 @@ GtkBackend::GtkBackend() {
 }
 
 GtkBackend::~GtkBackend() {
+    if (trigger_) {
+        gdk_event_free(trigger_);
+    }
     if (veilPoll_) {
         g_source_remove(veilPoll_);
     }
@@ -288,6 +300,7 @@ void GtkBackend::make(Shown& shown) {
     GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     shown.widget = widget;
     shown.placed = false;
+    shown.mapped = false;
     GtkWindow* window = GTK_WINDOW(widget);
     gtk_window_set_title(window, Title(shown.view.number).c_str());
     gtk_widget_set_app_paintable(widget, TRUE);
@@ -320,6 +333,7 @@ void GtkBackend::make(Shown& shown) {
                                       GDK_LEAVE_NOTIFY_MASK | GDK_STRUCTURE_MASK);
     g_signal_connect(widget, "draw", G_CALLBACK(GtkBackendSignals::Draw), &shown);
     g_signal_connect(widget, "map-event", G_CALLBACK(GtkBackendSignals::Map), &shown);
+    g_signal_connect(widget, "unmap-event", G_CALLBACK(GtkBackendSignals::Unmap), &shown);
     g_signal_connect(widget, "button-press-event", G_CALLBACK(GtkBackendSignals::Press), &shown);
     g_signal_connect(widget, "button-release-event", G_CALLBACK(GtkBackendSignals::Release),
                      &shown);
@@ -389,6 +403,10 @@ void GtkBackend::applyShape(Shown& shown) {
 void GtkBackend::remakeAll() {
     GdkScreen* screen = gdk_screen_get_default();
     composited_ = gdk_screen_is_composited(screen) && gdk_screen_get_rgba_visual(screen);
+    if (trigger_) {
+        gdk_event_free(trigger_);
+        trigger_ = nullptr;
+    }
     for (auto& [handle, shown] : windows_) {
         gtk_widget_destroy(shown->widget);
         make(*shown);
@@ -402,6 +420,13 @@ void GtkBackend::watchVeils() {
     if (!veilPoll_ && router && router->anyVeiled()) {
         veilPoll_ = g_timeout_add(kVeilPollMilliseconds, &GtkBackendSignals::PollVeils, this);
     }
+}
+
+void GtkBackend::keepTrigger(GdkEvent* event) {
+    if (trigger_) {
+        gdk_event_free(trigger_);
+    }
+    trigger_ = gdk_event_copy(event);
 }
 
 void GtkBackend::windowCreated(const WindowView& window) {
@@ -443,6 +468,10 @@ void GtkBackend::windowDestroyed(HWND window) {
     const auto it = windows_.find(window);
     if (it == windows_.end()) {
         return;
+    }
+    if (trigger_ && trigger_->any.window == gtk_widget_get_window(it->second->widget)) {
+        gdk_event_free(trigger_);
+        trigger_ = nullptr;
     }
     gtk_widget_destroy(it->second->widget);
     windows_.erase(it);
@@ -500,9 +529,16 @@ UINT_PTR GtkBackend::trackMenu(const MenuView& view) {
     gtk_widget_show_all(menu);
     run.loop = g_main_loop_new(nullptr, FALSE);
     g_signal_connect(menu, "deactivate", G_CALLBACK(OnMenuDone), &run);
-    const GdkRectangle at{view.at.x, view.at.y, 1, 1};
-    gtk_menu_popup_at_rect(GTK_MENU(menu), gdk_get_default_root_window(), &at,
-                           GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+    const bool pressedHere = trigger_ && std::abs(trigger_->button.x_root - view.at.x) < 2 &&
+                             std::abs(trigger_->button.y_root - view.at.y) < 2;
+    if (pressedHere) {
+        // The press that led here: GTK grabs the pointer with it, at the pointer.
+        gtk_menu_popup_at_pointer(GTK_MENU(menu), trigger_);
+    } else {
+        const GdkRectangle at{view.at.x, view.at.y, 1, 1};
+        gtk_menu_popup_at_rect(GTK_MENU(menu), gdk_get_default_root_window(), &at,
+                               GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+    }
     if (gtk_widget_get_visible(menu)) {
         g_main_loop_run(run.loop);
     } else {
@@ -592,7 +628,7 @@ int GtkBackend::pixelsPerInch() const {
 
 unsigned long GtkBackend::xid(HWND window) const {
     const auto it = windows_.find(window);
-    if (it == windows_.end() || !gtk_widget_get_mapped(it->second->widget)) {
+    if (it == windows_.end() || !it->second->mapped) {
         return 0;
     }
     return GDK_WINDOW_XID(gtk_widget_get_window(it->second->widget));

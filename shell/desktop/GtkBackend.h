@@ -32,6 +32,7 @@
 #include <vector>
 
 typedef struct _GtkWidget GtkWidget;
+typedef union _GdkEvent GdkEvent;
 
 namespace nimbora {
 
@@ -55,7 +56,7 @@ public:
 
     // Whether windows are made with per-pixel alpha now.
     bool composited() const { return composited_; }
-    // The X window of a shown window; 0 when it is not mapped or unknown.
+    // The X window of a shown window once it is mapped and set up; 0 before, or unknown.
     unsigned long xid(HWND window) const;
     // The title every window gets: "veskel window N" with its number.
     static std::string Title(int number);
@@ -72,12 +73,15 @@ private:
     void applyShape(Shown& shown);
     void remakeAll();
     void watchVeils();
+    // The last button press on one of the windows, for a menu that it opens.
+    void keepTrigger(GdkEvent* event);
 
     std::map<HWND, std::unique_ptr<Shown>> windows_;
     bool composited_ = false;
     unsigned long compositedHandler_ = 0;
     unsigned int veilPoll_ = 0;
     bool placing_ = false;
+    GdkEvent* trigger_ = nullptr;
 
     friend struct GtkBackendSignals;
 };

@@ -86,8 +86,8 @@ InputResult InputRouter::enter(HWND window, POINT screen) {
         return result;
     }
     if (result == InputResult::Delivered && (FlagsOf(window) & VWF_HIDEONHOVER)) {
+        veiled_.push_back(window); // first: the backend asks whether any is veiled
         WindowSystem::get().setVeiled(window, true);
-        veiled_.push_back(window);
         result = InputResult::Veiled;
     }
     if (result != InputResult::Delivered) {

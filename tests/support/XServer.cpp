@@ -64,7 +64,10 @@ std::vector<unsigned long> Longs(Display* dpy, Window window, const char* name, 
         data) {
         if (format == 32) {
             const auto* items = reinterpret_cast<unsigned long*>(data); // Xlib widens to long
-            values.assign(items, items + count);
+            // 32-bit values, sign-extended by Xlib on 64-bit machines.
+            for (unsigned long i = 0; i < count; ++i) {
+                values.push_back(items[i] & 0xFFFFFFFFul);
+            }
         }
         XFree(data);
     }
@@ -332,6 +335,20 @@ std::vector<std::string> XServer::atoms(unsigned long window, const std::string&
         }
     }
     return names;
+}
+
+std::optional<unsigned long> XServer::cardinal(unsigned long window,
+                                               const std::string& property) const {
+    const std::vector<unsigned long> values =
+        Longs(Dpy(connection_), window, property.c_str(), AnyPropertyType);
+    if (values.empty()) {
+        return std::nullopt;
+    }
+    return values.front();
+}
+
+unsigned long XServer::root() const {
+    return DefaultRootWindow(Dpy(connection_));
 }
 
 std::optional<XRect> XServer::geometry(unsigned long window) const {

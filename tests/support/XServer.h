@@ -65,6 +65,9 @@ public:
     std::vector<unsigned long> clientList() const; // _NET_CLIENT_LIST of the window manager
     // Names of the atoms in an ATOM-typed property (_NET_WM_STATE, _NET_WM_WINDOW_TYPE).
     std::vector<std::string> atoms(unsigned long window, const std::string& property) const;
+    // The first value of a CARDINAL or WINDOW property (_NET_WM_DESKTOP, _NET_ACTIVE_WINDOW).
+    std::optional<unsigned long> cardinal(unsigned long window, const std::string& property) const;
+    unsigned long root() const;
     // The window's place on the screen (its own area, without a frame).
     std::optional<XRect> geometry(unsigned long window) const;
     bool viewable(unsigned long window) const;
