@@ -5,6 +5,7 @@
 #include "shell/app/PluginLibrary.h"
 #include "shell/app/ScriptRunner.h"
 #include "shell/app/ScriptSource.h"
+#include "shell/desktop/GtkBackend.h"
 #include "shell/starter/StoreRegistry.h"
 #include "shell/veskelex/OffscreenBackend.h"
 #include "shell/veskelex/WindowSystem.h"
@@ -16,6 +17,7 @@
 #include <glib.h>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace nimbora {
@@ -38,6 +40,21 @@ gboolean OnSignal(gpointer data) {
         g_main_loop_quit(stop->loop);
     }
     return G_SOURCE_CONTINUE;
+}
+
+// A script drives the shell's own input and answers its menus: it runs offscreen. Otherwise
+// the desktop when there is one; without one the run goes on offscreen, said on the error
+// output, so that a plug-in can still be tried on a machine with no screen.
+std::unique_ptr<Backend> ChooseBackend(const CommandLine& line, std::ostream& err) {
+    if (line.offscreen || line.script) {
+        return std::make_unique<OffscreenBackend>();
+    }
+    std::string error;
+    if (std::unique_ptr<GtkBackend> desktop = GtkBackend::Open(error)) {
+        return desktop;
+    }
+    err << "veskel: " << error << "; running offscreen (windows are kept in memory)\n";
+    return std::make_unique<OffscreenBackend>();
 }
 
 } // namespace
@@ -81,9 +98,6 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
             return 1;
         }
     }
-    if (!line.offscreen) {
-        err << "veskel: no desktop display here yet; running offscreen\n";
-    }
 
     const std::string moduleName = ModuleNameOf(line.plugin);
     const std::string storePath = ConfigFolder(line) + "/" + moduleName + ".ini";
@@ -102,10 +116,10 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
     // A thread sanitizer starts a thread of its own with the first thread of the process;
     // one started and ended here puts it before the baseline of the plug-in's workers.
     std::thread([] {}).join();
-    WindowSystem& ws = WindowSystem::get();
-    auto offscreen = std::make_unique<OffscreenBackend>();
-    OffscreenBackend& backend = *offscreen;
-    ws.start(std::move(offscreen), line.script ? ClockMode::Manual : ClockMode::Real);
+    WindowSystem& ws = WindowSystem::Instance();
+    std::unique_ptr<Backend> chosen = ChooseBackend(line, err);
+    auto* offscreen = dynamic_cast<OffscreenBackend*>(chosen.get());
+    ws.start(std::move(chosen), line.script ? ClockMode::Manual : ClockMode::Real);
 
     Stop stop;
     const guint sigint = g_unix_signal_add(SIGINT, &OnSignal, &stop);
@@ -115,7 +129,10 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
     int status = 0;
     {
         auto host = std::make_unique<HostWindow>(out, info, store);
-        EventReport events(backend, out);
+        std::optional<EventReport> events;
+        if (offscreen) {
+            events.emplace(*offscreen, out);
+        }
         // The shell keeps the module record and the name behind it for the whole run.
         TModuleEntry entry{};
         entry.ModuleName = moduleName.c_str();
@@ -131,8 +148,8 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
         if (line.script) {
             source = std::make_unique<ScriptSource>(
                 *line.script == "-" ? static_cast<std::istream&>(std::cin) : scriptFile);
-            runner =
-                std::make_unique<ScriptRunner>(*source, backend, out, line.snapshots.value_or("."));
+            runner = std::make_unique<ScriptRunner>(*source, *offscreen, out,
+                                                    line.snapshots.value_or("."));
         }
 
         if (runner) {

@@ -189,6 +189,10 @@ bool ScriptRunner::execute(const ScriptLine& line, const ScriptCommand& command)
     case InputResult::Locked:
         out_ << name << " is locked: it does not move" << std::endl;
         break;
+    case InputResult::Veiled:
+        out_ << name << " hides while the cursor is over it: the input passes through it"
+             << std::endl;
+        break;
     case InputResult::Hidden:
         return fail(line.number, name + " is hidden");
     case InputResult::NoWindow:

@@ -3,6 +3,17 @@
 // state and composes its image; a backend shows windows (or keeps their images), runs modal
 // menus and message boxes, and opens addresses. Input reaches the window system from the
 // backend's own driver (the desktop's events, or a script) through InputRouter.
+//
+// What each backend does with the calls below:
+// - offscreen (OffscreenBackend): keeps each window's view, last image and hints in memory;
+//   menus and message boxes are answered by its driver; addresses are recorded, never opened;
+//   96 pixels per inch.
+// - desktop (VeskelDesktop's GtkBackend): a real top-level window per skinned window with
+//   its image, flags, z-order, opacity and hints as tooltips; real popup menus and modal
+//   dialogs; addresses go to the desktop's default handler; the screen's pixels per inch.
+//   Its events reach InputRouter as presses, motions and releases.
+//
+// Threads: every call comes on the window system's user-interface thread.
 
 #include "host/WindowSystem.h"
 
@@ -22,6 +33,16 @@ struct WindowView {
     std::uint32_t flags = 0; // VWF_* creation flags
     int zOrder = 0;          // 0 desktop level, 1 normal, 2 always on top
     int transparent = 0;     // as the plug-in passed it
+    // A hide-on-mouse-over window while the cursor is over it: shown as nothing, and input
+    // passes through it to what is below.
+    bool veiled = false;
+};
+
+// A layer's tooltip: the layer's area in window coordinates and its text (code-page bytes,
+// carriage returns between lines). Later entries lie over earlier ones.
+struct HintView {
+    RECT area{};
+    std::string text;
 };
 
 struct MenuItemView {
@@ -53,6 +74,8 @@ public:
     // keep a reference.
     virtual void windowPainted(const WindowView& window, cairo_surface_t* image) = 0;
     virtual void windowDestroyed(HWND window) = 0;
+    // The window's tooltips changed (a hint was set, or layers moved).
+    virtual void windowHints(HWND window, const std::vector<HintView>& hints) = 0;
 
     // Modal: returns the id of the chosen item, or 0 when the menu was dismissed.
     virtual UINT_PTR trackMenu(const MenuView& menu) = 0;

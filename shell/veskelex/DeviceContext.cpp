@@ -33,7 +33,9 @@ extern "C" VESKEL_EXPORT int VESKEL_STDCALL GetDeviceCaps(HDC dc, int index) {
         return 0;
     }
     if (index == LOGPIXELSY || index == kLogPixelsX) {
-        return nimbora::WindowSystem::get().pixelsPerInch();
+        // Fonts are made before and without a window system too: then the usual screen's.
+        nimbora::WindowSystem* system = nimbora::WindowSystem::running();
+        return system ? system->pixelsPerInch() : 96;
     }
     return 0;
 }

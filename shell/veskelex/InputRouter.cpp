@@ -3,6 +3,8 @@
 #include "shell/veskelex/SkinnedWindow.h"
 #include "shell/veskelex/WindowSystem.h"
 
+#include <cstdlib>
+
 namespace nimbora {
 namespace {
 
@@ -24,6 +26,9 @@ InputResult InputRouter::check(HWND window, bool forDrag) const {
     }
     if (!w->visible) {
         return InputResult::Hidden;
+    }
+    if (w->veiled) {
+        return InputResult::Veiled;
     }
     const std::uint32_t flags = FlagsOf(window);
     if (flags & VWF_GHOST) {
@@ -58,23 +63,45 @@ void InputRouter::setHot(HWND window) {
     hot_ = window;
 }
 
-InputResult InputRouter::moveTo(HWND window, POINT point) {
-    const InputResult result = check(window, false);
+void InputRouter::liftVeils(bool all) {
+    WindowSystem& ws = WindowSystem::get();
+    std::erase_if(veiled_, [&](HWND window) {
+        ShellWindow* w = ws.find(window);
+        if (!w) {
+            return true;
+        }
+        const RECT& r = w->rect;
+        if (!all && cursor_.x >= r.left && cursor_.x < r.right && cursor_.y >= r.top &&
+            cursor_.y < r.bottom) {
+            return false;
+        }
+        ws.setVeiled(window, false);
+        return true;
+    });
+}
+
+InputResult InputRouter::enter(HWND window, POINT screen) {
+    InputResult result = check(window, false);
     if (result == InputResult::NoWindow || result == InputResult::Hidden) {
         return result;
     }
-    const RECT rect = WindowSystem::get().find(window)->rect;
-    const POINT screen{rect.left + point.x, rect.top + point.y};
-    if (result == InputResult::PassedThrough) {
+    if (result == InputResult::Delivered && (FlagsOf(window) & VWF_HIDEONHOVER)) {
+        veiled_.push_back(window); // first: the backend asks whether any is veiled
+        WindowSystem::get().setVeiled(window, true);
+        result = InputResult::Veiled;
+    }
+    if (result != InputResult::Delivered) {
         setHot(nullptr);
         cursor_ = screen;
+        liftVeils();
         return result;
     }
     const bool moved = hot_ != window || screen.x != cursor_.x || screen.y != cursor_.y;
     setHot(window);
     cursor_ = screen;
+    liftVeils();
     if (moved) {
-        WindowSystem::get().post(window, WM_MOUSEMOVE, 0, PointParam(point));
+        WindowSystem::get().post(window, WM_MOUSEMOVE, 0, PointParam(clientPoint(window)));
         if (hoverTracked_ == window) {
             armHover(); // the cursor has to rest for the whole hover time
         }
@@ -82,12 +109,19 @@ InputResult InputRouter::moveTo(HWND window, POINT point) {
     return result;
 }
 
+InputResult InputRouter::moveTo(HWND window, POINT point) {
+    ShellWindow* w = WindowSystem::get().find(window);
+    if (!w) {
+        return InputResult::NoWindow;
+    }
+    return enter(window, POINT{w->rect.left + point.x, w->rect.top + point.y});
+}
+
 InputResult InputRouter::click(HWND window, POINT point) {
     const InputResult result = moveTo(window, point);
     if (result == InputResult::Delivered) {
-        WindowSystem& ws = WindowSystem::get();
-        ws.post(window, WM_LBUTTONDOWN, kLeftButton, PointParam(point));
-        ws.post(window, WM_LBUTTONUP, 0, PointParam(point));
+        buttonDown(window, cursor_, MouseButton::Left, false);
+        buttonUp(window, cursor_, MouseButton::Left);
     }
     return result;
 }
@@ -95,11 +129,10 @@ InputResult InputRouter::click(HWND window, POINT point) {
 InputResult InputRouter::doubleClick(HWND window, POINT point) {
     const InputResult result = moveTo(window, point);
     if (result == InputResult::Delivered) {
-        WindowSystem& ws = WindowSystem::get();
-        ws.post(window, WM_LBUTTONDOWN, kLeftButton, PointParam(point));
-        ws.post(window, WM_LBUTTONUP, 0, PointParam(point));
-        ws.post(window, WM_LBUTTONDBLCLK, kLeftButton, PointParam(point));
-        ws.post(window, WM_LBUTTONUP, 0, PointParam(point));
+        buttonDown(window, cursor_, MouseButton::Left, false);
+        buttonUp(window, cursor_, MouseButton::Left);
+        buttonDown(window, cursor_, MouseButton::Left, true);
+        buttonUp(window, cursor_, MouseButton::Left);
     }
     return result;
 }
@@ -107,9 +140,8 @@ InputResult InputRouter::doubleClick(HWND window, POINT point) {
 InputResult InputRouter::rightClick(HWND window, POINT point) {
     const InputResult result = moveTo(window, point);
     if (result == InputResult::Delivered) {
-        WindowSystem& ws = WindowSystem::get();
-        ws.post(window, WM_RBUTTONDOWN, kRightButton, PointParam(point));
-        ws.post(window, WM_RBUTTONUP, 0, PointParam(point));
+        buttonDown(window, cursor_, MouseButton::Right, false);
+        buttonUp(window, cursor_, MouseButton::Right);
     }
     return result;
 }
@@ -121,27 +153,106 @@ InputResult InputRouter::drag(HWND window, int dx, int dy) {
     }
     const POINT grab = hot_ == window ? clientPoint(window) : POINT{0, 0};
     moveTo(window, grab);
-    WindowSystem& ws = WindowSystem::get();
-    ws.post(window, WM_LBUTTONDOWN, kLeftButton, PointParam(grab));
-    ws.post(window, WM_ENTERSIZEMOVE, 0, 0);
-    ws.postTask([this, window, dx, dy] {
-        WindowSystem& system = WindowSystem::get();
-        ShellWindow* w = system.find(window);
-        if (!w) {
-            return;
-        }
-        system.setPosition(window, w->rect.left + dx, w->rect.top + dy);
-        if (hot_ == window) {
-            cursor_.x += dx;
-            cursor_.y += dy;
-        }
-    });
-    ws.post(window, WM_EXITSIZEMOVE, 0, 0);
+    buttonDown(window, cursor_, MouseButton::Left, false);
+    startMove(window); // however short the way
+    pointerMoved(window, POINT{cursor_.x + dx, cursor_.y + dy});
+    buttonUp(window, cursor_, MouseButton::Left);
     return result;
+}
+
+InputResult InputRouter::pointerMoved(HWND window, POINT screen) {
+    if (!moving_ && pressed_ && pressed_ == window &&
+        check(window, true) == InputResult::Delivered &&
+        (std::abs(screen.x - pressedAt_.x) >= kDragThreshold ||
+         std::abs(screen.y - pressedAt_.y) >= kDragThreshold)) {
+        startMove(window);
+    }
+    if (moving_) {
+        const HWND moved = moving_;
+        const POINT to{screen.x - grab_.x, screen.y - grab_.y};
+        cursor_ = screen;
+        // Behind what is already posted, as the platform's move loop runs after them.
+        WindowSystem::get().postTask(
+            [moved, to] { WindowSystem::get().setPosition(moved, to.x, to.y); });
+        return InputResult::Delivered;
+    }
+    return enter(window, screen);
+}
+
+InputResult InputRouter::buttonDown(HWND window, POINT screen, MouseButton button,
+                                    bool doubleClick) {
+    const InputResult result = enter(window, screen);
+    if (result != InputResult::Delivered) {
+        return result;
+    }
+    WindowSystem& ws = WindowSystem::get();
+    const LPARAM at = PointParam(clientPoint(window));
+    if (button == MouseButton::Left) {
+        ws.post(window, doubleClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, kLeftButton, at);
+        pressed_ = window;
+        pressedAt_ = screen;
+    } else {
+        ws.post(window, WM_RBUTTONDOWN, kRightButton, at);
+    }
+    return result;
+}
+
+InputResult InputRouter::buttonUp(HWND window, POINT screen, MouseButton button) {
+    if (button == MouseButton::Left) {
+        pressed_ = nullptr;
+        if (moving_) {
+            pointerMoved(moving_, screen);
+            endMove();
+            return InputResult::Delivered;
+        }
+    }
+    const InputResult result = enter(window, screen);
+    if (result != InputResult::Delivered) {
+        return result;
+    }
+    WindowSystem::get().post(window, button == MouseButton::Left ? WM_LBUTTONUP : WM_RBUTTONUP, 0,
+                             PointParam(clientPoint(window)));
+    return result;
+}
+
+void InputRouter::startMove(HWND window) {
+    ShellWindow* w = WindowSystem::get().find(window);
+    if (!w) {
+        return;
+    }
+    moving_ = window;
+    grab_ = {pressedAt_.x - w->rect.left, pressedAt_.y - w->rect.top};
+    WindowSystem::get().post(window, WM_ENTERSIZEMOVE, 0, 0);
+}
+
+void InputRouter::endMove() {
+    const HWND window = moving_;
+    moving_ = nullptr;
+    WindowSystem::get().post(window, WM_EXITSIZEMOVE, 0, 0);
+}
+
+void InputRouter::pointerLeft(HWND window) {
+    if (moving_) {
+        return; // the window follows the pointer; a crossing now is no leave
+    }
+    if (hot_ == window) {
+        setHot(nullptr);
+    }
+    liftVeils();
+}
+
+void InputRouter::pointerAt(POINT screen) {
+    if (moving_) {
+        return;
+    }
+    cursor_ = screen;
+    liftVeils();
 }
 
 void InputRouter::leave() {
     setHot(nullptr);
+    pressed_ = nullptr;
+    liftVeils(true); // off every window: no veil stays
 }
 
 bool InputRouter::track(const TRACKMOUSEEVENT& request) {
@@ -205,12 +316,21 @@ void InputRouter::windowGone(HWND window) {
     if (hoverTracked_ == window) {
         hoverTracked_ = nullptr;
     }
+    if (pressed_ == window) {
+        pressed_ = nullptr;
+    }
+    if (moving_ == window) {
+        moving_ = nullptr;
+    }
+    std::erase(veiled_, window);
 }
 
 void InputRouter::reset() {
     cursor_ = {0, 0};
     hot_ = leaveTracked_ = hoverTracked_ = nullptr;
     hoverTime_ = kHoverTimeMilliseconds;
+    pressed_ = moving_ = nullptr;
+    veiled_.clear();
 }
 
 } // namespace nimbora

@@ -1,22 +1,38 @@
 #pragma once
-// Mouse input for the shell's windows: the cursor, clicks and drags as a driver (a script,
-// a test, or a desktop backend) reports them, and hover and leave tracking on the shell's
-// clock. Input messages are posted, as the platform queues them, in the order a user makes
-// them; the window under the cursor is the one the driver names.
+// Mouse input for the shell's windows: the cursor, clicks and drags as a driver reports them,
+// and hover and leave tracking on the shell's clock. Input messages are posted, as the
+// platform queues them, in the order a user makes them; the window under the cursor is the
+// one the driver names.
+//
+// Two kinds of driver: a script or test names whole gestures in window coordinates (moveTo,
+// click, drag, ...); a desktop reports what its pointer does in screen coordinates
+// (pointerMoved, buttonDown, buttonUp, pointerLeft, pointerAt). A left-button drag on an
+// unlocked window moves it once the pointer has gone kDragThreshold pixels: the window gets
+// WM_LBUTTONDOWN, WM_ENTERSIZEMOVE when the move starts, no mouse moves while it follows the
+// pointer, and one WM_EXITSIZEMOVE (instead of WM_LBUTTONUP) at the release.
 //
 // A locked window (VWF_LOCKED) cannot be dragged; input to a ghost window (VWF_GHOST) passes
-// through it: the cursor moves, the window gets nothing.
+// through it: the cursor moves, the window gets nothing. A hide-on-mouse-over window
+// (VWF_HIDEONHOVER) is veiled while the cursor is over it (WindowSystem::setVeiled): it shows
+// nothing and input passes through it, until the cursor is reported off its rectangle.
+//
+// Threads: the user-interface thread only.
 
 #include "host/WindowSystem.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace nimbora {
 
-enum class InputResult { Delivered, PassedThrough, Locked, Hidden, NoWindow };
+enum class InputResult { Delivered, PassedThrough, Locked, Hidden, Veiled, NoWindow };
+
+enum class MouseButton { Left, Right };
 
 // The platform's default hover time.
 constexpr UINT kHoverTimeMilliseconds = 400;
+// How far the pointer goes with the left button down before a drag moves the window.
+constexpr int kDragThreshold = 4;
 
 class InputRouter {
 public:
@@ -32,6 +48,19 @@ public:
     // The cursor off every window.
     void leave();
 
+    // A desktop's pointer, in screen coordinates, over `window` (or held by it during a
+    // press). A second press within the desktop's double-click time is `doubleClick`.
+    InputResult pointerMoved(HWND window, POINT screen);
+    InputResult buttonDown(HWND window, POINT screen, MouseButton button, bool doubleClick);
+    InputResult buttonUp(HWND window, POINT screen, MouseButton button);
+    // The pointer left the window (to the desktop or another program's window).
+    void pointerLeft(HWND window);
+    // Where the pointer is while over none of our windows; lifts veils no longer under it.
+    void pointerAt(POINT screen);
+    bool moving() const { return moving_ != nullptr; }
+    // Windows veiled now.
+    bool anyVeiled() const { return !veiled_.empty(); }
+
     POINT cursor() const { return cursor_; }
     HWND windowUnderCursor() const { return hot_; }
     bool track(const TRACKMOUSEEVENT& request);
@@ -44,12 +73,21 @@ private:
     void armHover();
     void hoverElapsed(HWND window);
     POINT clientPoint(HWND window) const;
+    InputResult enter(HWND window, POINT screen);
+    void startMove(HWND window);
+    void endMove();
+    void liftVeils(bool all = false);
 
     POINT cursor_{0, 0};
     HWND hot_ = nullptr;
     HWND leaveTracked_ = nullptr;
     HWND hoverTracked_ = nullptr;
     UINT hoverTime_ = kHoverTimeMilliseconds;
+    HWND pressed_ = nullptr; // the left button went down on it and is still down
+    POINT pressedAt_{};      // screen
+    POINT grab_{};           // the point of the window held during a move
+    HWND moving_ = nullptr;
+    std::vector<HWND> veiled_;
 };
 
 // The platform's packing of a client point into lParam.

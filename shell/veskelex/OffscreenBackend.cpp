@@ -22,6 +22,13 @@ void OffscreenBackend::windowDestroyed(HWND window) {
     windows_.erase(window);
 }
 
+void OffscreenBackend::windowHints(HWND window, const std::vector<HintView>& hints) {
+    const auto it = windows_.find(window);
+    if (it != windows_.end()) {
+        it->second.hints = hints;
+    }
+}
+
 UINT_PTR OffscreenBackend::trackMenu(const MenuView& menu) {
     std::optional<UINT_PTR> answer;
     if (menuAnswerer_) {
@@ -103,6 +110,11 @@ bool OffscreenBackend::writePng(HWND window, const std::string& path, std::strin
 const WindowView* OffscreenBackend::window(HWND window) const {
     const auto it = windows_.find(window);
     return it == windows_.end() ? nullptr : &it->second.view;
+}
+
+std::vector<HintView> OffscreenBackend::hints(HWND window) const {
+    const auto it = windows_.find(window);
+    return it == windows_.end() ? std::vector<HintView>{} : it->second.hints;
 }
 
 } // namespace nimbora

@@ -39,6 +39,7 @@ public:
     void windowChanged(const WindowView& window) override;
     void windowPainted(const WindowView& window, cairo_surface_t* image) override;
     void windowDestroyed(HWND window) override;
+    void windowHints(HWND window, const std::vector<HintView>& hints) override;
     UINT_PTR trackMenu(const MenuView& menu) override;
     int messageBox(HWND owner, const std::string& text, const std::string& caption,
                    UINT type) override;
@@ -66,11 +67,14 @@ public:
     bool writePng(HWND window, const std::string& path, std::string& error) const;
     // The window as the backend last heard of it.
     const WindowView* window(HWND window) const;
+    // The window's tooltips as last sent; empty for an unknown window.
+    std::vector<HintView> hints(HWND window) const;
 
 private:
     struct Shown {
         WindowView view;
         SurfacePtr image;
+        std::vector<HintView> hints;
     };
     std::map<HWND, Shown> windows_;
     std::function<std::optional<UINT_PTR>(const MenuView&)> menuAnswerer_;

@@ -14,6 +14,7 @@ struct ShellWindow {
     LONG_PTR userData = 0;
     RECT rect{}; // on the screen
     bool visible = false;
+    bool veiled = false; // hide-on-mouse-over, while the cursor is over it
     bool destroying = false;
     int number = 0;                      // creation order among skinned windows, from 1
     std::unique_ptr<SkinnedWindow> skin; // the window object, for skinned windows

@@ -5,6 +5,7 @@
 #include "shell/veskelex/TextRenderer.h"
 #include "shell/veskelex/WindowSystem.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace nimbora {
@@ -167,7 +168,35 @@ BOOL VESKEL_STDCALL SkinnedWindow::GetLayerRect(std::int32_t index, RECT* rect) 
 void VESKEL_STDCALL SkinnedWindow::SetLayerHint(std::int32_t index, const char* text) {
     if (Layer* layer = layers_.find(index)) {
         layer->hint.assign(text ? text : "", text ? strnlen(text, kMaxHintBytes) : 0);
+        sendHints();
     }
+}
+
+std::vector<HintView> SkinnedWindow::hints() const {
+    std::vector<HintView> hints;
+    for (const auto& [index, layer] : layers_.layers()) {
+        if (layer.hint.empty() || !layer.image) {
+            continue;
+        }
+        const int width = cairo_image_surface_get_width(layer.image.get());
+        const int height = cairo_image_surface_get_height(layer.image.get());
+        hints.push_back(
+            HintView{RECT{layer.x, layer.y, layer.x + width, layer.y + height}, layer.hint});
+    }
+    return hints;
+}
+
+void SkinnedWindow::sendHints() {
+    std::vector<HintView> now = hints();
+    const auto same = [](const HintView& a, const HintView& b) {
+        return a.text == b.text && a.area.left == b.area.left && a.area.top == b.area.top &&
+               a.area.right == b.area.right && a.area.bottom == b.area.bottom;
+    };
+    if (std::equal(now.begin(), now.end(), sentHints_.begin(), sentHints_.end(), same)) {
+        return;
+    }
+    sentHints_ = std::move(now);
+    WindowSystem::get().backend().windowHints(handle_, sentHints_);
 }
 
 void VESKEL_STDCALL SkinnedWindow::SetUserFlag(std::int32_t value) {
@@ -201,6 +230,7 @@ void SkinnedWindow::compose() {
     layers_.compose(image_.get());
     cairo_surface_flush(image_.get());
     ws.backend().windowPainted(ws.view(*window), image_.get());
+    sendHints(); // layers may have moved or changed size
 }
 
 } // namespace nimbora

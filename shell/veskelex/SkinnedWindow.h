@@ -9,11 +9,13 @@
 // its loop is idle (WindowSystem::markDirty), so that what was drawn always shows.
 
 #include "host/VeskelEx.h"
+#include "shell/veskelex/Backend.h"
 #include "shell/veskelex/CairoPtr.h"
 #include "shell/veskelex/LayerStack.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace nimbora {
 
@@ -84,11 +86,15 @@ public:
     // The last composed image; null before the first.
     cairo_surface_t* image() const { return image_.get(); }
     std::uint32_t references() const { return references_; }
+    // The layers' tooltips, lowest layer first.
+    std::vector<HintView> hints() const;
     // Composes the layers into the image and hands it to the backend.
     void compose();
 
 private:
     void changed();
+    // Tells the backend when the tooltips differ from those it last heard of.
+    void sendHints();
 
     HWND handle_ = nullptr;
     std::uint32_t flags_;
@@ -98,6 +104,7 @@ private:
     std::int32_t userFlag_ = 0;
     LayerStack layers_;
     SurfacePtr image_;
+    std::vector<HintView> sentHints_;
 };
 
 } // namespace nimbora

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <cstdio>
 
 namespace nimbora {
 
@@ -21,6 +22,12 @@ WindowSystem* WindowSystem::running() {
 WindowSystem& WindowSystem::get() {
     WindowSystem* system = TheSystem();
     if (!system->started()) {
+        static bool reported = false;
+        if (!reported) {
+            reported = true;
+            std::fprintf(stderr, "veskelex: called before the shell started the window system; "
+                                 "starting it offscreen\n");
+        }
         system->start(std::make_unique<OffscreenBackend>(), ClockMode::Manual);
     }
     return *system;
@@ -196,6 +203,7 @@ WindowView WindowSystem::view(const ShellWindow& window) const {
     v.number = window.number;
     v.rect = window.rect;
     v.visible = window.visible;
+    v.veiled = window.veiled;
     if (window.skin) {
         v.flags = window.skin->flags();
         v.zOrder = window.skin->zOrder();
@@ -276,6 +284,15 @@ void WindowSystem::dropPaintSource() {
         g_source_unref(paintSource_);
         paintSource_ = nullptr;
     }
+}
+
+void WindowSystem::setVeiled(HWND handle, bool veiled) {
+    ShellWindow* window = find(handle);
+    if (!window || window->veiled == veiled) {
+        return;
+    }
+    window->veiled = veiled;
+    notifyChanged(handle);
 }
 
 // Messages.

@@ -36,9 +36,14 @@ namespace nimbora {
 
 class WindowSystem {
 public:
-    // The process's window system. Unless started explicitly, the first use starts it on the
-    // calling thread with the offscreen backend and a manual clock.
+    // The process's window system. The shell starts it (start) before it loads a plug-in. A
+    // call into the library before that is a fault of the caller: it is reported once on
+    // standard error and the system is then started on the calling thread with the offscreen
+    // backend and a manual clock, so that the call still has a system to work on.
     static WindowSystem& get();
+    // The process's window system, started or not; never starts it. The shell starts it
+    // through this.
+    static WindowSystem& Instance() { return *TheSystem(); }
     // The process's window system when it runs, else null; never starts one. For the calls
     // that may come from any thread.
     static WindowSystem* running();
@@ -79,6 +84,7 @@ public:
     void markDirty(HWND handle);
     // Composes every dirty visible window now; a hidden one is composed when it is shown.
     void paintDirty();
+    void setVeiled(HWND handle, bool veiled);
 
     // Messages.
     LRESULT send(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

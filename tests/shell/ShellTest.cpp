@@ -61,7 +61,7 @@ void ShellTest::SetUp() {
     std::thread([] {}).join();
     auto backend = std::make_unique<OffscreenBackend>();
     backend_ = backend.get();
-    WindowSystem::get().start(std::move(backend), ClockMode::Manual);
+    WindowSystem::Instance().start(std::move(backend), ClockMode::Manual);
 }
 
 void ShellTest::TearDown() {

@@ -1,0 +1,89 @@
+#pragma once
+// The desktop backend: every skinned window is a real top-level GTK 3 window on X11 showing
+// the composed image, and the desktop's pointer drives InputRouter.
+//
+// - Alpha: with a compositor the window has an RGBA visual and per-pixel alpha; without one
+//   it is shaped from the image's alpha (pixels more than half opaque stay), so its edges are
+//   clean, never a black box. A compositor that starts or stops is followed: the visual is
+//   fixed when a window is realized, so every window is made again.
+// - Opacity from Transparent (DesktopPlacement.h); it needs a compositor to show.
+// - Undecorated, not in the taskbar or pager, on every workspace, never taking focus.
+// - Z-order 0: a desktop-type window kept below (it survives "show desktop" where the window
+//   manager keeps desktop windows); 1: a utility window; 2: a utility window kept above.
+// - Drags are tracked here (motion + move, never the window manager's move), so the release
+//   always comes and the move ends with one WM_EXITSIZEMOVE. Double-clicks are recognised
+//   with the desktop's double-click time and distance.
+// - Hide-on-mouse-over: a veiled window is unmapped; while any is, the pointer is polled to
+//   find when it leaves the window's rectangle.
+// - Ghost windows get an empty input shape once mapped, so clicks reach what is below.
+// - HiDPI: positions and the plug-in's pixels are GTK's logical pixels; on a scaled screen
+//   the image is drawn with nearest-pixel scaling, crisp rather than blurred.
+// - A saved position off every monitor is brought onto the nearest one when shown.
+// - If the X server goes away the process ends with a message and status 1.
+//
+// Threads: the user-interface thread only (the GLib default context, which GTK shares).
+
+#include "shell/veskelex/Backend.h"
+#include "shell/veskelex/CairoPtr.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+typedef struct _GtkWidget GtkWidget;
+typedef union _GdkEvent GdkEvent;
+
+namespace nimbora {
+
+class GtkBackend final : public Backend {
+public:
+    // Opens the display GTK would use (DISPLAY); null with `error` set when there is none.
+    static std::unique_ptr<GtkBackend> Open(std::string& error);
+    ~GtkBackend() override;
+
+    const char* name() const override { return "desktop"; }
+    void windowCreated(const WindowView& window) override;
+    void windowChanged(const WindowView& window) override;
+    void windowPainted(const WindowView& window, cairo_surface_t* image) override;
+    void windowDestroyed(HWND window) override;
+    void windowHints(HWND window, const std::vector<HintView>& hints) override;
+    UINT_PTR trackMenu(const MenuView& menu) override;
+    int messageBox(HWND owner, const std::string& text, const std::string& caption,
+                   UINT type) override;
+    bool openUrl(const std::string& url) override;
+    int pixelsPerInch() const override;
+
+    // Whether windows are made with per-pixel alpha now.
+    bool composited() const { return composited_; }
+    // The X window of a shown window once it is mapped and set up; 0 before, or unknown.
+    unsigned long xid(HWND window) const;
+    // The title every window gets: "veskel window N" with its number.
+    static std::string Title(int number);
+    // The tooltip text (UTF-8, lines broken with newlines) at a point of the window; empty
+    // when no layer with a hint lies there.
+    std::string tooltipAt(HWND window, POINT point) const;
+
+    struct Shown; // one window; public for the signal handlers
+
+private:
+    GtkBackend();
+    void make(Shown& shown);
+    void apply(Shown& shown);
+    void applyShape(Shown& shown);
+    void remakeAll();
+    void watchVeils();
+    // The last button press on one of the windows, for a menu that it opens.
+    void keepTrigger(GdkEvent* event);
+
+    std::map<HWND, std::unique_ptr<Shown>> windows_;
+    bool composited_ = false;
+    unsigned long compositedHandler_ = 0;
+    unsigned int veilPoll_ = 0;
+    bool placing_ = false;
+    GdkEvent* trigger_ = nullptr;
+
+    friend struct GtkBackendSignals;
+};
+
+} // namespace nimbora

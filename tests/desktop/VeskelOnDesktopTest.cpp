@@ -1,0 +1,227 @@
+// The veskel program with the test plug-in on the desktop, as a user runs it: real windows
+// that a person can drag, double-click, right-click and hover; a clear message and an
+// offscreen run without a display; a clear end when the display goes away.
+
+#include "tests/desktop/DesktopTest.h"
+
+#include <cairo.h>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <glib.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace nimbora::test {
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// One veskel process with its error output collected; ended when the object goes.
+class Veskel {
+public:
+    explicit Veskel(const std::string& configDir, const std::string& display) {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) {
+            return;
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(fds[1], 2);
+            if (display.empty()) {
+                unsetenv("DISPLAY");
+            } else {
+                setenv("DISPLAY", display.c_str(), 1);
+            }
+            execl(VESKEL_PROGRAM, VESKEL_PROGRAM, "run", "--config-dir", configDir.c_str(),
+                  TEST_PLUGIN, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        err_ = fds[0];
+        fcntl(err_, F_SETFL, O_NONBLOCK);
+    }
+    ~Veskel() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (err_ >= 0) {
+            close(err_);
+        }
+    }
+    Veskel(const Veskel&) = delete;
+    Veskel& operator=(const Veskel&) = delete;
+
+    const std::string& errors() {
+        char buffer[4096];
+        ssize_t n = 0;
+        while (err_ >= 0 && (n = read(err_, buffer, sizeof buffer)) > 0) {
+            errors_.append(buffer, static_cast<std::size_t>(n));
+        }
+        return errors_;
+    }
+    // The exit status once it has ended within the limit; -1 otherwise.
+    int wait(std::chrono::milliseconds limit) {
+        int status = -1;
+        const bool ended = XServer::WaitFor(
+            [&] {
+                int s = 0;
+                if (waitpid(pid_, &s, WNOHANG) == pid_) {
+                    status = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
+                    return true;
+                }
+                return false;
+            },
+            limit);
+        if (ended) {
+            pid_ = -1;
+        }
+        return status;
+    }
+    void terminate() { kill(pid_, SIGTERM); }
+
+private:
+    pid_t pid_ = -1;
+    int err_ = -1;
+    std::string errors_;
+};
+
+bool IsBackground(ScreenPixel p) {
+    return p.r < 8 && std::abs(p.g - 160) < 8 && p.b < 8;
+}
+
+class VeskelOnDesktop : public ::testing::Test {
+protected:
+    TempFolder folder_;
+};
+
+TEST_F(VeskelOnDesktop, TheTestPluginIsAWidgetAPersonCanUse) {
+    XServer& desktop = Desktop();
+    Veskel veskel(folder_.File("config"), desktop.display());
+    unsigned long main = 0;
+    ASSERT_TRUE(XServer::WaitFor(
+        [&] {
+            main = desktop.findByTitle(GtkBackend::Title(1));
+            return main && desktop.viewable(main);
+        },
+        std::chrono::seconds(15)))
+        << veskel.errors();
+    // Its place, clean rounded corners and its own pixels inside.
+    const std::optional<XRect> place = desktop.geometry(main);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->x, 100);
+    EXPECT_EQ(place->y, 50);
+    const std::string shot = folder_.File("shot.png");
+    std::string error;
+    ASSERT_TRUE(XServer::WaitFor(
+        [&] {
+            if (!desktop.screenshot(shot, error)) {
+                return false;
+            }
+            cairo_surface_t* image = cairo_image_surface_create_from_png(shot.c_str());
+            const auto at = [&](int x, int y) {
+                const unsigned char* data = cairo_image_surface_get_data(image);
+                std::uint32_t p = 0;
+                std::memcpy(&p, data + y * cairo_image_surface_get_stride(image) + x * 4, 4);
+                return ScreenPixel{static_cast<int>((p >> 16) & 0xFF),
+                                   static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
+            };
+            const bool ok = IsBackground(at(100, 50)) && !IsBackground(at(180, 120)) &&
+                            at(180, 120).r + at(180, 120).g + at(180, 120).b > 30;
+            cairo_surface_destroy(image);
+            return ok;
+        },
+        std::chrono::seconds(10)));
+
+    // Hover shows the second window under it; leaving hides it.
+    desktop.run(
+        {"xdotool", "mousemove", "--sync", "150", "100", "mousemove", "--sync", "152", "101"});
+    unsigned long hint = 0;
+    ASSERT_TRUE(XServer::WaitFor(
+        [&] {
+            hint = desktop.findByTitle(GtkBackend::Title(2));
+            return hint && desktop.viewable(hint);
+        },
+        std::chrono::seconds(10)));
+    desktop.run({"xdotool", "mousemove", "--sync", "700", "600"});
+    ASSERT_TRUE(
+        XServer::WaitFor([&] { return !desktop.viewable(hint); }, std::chrono::seconds(10)));
+
+    // A drag moves it and the plug-in saves the place where it ended.
+    desktop.run({"xdotool",   "mousemove", "--sync", "150", "100",       "mousedown", "1",
+                 "mousemove", "--sync",    "160",    "105", "mousemove", "--sync",    "180",
+                 "120",       "mousemove", "--sync", "190", "130",       "mouseup",   "1"});
+    const std::string store = folder_.File("config/libtestplugin.ini");
+    EXPECT_TRUE(XServer::WaitFor(
+        [&] {
+            const std::string text = ReadAll(store);
+            return text.find("X=140") != std::string::npos &&
+                   text.find("Y=80") != std::string::npos;
+        },
+        std::chrono::seconds(10)))
+        << ReadAll(store);
+
+    // Double-click opens the detail page; right-click opens the menu, Escape closes it.
+    desktop.run({"xdotool", "mousemove", "--sync", "200", "140", "click", "--repeat", "2",
+                 "--delay", "80", "1"});
+    EXPECT_TRUE(XServer::WaitFor(
+        [&] {
+            return ReadAll(OpenedUrlsFile()).find("http://nimbora.example/towns/27612.htm") !=
+                   std::string::npos;
+        },
+        std::chrono::seconds(10)));
+    desktop.run({"xdotool", "click", "3"});
+    ASSERT_TRUE(
+        XServer::WaitFor([&] { return !desktop.popups().empty(); }, std::chrono::seconds(10)));
+    desktop.run({"xdotool", "key", "Escape"});
+    EXPECT_TRUE(
+        XServer::WaitFor([&] { return desktop.popups().empty(); }, std::chrono::seconds(10)));
+
+    veskel.terminate();
+    EXPECT_EQ(veskel.wait(std::chrono::seconds(15)), 0) << veskel.errors();
+    EXPECT_TRUE(XServer::WaitFor([&] { return desktop.findByTitle(GtkBackend::Title(1)) == 0; },
+                                 std::chrono::seconds(5)));
+}
+
+TEST_F(VeskelOnDesktop, WithoutADisplayItRunsOffscreenAndSaysSo) {
+    Veskel veskel(folder_.File("config"), "");
+    ASSERT_TRUE(
+        XServer::WaitFor([&] { return veskel.errors().find("runs; SIGINT") != std::string::npos; },
+                         std::chrono::seconds(15)))
+        << veskel.errors();
+    EXPECT_NE(veskel.errors().find("no display (DISPLAY is not set); running offscreen"),
+              std::string::npos)
+        << veskel.errors();
+    veskel.terminate();
+    EXPECT_EQ(veskel.wait(std::chrono::seconds(15)), 0);
+}
+
+TEST_F(VeskelOnDesktop, WhenTheDisplayGoesAwayItEndsWithAMessage) {
+    XServer other;
+    std::string error;
+    ASSERT_TRUE(other.start(error)) << error;
+    Veskel veskel(folder_.File("config"), other.display());
+    ASSERT_TRUE(XServer::WaitFor(
+        [&] {
+            const unsigned long w = other.findByTitle(GtkBackend::Title(1));
+            return w && other.viewable(w);
+        },
+        std::chrono::seconds(15)))
+        << veskel.errors();
+    other.stop();
+    EXPECT_EQ(veskel.wait(std::chrono::seconds(15)), 1);
+    EXPECT_NE(veskel.errors().find("went away"), std::string::npos) << veskel.errors();
+    // The first server is this binary's: give DISPLAY back to it.
+    setenv("DISPLAY", Desktop().display().c_str(), 1);
+}
+
+} // namespace
+} // namespace nimbora::test
