@@ -15,11 +15,11 @@ constexpr int kBackHeight = 95;
 constexpr int kIconX = 6;
 constexpr int kIconY = 28;
 constexpr int kHintIconX = 6;
-constexpr int kHintIconY = 5;
-constexpr int kHintIconStep = 15;
+constexpr int kHintIconY = 4;
+constexpr int kHintIconStep = 14;
 // Room for four period lines beside 16-pixel icons and the load-time line.
-constexpr int kHintWidth = 300;
-constexpr int kHintHeight = 88;
+constexpr int kHintWidth = 340;
+constexpr int kHintHeight = 82;
 
 // Writes the window background (with a rule under the town line) to path; false with
 // `error` set when the file cannot be written.

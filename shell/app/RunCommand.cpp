@@ -5,6 +5,7 @@
 #include "shell/app/PluginLibrary.h"
 #include "shell/app/ScriptRunner.h"
 #include "shell/app/ScriptSource.h"
+#include "shell/app/SeedStore.h"
 #include "shell/starter/StoreRegistry.h"
 #include "shell/veskelex/OffscreenBackend.h"
 #include "shell/veskelex/WindowSystem.h"
@@ -81,6 +82,7 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
 
     const std::string moduleName = ModuleNameOf(line.plugin);
     const std::string storePath = ConfigFolder(line) + "/" + moduleName + ".ini";
+    SeedNewStoreAndReport(line.plugin, library.getPluginInfo()(), storePath, err);
     const TConfigStore store = StarterOpenStore(storePath.c_str());
     if (store == 0) {
         err << "veskel: cannot open the store " << storePath << "\n";
