@@ -148,6 +148,8 @@ TEST(ShippedDefaults, SeedAStoreOfEachPlugInBuild) {
         PluginLibrary library;
         std::string error;
         ASSERT_TRUE(library.open(plugin, error)) << error;
+        // Unloading the plug-in's libraries before the leak check at exit trips it up.
+        library.keep();
         TempFolder folder;
         const std::string store = folder.File("store.ini");
         std::string message;
