@@ -3,9 +3,11 @@
 namespace nimbora {
 
 const char* const kUsage =
-    "usage: veskel describe PLUGIN.so\n"
+    "usage: veskel describe PLUGIN.so|NAME\n"
     "       veskel run [--offscreen] [--config-dir DIR] [--script FILE|-] [--snapshots DIR] "
-    "PLUGIN.so\n";
+    "PLUGIN.so|NAME\n"
+    "NAME is an installed plug-in (nimbora-en: libnimbora-en.so in $VESKEL_PLUGIN_PATH or in\n"
+    "the program's PREFIX/lib/veskel/plugins)\n";
 
 const char* const kHelp =
     "script commands, one a line (# starts a comment; WINDOW counts from 1):\n"

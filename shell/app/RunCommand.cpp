@@ -6,6 +6,7 @@
 #include "shell/app/ScriptRunner.h"
 #include "shell/app/ScriptSource.h"
 #include "shell/desktop/GtkBackend.h"
+#include "shell/app/SeedStore.h"
 #include "shell/starter/StoreRegistry.h"
 #include "shell/veskelex/OffscreenBackend.h"
 #include "shell/veskelex/WindowSystem.h"
@@ -107,6 +108,7 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
         err << "veskel: the store " << storePath << " is not a file\n";
         return 1;
     }
+    SeedNewStoreAndReport(line.plugin, library.getPluginInfo()(), storePath, err);
     const TConfigStore store = StarterOpenStore(storePath.c_str());
     if (store == 0) {
         err << "veskel: cannot open the store " << storePath << "\n";

@@ -4,7 +4,8 @@
 //
 // The store is the key file MODULE.ini in the configuration folder (--config-dir, else
 // $XDG_CONFIG_HOME/veskel, else ~/.config/veskel), MODULE being the plug-in file's name
-// without ".so"; the plug-in gets the same name as its module name. With a script the clock
+// without ".so"; the plug-in gets the same name as its module name. A missing or empty store
+// is first seeded from the defaults file beside the plug-in (SeedStore.h). With a script the clock
 // is manual (time moves only when the script says so); without one it is the real clock.
 
 #include "shell/app/CommandLine.h"

@@ -2,6 +2,7 @@
 
 #include "shell/app/CommandLine.h"
 #include "shell/app/DescribeCommand.h"
+#include "shell/app/PluginLookup.h"
 #include "shell/app/RunCommand.h"
 
 #include <iostream>
@@ -15,11 +16,17 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::string error;
-    const std::optional<nimbora::CommandLine> line = nimbora::ParseCommandLine(args, error);
+    std::optional<nimbora::CommandLine> line = nimbora::ParseCommandLine(args, error);
     if (!line) {
         std::cerr << "veskel: " << error << "\n" << nimbora::kUsage;
         return 2;
     }
+    const std::optional<std::string> plugin = nimbora::FindPlugin(line->plugin, error);
+    if (!plugin) {
+        std::cerr << "veskel: " << error << "\n";
+        return 1;
+    }
+    line->plugin = *plugin;
     if (line->command == nimbora::CommandLine::Command::Describe) {
         return nimbora::Describe(line->plugin, std::cout, std::cerr);
     }

@@ -1,0 +1,46 @@
+#pragma once
+// A first start that works: a new store of a plug-in takes its values from the defaults file
+// shipped beside the plug-in, FILE.defaults beside FILE.so (libnimbora-en.defaults beside
+// libnimbora-en.so). A key file:
+//
+//   [Skin]
+//   Folder=../share/nimbora/skins/default   the skin, relative to the defaults file's folder
+//   [Nimbora]                               the plug-in's section, as its settings table says
+//   BackPic=back.png                        picture and folder settings: relative to the skin
+//   font0=DejaVu Sans,9,100,1,#FFFFFF,1,#000000
+//
+// Every key must be a setting of the plug-in's settings table, written as the store writes
+// that kind of value (numbers, "x,y" points, rectangles, fonts, texts; see
+// shell/starter/ValueText.h). Picture paths must name readable PNG files and folder paths
+// existing folders; the shell writes them into the store as absolute paths.
+//
+// Seeding happens only when the store file is missing or holds no group; a store that holds
+// anything, or that cannot be read, is never touched. A defaults file with anything wrong in
+// it seeds nothing and says what is wrong. The user-interface thread, before the plug-in
+// starts.
+
+#include "host/VeskelSDK.h"
+
+#include <ostream>
+#include <string>
+
+namespace nimbora {
+
+enum class SeedOutcome {
+    NoDefaults, // the plug-in has no defaults file
+    StoreInUse, // the store already holds settings (or cannot be read): left alone
+    Seeded,     // the new store holds the defaults
+    Refused,    // the defaults file, or what it names, is wrong; `message` says what
+};
+
+// FILE.defaults for FILE.so (or FILE + ".defaults" for a file without ".so").
+std::string DefaultsPathFor(const std::string& pluginPath);
+
+SeedOutcome SeedNewStore(const std::string& defaultsPath, const TPluginInfo& info,
+                         const std::string& storePath, std::string& message);
+
+// Seeds as above and tells the user on `err` what happened, when anything did.
+void SeedNewStoreAndReport(const std::string& pluginPath, const TPluginInfo* info,
+                           const std::string& storePath, std::ostream& err);
+
+} // namespace nimbora

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The install as a user gets it: staged into a private DESTDIR with the prefix /usr, run from
+# there (so only $ORIGIN paths can find the libraries), a plug-in found by its name, its
+# store seeded with the installed skin, and the Debian package's files and dependencies.
+#
+#   StagedInstallTest.sh BUILD_DIR TEST_PLUGIN
+set -euo pipefail
+build=$1
+testplugin=$2
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+check() { # description, command...
+    local what=$1
+    shift
+    if "$@"; then
+        echo "ok: $what"
+    else
+        echo "FAILED: $what"
+        failures=$((failures + 1))
+    fi
+}
+has() { grep -qF -- "$2" "$1"; }
+
+# Width and height of a PNG, from its header.
+png_size() {
+    od -An -tu1 -j16 -N8 "$1" |
+        awk '{ printf "%dx%d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }'
+}
+
+stage=$work/stage
+DESTDIR=$stage cmake --install "$build" --prefix /usr >"$work/install.log"
+prefix=$stage/usr
+veskel=$prefix/bin/veskel
+skin=$prefix/share/nimbora/skins/default
+unset LD_LIBRARY_PATH
+
+for file in bin/veskel lib/libVeskelEx.so lib/libstarter.so \
+    lib/veskel/plugins/libnimbora-en.so lib/veskel/plugins/libnimbora-ru.so \
+    lib/veskel/plugins/libnimbora-en.defaults share/nimbora/skins/default/back.png \
+    share/nimbora/skins/default/9s.png; do
+    check "installed $file" test -f "$prefix/$file"
+done
+check "the autostart entry starts the installed program" \
+    has "$stage/etc/xdg/autostart/nimbora.desktop" 'Exec="/usr/bin/veskel" run nimbora-en'
+readelf -d "$veskel" >"$work/dynamic"
+check "veskel finds its libraries relative to itself" has "$work/dynamic" '[$ORIGIN/../lib]'
+check "no path into the build tree" bash -c "! grep -qF '$build' '$work/dynamic'"
+
+"$veskel" describe nimbora-en >"$work/describe" 2>&1 || true
+check "veskel describe finds the installed plug-in by name" \
+    has "$work/describe" "title: Nimbora weather plugin"
+
+# An offscreen run from the install with a new store: the forecast plug-in when it starts in
+# veskel, else the test plug-in given the installed skin as its pictures.
+printf 'snapshot 1 shot.png\nquit\n' >"$work/script"
+run() { # plug-in name
+    "$veskel" run --offscreen --config-dir "$work/config" --script "$work/script" \
+        --snapshots "$work" "$1" >"$work/run.out" 2>"$work/run.err"
+}
+if run nimbora-en; then
+    store=$work/config/libnimbora-en.ini
+    check "the store is seeded with the installed skin" has "$store" "BackPic=$skin/back.png"
+    check "the window has the skin's size" test "$(png_size "$work/shot.png")" = 180x95
+elif has "$work/run.err" "not a Veskel plug-in"; then
+    echo "note: the forecast plug-in does not start in veskel yet; using the test plug-in"
+    cp "$testplugin" "$prefix/lib/veskel/plugins/libtestplugin.so"
+    printf '[Skin]\nFolder=../../../share/nimbora/skins/default\n[TestPlugin]\nPictures=.\n' \
+        >"$prefix/lib/veskel/plugins/libtestplugin.defaults"
+    check "an offscreen run from the install" run testplugin
+    check "the store is seeded with the installed skin" \
+        has "$work/config/libtestplugin.ini" "Pictures=$skin"
+    check "the window shows the installed skin" test "$(png_size "$work/shot.png")" = 180x95
+else
+    echo "FAILED: veskel run nimbora-en:"
+    cat "$work/run.err"
+    failures=$((failures + 1))
+fi
+
+# The package, built once here.
+cpack --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
+    cat "$work/cpack.log"
+deb=$(ls "$work"/package/nimbora_*.deb 2>/dev/null | head -n 1 || true)
+check "cpack builds the Debian package" test -n "$deb"
+if [[ -n $deb ]]; then
+    dpkg-deb -c "$deb" | awk '{ print $6 }' >"$work/contents"
+    for file in ./usr/bin/veskel ./usr/lib/libVeskelEx.so ./usr/lib/libstarter.so \
+        ./usr/lib/veskel/plugins/libnimbora-en.so ./usr/lib/veskel/plugins/libnimbora-ru.so \
+        ./usr/lib/veskel/plugins/libnimbora-ru.defaults ./usr/share/nimbora/skins/default/hint.png \
+        ./usr/share/nimbora/skins/default/0.png ./usr/share/doc/nimbora/COPYRIGHT \
+        ./etc/xdg/autostart/nimbora.desktop; do
+        check "the package holds $file" grep -qxF "$file" "$work/contents"
+    done
+    dpkg-deb -f "$deb" Depends >"$work/depends"
+    for dependency in libcairo2 libglib2.0-0 libpango-1.0-0 libcurl4 fonts-dejavu-core; do
+        check "the package depends on $dependency" has "$work/depends" "$dependency"
+    done
+fi
+
+[[ $failures -eq 0 ]]

@@ -1,0 +1,163 @@
+// The default skin as drawn by the build, checked against the layout its defaults files give
+// the plug-in, and the generator's answer to a broken icon theme.
+
+#include <cairo.h>
+#include <filesystem>
+#include <fstream>
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Image {
+    cairo_surface_t* surface = nullptr;
+    explicit Image(const std::string& path)
+        : surface(cairo_image_surface_create_from_png(path.c_str())) {}
+    ~Image() { cairo_surface_destroy(surface); }
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+    bool ok() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
+    int width() const { return cairo_image_surface_get_width(surface); }
+    int height() const { return cairo_image_surface_get_height(surface); }
+    std::uint32_t at(int x, int y) const { // premultiplied ARGB
+        cairo_surface_flush(surface);
+        const unsigned char* row =
+            cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+        return reinterpret_cast<const std::uint32_t*>(row)[x];
+    }
+    int alpha(int x, int y) const { return static_cast<int>(at(x, y) >> 24); }
+    // Mean of red, green and blue as they show over black.
+    int light(int x, int y) const {
+        const std::uint32_t p = at(x, y);
+        return static_cast<int>(((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3);
+    }
+    int opaquePixels() const {
+        int count = 0;
+        for (int y = 0; y < height(); ++y) {
+            for (int x = 0; x < width(); ++x) {
+                count += alpha(x, y) > 128;
+            }
+        }
+        return count;
+    }
+};
+
+std::string Skin(const std::string& file) {
+    return std::string(NIMBORA_SKIN_DIR) + "/" + file;
+}
+
+// A panel white text with a shadow reads on: rounded (clear corners), nearly opaque and dark
+// inside, whatever the wallpaper behind it.
+void ExpectPanel(const Image& panel) {
+    EXPECT_EQ(panel.alpha(0, 0), 0);
+    EXPECT_EQ(panel.alpha(panel.width() - 1, panel.height() - 1), 0);
+    for (const auto& [x, y] : {std::pair{panel.width() / 2, panel.height() / 2},
+                               std::pair{panel.width() - 12, panel.height() - 12}}) {
+        EXPECT_GE(panel.alpha(x, y), 200) << x << "," << y;
+        EXPECT_LE(panel.light(x, y), 90) << x << "," << y;
+    }
+}
+
+TEST(DefaultSkin, PanelsAreRoundedAndDarkInside) {
+    const Image back(Skin("back.png"));
+    const Image hint(Skin("hint.png"));
+    ASSERT_TRUE(back.ok());
+    ASSERT_TRUE(hint.ok());
+    EXPECT_EQ(back.width(), 180);
+    EXPECT_EQ(back.height(), 95);
+    ExpectPanel(back);
+    ExpectPanel(hint);
+}
+
+TEST(DefaultSkin, TenIconsInTwoSizesAllDrawnAndAllDifferent) {
+    for (const char* suffix : {"", "s"}) {
+        const int size = *suffix ? 16 : 48;
+        std::vector<std::vector<std::uint32_t>> seen;
+        for (int n = 0; n <= 9; ++n) {
+            const std::string file = std::to_string(n) + suffix + ".png";
+            const Image icon(Skin(file));
+            ASSERT_TRUE(icon.ok()) << file;
+            EXPECT_EQ(icon.width(), size) << file;
+            EXPECT_EQ(icon.height(), size) << file;
+            EXPECT_GT(icon.opaquePixels(), size * size / 5) << file << " is nearly empty";
+            std::vector<std::uint32_t> pixels;
+            for (int y = 0; y < icon.height(); ++y) {
+                for (int x = 0; x < icon.width(); ++x) {
+                    pixels.push_back(icon.at(x, y));
+                }
+            }
+            for (std::size_t other = 0; other < seen.size(); ++other) {
+                EXPECT_NE(seen[other], pixels) << file << " looks like icon " << other;
+            }
+            seen.push_back(std::move(pixels));
+        }
+    }
+}
+
+// Reads four numbers "a,b,c,d" (or two) of a key of the defaults file's plug-in section.
+std::vector<int> Numbers(GKeyFile* file, const char* key) {
+    gchar* value = g_key_file_get_value(file, "Nimbora", key, nullptr);
+    std::vector<int> numbers;
+    if (value) {
+        gchar** parts = g_strsplit(value, ",", -1);
+        for (gchar** part = parts; *part; ++part) {
+            numbers.push_back(std::atoi(*part));
+        }
+        g_strfreev(parts);
+    }
+    g_free(value);
+    return numbers;
+}
+
+// The text rectangles and icon places of both builds' defaults lie on the panels.
+TEST(DefaultSkin, TheDefaultsLayOutTextAndIconsOnThePanels) {
+    const Image back(Skin("back.png"));
+    const Image hint(Skin("hint.png"));
+    for (const char* defaults : {NIMBORA_DEFAULTS_EN, NIMBORA_DEFAULTS_RU}) {
+        GKeyFile* file = g_key_file_new();
+        ASSERT_TRUE(g_key_file_load_from_file(file, defaults, G_KEY_FILE_NONE, nullptr));
+        const auto inside = [&](const std::vector<int>& r, const Image& panel, const char* key) {
+            ASSERT_EQ(r.size(), 4u) << defaults << " " << key;
+            EXPECT_TRUE(r[0] >= 0 && r[1] >= 0 && r[0] < r[2] && r[1] < r[3] &&
+                        r[2] <= panel.width() && r[3] <= panel.height())
+                << defaults << " " << key;
+        };
+        for (const char* key : {"TextRect0", "TextRect1", "TextRect2"}) {
+            inside(Numbers(file, key), back, key);
+        }
+        inside(Numbers(file, "HintRect"), hint, "HintRect");
+        const std::vector<int> icon = Numbers(file, "PicXY");
+        ASSERT_EQ(icon.size(), 2u);
+        inside({icon[0], icon[1], icon[0] + 48, icon[1] + 48}, back, "PicXY");
+        const std::vector<int> small = Numbers(file, "HintPicXY");
+        const std::vector<int> step = Numbers(file, "HintPicDY");
+        ASSERT_EQ(small.size(), 2u);
+        ASSERT_EQ(step.size(), 1u);
+        inside({small[0], small[1], small[0] + 16, small[1] + 3 * step[0] + 16}, hint, "HintPicXY");
+        g_key_file_free(file);
+    }
+}
+
+TEST(SkinGenerator, ABrokenIconThemeFailsTheBuildNamingTheFile) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("skin-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "theme");
+    std::ofstream(folder / "theme" / "weather-clear.svg") << "<svg this is not";
+    for (const std::string& theme : {(folder / "missing").string(), (folder / "theme").string()}) {
+        const std::string command =
+            std::string(SKIN_GENERATOR) + " " + (folder / "out").string() + " " + theme;
+        gchar* err = nullptr;
+        gint status = 0;
+        ASSERT_TRUE(g_spawn_command_line_sync(command.c_str(), nullptr, &err, &status, nullptr));
+        const std::string said = err ? err : "";
+        g_free(err);
+        EXPECT_FALSE(g_spawn_check_wait_status(status, nullptr)) << theme;
+        EXPECT_NE(said.find(theme + "/weather-clear.svg"), std::string::npos) << said;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
