@@ -5,14 +5,18 @@ namespace nimbora {
 const char* const kUsage =
     "usage: veskel describe PLUGIN.so\n"
     "       veskel run [--offscreen] [--config-dir DIR] [--script FILE|-] [--snapshots DIR] "
-    "PLUGIN.so\n";
+    "PLUGIN.so\n"
+    "       veskel config [--config-dir DIR] PLUGIN.so [KEY[=VALUE] ...]\n"
+    "       veskel settings [--config-dir DIR] PLUGIN.so\n";
 
 const char* const kHelp =
     "script commands, one a line (# starts a comment; WINDOW counts from 1):\n"
     "  move|click|dblclick|rclick WINDOW X,Y   drag WINDOW DX,DY   hover   leave\n"
     "  menu ID | menu dismiss   msgbox ID      (answers to the line before)\n"
     "  clock YYYY-MM-DD HH:MM[:SS]   advance MS   wait [MS]\n"
-    "  snapshot WINDOW [FILE]   print   quit\n";
+    "  snapshot WINDOW [FILE]   print   quit\n"
+    "  settings KEY=VALUE ...   apply          (changes the settings, then restarts the "
+    "plug-in)\n";
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
                                             std::string& error) {
@@ -25,6 +29,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         line.command = CommandLine::Command::Describe;
     } else if (args[0] == "run") {
         line.command = CommandLine::Command::Run;
+    } else if (args[0] == "config") {
+        line.command = CommandLine::Command::Config;
+    } else if (args[0] == "settings") {
+        line.command = CommandLine::Command::Settings;
     } else {
         error = "unknown command \"" + args[0] + "\"";
         return std::nullopt;
@@ -32,6 +40,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool run = line.command == CommandLine::Command::Run;
+        const bool store = run || line.command == CommandLine::Command::Config ||
+                           line.command == CommandLine::Command::Settings;
         const auto value = [&](std::optional<std::string>& into) {
             if (i + 1 >= args.size()) {
                 error = arg + " needs a value";
@@ -42,7 +52,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         };
         if (run && arg == "--offscreen") {
             line.offscreen = true;
-        } else if (run && arg == "--config-dir") {
+        } else if (store && arg == "--config-dir") {
             if (!value(line.configDir)) {
                 return std::nullopt;
             }
@@ -59,6 +69,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             return std::nullopt;
         } else if (line.plugin.empty()) {
             line.plugin = arg == "--" && i + 1 < args.size() ? args[++i] : arg;
+        } else if (line.command == CommandLine::Command::Config) {
+            line.settings.push_back(arg);
         } else {
             error = "more than one plug-in file";
             return std::nullopt;

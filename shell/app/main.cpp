@@ -1,8 +1,10 @@
 // veskel: the shell stand-in's host program.
 
 #include "shell/app/CommandLine.h"
+#include "shell/app/ConfigCommand.h"
 #include "shell/app/DescribeCommand.h"
 #include "shell/app/RunCommand.h"
+#include "shell/dialog/SettingsCommand.h"
 
 #include <iostream>
 #include <string>
@@ -22,6 +24,12 @@ int main(int argc, char** argv) {
     }
     if (line->command == nimbora::CommandLine::Command::Describe) {
         return nimbora::Describe(line->plugin, std::cout, std::cerr);
+    }
+    if (line->command == nimbora::CommandLine::Command::Config) {
+        return nimbora::Config(*line, std::cout, std::cerr);
+    }
+    if (line->command == nimbora::CommandLine::Command::Settings) {
+        return nimbora::OpenSettings(*line, std::cerr);
     }
     return nimbora::Run(*line, std::cout, std::cerr);
 }
