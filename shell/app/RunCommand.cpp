@@ -5,6 +5,7 @@
 #include "shell/app/PluginLibrary.h"
 #include "shell/app/ScriptRunner.h"
 #include "shell/app/ScriptSource.h"
+#include "shell/app/SettingsSession.h"
 #include "shell/starter/StoreRegistry.h"
 #include "shell/veskelex/OffscreenBackend.h"
 #include "shell/veskelex/WindowSystem.h"
@@ -120,7 +121,16 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
                 std::make_unique<ScriptRunner>(*source, backend, out, line.snapshots.value_or("."));
         }
 
+        // Applying settings restarts the plug-in with the same host record.
+        SettingsSession settings(info, storePath, [&] {
+            library.doneModule()();
+            ws.drain();
+            library.initGlobalModule()(&hostInfo);
+            ws.drain();
+        });
+        host->setModuleName(moduleName);
         if (runner) {
+            runner->setSettings(&settings);
             runner->runLeadingClock();
         }
         library.initGlobalModule()(&hostInfo);

@@ -30,12 +30,12 @@ std::string Fault(const SettingRow& row, const SettingValue& value) {
         return std::holds_alternative<std::int32_t>(value) ? "" : "not a number";
     case skTransparency: {
         const auto* n = std::get_if<std::int32_t>(&value);
-        return n && *n >= 0 && *n <= kTransparencyMax ? "" : "out of range";
+        return n && *n >= 0 && *n <= kTransparencyMax ? "" : "not in range";
     }
     case skList: {
         const auto* n = std::get_if<std::int32_t>(&value);
         return n && *n >= 0 && static_cast<std::size_t>(*n) < row.choices.size() ? ""
-                                                                                 : "no such choice";
+                                                                                 : "not a choice";
     }
     case skText:
     case skPictureFile:
