@@ -1,0 +1,406 @@
+#include "tests/support/XServer.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace nimbora::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Display* Dpy(void* connection) {
+    return static_cast<Display*>(connection);
+}
+
+// Errors of queries on windows that went away meanwhile are expected; Xlib's default
+// handler would end the process.
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+bool Exited(pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) == pid;
+}
+
+std::string Property(Display* dpy, Window window, const char* name, Atom type) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string value;
+    if (XGetWindowProperty(dpy, window, XInternAtom(dpy, name, False), 0, 4096, False, type,
+                           &actual, &format, &count, &after, &data) == Success &&
+        data) {
+        if (format == 8) {
+            value.assign(reinterpret_cast<char*>(data), count);
+        }
+        XFree(data);
+    }
+    return value;
+}
+
+std::vector<unsigned long> Longs(Display* dpy, Window window, const char* name, Atom type) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(dpy, window, XInternAtom(dpy, name, False), 0, 65536, False, type,
+                           &actual, &format, &count, &after, &data) == Success &&
+        data) {
+        if (format == 32) {
+            const auto* items = reinterpret_cast<unsigned long*>(data); // Xlib widens to long
+            values.assign(items, items + count);
+        }
+        XFree(data);
+    }
+    return values;
+}
+
+std::vector<Window> Children(Display* dpy, Window window) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::vector<Window> result;
+    if (XQueryTree(dpy, window, &root, &parent, &children, &count) && children) {
+        result.assign(children, children + count);
+        XFree(children);
+    }
+    return result;
+}
+
+} // namespace
+
+XServer::~XServer() {
+    stop();
+}
+
+pid_t XServer::spawn(const std::vector<std::string>& argv, int outFd, int extraFd) const {
+    // Everything the child needs is made before the fork: other threads may hold locks.
+    std::vector<char*> args;
+    for (const std::string& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0) {
+            environment.emplace_back(*e);
+        }
+    }
+    if (!display_.empty()) {
+        environment.push_back("DISPLAY=" + display_);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : environment) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    const bool quiet = getenv("NIMBORA_XSERVER_VERBOSE") == nullptr;
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0) {
+        return pid;
+    }
+    // Child: dies with the test process, whatever ends it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) {
+        _exit(127);
+    }
+    setpgid(0, 0);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(outFd >= 0 ? outFd : null, 1);
+    if (quiet) {
+        dup2(null, 2);
+    }
+    if (extraFd >= 0) {
+        dup2(extraFd, 3);
+    }
+    execvpe(args[0], args.data(), envp.data());
+    _exit(127);
+}
+
+void XServer::End(pid_t& pid) {
+    if (pid <= 0) {
+        return;
+    }
+    kill(pid, SIGTERM);
+    const auto deadline = Clock::now() + std::chrono::seconds(3);
+    while (!Exited(pid)) {
+        if (Clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    pid = -1;
+}
+
+bool XServer::start(std::string& error, int width, int height, const std::string& background) {
+    stop();
+    background_ = background;
+    int fds[2];
+    if (pipe(fds) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    xvfb_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "+extension", "Composite",
+                   "-nolisten", "tcp", "-noreset"},
+                  -1, fds[1]);
+    close(fds[1]);
+    // Xvfb writes the display number once it accepts connections.
+    std::string number;
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (number.find('\n') == std::string::npos && Clock::now() < deadline) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 100) > 0) {
+            char buffer[32];
+            const ssize_t n = read(fds[0], buffer, sizeof buffer);
+            if (n <= 0) {
+                break;
+            }
+            number.append(buffer, static_cast<std::size_t>(n));
+        }
+        if (Exited(xvfb_)) {
+            xvfb_ = -1;
+            break;
+        }
+    }
+    close(fds[0]);
+    if (xvfb_ <= 0 || number.find('\n') == std::string::npos) {
+        error = "Xvfb did not start (is the xvfb package installed?)";
+        stop();
+        return false;
+    }
+    display_ = ":" + number.substr(0, number.find('\n'));
+    XSetErrorHandler(&IgnoreXError);
+    connection_ = XOpenDisplay(display_.c_str());
+    if (!connection_) {
+        error = "cannot connect to Xvfb on " + display_;
+        stop();
+        return false;
+    }
+    setenv("DISPLAY", display_.c_str(), 1);
+    setenv("GDK_BACKEND", "x11", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    unsetenv("WAYLAND_DISPLAY");
+
+    windowManager_ = spawn({"openbox", "--sm-disable"});
+    Display* dpy = Dpy(connection_);
+    const Window root = DefaultRootWindow(dpy);
+    const bool managed =
+        WaitFor([&] { return !Longs(dpy, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty(); },
+                std::chrono::seconds(20));
+    if (!managed || Exited(windowManager_)) {
+        windowManager_ = -1;
+        error = "the window manager (openbox) did not start";
+        stop();
+        return false;
+    }
+    return paintBackground(error);
+}
+
+bool XServer::paintBackground(std::string& error) {
+    const CommandResult result = run({"hsetroot", "-solid", background_});
+    if (result.status != 0) {
+        error = "hsetroot failed";
+        return false;
+    }
+    return true;
+}
+
+void XServer::stop() {
+    End(compositor_);
+    End(windowManager_);
+    if (connection_) {
+        XCloseDisplay(Dpy(connection_));
+        connection_ = nullptr;
+    }
+    End(xvfb_);
+    display_.clear();
+}
+
+bool XServer::composited() const {
+    if (!connection_) {
+        return false;
+    }
+    Display* dpy = Dpy(connection_);
+    const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(dpy));
+    return XGetSelectionOwner(dpy, XInternAtom(dpy, name.c_str(), False)) != None;
+}
+
+bool XServer::setCompositor(Compositor compositor, std::string& error) {
+    End(compositor_);
+    if (!WaitFor([&] { return !composited(); }, std::chrono::seconds(10))) {
+        error = "the compositor did not end";
+        return false;
+    }
+    switch (compositor) {
+    case Compositor::Off:
+        return paintBackground(error);
+    case Compositor::Picom:
+        compositor_ = spawn({"picom", "--backend", "xrender", "--config", "/dev/null"});
+        break;
+    case Compositor::Xcompmgr:
+        compositor_ = spawn({"xcompmgr"});
+        break;
+    }
+    if (!WaitFor([&] { return composited() || Exited(compositor_); }, std::chrono::seconds(20)) ||
+        !composited()) {
+        compositor_ = -1;
+        error = "the compositor did not start";
+        return false;
+    }
+    return paintBackground(error);
+}
+
+CommandResult XServer::run(const std::vector<std::string>& argv,
+                           std::chrono::milliseconds limit) const {
+    CommandResult result;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        return result;
+    }
+    const pid_t pid = spawn(argv, fds[1]);
+    close(fds[1]);
+    const auto deadline = Clock::now() + limit;
+    bool killed = false;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            kill(pid, SIGKILL);
+            killed = true;
+            break;
+        }
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left.count())) > 0) {
+            char buffer[4096];
+            const ssize_t n = read(fds[0], buffer, sizeof buffer);
+            if (n <= 0) {
+                break;
+            }
+            result.output.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = !killed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+bool XServer::screenshot(const std::string& path, std::string& error) const {
+    const CommandResult result = run({"import", "-window", "root", path});
+    if (result.status != 0) {
+        error = "import failed for " + path;
+        return false;
+    }
+    return true;
+}
+
+std::vector<unsigned long> XServer::clientList() const {
+    Display* dpy = Dpy(connection_);
+    return Longs(dpy, DefaultRootWindow(dpy), "_NET_CLIENT_LIST", XA_WINDOW);
+}
+
+std::vector<std::string> XServer::atoms(unsigned long window, const std::string& property) const {
+    Display* dpy = Dpy(connection_);
+    std::vector<std::string> names;
+    for (const unsigned long atom : Longs(dpy, window, property.c_str(), XA_ATOM)) {
+        if (char* name = XGetAtomName(dpy, atom)) {
+            names.emplace_back(name);
+            XFree(name);
+        }
+    }
+    return names;
+}
+
+std::optional<XRect> XServer::geometry(unsigned long window) const {
+    Display* dpy = Dpy(connection_);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(dpy, window, &attributes)) {
+        return std::nullopt;
+    }
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), 0, 0, &x, &y, &child)) {
+        return std::nullopt;
+    }
+    return XRect{x, y, attributes.width, attributes.height};
+}
+
+bool XServer::viewable(unsigned long window) const {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(Dpy(connection_), window, &attributes) &&
+           attributes.map_state == IsViewable;
+}
+
+unsigned long XServer::findByTitle(const std::string& title) const {
+    Display* dpy = Dpy(connection_);
+    const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    std::vector<Window> pending{DefaultRootWindow(dpy)};
+    while (!pending.empty()) {
+        const Window window = pending.back();
+        pending.pop_back();
+        if (Property(dpy, window, "_NET_WM_NAME", utf8) == title ||
+            Property(dpy, window, "WM_NAME", XA_STRING) == title) {
+            return window;
+        }
+        for (const Window child : Children(dpy, window)) {
+            pending.push_back(child);
+        }
+    }
+    return 0;
+}
+
+std::vector<unsigned long> XServer::popups() const {
+    Display* dpy = Dpy(connection_);
+    std::vector<unsigned long> found;
+    for (const Window window : Children(dpy, DefaultRootWindow(dpy))) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(dpy, window, &attributes) && attributes.override_redirect &&
+            attributes.map_state == IsViewable && attributes.width > 1 && attributes.height > 1) {
+            found.push_back(window);
+        }
+    }
+    return found;
+}
+
+bool XServer::WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit,
+                      const std::function<void()>& pump) {
+    const auto deadline = Clock::now() + limit;
+    for (;;) {
+        if (condition()) {
+            return true;
+        }
+        if (Clock::now() > deadline) {
+            return false;
+        }
+        if (pump) {
+            pump();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+} // namespace nimbora::test

@@ -1,0 +1,95 @@
+#pragma once
+// A private X desktop for tests: Xvfb on a display number it picks itself (-displayfd), a real
+// window manager (openbox) and, on request, a compositor (picom or xcompmgr), with a solid
+// root background. Every process it starts is ended by stop() and by the destructor, and the
+// children die with the test process if it is killed (parent-death signal).
+//
+// Queries (window properties, geometry, the client list) go through an Xlib connection of
+// the fixture's own; input and screenshots go through the usual X tools (xdotool, import),
+// run as child processes with DISPLAY set to this server.
+//
+// Threads: one object per test binary, used from the thread that started it, except run(),
+// which any thread may call (a helper thread answers modal menus and dialogs that way).
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace nimbora::test {
+
+enum class Compositor { Off, Picom, Xcompmgr };
+
+struct XRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+struct CommandResult {
+    int status = -1;    // exit status; -1 when it could not run or was killed at the time limit
+    std::string output; // standard output
+};
+
+class XServer {
+public:
+    XServer() = default;
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    // Starts Xvfb (the given screen size, 24 bits) and openbox, waits until both are ready,
+    // paints the root `background` ("#rrggbb"). Sets DISPLAY (and GDK_BACKEND, NO_AT_BRIDGE)
+    // in this process's environment so that toolkits started later use the server.
+    bool start(std::string& error, int width = 1280, int height = 800,
+               const std::string& background = "#00a000");
+    void stop();
+    bool running() const { return xvfb_ > 0; }
+    const std::string& display() const { return display_; }
+
+    // Starts or stops the compositor and waits until the screen says so; the background is
+    // painted again after a start (a compositor hides the plain root background).
+    bool setCompositor(Compositor compositor, std::string& error);
+    bool composited() const;
+
+    // Runs a program with DISPLAY set; kills it at the time limit.
+    CommandResult run(const std::vector<std::string>& argv,
+                      std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+    // The whole screen as a PNG file (ImageMagick's import, which reads composited pixels).
+    bool screenshot(const std::string& path, std::string& error) const;
+
+    // Window queries. Windows are X ids.
+    std::vector<unsigned long> clientList() const; // _NET_CLIENT_LIST of the window manager
+    // Names of the atoms in an ATOM-typed property (_NET_WM_STATE, _NET_WM_WINDOW_TYPE).
+    std::vector<std::string> atoms(unsigned long window, const std::string& property) const;
+    // The window's place on the screen (its own area, without a frame).
+    std::optional<XRect> geometry(unsigned long window) const;
+    bool viewable(unsigned long window) const;
+    // A window anywhere in the tree whose title (_NET_WM_NAME or WM_NAME) is `title`; 0 when
+    // none.
+    unsigned long findByTitle(const std::string& title) const;
+    // Mapped override-redirect windows (menus, tooltips) on the screen, topmost last.
+    std::vector<unsigned long> popups() const;
+
+    // Waits until `condition` holds or the time passes, calling `pump` between tries (a test
+    // that runs a GLib loop passes one that iterates it). Tries about every 10 ms.
+    static bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit,
+                        const std::function<void()>& pump = nullptr);
+
+private:
+    pid_t spawn(const std::vector<std::string>& argv, int outFd = -1, int extraFd = -1) const;
+    bool paintBackground(std::string& error);
+    static void End(pid_t& pid);
+
+    pid_t xvfb_ = -1;
+    pid_t windowManager_ = -1;
+    pid_t compositor_ = -1;
+    std::string display_;
+    std::string background_;
+    void* connection_ = nullptr; // Display*
+};
+
+} // namespace nimbora::test
