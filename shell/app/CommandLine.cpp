@@ -7,7 +7,7 @@ const char* const kUsage =
     "       veskel run [--offscreen] [--config-dir DIR] [--script FILE|-] [--snapshots DIR] "
     "PLUGIN.so\n"
     "       veskel config [--config-dir DIR] PLUGIN.so [KEY[=VALUE] ...]\n"
-    "       veskel settings [--config-dir DIR] PLUGIN.so\n";
+    "       veskel settings [--config-dir DIR] [--focus KEY] PLUGIN.so\n";
 
 const char* const kHelp =
     "script commands, one a line (# starts a comment; WINDOW counts from 1):\n"
@@ -54,6 +54,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             line.offscreen = true;
         } else if (store && arg == "--config-dir") {
             if (!value(line.configDir)) {
+                return std::nullopt;
+            }
+        } else if (line.command == CommandLine::Command::Settings && arg == "--focus") {
+            if (!value(line.focus)) {
                 return std::nullopt;
             }
         } else if (run && arg == "--script") {

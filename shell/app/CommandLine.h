@@ -16,6 +16,7 @@ struct CommandLine {
     std::optional<std::string> script; // a file, or "-" for standard input
     std::optional<std::string> snapshots;
     std::vector<std::string> settings; // config: the KEY and KEY=VALUE words after the plug-in
+    std::optional<std::string> focus;  // settings: the row whose control has the focus
 };
 
 // The parsed command line, or nothing with `error` set.

@@ -4,7 +4,7 @@
 #include "shell/app/ConfigCommand.h"
 #include "shell/app/DescribeCommand.h"
 #include "shell/app/RunCommand.h"
-#include "shell/dialog/SettingsCommand.h"
+#include "shell/app/SettingsCommand.h"
 
 #include <iostream>
 #include <string>
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
         return nimbora::Config(*line, std::cout, std::cerr);
     }
     if (line->command == nimbora::CommandLine::Command::Settings) {
-        return nimbora::OpenSettings(*line, std::cerr);
+        return nimbora::OpenSettings(*line, std::cout, std::cerr);
     }
     return nimbora::Run(*line, std::cout, std::cerr);
 }
