@@ -24,7 +24,13 @@ int OpenSettings(const CommandLine& line, std::ostream& out, std::ostream& err) 
     options.onApplied = [&] { out << "settings saved in " << path << std::endl; };
     options.onClosed = [] { gtk_main_quit(); };
     OpenSettingsDialog(*settings.editor, std::move(options));
-    out << "settings dialog open" << std::endl;
+    std::string pages;
+    for (const SettingRow& row : settings.model->rows()) {
+        if (row.kind == skSectionHeading) {
+            pages += (pages.empty() ? "" : ", ") + row.caption;
+        }
+    }
+    out << "settings dialog open: " << pages << std::endl;
     gtk_main();
     return 0;
 }
