@@ -6,6 +6,7 @@
 #include "shell/app/ScriptRunner.h"
 #include "shell/app/ScriptSource.h"
 #include "shell/app/SettingsSession.h"
+#include "shell/dialog/RunSettingsDialog.h"
 #include "shell/starter/StoreRegistry.h"
 #include "shell/veskelex/OffscreenBackend.h"
 #include "shell/veskelex/WindowSystem.h"
@@ -16,6 +17,7 @@
 #include <glib.h>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 namespace nimbora {
 namespace {
@@ -129,6 +131,13 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
             ws.drain();
         });
         host->setModuleName(moduleName);
+        // With a display open (the desktop backend), the settings message opens the dialog;
+        // offscreen, the host window prints the rows.
+        std::optional<RunSettingsDialog> dialog;
+        if (RunSettingsDialog::Available()) {
+            dialog.emplace(settings, out);
+            host->setSettingsOpener([&] { dialog->Open(); });
+        }
         if (runner) {
             runner->setSettings(&settings);
             runner->runLeadingClock();
