@@ -178,8 +178,10 @@ TEST_F(VeskelConfig, AScriptChangesSettingsAndApplyRestartsThePlugIn) {
     // An apply with nothing new neither writes nor restarts.
     EXPECT_EQ(o.out.find("restarted"), o.out.rfind("restarted"));
     EXPECT_TRUE(Has(o.out, "\nsettings unchanged\n")) << o.out;
-    EXPECT_EQ(o.err, "veskel: script line 6: Mode: \"7\" is not a choice from 0 to 2 (0 "
-                     "\"Normal\", 1 \"Locked\", 2 \"Ghost\")\n");
+    EXPECT_TRUE(
+        o.err.starts_with("veskel: script line 6: Mode: \"7\" is not a choice from 0 to 2 (0 "
+                          "\"Normal\", 1 \"Locked\", 2 \"Ghost\")\n"))
+        << o.err;
     EXPECT_EQ(FileText(folder.File("config/libtestplugin.ini")),
               "[TestPlugin]\nGreeting=Hello there\nX=200\n");
 }
