@@ -19,6 +19,5 @@ extern "C" VESKEL_EXPORT TPluginInfo* VESKEL_STDCALL GetPluginInfo() {
     PluginInfo.Section = SectionName;
     PluginInfo.ItemCount = kSettingItemCount;
     PluginInfo.Items = SettingItems;
-    FillSettingItems();
     return &PluginInfo;
 }

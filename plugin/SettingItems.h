@@ -1,5 +1,6 @@
 #pragma once
-// The settings table from which the shell builds its dialog for the plug-in.
+// The settings table from which the shell builds its dialog for the plug-in: static data of
+// the build, ready before any call, read by any thread.
 
 #include "host/VeskelSDK.h"
 
@@ -7,9 +8,13 @@ namespace nimbora {
 
 inline constexpr int kSettingItemCount = 48;
 
-extern TSettingItem SettingItems[kSettingItemCount];
+// Every row: key and kind (the same in both builds), the build's caption, and for the three
+// lists their choices.
+extern const TSettingItem SettingItems[kSettingItemCount];
 
-// Fills every row: keys, kinds, the build's captions, and the three lists with their choices.
-void FillSettingItems();
+// The choices of the lists "Details", "ZOrder" and "FixationMode", in the build's language.
+extern const char* const DetailsChoices[5];
+extern const char* const ZOrderChoices[3];
+extern const char* const FixationChoices[4];
 
 } // namespace nimbora

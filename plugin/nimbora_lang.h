@@ -1,7 +1,8 @@
 #pragma once
 // Language texts of the plug-in beyond the name tables (forecast/NameTables.h) and the
 // request header line (net/AcceptLanguage.h). Defined by the text unit the build links:
-// nimbora_lang_ru (Windows-1251) or nimbora_lang_en.
+// nimbora_lang_ru (Windows-1251) or nimbora_lang_en. The captions of the settings table are
+// in plugin/SettingItems.h, one entry per row.
 
 namespace nimbora {
 
@@ -11,12 +12,6 @@ extern const char* const DefaultTextFormat;
 // GetPluginInfo's title and description (lines joined by CR LF).
 extern const char* const PluginTitle;
 extern const char* const PluginDescription;
-
-// Captions of the 48 rows of the settings table, and the choices of its three lists.
-extern const char* const SettingCaptions[48];
-extern const char* const DetailsChoices[5];  // "Details"
-extern const char* const ZOrderChoices[3];   // "ZOrder"
-extern const char* const FixationChoices[4]; // "FixationMode"
 
 // Detail-page addresses by "Details", each with one "%d" for the town id. The hosts are the
 // build's (NIMBORA_PDA_HOST, NIMBORA_DOMAIN_HOST, NIMBORA_MAIN_HOST).

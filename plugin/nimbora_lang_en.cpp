@@ -35,63 +35,6 @@ const char* const PluginDescription = "Veskel Nimbora weather plugin v1.1\r\n"
                                       "" NIMBORA_SITE_HOST "\r\n"
                                       "\r\n";
 
-const char* const SettingCaptions[48] = {
-    "Main",
-    "Detailed forecast on",
-    "Z-Order",
-    "Fixation mode",
-    "Connection settings",
-    "Proxy Adress",
-    "Proxy UserName",
-    "Proxy Password",
-    "Skin",
-    "Trancparency",
-    "Icon XY",
-    "Background",
-    "Icons folder",
-    "TextBlock 1",
-    "Font",
-    "Format",
-    "TextRect",
-    "TextBlock 2",
-    "Font",
-    "Format",
-    "TextRect",
-    "TextBlock 3",
-    "Font",
-    "Format",
-    "TextRect",
-    "Help",
-    "Background of the hint",
-    "Font of the help",
-    "Format of the help",
-    "TextRect",
-    "HintPicXY",
-    "HintPicDY",
-    "City",
-    "Town ID #1",
-    "Town ID #2",
-    "Town ID #3",
-    "Town ID #4",
-    "Town ID #5",
-    "X",
-    "Y",
-    "X",
-    "Y",
-    "X",
-    "Y",
-    "X",
-    "Y",
-    "X",
-    "Y",
-};
-
-const char* const DetailsChoices[5] = {"PDA", "3 days", "5 days", "7 days", "10 days"};
-
-const char* const ZOrderChoices[3] = {"Desktop", "Normal", "Always on top"};
-
-const char* const FixationChoices[4] = {"Unlock", "Lock", "Hide on mouse over", "Ghost mode"};
-
 const char* const LoadErrorText = ">Mistake of loading";
 
 const char* const MenuUpdateText = "Update";

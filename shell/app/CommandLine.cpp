@@ -6,6 +6,8 @@ const char* const kUsage =
     "usage: veskel describe PLUGIN.so|NAME\n"
     "       veskel run [--offscreen] [--config-dir DIR] [--script FILE|-] [--snapshots DIR] "
     "PLUGIN.so|NAME\n"
+    "       veskel config [--config-dir DIR] PLUGIN.so|NAME [KEY[=VALUE] ...]\n"
+    "       veskel settings [--config-dir DIR] [--focus KEY] PLUGIN.so|NAME\n"
     "NAME is an installed plug-in (nimbora-en: libnimbora-en.so in $VESKEL_PLUGIN_PATH or in\n"
     "the program's PREFIX/lib/veskel/plugins)\n";
 
@@ -14,7 +16,9 @@ const char* const kHelp =
     "  move|click|dblclick|rclick WINDOW X,Y   drag WINDOW DX,DY   hover   leave\n"
     "  menu ID | menu dismiss   msgbox ID      (answers to the line before)\n"
     "  clock YYYY-MM-DD HH:MM[:SS]   advance MS   wait [MS]\n"
-    "  snapshot WINDOW [FILE]   print   quit\n";
+    "  snapshot WINDOW [FILE]   print   quit\n"
+    "  settings KEY=VALUE ...   apply          (changes the settings, then restarts the "
+    "plug-in)\n";
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
                                             std::string& error) {
@@ -27,6 +31,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         line.command = CommandLine::Command::Describe;
     } else if (args[0] == "run") {
         line.command = CommandLine::Command::Run;
+    } else if (args[0] == "config") {
+        line.command = CommandLine::Command::Config;
+    } else if (args[0] == "settings") {
+        line.command = CommandLine::Command::Settings;
     } else {
         error = "unknown command \"" + args[0] + "\"";
         return std::nullopt;
@@ -34,6 +42,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool run = line.command == CommandLine::Command::Run;
+        const bool store = run || line.command == CommandLine::Command::Config ||
+                           line.command == CommandLine::Command::Settings;
         const auto value = [&](std::optional<std::string>& into) {
             if (i + 1 >= args.size()) {
                 error = arg + " needs a value";
@@ -44,8 +54,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         };
         if (run && arg == "--offscreen") {
             line.offscreen = true;
-        } else if (run && arg == "--config-dir") {
+        } else if (store && arg == "--config-dir") {
             if (!value(line.configDir)) {
+                return std::nullopt;
+            }
+        } else if (line.command == CommandLine::Command::Settings && arg == "--focus") {
+            if (!value(line.focus)) {
                 return std::nullopt;
             }
         } else if (run && arg == "--script") {
@@ -61,6 +75,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             return std::nullopt;
         } else if (line.plugin.empty()) {
             line.plugin = arg == "--" && i + 1 < args.size() ? args[++i] : arg;
+        } else if (line.command == CommandLine::Command::Config) {
+            line.settings.push_back(arg);
         } else {
             error = "more than one plug-in file";
             return std::nullopt;

@@ -8,13 +8,15 @@
 namespace nimbora {
 
 struct CommandLine {
-    enum class Command { Describe, Run };
+    enum class Command { Describe, Run, Config, Settings };
     Command command = Command::Describe;
     std::string plugin;
     bool offscreen = false;
     std::optional<std::string> configDir;
     std::optional<std::string> script; // a file, or "-" for standard input
     std::optional<std::string> snapshots;
+    std::vector<std::string> settings; // config: the KEY and KEY=VALUE words after the plug-in
+    std::optional<std::string> focus;  // settings: the row whose control has the focus
 };
 
 // The parsed command line, or nothing with `error` set.

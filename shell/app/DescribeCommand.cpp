@@ -18,13 +18,13 @@ int Describe(const std::string& plugin, std::ostream& out, std::ostream& err) {
             << "GetPluginInfo\n";
         return 1;
     }
-    const TPluginInfo* info = getPluginInfo();
-    if (const std::optional<std::string> problem = CheckPluginInfo(info)) {
-        err << "veskel: " << plugin << ": " << *problem << "\n";
+    const std::optional<SettingsModel> model = SettingsModel::Build(getPluginInfo(), error);
+    if (!model) {
+        err << "veskel: " << plugin << ": " << error << "\n";
         return 1;
     }
-    PrintPluginHeader(out, *info);
-    PrintSettingsTable(out, *info, std::nullopt);
+    PrintPluginHeader(out, *model);
+    PrintSettingsTable(out, *model, nullptr);
     return 0;
 }
 

@@ -46,14 +46,28 @@ void HostWindow::openSettings(const char* record) {
     const std::string name =
         record ? std::string(record, strnlen(record, kOpenSettingsRecordSize)) : std::string();
     out_ << "host: open settings " << Quoted(name) << "\n";
-    const char* path = StarterStorePath(store_);
-    out_ << "store: " << (path ? path : "(unknown)") << "\n";
-    if (CheckPluginInfo(info_)) {
-        out_ << "(the plug-in gives no settings table)" << std::endl;
+    if (!moduleName_.empty() && name != "/" + moduleName_) {
+        out_ << "host: no plug-in " << Quoted(name) << " is loaded; nothing opens" << std::endl;
         return;
     }
-    out_ << "section: " << ShellText(info_->Section ? info_->Section : "") << "\n";
-    PrintSettingsTable(out_, *info_, store_);
+    if (opener_) {
+        opener_();
+        return;
+    }
+    const char* path = StarterStorePath(store_);
+    out_ << "store: " << (path ? path : "(unknown)") << "\n";
+    std::string error;
+    const std::optional<SettingsModel> model = SettingsModel::Build(info_, error);
+    if (!model) {
+        out_ << "(the plug-in gives no settings table: " << error << ")" << std::endl;
+        return;
+    }
+    out_ << "section: " << ShellText(model->section()) << "\n";
+    SettingsEditor values(*model, SettingsStore(path ? path : "", model->section()));
+    if (!values.Load(error)) {
+        out_ << "(" << error << ")\n";
+    }
+    PrintSettingsTable(out_, *model, &values);
     out_.flush();
 }
 

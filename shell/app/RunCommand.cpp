@@ -7,6 +7,8 @@
 #include "shell/app/ScriptSource.h"
 #include "shell/desktop/GtkBackend.h"
 #include "shell/app/SeedStore.h"
+#include "shell/app/SettingsSession.h"
+#include "shell/dialog/RunSettingsDialog.h"
 #include "shell/starter/StoreRegistry.h"
 #include "shell/veskelex/OffscreenBackend.h"
 #include "shell/veskelex/WindowSystem.h"
@@ -154,7 +156,23 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
                                                     line.snapshots.value_or("."));
         }
 
+        // Applying settings restarts the plug-in with the same host record.
+        SettingsSession settings(info, storePath, [&] {
+            library.doneModule()();
+            ws.drain();
+            library.initGlobalModule()(&hostInfo);
+            ws.drain();
+        });
+        host->setModuleName(moduleName);
+        // With a display open (the desktop backend), the settings message opens the dialog;
+        // offscreen, the host window prints the rows.
+        std::optional<RunSettingsDialog> dialog;
+        if (RunSettingsDialog::Available()) {
+            dialog.emplace(settings, out);
+            host->setSettingsOpener([&] { dialog->Open(); });
+        }
         if (runner) {
+            runner->setSettings(&settings);
             runner->runLeadingClock();
         }
         library.initGlobalModule()(&hostInfo);

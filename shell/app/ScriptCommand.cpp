@@ -29,6 +29,36 @@ std::vector<std::string_view> Words(std::string_view line) {
     return words;
 }
 
+// KEY=VALUE words of a settings line; double quotes keep spaces in a word and are dropped.
+std::optional<std::vector<std::string>> QuotedWords(std::string_view text) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    bool quoted = false;
+    for (const char c : text) {
+        if (c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (!quoted && (c == ' ' || c == '\t')) {
+            if (inWord) {
+                words.push_back(std::move(word));
+                word.clear();
+            }
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (quoted) {
+        return std::nullopt;
+    }
+    if (inWord) {
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
 template <typename T>
 bool Number(std::string_view text, T& value, T lowest, T highest) {
     const char* end = text.data() + text.size();
@@ -77,6 +107,7 @@ std::optional<ScriptCommand> ParseScriptCommand(std::string_view line, std::stri
         {"leave", Verb::Leave},       {"menu", Verb::Menu},       {"msgbox", Verb::MessageBox},
         {"clock", Verb::Clock},       {"advance", Verb::Advance}, {"wait", Verb::Wait},
         {"snapshot", Verb::Snapshot}, {"print", Verb::Print},     {"quit", Verb::Quit},
+        {"settings", Verb::Settings}, {"apply", Verb::Apply},
     };
     const std::vector<std::string_view> words = Words(line);
     if (words.empty()) {
@@ -112,10 +143,21 @@ std::optional<ScriptCommand> ParseScriptCommand(std::string_view line, std::stri
             return fail("needs a window number and an offset DX,DY");
         }
         break;
+    case Verb::Settings: {
+        const std::size_t verbEnd =
+            static_cast<std::size_t>(words[0].data() - line.data()) + words[0].size();
+        std::optional<std::vector<std::string>> assignments = QuotedWords(line.substr(verbEnd));
+        if (!assignments || assignments->empty()) {
+            return fail("needs KEY=VALUE words (\"KEY=A VALUE\" in quotes for spaces)");
+        }
+        command.words = std::move(*assignments);
+        break;
+    }
     case Verb::Hover:
     case Verb::Leave:
     case Verb::Print:
     case Verb::Quit:
+    case Verb::Apply:
         if (count != 0) {
             return fail("takes nothing more");
         }

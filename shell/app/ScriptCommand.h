@@ -16,6 +16,9 @@
 //   snapshot WINDOW [FILE] writes the window's image as PNG (window-N.png if not given)
 //   print                  lists the windows
 //   quit                   ends the run
+//   settings KEY=VALUE ... changes settings as `veskel config` takes them; nothing until apply
+//   apply                  writes the changes at once and restarts the plug-in, as the
+//                          dialog's Apply does
 //
 // WINDOW is a window's number: the plug-in's windows count from 1 in the order of creation.
 
@@ -25,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nimbora {
 
@@ -45,12 +49,15 @@ struct ScriptCommand {
         Snapshot,
         Print,
         Quit,
+        Settings,
+        Apply,
     };
     Verb verb = Verb::Print;
     int window = 0;
     POINT point{};           // a point, or the offset of a drag
     std::int64_t number = 0; // menu item id (0: dismiss), box answer, milliseconds, UTC time
     std::string file;
+    std::vector<std::string> words; // settings: the KEY=VALUE words
 };
 
 constexpr unsigned kDefaultWaitMilliseconds = 10000;

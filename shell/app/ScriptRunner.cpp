@@ -177,6 +177,24 @@ bool ScriptRunner::execute(const ScriptLine& line, const ScriptCommand& command)
     case Verb::Print:
         PrintWindows(out_);
         break;
+    case Verb::Settings:
+    case Verb::Apply: {
+        std::string error;
+        if (!settings_) {
+            return fail(line.number, "this run has no settings to change");
+        }
+        const bool changes = settings_->editor() && settings_->editor()->HasStaged();
+        const bool done = command.verb == Verb::Settings ? settings_->Stage(command.words, error)
+                                                         : settings_->Apply(error);
+        if (!done) {
+            return fail(line.number, error);
+        }
+        if (command.verb == Verb::Apply) {
+            out_ << (changes ? "settings applied; the plug-in restarted" : "settings unchanged")
+                 << std::endl;
+        }
+        break;
+    }
     case Verb::Quit:
         break;
     }

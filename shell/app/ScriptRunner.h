@@ -8,6 +8,7 @@
 
 #include "shell/app/ScriptCommand.h"
 #include "shell/app/ScriptSource.h"
+#include "shell/app/SettingsSession.h"
 #include "shell/veskelex/OffscreenBackend.h"
 
 #include <functional>
@@ -32,6 +33,8 @@ public:
     // False for a failed line; error() then names the line and what was wrong.
     bool run(const std::function<bool()>& stopped);
     const std::string& error() const { return error_; }
+    // The settings that "settings" and "apply" change; without them those lines fail.
+    void setSettings(SettingsSession* settings) { settings_ = settings; }
     // Fails the run at the end of the current line (for answers given while a menu or box is
     // open, which cannot fail in the middle of the plug-in's call).
     bool failed() const { return failedLine_ != 0; }
@@ -48,6 +51,7 @@ private:
     std::string snapshotFolder_;
     std::string error_;
     int failedLine_ = 0;
+    SettingsSession* settings_ = nullptr;
 };
 
 } // namespace nimbora

@@ -1,9 +1,11 @@
 // veskel: the shell stand-in's host program.
 
 #include "shell/app/CommandLine.h"
+#include "shell/app/ConfigCommand.h"
 #include "shell/app/DescribeCommand.h"
 #include "shell/app/PluginLookup.h"
 #include "shell/app/RunCommand.h"
+#include "shell/app/SettingsCommand.h"
 
 #include <iostream>
 #include <string>
@@ -29,6 +31,12 @@ int main(int argc, char** argv) {
     line->plugin = *plugin;
     if (line->command == nimbora::CommandLine::Command::Describe) {
         return nimbora::Describe(line->plugin, std::cout, std::cerr);
+    }
+    if (line->command == nimbora::CommandLine::Command::Config) {
+        return nimbora::Config(*line, std::cout, std::cerr);
+    }
+    if (line->command == nimbora::CommandLine::Command::Settings) {
+        return nimbora::OpenSettings(*line, std::cout, std::cerr);
     }
     return nimbora::Run(*line, std::cout, std::cerr);
 }

@@ -172,6 +172,30 @@ std::optional<FontValue> ParseFont(std::string_view text) {
     return font;
 }
 
+std::string FormatPoint(const PointValue& point) {
+    return std::to_string(point.x) + "," + std::to_string(point.y);
+}
+
+std::string FormatRect(const RectValue& rect) {
+    return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
+           std::to_string(rect.right) + "," + std::to_string(rect.bottom);
+}
+
+std::string FormatColor(std::uint32_t color) {
+    std::string text = "#";
+    for (int shift = 20; shift >= 0; shift -= 4) {
+        text += kHexDigits[(color >> shift) & 0x0F];
+    }
+    return text;
+}
+
+std::string FormatFont(const FontValue& font) {
+    return EncodeText(font.face) + "," + std::to_string(font.pointSize) + "," +
+           std::to_string(font.style) + "," + std::to_string(font.charSet) + "," +
+           FormatColor(font.color) + "," + std::to_string(font.effect) + "," +
+           FormatColor(font.effectColor);
+}
+
 std::string EncodeText(std::string_view bytes) {
     const bool utf8 = g_utf8_validate_len(bytes.data(), bytes.size(), nullptr);
     std::string text;

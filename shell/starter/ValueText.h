@@ -29,6 +29,7 @@ namespace nimbora {
 struct PointValue {
     std::int32_t x;
     std::int32_t y;
+    bool operator==(const PointValue&) const = default;
 };
 
 struct RectValue {
@@ -36,6 +37,7 @@ struct RectValue {
     std::int32_t top;
     std::int32_t right;
     std::int32_t bottom;
+    bool operator==(const RectValue&) const = default;
 };
 
 struct FontValue {
@@ -46,6 +48,7 @@ struct FontValue {
     std::uint32_t color; // store order, 0x00RRGGBB
     std::int32_t effect;
     std::uint32_t effectColor;
+    bool operator==(const FontValue&) const = default;
 };
 
 // Longest face name a font record holds, its terminating zero not counted.
@@ -61,6 +64,13 @@ std::optional<PointValue> ParsePoint(std::string_view text);
 std::optional<RectValue> ParseRect(std::string_view text);
 std::optional<std::uint32_t> ParseColor(std::string_view text);
 std::optional<FontValue> ParseFont(std::string_view text);
+
+// The forms above for writing; each reads back with its Parse function. The face of a font is
+// written with EncodeText; a face holding a comma cannot be written in this form.
+std::string FormatPoint(const PointValue& point);
+std::string FormatRect(const RectValue& rect);
+std::string FormatColor(std::uint32_t color);
+std::string FormatFont(const FontValue& font);
 
 // Texts: EncodeText gives the key-file form of any byte string without zero bytes,
 // DecodeText gives the bytes back.

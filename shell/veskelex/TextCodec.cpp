@@ -137,3 +137,40 @@ std::string DecodeText(std::string_view bytes, CodePage page) {
 }
 
 } // namespace nimbora
+
+namespace nimbora {
+
+std::optional<std::string> EncodeToCodePage(std::string_view utf8, CodePage page) {
+    std::string out;
+    out.reserve(utf8.size());
+    while (!utf8.empty()) {
+        const auto lead = static_cast<unsigned char>(utf8[0]);
+        if (lead < 0x80) {
+            out += utf8[0];
+            utf8.remove_prefix(1);
+            continue;
+        }
+        const std::size_t n = Utf8SequenceLength(utf8);
+        if (n == 0) {
+            return std::nullopt;
+        }
+        char32_t c = lead & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+        for (std::size_t i = 1; i < n; ++i) {
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+        }
+        utf8.remove_prefix(n);
+        int byte = -1;
+        for (int b = 0x80; b <= 0xFF && byte < 0; ++b) {
+            if (c != 0xFFFD && CodePoint(static_cast<unsigned char>(b), page) == c) {
+                byte = b;
+            }
+        }
+        if (byte < 0) {
+            return std::nullopt;
+        }
+        out += static_cast<char>(byte);
+    }
+    return out;
+}
+
+} // namespace nimbora

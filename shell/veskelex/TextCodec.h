@@ -7,6 +7,7 @@
 // single sequences keeps code-page words such as "«ТЕКСТ»" (whose last two bytes alone are
 // valid UTF-8) in the code page, and still lets a UTF-8 town name sit in a code-page template.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,9 @@ CodePage CodePageForCharSet(int charSet);
 // UTF-8 text of the bytes, decoded as the comment above says. Bytes a code page leaves
 // undefined become U+FFFD. The result is always valid UTF-8.
 std::string DecodeText(std::string_view bytes, CodePage page);
+
+// The code-page bytes of UTF-8 text, or nothing when the text is not valid UTF-8 or holds a
+// character that the page lacks.
+std::optional<std::string> EncodeToCodePage(std::string_view utf8, CodePage page);
 
 } // namespace nimbora

@@ -1,0 +1,21 @@
+#pragma once
+// veskel config PLUGIN [KEY[=VALUE] ...]: a plug-in's settings for scripts, without a display
+// and without starting the plug-in.
+//
+// Without keys it prints every value row, one a line: "KEY=VALUE" in the form that
+// SettingValue.h describes (which the command takes back), or "# KEY: not stored" and
+// "# KEY: stored ..., which does not fit ..." for rows without a usable value. With keys it
+// prints those. KEY=VALUE words are checked against their rows first and then written
+// together, in one replacement of the store's file; when one does not fit, the message names
+// it and nothing is written. A password is never printed: it shows as "***".
+// Exit status 0, or 1 with a message on `err`.
+
+#include "shell/app/CommandLine.h"
+
+#include <ostream>
+
+namespace nimbora {
+
+int Config(const CommandLine& line, std::ostream& out, std::ostream& err);
+
+} // namespace nimbora

@@ -1,0 +1,62 @@
+#pragma once
+// The plug-in's settings table as the shell uses it: one row per TSettingItem, with its key,
+// kind, caption and choices decoded from the shell's code page into UTF-8. The text report,
+// `veskel config` and the dialog are views of it. Built once from the plug-in's record, it is
+// plain data afterwards, safe to read from any thread.
+//
+// A table that cannot be read at all (no record, a row count below 0 or above kMaxRows, rows
+// missing) gives no model. A row with defects (no key, an unknown kind, a list without a
+// usable choice list) is kept for showing, holds no value, and is named in problems().
+
+#include "host/VeskelSDK.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nimbora {
+
+inline constexpr std::int32_t kMaxRows = 10000;
+// More choices than a drop-down can usefully offer is taken as a broken table.
+inline constexpr std::int32_t kMaxChoiceIndex = 255;
+
+struct SettingRow {
+    int index = 0;
+    std::string key; // the key's bytes as the plug-in gave them (ASCII in practice)
+    std::int32_t kind = 0;
+    std::string caption;              // UTF-8
+    std::vector<std::string> choices; // UTF-8; list rows only
+    bool holdsValue = false;          // a value row whose key and kind the store can take
+    bool secret = false;              // a password: never shown in clear
+
+    bool IsHeading() const { return kind == skSectionHeading || kind == skGroupHeading; }
+};
+
+class SettingsModel {
+public:
+    // The model, or nothing with `error` saying why the record cannot be used.
+    static std::optional<SettingsModel> Build(const TPluginInfo* info, std::string& error);
+
+    const std::string& title() const { return title_; }             // UTF-8
+    const std::string& description() const { return description_; } // UTF-8, lines as given
+    const std::string& section() const { return section_; }         // bytes, as stored
+    const std::vector<SettingRow>& rows() const { return rows_; }
+    const std::vector<std::string>& problems() const { return problems_; }
+
+    // The value row with the key (the first, should the table repeat it), or null.
+    const SettingRow* Find(std::string_view key) const;
+
+private:
+    std::string title_;
+    std::string description_;
+    std::string section_;
+    std::vector<SettingRow> rows_;
+    std::vector<std::string> problems_;
+};
+
+// Name of a row kind ("list", "font", ...).
+std::string KindName(std::int32_t kind);
+
+} // namespace nimbora

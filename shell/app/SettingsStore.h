@@ -1,0 +1,38 @@
+#pragma once
+// One plug-in section of a store's key file, read and written by the shell itself (the
+// dialog, `veskel config`, scripts) with the store's own file code: a write replaces the file
+// once, atomically, and says whether it worked. Call from one thread at a time, the one that
+// also runs the plug-in's store calls (the user-interface thread in a run).
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace nimbora {
+
+class SettingsStore {
+public:
+    SettingsStore(std::string path, std::string section)
+        : path_(std::move(path)), section_(std::move(section)) {}
+
+    const std::string& path() const { return path_; }
+    const std::string& section() const { return section_; }
+
+    // The section's keys with their texts as the file holds them now. A missing file, or one
+    // that is no key file, reads as empty. False, with `error` set, when the file cannot be
+    // read.
+    bool Read(std::map<std::string, std::string>& values, std::string& error) const;
+
+    // Sets the keys to the texts, all in one replacement of the file; every other key,
+    // section and comment stays. False, with the file as it was and `error` set, when it
+    // cannot be written.
+    bool Write(const std::vector<std::pair<std::string, std::string>>& values,
+               std::string& error) const;
+
+private:
+    std::string path_;
+    std::string section_;
+};
+
+} // namespace nimbora

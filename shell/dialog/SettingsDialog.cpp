@@ -1,0 +1,545 @@
+#include "shell/dialog/SettingsDialog.h"
+
+#include <gtk/gtk.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace nimbora {
+namespace {
+
+constexpr int kMaxCoordinate = 100000;
+constexpr const char* kEffects[] = {"None", "Shadow", "Outline"};
+
+// One row's control: what it shows as the row's typed value, and how to put one in.
+struct RowControl {
+    const SettingRow* row = nullptr;
+    GtkWidget* focus = nullptr; // takes the focus for the row
+    int page = 0;
+    std::function<std::string()> get;
+    std::function<void(const std::string&)> set;
+    std::string baseline; // what get() gave when the values were last shown
+};
+
+GtkWidget* Spin(double low, double high) {
+    GtkWidget* spin = gtk_spin_button_new_with_range(low, high, 1);
+    gtk_spin_button_set_digits(GTK_SPIN_BUTTON(spin), 0);
+    gtk_entry_set_width_chars(GTK_ENTRY(spin), 7);
+    return spin;
+}
+
+std::string SpinText(GtkWidget* spin) {
+    // Takes in what was typed but not yet confirmed with Enter or by leaving the field.
+    gtk_spin_button_update(GTK_SPIN_BUTTON(spin));
+    return std::to_string(gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(spin)));
+}
+
+GdkRGBA Rgba(std::uint32_t storeColor) {
+    return GdkRGBA{((storeColor >> 16) & 0xFF) / 255.0, ((storeColor >> 8) & 0xFF) / 255.0,
+                   (storeColor & 0xFF) / 255.0, 1.0};
+}
+
+std::uint32_t StoreColor(GtkWidget* button) {
+    GdkRGBA rgba{};
+    gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(button), &rgba);
+    const auto channel = [](double v) {
+        return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+    };
+    return channel(rgba.red) << 16 | channel(rgba.green) << 8 | channel(rgba.blue);
+}
+
+GtkWidget* Row(std::initializer_list<GtkWidget*> widgets) {
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    for (GtkWidget* widget : widgets) {
+        gtk_box_pack_start(GTK_BOX(box), widget, FALSE, FALSE, 0);
+    }
+    return box;
+}
+
+GtkWidget* SmallLabel(const char* text) {
+    GtkWidget* label = gtk_label_new(text);
+    gtk_style_context_add_class(gtk_widget_get_style_context(label), "dim-label");
+    return label;
+}
+
+void UpdatePreview(GtkFileChooser* chooser, gpointer data) {
+    GtkWidget* image = GTK_WIDGET(data);
+    gchar* file = gtk_file_chooser_get_preview_filename(chooser);
+    GdkPixbuf* pixbuf = file ? gdk_pixbuf_new_from_file_at_size(file, 160, 160, nullptr) : nullptr;
+    g_free(file);
+    gtk_image_set_from_pixbuf(GTK_IMAGE(image), pixbuf);
+    gtk_file_chooser_set_preview_widget_active(chooser, pixbuf != nullptr);
+    if (pixbuf) {
+        g_object_unref(pixbuf);
+    }
+}
+
+// Opens a chooser for a picture file or a folder and puts the choice into the entry.
+void Choose(GtkWidget* entry, bool folder) {
+    GtkWidget* top = gtk_widget_get_toplevel(entry);
+    GtkWidget* chooser = gtk_file_chooser_dialog_new(
+        folder ? "Choose a folder" : "Choose a picture", GTK_WINDOW(top),
+        folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
+        GTK_RESPONSE_CANCEL, "_Choose", GTK_RESPONSE_ACCEPT, nullptr);
+    const char* current = gtk_entry_get_text(GTK_ENTRY(entry));
+    if (current && *current) {
+        gchar* native = g_strdup(current);
+        g_strdelimit(native, "\\", '/');
+        if (folder) {
+            gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(chooser), native);
+        } else {
+            gtk_file_chooser_select_filename(GTK_FILE_CHOOSER(chooser), native);
+        }
+        g_free(native);
+    }
+    if (!folder) {
+        GtkFileFilter* png = gtk_file_filter_new();
+        gtk_file_filter_set_name(png, "PNG pictures");
+        gtk_file_filter_add_mime_type(png, "image/png");
+        gtk_file_filter_add_pattern(png, "*.png");
+        gtk_file_filter_add_pattern(png, "*.PNG");
+        gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), png);
+        GtkWidget* preview = gtk_image_new();
+        gtk_file_chooser_set_preview_widget(GTK_FILE_CHOOSER(chooser), preview);
+        g_signal_connect(chooser, "update-preview", G_CALLBACK(UpdatePreview), preview);
+    }
+    if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
+        gchar* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
+        if (file) {
+            gtk_entry_set_text(GTK_ENTRY(entry), file);
+            g_free(file);
+        }
+    }
+    gtk_widget_destroy(chooser);
+}
+
+class SettingsDialog {
+public:
+    SettingsDialog(SettingsEditor& editor, SettingsDialogOptions options)
+        : editor_(editor), options_(std::move(options)) {}
+
+    GtkWidget* Open();
+
+private:
+    void AddPage(const std::string& caption);
+    GtkWidget* CurrentGrid();
+    void AddRow(const SettingRow& row);
+    RowControl MakeControl(const SettingRow& row);
+    RowControl Entry(const SettingRow& row);
+    RowControl PathEntry(const SettingRow& row, bool folder);
+    RowControl FontControls(const SettingRow& row);
+    void ShowValues();
+    bool Apply();
+    void Message(GtkMessageType type, const std::string& text);
+
+    static void OnResponse(GtkDialog* dialog, gint response, gpointer self);
+    static void OnDestroy(GtkWidget* widget, gpointer self);
+
+    SettingsEditor& editor_;
+    SettingsDialogOptions options_;
+    GtkWidget* dialog_ = nullptr;
+    GtkWidget* notebook_ = nullptr;
+    GtkWidget* page_ = nullptr;      // the current page's box
+    GtkSizeGroup* labels_ = nullptr; // the captions of the current page, one column wide
+    GtkWidget* grid_ = nullptr;      // the current group's grid
+    int gridRows_ = 0;
+    int pages_ = 0;
+    std::vector<RowControl> controls_;
+};
+
+void SettingsDialog::AddPage(const std::string& caption) {
+    page_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+    gtk_container_set_border_width(GTK_CONTAINER(page_), 12);
+    GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER,
+                                   GTK_POLICY_AUTOMATIC);
+    gtk_container_add(GTK_CONTAINER(scrolled), page_);
+    gtk_notebook_append_page(GTK_NOTEBOOK(notebook_), scrolled, gtk_label_new(caption.c_str()));
+    if (labels_) {
+        g_object_unref(labels_);
+    }
+    labels_ = gtk_size_group_new(GTK_SIZE_GROUP_HORIZONTAL);
+    grid_ = nullptr;
+    ++pages_;
+}
+
+GtkWidget* SettingsDialog::CurrentGrid() {
+    if (!page_) {
+        AddPage("General");
+    }
+    if (!grid_) {
+        grid_ = gtk_grid_new();
+        gtk_grid_set_row_spacing(GTK_GRID(grid_), 6);
+        gtk_grid_set_column_spacing(GTK_GRID(grid_), 12);
+        gtk_box_pack_start(GTK_BOX(page_), grid_, FALSE, FALSE, 0);
+        gridRows_ = 0;
+    }
+    return grid_;
+}
+
+RowControl SettingsDialog::Entry(const SettingRow& row) {
+    GtkWidget* entry = gtk_entry_new();
+    gtk_entry_set_width_chars(GTK_ENTRY(entry), 40);
+    gtk_widget_set_hexpand(entry, TRUE);
+    if (row.secret) {
+        gtk_entry_set_visibility(GTK_ENTRY(entry), FALSE);
+        gtk_entry_set_input_purpose(GTK_ENTRY(entry), GTK_INPUT_PURPOSE_PASSWORD);
+    }
+    RowControl control;
+    control.focus = entry;
+    control.get = [entry] { return std::string(gtk_entry_get_text(GTK_ENTRY(entry))); };
+    control.set = [entry](const std::string& text) {
+        gtk_entry_set_text(GTK_ENTRY(entry), text.c_str());
+    };
+    return control;
+}
+
+RowControl SettingsDialog::PathEntry(const SettingRow& row, bool folder) {
+    RowControl control = Entry(row);
+    GtkWidget* entry = control.focus;
+    GtkWidget* button = gtk_button_new_with_label(folder ? "Choose folder…" : "Choose picture…");
+    g_signal_connect_swapped(button, "clicked",
+                             folder ? G_CALLBACK(+[](GtkWidget* e) { Choose(e, true); })
+                                    : G_CALLBACK(+[](GtkWidget* e) { Choose(e, false); }),
+                             entry);
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    gtk_box_pack_start(GTK_BOX(box), entry, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(box), button, FALSE, FALSE, 0);
+    control.focus = entry;
+    g_object_set_data(G_OBJECT(entry), "nimbora-row-widget", box);
+    return control;
+}
+
+RowControl SettingsDialog::FontControls(const SettingRow&) {
+    GtkWidget* font = gtk_font_button_new();
+    gtk_font_button_set_use_font(GTK_FONT_BUTTON(font), TRUE);
+    GtkWidget* color = gtk_color_button_new();
+    gtk_widget_set_tooltip_text(color, "Text colour");
+    GtkWidget* effect = gtk_combo_box_text_new();
+    for (const char* name : kEffects) {
+        gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(effect), name);
+    }
+    GtkWidget* effectColor = gtk_color_button_new();
+    gtk_widget_set_tooltip_text(effectColor, "Effect colour");
+    GtkWidget* underline = gtk_check_button_new_with_label("Underline");
+    auto charSet = std::make_shared<std::int32_t>(DefaultFont().charSet);
+
+    RowControl control;
+    control.focus = font;
+    control.get = [=] {
+        FontValue value = DefaultFont();
+        PangoFontDescription* desc = gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(font));
+        if (desc) {
+            const char* family = pango_font_description_get_family(desc);
+            value.face = family ? family : value.face;
+            const int size = pango_font_description_get_size(desc);
+            value.pointSize = size > 0 ? (size + PANGO_SCALE / 2) / PANGO_SCALE : value.pointSize;
+            value.style =
+                (pango_font_description_get_weight(desc) >= PANGO_WEIGHT_SEMIBOLD ? 100 : 0) +
+                (pango_font_description_get_style(desc) != PANGO_STYLE_NORMAL ? 16 : 0);
+            pango_font_description_free(desc);
+        }
+        value.style += gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(underline)) ? 1 : 0;
+        value.charSet = *charSet;
+        value.color = StoreColor(color);
+        value.effect = std::max(0, gtk_combo_box_get_active(GTK_COMBO_BOX(effect)));
+        value.effectColor = StoreColor(effectColor);
+        return FormatFont(value);
+    };
+    control.set = [=](const std::string& text) {
+        const FontValue value = ParseFont(text).value_or(DefaultFont());
+        PangoFontDescription* desc = pango_font_description_new();
+        pango_font_description_set_family(desc, value.face.c_str());
+        pango_font_description_set_size(desc, value.pointSize * PANGO_SCALE);
+        pango_font_description_set_weight(desc, value.style / 100 == 1 ? PANGO_WEIGHT_BOLD
+                                                                       : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_style(desc, (value.style & 16) ? PANGO_STYLE_ITALIC
+                                                                  : PANGO_STYLE_NORMAL);
+        gtk_font_chooser_set_font_desc(GTK_FONT_CHOOSER(font), desc);
+        pango_font_description_free(desc);
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(underline), (value.style & 1) != 0);
+        *charSet = value.charSet;
+        const GdkRGBA rgba = Rgba(value.color);
+        gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(color), &rgba);
+        gtk_combo_box_set_active(GTK_COMBO_BOX(effect),
+                                 value.effect >= 0 && value.effect <= 2 ? value.effect : 0);
+        const GdkRGBA effectRgba = Rgba(value.effectColor);
+        gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(effectColor), &effectRgba);
+    };
+    GtkWidget* box = Row({font, color, SmallLabel("Effect"), effect, effectColor, underline});
+    g_object_set_data(G_OBJECT(font), "nimbora-row-widget", box);
+    return control;
+}
+
+RowControl SettingsDialog::MakeControl(const SettingRow& row) {
+    RowControl control;
+    switch (row.kind) {
+    case skList: {
+        GtkWidget* combo = gtk_combo_box_text_new();
+        for (const std::string& choice : row.choices) {
+            gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(combo), choice.c_str());
+        }
+        control.focus = combo;
+        control.get = [combo] {
+            const int active = gtk_combo_box_get_active(GTK_COMBO_BOX(combo));
+            return active < 0 ? std::string() : std::to_string(active);
+        };
+        control.set = [combo](const std::string& text) {
+            // Not stored: the first choice, as a number that is not stored reads 0.
+            const std::optional<std::int32_t> n = ParseInt(text);
+            gtk_combo_box_set_active(GTK_COMBO_BOX(combo), n.value_or(0));
+        };
+        break;
+    }
+    case skText:
+        control = Entry(row);
+        break;
+    case skPictureFile:
+    case skFolder:
+        control = PathEntry(row, row.kind == skFolder);
+        break;
+    case skTransparency: {
+        GtkWidget* scale =
+            gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, 0, kTransparencyMax, 1);
+        gtk_scale_set_digits(GTK_SCALE(scale), 0);
+        gtk_scale_set_value_pos(GTK_SCALE(scale), GTK_POS_RIGHT);
+        gtk_widget_set_hexpand(scale, TRUE);
+        control.focus = scale;
+        control.get = [scale] {
+            return std::to_string(
+                static_cast<int>(std::lround(gtk_range_get_value(GTK_RANGE(scale)))));
+        };
+        control.set = [scale](const std::string& text) {
+            gtk_range_set_value(GTK_RANGE(scale), ParseInt(text).value_or(0));
+        };
+        break;
+    }
+    case skPoint:
+    case skRectangle: {
+        const bool point = row.kind == skPoint;
+        const std::vector<const char*> names =
+            point ? std::vector<const char*>{"X", "Y"}
+                  : std::vector<const char*>{"Left", "Top", "Right", "Bottom"};
+        std::vector<GtkWidget*> spins;
+        GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+        for (const char* name : names) {
+            GtkWidget* spin = Spin(-kMaxCoordinate, kMaxCoordinate);
+            gtk_box_pack_start(GTK_BOX(box), SmallLabel(name), FALSE, FALSE, 0);
+            gtk_box_pack_start(GTK_BOX(box), spin, FALSE, FALSE, 0);
+            spins.push_back(spin);
+        }
+        control.focus = spins[0];
+        g_object_set_data(G_OBJECT(spins[0]), "nimbora-row-widget", box);
+        control.get = [spins] {
+            std::string text;
+            for (GtkWidget* spin : spins) {
+                text += (text.empty() ? "" : ",") + SpinText(spin);
+            }
+            return text;
+        };
+        control.set = [spins, point](const std::string& text) {
+            std::vector<std::int32_t> values(spins.size(), 0);
+            if (point) {
+                if (const auto p = ParsePoint(text)) {
+                    values = {p->x, p->y};
+                }
+            } else if (const auto r = ParseRect(text)) {
+                values = {r->left, r->top, r->right, r->bottom};
+            }
+            for (std::size_t i = 0; i < spins.size(); ++i) {
+                gtk_spin_button_set_value(GTK_SPIN_BUTTON(spins[i]), values[i]);
+            }
+        };
+        break;
+    }
+    case skFont:
+        control = FontControls(row);
+        break;
+    case skNumber: {
+        GtkWidget* spin = Spin(INT32_MIN, INT32_MAX);
+        gtk_entry_set_width_chars(GTK_ENTRY(spin), 11);
+        control.focus = spin;
+        control.get = [spin] { return SpinText(spin); };
+        control.set = [spin](const std::string& text) {
+            gtk_spin_button_set_value(GTK_SPIN_BUTTON(spin), ParseInt(text).value_or(0));
+        };
+        break;
+    }
+    default:
+        break;
+    }
+    control.row = &row;
+    return control;
+}
+
+void SettingsDialog::AddRow(const SettingRow& row) {
+    if (row.kind == skSectionHeading) {
+        AddPage(row.caption);
+        return;
+    }
+    if (row.kind == skGroupHeading) {
+        if (!page_) {
+            AddPage("General");
+        }
+        GtkWidget* frame = gtk_frame_new(row.caption.c_str());
+        grid_ = gtk_grid_new();
+        gtk_grid_set_row_spacing(GTK_GRID(grid_), 6);
+        gtk_grid_set_column_spacing(GTK_GRID(grid_), 12);
+        gtk_container_set_border_width(GTK_CONTAINER(grid_), 8);
+        gtk_container_add(GTK_CONTAINER(frame), grid_);
+        gtk_box_pack_start(GTK_BOX(page_), frame, FALSE, FALSE, 0);
+        gridRows_ = 0;
+        return;
+    }
+    GtkWidget* grid = CurrentGrid();
+    GtkWidget* label = gtk_label_new(row.caption.empty() ? row.key.c_str() : row.caption.c_str());
+    gtk_label_set_xalign(GTK_LABEL(label), 0);
+    gtk_widget_set_tooltip_text(label, row.key.c_str());
+    gtk_size_group_add_widget(labels_, label);
+    gtk_grid_attach(GTK_GRID(grid), label, 0, gridRows_, 1, 1);
+    if (!row.holdsValue) {
+        gtk_grid_attach(GTK_GRID(grid), SmallLabel("(this row cannot be edited)"), 1, gridRows_, 1,
+                        1);
+        ++gridRows_;
+        return;
+    }
+    RowControl control = MakeControl(row);
+    control.page = pages_ - 1;
+    auto* widget =
+        static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(control.focus), "nimbora-row-widget"));
+    gtk_grid_attach(GTK_GRID(grid), widget ? widget : control.focus, 1, gridRows_, 1, 1);
+    gtk_label_set_mnemonic_widget(GTK_LABEL(label), control.focus);
+    ++gridRows_;
+    controls_.push_back(std::move(control));
+}
+
+void SettingsDialog::ShowValues() {
+    for (RowControl& control : controls_) {
+        const StoredSetting* stored = editor_.Stored(*control.row);
+        std::string text;
+        if (stored && stored->value) {
+            text = TypedTextOf(*control.row, *stored->value);
+        }
+        control.set(text);
+        control.baseline = control.get();
+    }
+}
+
+void SettingsDialog::Message(GtkMessageType type, const std::string& text) {
+    GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(dialog_), GTK_DIALOG_MODAL, type,
+                                            GTK_BUTTONS_OK, "%s", text.c_str());
+    gtk_dialog_run(GTK_DIALOG(box));
+    gtk_widget_destroy(box);
+}
+
+bool SettingsDialog::Apply() {
+    std::vector<std::string> changes;
+    for (const RowControl& control : controls_) {
+        const std::string now = control.get();
+        if (now != control.baseline) {
+            changes.push_back(control.row->key + "=" + now);
+        }
+    }
+    std::string error;
+    editor_.Discard();
+    if (!editor_.Stage(changes, error)) {
+        Message(GTK_MESSAGE_WARNING, error + ".\nNothing was saved.");
+        return false;
+    }
+    if (!editor_.HasStaged()) {
+        return true;
+    }
+    if (!editor_.Apply(error)) {
+        editor_.Discard();
+        Message(GTK_MESSAGE_ERROR, error + ".");
+        return false;
+    }
+    for (RowControl& control : controls_) {
+        control.baseline = control.get();
+    }
+    if (options_.onApplied) {
+        options_.onApplied();
+    }
+    return true;
+}
+
+void SettingsDialog::OnResponse(GtkDialog* dialog, gint response, gpointer data) {
+    auto* self = static_cast<SettingsDialog*>(data);
+    if (response == GTK_RESPONSE_APPLY) {
+        self->Apply();
+    } else if (response == GTK_RESPONSE_OK) {
+        if (self->Apply()) {
+            gtk_widget_destroy(GTK_WIDGET(dialog));
+        }
+    } else {
+        gtk_widget_destroy(GTK_WIDGET(dialog));
+    }
+}
+
+void SettingsDialog::OnDestroy(GtkWidget*, gpointer data) {
+    std::unique_ptr<SettingsDialog> self(static_cast<SettingsDialog*>(data));
+    if (self->labels_) {
+        g_object_unref(self->labels_);
+    }
+    self->editor_.Discard();
+    if (self->options_.onClosed) {
+        self->options_.onClosed();
+    }
+}
+
+GtkWidget* SettingsDialog::Open() {
+    const SettingsModel& model = editor_.model();
+    dialog_ = gtk_dialog_new();
+    gtk_window_set_title(GTK_WINDOW(dialog_), ("Settings: " + model.title()).c_str());
+    gtk_window_set_default_size(GTK_WINDOW(dialog_), 720, 560);
+    gtk_dialog_add_button(GTK_DIALOG(dialog_), "_Cancel", GTK_RESPONSE_CANCEL);
+    gtk_dialog_add_button(GTK_DIALOG(dialog_), "_Apply", GTK_RESPONSE_APPLY);
+    gtk_dialog_add_button(GTK_DIALOG(dialog_), "_OK", GTK_RESPONSE_OK);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog_), GTK_RESPONSE_OK);
+
+    notebook_ = gtk_notebook_new();
+    gtk_notebook_set_scrollable(GTK_NOTEBOOK(notebook_), TRUE);
+    GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(dialog_));
+    gtk_container_set_border_width(GTK_CONTAINER(content), 6);
+    gtk_box_pack_start(GTK_BOX(content), notebook_, TRUE, TRUE, 0);
+    for (const SettingRow& row : model.rows()) {
+        AddRow(row);
+    }
+    if (pages_ == 0) {
+        AddPage("General");
+        gtk_box_pack_start(GTK_BOX(page_), gtk_label_new("The plug-in has no settings."), FALSE,
+                           FALSE, 0);
+    }
+    if (!model.problems().empty()) {
+        std::string text = "Rows of the plug-in's table that cannot be edited:";
+        for (const std::string& problem : model.problems()) {
+            text += "\n" + problem;
+        }
+        GtkWidget* note = gtk_label_new(text.c_str());
+        gtk_label_set_xalign(GTK_LABEL(note), 0);
+        gtk_box_pack_start(GTK_BOX(content), note, FALSE, FALSE, 6);
+    }
+    ShowValues();
+
+    g_signal_connect(dialog_, "response", G_CALLBACK(OnResponse), this);
+    g_signal_connect(dialog_, "destroy", G_CALLBACK(OnDestroy), this);
+    gtk_widget_show_all(dialog_);
+    for (const RowControl& control : controls_) {
+        if (!options_.focusKey.empty() && control.row->key == options_.focusKey) {
+            gtk_notebook_set_current_page(GTK_NOTEBOOK(notebook_), control.page);
+            gtk_widget_grab_focus(control.focus);
+        }
+    }
+    return dialog_;
+}
+
+} // namespace
+
+GtkWidget* OpenSettingsDialog(SettingsEditor& editor, SettingsDialogOptions options) {
+    auto* dialog = new SettingsDialog(editor, std::move(options));
+    return dialog->Open(); // the dialog deletes itself when its window goes
+}
+
+} // namespace nimbora

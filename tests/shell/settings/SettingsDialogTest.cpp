@@ -1,0 +1,170 @@
+// The settings dialog on a private X desktop, driven as a person drives it: `veskel settings`
+// with the real plug-in files, keys typed with xdotool, the store read afterwards. A
+// screenshot of each build's dialog is left in the build tree (screenshots/) to look at.
+
+#include "tests/support/TempFolder.h"
+#include "tests/support/XServer.h"
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace nimbora::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class SettingsDialog : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server = new XServer;
+        std::string error;
+        if (!server->start(error)) {
+            startError = error;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(startError.empty()) << startError; }
+    void TearDown() override {
+        if (process) {
+            g_subprocess_force_exit(process);
+            g_subprocess_wait(process, nullptr, nullptr);
+            g_object_unref(process);
+        }
+    }
+
+    // Starts the dialog with the row's control focused and waits until its window is viewable.
+    unsigned long Open(const char* plugin, const char* title, const char* focus) {
+        const std::string dir = folder.File("config");
+        const char* argv[] = {VESKEL_PROGRAM, "settings", "--config-dir", dir.c_str(),
+                              "--focus",      focus,      plugin,         nullptr};
+        GError* error = nullptr;
+        process = g_subprocess_newv(argv,
+                                    static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE |
+                                                                  G_SUBPROCESS_FLAGS_STDERR_MERGE),
+                                    &error);
+        EXPECT_NE(process, nullptr) << (error ? error->message : "");
+        g_clear_error(&error);
+        unsigned long window = 0;
+        XServer::WaitFor(
+            [&] {
+                window = server->findByTitle(title);
+                return window != 0 && server->viewable(window);
+            },
+            10s);
+        // Keys go to the focused window: wait until the window manager has given it the focus.
+        const bool focused =
+            window != 0 &&
+            XServer::WaitFor(
+                [&] {
+                    const CommandResult active = server->run({"xdotool", "getactivewindow"});
+                    return active.output == std::to_string(window) + "\n";
+                },
+                5s);
+        return focused ? window : 0;
+    }
+    void Keys(const std::vector<std::string>& args) {
+        std::vector<std::string> argv{"xdotool"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        EXPECT_EQ(server->run(argv).status, 0);
+    }
+    // Everything the program printed, once it has ended.
+    std::string Ended() {
+        EXPECT_TRUE(g_subprocess_wait(process, nullptr, nullptr));
+        GInputStream* stream = g_subprocess_get_stdout_pipe(process);
+        std::string text;
+        char buffer[4096];
+        gssize n = 0;
+        while ((n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr)) > 0) {
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        g_object_unref(process);
+        process = nullptr;
+        return text;
+    }
+    void Screenshot(const std::string& name) {
+        std::filesystem::create_directories(SCREENSHOT_DIR);
+        std::string error;
+        EXPECT_TRUE(server->screenshot(std::string(SCREENSHOT_DIR) + "/" + name, error)) << error;
+    }
+
+    static XServer* server;
+    static std::string startError;
+    TempFolder folder;
+    GSubprocess* process = nullptr;
+};
+
+XServer* SettingsDialog::server = nullptr;
+std::string SettingsDialog::startError;
+
+TEST_F(SettingsDialog, ATownTypedAndAppliedReachesTheStoreOfBothBuilds) {
+    struct Build {
+        const char* plugin;
+        const char* title;
+        const char* pages;
+        const char* store;
+    };
+    const Build builds[] = {
+        {NIMBORA_PLUGIN_RU, "Settings: Veskel Nimbora", "Основные, Скин, Города",
+         "libnimbora-ru.ini"},
+        {NIMBORA_PLUGIN_EN, "Settings: Nimbora weather plugin", "Main, Skin, City",
+         "libnimbora-en.ini"},
+    };
+    for (const Build& build : builds) {
+        SCOPED_TRACE(build.plugin);
+        const std::string store = folder.File("config/" + std::string(build.store));
+        std::filesystem::create_directories(folder.File("config"));
+        std::ofstream(store) << "[Nimbora]\nProxyPassword=***\nHash=\\x0Bx\ntounid=1\n";
+        ASSERT_NE(Open(build.plugin, build.title, "tounid"), 0u);
+        Keys({"key", "ctrl+a"});
+        Keys({"type", "27612"});
+        Keys({"key", "alt+a"});
+        EXPECT_TRUE(XServer::WaitFor(
+            [&] { return FileText(store).find("tounid=27612") != std::string::npos; }, 5s));
+        Screenshot(std::string("settings-dialog-") + build.store + ".png");
+        Keys({"key", "alt+o"});
+        const std::string out = Ended();
+        EXPECT_NE(out.find(std::string("settings dialog open: ") + build.pages + "\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("settings saved in " + store + "\n"), std::string::npos) << out;
+        // Only the changed row was written: the password's mark stays as the plug-in left it.
+        EXPECT_EQ(FileText(store), "[Nimbora]\nProxyPassword=***\nHash=\\x0Bx\ntounid=27612\n");
+    }
+}
+
+TEST_F(SettingsDialog, CancelWritesNothingAndANewPasswordIsStoredForThePlugIn) {
+    const std::string store = folder.File("config/libnimbora-en.ini");
+    std::filesystem::create_directories(folder.File("config"));
+    std::ofstream(store) << "[Nimbora]\nProxyPassword=***\ntounid=1\n";
+
+    ASSERT_NE(Open(NIMBORA_PLUGIN_EN, "Settings: Nimbora weather plugin", "tounid"), 0u);
+    Keys({"key", "ctrl+a"});
+    Keys({"type", "999"});
+    Keys({"key", "alt+c"});
+    EXPECT_EQ(Ended().find("saved"), std::string::npos);
+    EXPECT_EQ(FileText(store), "[Nimbora]\nProxyPassword=***\ntounid=1\n");
+
+    ASSERT_NE(Open(NIMBORA_PLUGIN_EN, "Settings: Nimbora weather plugin", "ProxyPassword"), 0u);
+    Keys({"key", "ctrl+a"});
+    Keys({"type", "n3w pass"});
+    Keys({"key", "alt+o"});
+    Ended();
+    EXPECT_EQ(FileText(store), "[Nimbora]\nProxyPassword=n3w pass\ntounid=1\n");
+}
+
+} // namespace
+} // namespace nimbora::test

@@ -1,0 +1,253 @@
+// Values of every kind typed as a person types them, written by the editor and read back the
+// way the plug-in reads them through the store's functions; and what is refused.
+
+#include "shell/app/SettingsEditor.h"
+#include "host/st_api.h"
+#include "shell/starter/StoreRegistry.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace nimbora::test {
+namespace {
+
+const char* const kZOrder[] = {"Desktop", "Normal", "Always on top"};
+
+// One row of every kind, and a password.
+const TSettingItem kItems[] = {
+    {"Caption3", skSectionHeading, "Main", 0, 0, nullptr},
+    {"ZOrder", skList, "Z-Order", 0, 2, kZOrder},
+    {"ProxyPassword", skText, "Proxy Password", 0, 0, nullptr},
+    {"format0", skText, "Format", 0, 0, nullptr},
+    {"BackPic", skPictureFile, "Background", 0, 0, nullptr},
+    {"IconFolder", skFolder, "Icons folder", 0, 0, nullptr},
+    {"Transparent", skTransparency, "Transparency", 0, 0, nullptr},
+    {"PicXY", skPoint, "Icon XY", 0, 0, nullptr},
+    {"TextRect0", skRectangle, "TextRect", 0, 0, nullptr},
+    {"font0", skFont, "Font", 0, 0, nullptr},
+    {"tounid", skNumber, "Town ID #1", 0, 0, nullptr},
+};
+const TPluginInfo kInfo = {static_cast<std::int32_t>(sizeof(TPluginInfo)), "T",   "D", "Nimbora",
+                           static_cast<std::int32_t>(std::size(kItems)),   kItems};
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class SettingsEditorTest : public ::testing::Test {
+protected:
+    SettingsEditorTest() {
+        std::string error;
+        model = SettingsModel::Build(&kInfo, error);
+        editor = std::make_unique<SettingsEditor>(*model, SettingsStore(path, "Nimbora"));
+        store = StarterOpenStore(path.c_str());
+    }
+    ~SettingsEditorTest() override { StarterCloseStore(store); }
+
+    // Sets, applies and loads again, as `veskel config` does.
+    void Set(const std::vector<std::string>& assignments) {
+        std::string error;
+        ASSERT_TRUE(editor->Stage(assignments, error)) << error;
+        ASSERT_TRUE(editor->Apply(error)) << error;
+        ASSERT_TRUE(editor->Load(error)) << error;
+    }
+    std::string Shown(const char* key) {
+        const StoredSetting* stored = editor->Stored(*model->Find(key));
+        if (!stored || !stored->value) {
+            return "(none)";
+        }
+        return TypedTextOf(*model->Find(key), *stored->value);
+    }
+
+    TempFolder folder;
+    std::string path = folder.File("config/plugin.ini");
+    std::optional<SettingsModel> model;
+    std::unique_ptr<SettingsEditor> editor;
+    TConfigStore store = 0;
+};
+
+TEST_F(SettingsEditorTest, EveryKindRoundTripsAndThePlugInReadsIt) {
+    Set({"ZOrder=Always on top", "format0=Влажность: %relwet%\\n\\r%town% ★",
+         "BackPic=/home/me/картинки/back.png", "IconFolder=C:\\icons\\", "Transparent=40",
+         "PicXY=-5, 7", "TextRect0=60,25,179,89",
+         "font0=Liberation Serif,11,116,204,#FF8000,2,#0000FF", "tounid=27612"});
+    struct Case {
+        const char* key;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"ZOrder", "2"},
+        {"format0", "Влажность: %relwet%\\n\\r%town% ★"},
+        {"BackPic", "/home/me/картинки/back.png"},
+        {"IconFolder", "C:\\icons\\"},
+        {"Transparent", "40"},
+        {"PicXY", "-5,7"},
+        {"TextRect0", "60,25,179,89"},
+        {"font0", "Liberation Serif,11,116,204,#FF8000,2,#0000FF"},
+        {"tounid", "27612"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Shown(c.key), c.shown) << c.key;
+    }
+
+    // What the plug-in gets through the store's functions.
+    TCfgHandle handle{};
+    OpenCFGr(store, &handle);
+    FindSection("Nimbora", kSectionRead, &handle);
+    EXPECT_EQ(GetCFGInt("ZOrder", -1, &handle), 2);
+    EXPECT_EQ(GetCFGInt("Transparent", -1, &handle), 40);
+    EXPECT_EQ(GetCFGInt("tounid", -1, &handle), 27612);
+    char text[261];
+    GetCFGString("format0", "", text, sizeof text, &handle);
+    // "★" is not in the code page, so this text stays UTF-8; one that fits is Windows-1251.
+    EXPECT_STREQ(text, "Влажность: %relwet%\\n\\r%town% ★");
+    GetCFGString("BackPic", "", text, sizeof text, &handle);
+    EXPECT_STREQ(text, "/home/me/картинки/back.png");
+    POINT point{};
+    GetCFGPoint("PicXY", &point, &handle);
+    EXPECT_EQ(point.x, -5);
+    EXPECT_EQ(point.y, 7);
+    RECT rect{};
+    GetCFGRect("TextRect0", &rect, &handle);
+    EXPECT_EQ(rect.right, 179);
+    EXPECT_EQ(rect.bottom, 89);
+    TCfgFont font{};
+    GetCFGFontEx("font0", &font, &handle);
+    EXPECT_STREQ(font.FaceName, "Liberation Serif");
+    EXPECT_EQ(font.PointSize, 11);
+    EXPECT_EQ(font.Style, 116);
+    EXPECT_EQ(font.CharSet, 204);
+    EXPECT_EQ(font.Color, 0xFF8000u);
+    EXPECT_EQ(font.Effect, 2);
+    EXPECT_EQ(font.EffectColor, 0x0000FFu);
+    CloseCFGr(&handle);
+
+    // A text that fits the code page is stored in it, as the plug-in's own texts are.
+    Set({"format0=Влажность"});
+    OpenCFGr(store, &handle);
+    FindSection("Nimbora", kSectionRead, &handle);
+    GetCFGString("format0", "", text, sizeof text, &handle);
+    EXPECT_STREQ(text, "\xC2\xEB\xE0\xE6\xED\xEE\xF1\xF2\xFC");
+    CloseCFGr(&handle);
+    EXPECT_EQ(Shown("format0"), "Влажность");
+}
+
+TEST_F(SettingsEditorTest, RefusesWhatDoesNotFitItsKindAndWritesNothing) {
+    Set({"tounid=1"});
+    const std::string before = FileText(path);
+    struct Case {
+        const char* assignment;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"tounid=abc", "tounid: \"abc\" is not a whole number"},
+        {"tounid=99999999999", "tounid: \"99999999999\" is not a whole number"},
+        {"ZOrder=3", "ZOrder: \"3\" is not a choice from 0 to 2 (0 \"Desktop\", 1 \"Normal\", 2 "
+                     "\"Always on top\")"},
+        {"ZOrder=normal", "ZOrder: \"normal\" is not a choice"},
+        {"Transparent=101", "Transparent: \"101\" is not a whole number from 0 to 100"},
+        {"Transparent=-1", "Transparent: \"-1\" is not a whole number from 0 to 100"},
+        {"PicXY=10", "PicXY: \"10\" is not a point X,Y"},
+        {"PicXY=10,20,30", "PicXY: \"10,20,30\" is not a point X,Y"},
+        {"TextRect0=1,2,3", "TextRect0: \"1,2,3\" is not a rectangle"},
+        {"TextRect0=100,0,50,10", "TextRect0: \"100,0,50,10\" is not a rectangle"},
+        {"font0=Arial,0", "font0: \"Arial,0\" is not a font FACE,SIZE,STYLE,CHARSET,#RRGGBB,"
+                          "EFFECT,#RRGGBB (SIZE 1 to 1000, STYLE 0 or 100 plus 16 and 1, CHARSET 0 "
+                          "to 255, EFFECT 0, 1 or 2) (the size is out of range)"},
+        {"font0=Arial,9,200", "(the style is none of"},
+        {"font0=Arial,9,0,1,red", "font0: \"Arial,9,0,1,red\" is not a font"},
+        {"font0=Arial,9,0,1,#000000,3", "(the effect is none of 0, 1, 2)"},
+        {"font0=An extremely long font face name beyond 31,9", "(the face is too long)"},
+        {"font0=Arial,9,0,1,#000000,0,#000000,8", "is not a font"},
+        {"ProxyPassword=*secret", "ProxyPassword: the value is not a password that does not "
+                                  "begin with \"*\""},
+        {"Caption3=x", "no setting \"Caption3\" in the plug-in's table"},
+        {"nosuch=1", "no setting \"nosuch\" in the plug-in's table"},
+        {"=1", "\"=1\" is not KEY=VALUE"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        // A good value beside the bad one is not written either.
+        EXPECT_FALSE(editor->Stage({"tounid=2", c.assignment}, error)) << c.assignment;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.assignment << ": " << error;
+        EXPECT_FALSE(editor->HasStaged()) << c.assignment;
+        ASSERT_TRUE(editor->Apply(error));
+    }
+    EXPECT_EQ(FileText(path), before);
+}
+
+TEST_F(SettingsEditorTest, APasswordIsNeverShownAndANewOneIsStoredForThePlugInToScramble) {
+    EXPECT_EQ(Shown("ProxyPassword"), "(none)");
+    Set({"ProxyPassword=s3cret"});
+    EXPECT_EQ(Shown("ProxyPassword"), "***");
+    // In clear, where the plug-in looks for a password typed anew.
+    EXPECT_NE(FileText(path).find("ProxyPassword=s3cret\n"), std::string::npos);
+
+    // The plug-in's start leaves its mark; giving the mark back keeps the password.
+    std::ofstream(path) << "[Nimbora]\nProxyPassword=***\nHash=\\x0Bx\n";
+    std::string error;
+    ASSERT_TRUE(editor->Load(error));
+    ASSERT_TRUE(editor->Stage({"ProxyPassword=***"}, error)) << error;
+    EXPECT_FALSE(editor->HasStaged());
+    EXPECT_EQ(Shown("ProxyPassword"), "***");
+    Set({"ProxyPassword="});
+    EXPECT_EQ(Shown("ProxyPassword"), "");
+    // A refusal names the key but never echoes what was typed.
+    EXPECT_FALSE(editor->Stage({"ProxyPassword=*hunter2"}, error));
+    EXPECT_EQ(error.find("hunter2"), std::string::npos) << error;
+}
+
+TEST_F(SettingsEditorTest, UnchangedValuesAreNotWrittenAgain) {
+    Set({"tounid=5", "PicXY=1,2"});
+    std::string error;
+    ASSERT_TRUE(editor->Stage({"tounid=5", "PicXY= 1 , 2 "}, error)) << error;
+    EXPECT_FALSE(editor->HasStaged());
+    ASSERT_TRUE(editor->Stage(*model->Find("tounid"), SettingValue{std::int32_t{6}}, error));
+    EXPECT_TRUE(editor->HasStaged());
+    EXPECT_FALSE(editor->Stage(*model->Find("PicXY"), SettingValue{std::int32_t{6}}, error));
+    EXPECT_EQ(error, "PicXY: \"6\" is not a point X,Y");
+}
+
+TEST_F(SettingsEditorTest, AStoreThatCannotBeWrittenChangesNothing) {
+    // Nobody, root included, creates files in /proc; the missing file reads as empty.
+    const std::string unwritable = "/proc/self/nimbora-settings.ini";
+    SettingsEditor locked(*model, SettingsStore(unwritable, "Nimbora"));
+    std::string error;
+    ASSERT_TRUE(locked.Load(error)) << error;
+    ASSERT_TRUE(locked.Stage({"tounid=27612"}, error)) << error;
+    EXPECT_FALSE(locked.Apply(error));
+    EXPECT_EQ(error, "cannot write the store " + unwritable + "; nothing was changed");
+    EXPECT_TRUE(locked.HasStaged());
+
+    // A file where the store's folder should be: the store cannot be read, so it is neither
+    // shown as empty nor replaced.
+    std::ofstream(folder.File("config")) << "a file";
+    EXPECT_FALSE(editor->Load(error));
+    EXPECT_EQ(error, "cannot read the store " + path);
+    ASSERT_TRUE(editor->Stage({"tounid=27612"}, error)) << error;
+    EXPECT_FALSE(editor->Apply(error));
+    EXPECT_EQ(error, "cannot read the store " + path + ", so it is not replaced");
+    EXPECT_EQ(FileText(folder.File("config")), "a file");
+}
+
+TEST_F(SettingsEditorTest, AStoredTextThatDoesNotFitIsReportedNotGuessed) {
+    std::filesystem::create_directories(folder.File("config"));
+    std::ofstream(path) << "[Nimbora]\nPicXY=left\ntounid=12abc\nfont0=Arial,big\n";
+    std::string error;
+    ASSERT_TRUE(editor->Load(error));
+    for (const char* key : {"PicXY", "tounid", "font0"}) {
+        const StoredSetting* stored = editor->Stored(*model->Find(key));
+        ASSERT_NE(stored, nullptr) << key;
+        EXPECT_FALSE(stored->value) << key;
+    }
+    EXPECT_EQ(editor->Stored(*model->Find("PicXY"))->text, "left");
+}
+
+} // namespace
+} // namespace nimbora::test

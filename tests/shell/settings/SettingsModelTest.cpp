@@ -1,0 +1,128 @@
+// The settings model built from plug-in records: the real plug-in files of both builds, and
+// tables broken in the ways a plug-in can break them.
+
+#include "shell/app/SettingsModel.h"
+#include "shell/app/PluginLibrary.h"
+#include "shell/app/SettingsTable.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace nimbora::test {
+namespace {
+
+struct Build {
+    const char* file;
+    const char* mainCaption;
+    const char* ghostChoice;
+    const char* townCaption;
+};
+
+TEST(SettingsModel, RowsOfBothBuildsWithTheirCaptionsInUtf8) {
+    const Build builds[] = {
+        {NIMBORA_PLUGIN_RU, "Основные", "Окно-призрак", "ID города #1"},
+        {NIMBORA_PLUGIN_EN, "Main", "Ghost mode", "Town ID #1"},
+    };
+    for (const Build& build : builds) {
+        SCOPED_TRACE(build.file);
+        PluginLibrary library;
+        std::string error;
+        ASSERT_TRUE(library.open(build.file, error)) << error;
+        const std::optional<SettingsModel> model =
+            SettingsModel::Build(library.getPluginInfo()(), error);
+        ASSERT_TRUE(model) << error;
+        EXPECT_TRUE(model->problems().empty());
+        EXPECT_EQ(model->section(), "Nimbora");
+        ASSERT_EQ(model->rows().size(), 48u);
+        EXPECT_EQ(model->rows()[0].caption, build.mainCaption);
+        EXPECT_FALSE(model->rows()[0].holdsValue);
+        EXPECT_EQ(model->rows()[3].choices.size(), 4u);
+        EXPECT_EQ(model->rows()[3].choices[3], build.ghostChoice);
+        EXPECT_EQ(model->Find("tounid")->caption, build.townCaption);
+        // Heading keys repeat ("Caption3") and hold nothing; value keys are found.
+        EXPECT_EQ(model->Find("Caption3"), nullptr);
+        EXPECT_TRUE(model->Find("ProxyPassword")->secret);
+        EXPECT_FALSE(model->Find("ProxyUserName")->secret);
+        int values = 0;
+        for (const SettingRow& row : model->rows()) {
+            values += row.holdsValue ? 1 : 0;
+        }
+        EXPECT_EQ(values, 40);
+    }
+}
+
+const char* const kTwo[] = {"one", "two"};
+const char* const kWithNull[] = {"one", nullptr};
+
+TPluginInfo Info(const TSettingItem* items, std::int32_t count, const char* section = "S") {
+    return TPluginInfo{
+        static_cast<std::int32_t>(sizeof(TPluginInfo)), "T", "D", section, count, items};
+}
+
+TEST(SettingsModel, ARecordThatCannotBeReadGivesAMessage) {
+    const TSettingItem one[] = {{"k", skNumber, "K", 0, 0, nullptr}};
+    struct Case {
+        TPluginInfo info;
+        const char* message;
+    };
+    const Case cases[] = {
+        {Info(one, -1), "the settings table claims -1 rows"},
+        {Info(one, 10001), "the settings table claims 10001 rows"},
+        {Info(nullptr, 3), "the settings table has no rows"},
+    };
+    std::string error;
+    EXPECT_FALSE(SettingsModel::Build(nullptr, error));
+    EXPECT_EQ(error, "GetPluginInfo gave no record");
+    for (const Case& c : cases) {
+        EXPECT_FALSE(SettingsModel::Build(&c.info, error));
+        EXPECT_EQ(error, c.message);
+    }
+    const TPluginInfo empty = Info(nullptr, 0);
+    const std::optional<SettingsModel> model = SettingsModel::Build(&empty, error);
+    ASSERT_TRUE(model);
+    EXPECT_TRUE(model->rows().empty());
+}
+
+TEST(SettingsModel, BrokenRowsAreShownButHoldNoValue) {
+    const TSettingItem items[] = {
+        {nullptr, skNumber, nullptr, 0, 0, nullptr},         // 0: no key, no caption
+        {"list1", skList, "L", 0, -1, kTwo},                 // 1
+        {"list2", skList, "L", 0, 10000, kTwo},              // 2
+        {"list3", skList, "L", 0, 1, nullptr},               // 3
+        {"list4", skList, "L", 0, 1, kWithNull},             // 4: a null choice reads as ""
+        {"odd", 77, "O", 0, 0, nullptr},                     // 5
+        {"a=b", skText, "E", 0, 0, nullptr},                 // 6: the store cannot hold the key
+        {"fine", skPoint, nullptr, 0, 0, nullptr},           // 7
+        {nullptr, skSectionHeading, nullptr, 0, 0, nullptr}, // 8: headings need no key
+    };
+    const TPluginInfo info = Info(items, 9, nullptr);
+    std::string error;
+    const std::optional<SettingsModel> model = SettingsModel::Build(&info, error);
+    ASSERT_TRUE(model) << error;
+    std::vector<bool> holds;
+    for (const SettingRow& row : model->rows()) {
+        holds.push_back(row.holdsValue);
+    }
+    EXPECT_EQ(holds,
+              (std::vector<bool>{false, false, false, false, true, false, false, true, false}));
+    EXPECT_EQ(model->rows()[4].choices, (std::vector<std::string>{"one", ""}));
+    EXPECT_EQ(model->problems(),
+              (std::vector<std::string>{"the plug-in names no usable settings section",
+                                        "row 0: no key", "row 1: a list with MaxIndex -1",
+                                        "row 2: a list with MaxIndex 10000",
+                                        "row 3: a list with no choices", "row 5: unknown kind 77",
+                                        "row 6: the key \"a=b\" cannot be stored"}));
+    // The text report shows every row and says what is wrong.
+    std::ostringstream out;
+    PrintSettingsTable(out, *model, nullptr);
+    EXPECT_NE(out.str().find("  2  list2          list             L  [no choices]\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("  5  odd            kind 77          O\n"), std::string::npos);
+    EXPECT_NE(out.str().find("problem: row 1: a list with MaxIndex -1\n"), std::string::npos);
+}
+
+} // namespace
+} // namespace nimbora::test
