@@ -18,6 +18,7 @@ namespace nimbora::test {
 namespace {
 
 struct Build {
+    const char* name;
     const char* plugin;
     std::vector<int> towns;
 };
@@ -126,8 +127,9 @@ TEST_P(DemoRun, ShowsThreeTownsWithTheirForecastAndTheHintOnHover) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, DemoRun,
-                         ::testing::Values(Build{NIMBORA_PLUGIN_EN, {3772, 10021, 2600}},
-                                           Build{NIMBORA_PLUGIN_RU, {27612, 26063, 29634}}));
+                         ::testing::Values(Build{"en", NIMBORA_PLUGIN_EN, {3772, 10021, 2600}},
+                                           Build{"ru", NIMBORA_PLUGIN_RU, {27612, 26063, 29634}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace nimbora::test
