@@ -23,6 +23,10 @@ struct Build {
     std::vector<int> towns;
 };
 
+void PrintTo(const Build& build, std::ostream* out) {
+    *out << build.name;
+}
+
 bool StartsInVeskel(const char* plugin) {
     void* library = dlopen(plugin, RTLD_NOW | RTLD_LOCAL);
     const bool starts =
@@ -129,7 +133,9 @@ TEST_P(DemoRun, ShowsThreeTownsWithTheirForecastAndTheHintOnHover) {
 INSTANTIATE_TEST_SUITE_P(Builds, DemoRun,
                          ::testing::Values(Build{"en", NIMBORA_PLUGIN_EN, {3772, 10021, 2600}},
                                            Build{"ru", NIMBORA_PLUGIN_RU, {27612, 26063, 29634}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Build>& build) {
+                             return std::string(build.param.name);
+                         });
 
 } // namespace
 } // namespace nimbora::test
