@@ -14,6 +14,8 @@ namespace {
 
 constexpr const char* kSkinGroup = "Skin";
 constexpr const char* kSkinFolderKey = "Folder";
+// Plug-ins read picture and folder settings into buffers of 261 bytes.
+constexpr std::size_t kMaxPathBytes = 260;
 
 struct GFree {
     void operator()(void* memory) const { g_free(memory); }
@@ -103,6 +105,11 @@ std::optional<std::string> CheckedValue(const TSettingItem& item, const std::str
             return std::nullopt;
         }
         const std::string path = Joined(skinFolder, relative);
+        if (path.size() > kMaxPathBytes) {
+            problem = "names " + path + ", longer than the " + std::to_string(kMaxPathBytes) +
+                      " bytes a plug-in reads";
+            return std::nullopt;
+        }
         if (item.Kind == skFolder && !g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
             problem = "names the folder " + path + ", which does not exist";
             return std::nullopt;

@@ -12,7 +12,8 @@
 // Every key must be a setting of the plug-in's settings table, written as the store writes
 // that kind of value (numbers, "x,y" points, rectangles, fonts, texts; see
 // shell/starter/ValueText.h). Picture paths must name readable PNG files and folder paths
-// existing folders; the shell writes them into the store as absolute paths.
+// existing folders, in at most 260 bytes; the shell writes them into the store as absolute
+// paths.
 //
 // Seeding happens only when the store file is missing or holds no group; a store that holds
 // anything, or that cannot be read, is never touched. A defaults file with anything wrong in

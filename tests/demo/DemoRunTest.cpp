@@ -18,9 +18,14 @@ namespace nimbora::test {
 namespace {
 
 struct Build {
+    const char* name;
     const char* plugin;
     std::vector<int> towns;
 };
+
+void PrintTo(const Build& build, std::ostream* out) {
+    *out << build.name;
+}
 
 bool StartsInVeskel(const char* plugin) {
     void* library = dlopen(plugin, RTLD_NOW | RTLD_LOCAL);
@@ -126,8 +131,11 @@ TEST_P(DemoRun, ShowsThreeTownsWithTheirForecastAndTheHintOnHover) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, DemoRun,
-                         ::testing::Values(Build{NIMBORA_PLUGIN_EN, {3772, 10021, 2600}},
-                                           Build{NIMBORA_PLUGIN_RU, {27612, 26063, 29634}}));
+                         ::testing::Values(Build{"en", NIMBORA_PLUGIN_EN, {3772, 10021, 2600}},
+                                           Build{"ru", NIMBORA_PLUGIN_RU, {27612, 26063, 29634}}),
+                         [](const ::testing::TestParamInfo<Build>& build) {
+                             return std::string(build.param.name);
+                         });
 
 } // namespace
 } // namespace nimbora::test

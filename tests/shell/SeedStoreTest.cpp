@@ -52,11 +52,17 @@ std::string Value(const std::string& store, const char* key, const char* section
     return text;
 }
 
+// A folder deep enough that a picture in it has a path longer than a plug-in reads.
+const std::string kDeep =
+    std::string(100, 'a') + "/" + std::string(100, 'b') + "/" + std::string(60, 'c');
+
 class SeedStore : public ::testing::Test {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(folder.File("skin/icons"));
         WriteSolidPng(folder.File("skin/back.png"), 4, 4, 0.2, 0.3, 0.4);
+        std::filesystem::create_directories(folder.File("skin/" + kDeep));
+        WriteSolidPng(folder.File("skin/" + kDeep + "/back.png"), 4, 4, 0.2, 0.3, 0.4);
         Write(folder.File("skin/broken.png"), "not a picture");
     }
     std::string Defaults(const std::string& section) {
@@ -131,6 +137,7 @@ TEST_F(SeedStore, AWrongDefaultsFileSeedsNothingAndSaysWhat) {
         {skin + "[Sec]\nBack=missing.png\n", "missing or not a PNG"},
         {skin + "[Sec]\nBack=broken.png\n", "missing or not a PNG"},
         {skin + "[Sec]\nIcons=back.png\n", "does not exist"},
+        {skin + "[Sec]\nBack=" + kDeep + "/back.png\n", "longer than the 260 bytes"},
     };
     for (const Case& c : cases) {
         Write(defaults, c.file);
