@@ -13,6 +13,7 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <sys/wait.h>
@@ -375,7 +376,10 @@ TEST_F(VeskelProgram, ATerminationSignalEndsARunCleanly) {
     ASSERT_NE(process, nullptr);
     const Child child(process);
     // Wait for the line that says it runs, then end it.
-    GDataInputStream* err = g_data_input_stream_new(g_subprocess_get_stderr_pipe(process));
+    // Open until the end: a veskel that writes to a closed pipe would die of SIGPIPE.
+    const std::unique_ptr<GDataInputStream, void (*)(gpointer)> errStream(
+        g_data_input_stream_new(g_subprocess_get_stderr_pipe(process)), g_object_unref);
+    GDataInputStream* err = errStream.get();
     std::string seen;
     for (int i = 0; i < 20 && !Has(seen, "runs; SIGINT or SIGTERM ends it"); ++i) {
         gchar* line = g_data_input_stream_read_line(err, nullptr, nullptr, nullptr);
@@ -386,7 +390,6 @@ TEST_F(VeskelProgram, ATerminationSignalEndsARunCleanly) {
         seen += "\n";
         g_free(line);
     }
-    g_object_unref(err);
     ASSERT_TRUE(Has(seen, "runs; SIGINT or SIGTERM ends it")) << seen;
     g_subprocess_send_signal(process, SIGTERM);
     ASSERT_TRUE(g_subprocess_wait(process, nullptr, nullptr));
