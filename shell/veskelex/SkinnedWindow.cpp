@@ -100,7 +100,9 @@ std::int32_t VESKEL_STDCALL SkinnedWindow::InsertPicture(std::int32_t index, std
 }
 
 void VESKEL_STDCALL SkinnedWindow::DeleteLayer(std::int32_t index) {
-    layers_.remove(index);
+    if (layers_.remove(index)) {
+        sendHints(); // no tooltip over a layer that has gone
+    }
 }
 
 std::int32_t VESKEL_STDCALL SkinnedWindow::InsertCanvas(std::int32_t index, std::int32_t x,
