@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -27,7 +28,7 @@ std::string ReadAll(const std::string& path) {
 // One veskel process with its error output collected; ended when the object goes.
 class Veskel {
 public:
-    explicit Veskel(const std::string& configDir, const std::string& display) {
+    Veskel(const std::string& configDir, const std::string& display, int scale = 0) {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) {
             return;
@@ -35,6 +36,9 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             dup2(fds[1], 2);
+            if (scale > 0) {
+                setenv("GDK_SCALE", std::to_string(scale).c_str(), 1);
+            }
             if (display.empty()) {
                 unsetenv("DISPLAY");
             } else {
@@ -189,6 +193,32 @@ TEST_F(VeskelOnDesktop, TheTestPluginIsAWidgetAPersonCanUse) {
     EXPECT_EQ(veskel.wait(std::chrono::seconds(15)), 0) << veskel.errors();
     EXPECT_TRUE(XServer::WaitFor([&] { return desktop.findByTitle(GtkBackend::Title(1)) == 0; },
                                  std::chrono::seconds(5)));
+}
+
+// On a screen scaled by two, the plug-in's pixels and positions are logical ones.
+TEST_F(VeskelOnDesktop, AScaledScreenDoublesPlaceAndSize) {
+    XServer& desktop = Desktop();
+    Veskel veskel(folder_.File("config"), desktop.display(), 2);
+    unsigned long main = 0;
+    ASSERT_TRUE(XServer::WaitFor(
+        [&] {
+            main = desktop.findByTitle(GtkBackend::Title(1));
+            return main && desktop.viewable(main);
+        },
+        std::chrono::seconds(15)))
+        << veskel.errors();
+    const std::optional<XRect> place = desktop.geometry(main);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->x, 200);
+    EXPECT_EQ(place->y, 100);
+    EXPECT_EQ(place->width, 320);
+    EXPECT_EQ(place->height, 180);
+    if (const char* keep = std::getenv("NIMBORA_DESKTOP_SHOTS")) {
+        std::string ignored;
+        desktop.screenshot(std::string(keep) + "/scaled.png", ignored);
+    }
+    veskel.terminate();
+    EXPECT_EQ(veskel.wait(std::chrono::seconds(15)), 0) << veskel.errors();
 }
 
 TEST_F(VeskelOnDesktop, WithoutADisplayItRunsOffscreenAndSaysSo) {
