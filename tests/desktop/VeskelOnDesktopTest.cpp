@@ -12,8 +12,10 @@
 #include <fstream>
 #include <glib.h>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace nimbora::test {
 namespace {
@@ -33,19 +35,31 @@ public:
         if (pipe2(fds, O_CLOEXEC) != 0) {
             return;
         }
+        // Everything the child needs is made before the fork: other threads may hold locks.
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e) {
+            if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "GDK_SCALE=", 10) != 0) {
+                environment.emplace_back(*e);
+            }
+        }
+        if (!display.empty()) {
+            environment.push_back("DISPLAY=" + display);
+        }
+        if (scale > 0) {
+            environment.push_back("GDK_SCALE=" + std::to_string(scale));
+        }
+        std::vector<char*> envp;
+        for (std::string& e : environment) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        const char* const argv[] = {VESKEL_PROGRAM,    "run",       "--config-dir",
+                                    configDir.c_str(), TEST_PLUGIN, nullptr};
         pid_ = fork();
         if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlives the tests
             dup2(fds[1], 2);
-            if (scale > 0) {
-                setenv("GDK_SCALE", std::to_string(scale).c_str(), 1);
-            }
-            if (display.empty()) {
-                unsetenv("DISPLAY");
-            } else {
-                setenv("DISPLAY", display.c_str(), 1);
-            }
-            execl(VESKEL_PROGRAM, VESKEL_PROGRAM, "run", "--config-dir", configDir.c_str(),
-                  TEST_PLUGIN, static_cast<char*>(nullptr));
+            execve(VESKEL_PROGRAM, const_cast<char* const*>(argv), envp.data());
             _exit(127);
         }
         close(fds[1]);
