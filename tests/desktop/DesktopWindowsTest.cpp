@@ -124,8 +124,8 @@ TEST_F(DesktopWindows, TheWindowManagerKeepsThemOutOfTheWayAtTheirLevel) {
     EXPECT_TRUE(WaitFor([&] { return Desktop().viewable(windows[1]); }));
 }
 
-// Hidden while the cursor is over it, back when the cursor leaves; a hidden window and
-// SetVisible(0) agree; a position off the screen is brought back.
+// Hidden while the cursor is over it, back when the cursor leaves; a window without a size
+// stays unmapped; a position off the screen is brought back.
 TEST_F(DesktopWindows, HideOnMouseOverAndOffScreenPositions) {
     const std::string picture = folder().File("edge.png");
     WriteEdgePicture(picture);
@@ -141,9 +141,13 @@ TEST_F(DesktopWindows, HideOnMouseOverAndOffScreenPositions) {
     EXPECT_TRUE(
         WaitFor([&] { return backend().xid(shy) && Desktop().viewable(backend().xid(shy)); }));
 
+    // A window whose picture cannot be read has no size: it is never mapped (not even as a
+    // black pixel). The window made after it is the proof that the desktop has caught up.
+    const HWND empty = MakeWindow(50, 50, 1, VWF_STANDARD, folder().File("missing.png"));
     const HWND lost = MakeWindow(5000, -3000, 1, VWF_STANDARD, picture);
     const unsigned long lostXid = MappedXid(lost);
     ASSERT_NE(lostXid, 0u);
+    EXPECT_EQ(backend().xid(empty), 0u);
     RECT rect{};
     GetWindowRect(lost, &rect);
     EXPECT_EQ(rect.left, 1280 - 120);
