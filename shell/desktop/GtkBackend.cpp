@@ -87,6 +87,17 @@ POINT RootPoint(double x, double y) {
     return {static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
 }
 
+// The topmost hint whose area holds the point, or null.
+const HintView* HintAt(const std::vector<HintView>& hints, int x, int y) {
+    for (auto it = hints.rbegin(); it != hints.rend(); ++it) {
+        const RECT& a = it->area;
+        if (x >= a.left && x < a.right && y >= a.top && y < a.bottom) {
+            return &*it;
+        }
+    }
+    return nullptr;
+}
+
 InputRouter* Router() {
     WindowSystem* system = WindowSystem::running();
     return system ? &system->input() : nullptr;
@@ -219,17 +230,15 @@ struct GtkBackendSignals {
 
     static gboolean Tooltip(GtkWidget*, gint x, gint y, gboolean, GtkTooltip* tooltip,
                             gpointer data) {
-        auto* shown = static_cast<GtkBackend::Shown*>(data);
-        for (auto it = shown->hints.rbegin(); it != shown->hints.rend(); ++it) {
-            const RECT& a = it->area;
-            if (x >= a.left && x < a.right && y >= a.top && y < a.bottom) {
-                gtk_tooltip_set_text(tooltip, Readable(it->text).c_str());
-                const GdkRectangle area{a.left, a.top, a.right - a.left, a.bottom - a.top};
-                gtk_tooltip_set_tip_area(tooltip, &area);
-                return TRUE;
-            }
+        const HintView* hint = HintAt(static_cast<GtkBackend::Shown*>(data)->hints, x, y);
+        if (!hint) {
+            return FALSE;
         }
-        return FALSE;
+        gtk_tooltip_set_text(tooltip, Readable(hint->text).c_str());
+        const RECT& a = hint->area;
+        const GdkRectangle area{a.left, a.top, a.right - a.left, a.bottom - a.top};
+        gtk_tooltip_set_tip_area(tooltip, &area);
+        return TRUE;
     }
 
     static void CompositedChanged(GdkScreen*, gpointer data) {
@@ -352,7 +361,8 @@ void GtkBackend::apply(Shown& shown) {
     RECT rect = v.rect;
     const int width = std::max<int>(1, rect.right - rect.left);
     const int height = std::max<int>(1, rect.bottom - rect.top);
-    const bool show = v.visible && !v.veiled;
+    // A window without a picture has no size: nothing to show (not even one pixel).
+    const bool show = v.visible && !v.veiled && rect.right > rect.left && rect.bottom > rect.top;
     InputRouter* router = Router();
     if (show && !placing_ && !(router && router->moving())) {
         std::vector<RECT> monitors;
@@ -636,17 +646,9 @@ unsigned long GtkBackend::xid(HWND window) const {
 
 std::string GtkBackend::tooltipAt(HWND window, POINT point) const {
     const auto it = windows_.find(window);
-    if (it == windows_.end()) {
-        return {};
-    }
-    const std::vector<HintView>& hints = it->second->hints;
-    for (auto h = hints.rbegin(); h != hints.rend(); ++h) {
-        const RECT& a = h->area;
-        if (point.x >= a.left && point.x < a.right && point.y >= a.top && point.y < a.bottom) {
-            return Readable(h->text);
-        }
-    }
-    return {};
+    const HintView* hint =
+        it == windows_.end() ? nullptr : HintAt(it->second->hints, point.x, point.y);
+    return hint ? Readable(hint->text) : std::string();
 }
 
 } // namespace nimbora

@@ -105,6 +105,7 @@ std::int32_t VESKEL_STDCALL SkinnedWindow::InsertPicture(std::int32_t index, std
 
 void VESKEL_STDCALL SkinnedWindow::DeleteLayer(std::int32_t index) {
     if (layers_.remove(index)) {
+        sendHints(); // no tooltip over a layer that has gone
         changed();
     }
 }

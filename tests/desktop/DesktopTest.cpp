@@ -59,7 +59,8 @@ HWND DesktopTest::MakeWindow(int x, int y, int zOrder, std::uint32_t flags, cons
         return nullptr;
     }
     w->AddRef();
-    EXPECT_EQ(w->LoadPicture(path.c_str()), 0) << path;
+    const bool exists = g_file_test(path.c_str(), G_FILE_TEST_EXISTS);
+    EXPECT_EQ(w->LoadPicture(path.c_str()) == 0, exists) << path;
     w->SetVisible(1);
     w->Redraw();
     windows_.push_back(w);

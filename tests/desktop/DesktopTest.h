@@ -51,7 +51,7 @@ protected:
     GtkBackend& backend() { return *backend_; }
     TempFolder& folder() { return folder_; }
 
-    // A shown window with the picture at `path` as its background.
+    // A shown window with the picture at `path` as its background (none when it is missing).
     HWND MakeWindow(int x, int y, int zOrder, std::uint32_t flags, const std::string& path,
                     int transparent = 0);
     // The window's X id once it is mapped (0 after the time limit).

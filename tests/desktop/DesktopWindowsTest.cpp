@@ -70,7 +70,7 @@ TEST_F(DesktopWindows, EdgesAreCleanWithAndWithoutACompositor) {
 }
 
 // What the window manager is told: no taskbar or pager entry, every workspace, no focus,
-// and the layer of the z-order.
+// and the layer of the z-order; the desktop level survives "show desktop".
 TEST_F(DesktopWindows, TheWindowManagerKeepsThemOutOfTheWayAtTheirLevel) {
     const std::string picture = folder().File("edge.png");
     WriteEdgePicture(picture);
@@ -87,6 +87,7 @@ TEST_F(DesktopWindows, TheWindowManagerKeepsThemOutOfTheWayAtTheirLevel) {
         {2, VWF_STANDARD, "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_STATE_ABOVE",
          "_NET_WM_STATE_BELOW"},
     };
+    std::vector<unsigned long> windows;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.zOrder);
         const HWND window = MakeWindow(100 + 200 * c.zOrder, 500, c.zOrder, c.flags, picture);
@@ -113,11 +114,18 @@ TEST_F(DesktopWindows, TheWindowManagerKeepsThemOutOfTheWayAtTheirLevel) {
         EXPECT_EQ(place->y, 500);
         EXPECT_EQ(place->width, 120);
         EXPECT_EQ(place->height, 80);
+        windows.push_back(xid);
     }
+    // "Show desktop" keeps the desktop-level window on the screen.
+    ASSERT_EQ(Desktop().run({"wmctrl", "-k", "on"}).status, 0);
+    EXPECT_TRUE(WaitFor([&] { return !Desktop().viewable(windows[1]); }));
+    EXPECT_TRUE(Desktop().viewable(windows[0]));
+    ASSERT_EQ(Desktop().run({"wmctrl", "-k", "off"}).status, 0);
+    EXPECT_TRUE(WaitFor([&] { return Desktop().viewable(windows[1]); }));
 }
 
-// Hidden while the cursor is over it, back when the cursor leaves; a hidden window and
-// SetVisible(0) agree; a position off the screen is brought back.
+// Hidden while the cursor is over it, back when the cursor leaves; a window without a size
+// stays unmapped; a position off the screen is brought back.
 TEST_F(DesktopWindows, HideOnMouseOverAndOffScreenPositions) {
     const std::string picture = folder().File("edge.png");
     WriteEdgePicture(picture);
@@ -133,9 +141,13 @@ TEST_F(DesktopWindows, HideOnMouseOverAndOffScreenPositions) {
     EXPECT_TRUE(
         WaitFor([&] { return backend().xid(shy) && Desktop().viewable(backend().xid(shy)); }));
 
+    // A window whose picture cannot be read has no size: it is never mapped (not even as a
+    // black pixel). The window made after it is the proof that the desktop has caught up.
+    const HWND empty = MakeWindow(50, 50, 1, VWF_STANDARD, folder().File("missing.png"));
     const HWND lost = MakeWindow(5000, -3000, 1, VWF_STANDARD, picture);
     const unsigned long lostXid = MappedXid(lost);
     ASSERT_NE(lostXid, 0u);
+    EXPECT_EQ(backend().xid(empty), 0u);
     RECT rect{};
     GetWindowRect(lost, &rect);
     EXPECT_EQ(rect.left, 1280 - 120);

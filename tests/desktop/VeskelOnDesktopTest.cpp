@@ -6,13 +6,16 @@
 
 #include <cairo.h>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <glib.h>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace nimbora::test {
 namespace {
@@ -27,21 +30,36 @@ std::string ReadAll(const std::string& path) {
 // One veskel process with its error output collected; ended when the object goes.
 class Veskel {
 public:
-    explicit Veskel(const std::string& configDir, const std::string& display) {
+    Veskel(const std::string& configDir, const std::string& display, int scale = 0) {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) {
             return;
         }
+        // Everything the child needs is made before the fork: other threads may hold locks.
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e) {
+            if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "GDK_SCALE=", 10) != 0) {
+                environment.emplace_back(*e);
+            }
+        }
+        if (!display.empty()) {
+            environment.push_back("DISPLAY=" + display);
+        }
+        if (scale > 0) {
+            environment.push_back("GDK_SCALE=" + std::to_string(scale));
+        }
+        std::vector<char*> envp;
+        for (std::string& e : environment) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        const char* const argv[] = {VESKEL_PROGRAM,    "run",       "--config-dir",
+                                    configDir.c_str(), TEST_PLUGIN, nullptr};
         pid_ = fork();
         if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlives the tests
             dup2(fds[1], 2);
-            if (display.empty()) {
-                unsetenv("DISPLAY");
-            } else {
-                setenv("DISPLAY", display.c_str(), 1);
-            }
-            execl(VESKEL_PROGRAM, VESKEL_PROGRAM, "run", "--config-dir", configDir.c_str(),
-                  TEST_PLUGIN, static_cast<char*>(nullptr));
+            execve(VESKEL_PROGRAM, const_cast<char* const*>(argv), envp.data());
             _exit(127);
         }
         close(fds[1]);
@@ -189,6 +207,32 @@ TEST_F(VeskelOnDesktop, TheTestPluginIsAWidgetAPersonCanUse) {
     EXPECT_EQ(veskel.wait(std::chrono::seconds(15)), 0) << veskel.errors();
     EXPECT_TRUE(XServer::WaitFor([&] { return desktop.findByTitle(GtkBackend::Title(1)) == 0; },
                                  std::chrono::seconds(5)));
+}
+
+// On a screen scaled by two, the plug-in's pixels and positions are logical ones.
+TEST_F(VeskelOnDesktop, AScaledScreenDoublesPlaceAndSize) {
+    XServer& desktop = Desktop();
+    Veskel veskel(folder_.File("config"), desktop.display(), 2);
+    unsigned long main = 0;
+    ASSERT_TRUE(XServer::WaitFor(
+        [&] {
+            main = desktop.findByTitle(GtkBackend::Title(1));
+            return main && desktop.viewable(main);
+        },
+        std::chrono::seconds(15)))
+        << veskel.errors();
+    const std::optional<XRect> place = desktop.geometry(main);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->x, 200);
+    EXPECT_EQ(place->y, 100);
+    EXPECT_EQ(place->width, 320);
+    EXPECT_EQ(place->height, 180);
+    if (const char* keep = std::getenv("NIMBORA_DESKTOP_SHOTS")) {
+        std::string ignored;
+        desktop.screenshot(std::string(keep) + "/scaled.png", ignored);
+    }
+    veskel.terminate();
+    EXPECT_EQ(veskel.wait(std::chrono::seconds(15)), 0) << veskel.errors();
 }
 
 TEST_F(VeskelOnDesktop, WithoutADisplayItRunsOffscreenAndSaysSo) {

@@ -237,5 +237,64 @@ TEST_F(Input, LockedGhostAndHiddenWindowsTakeNoInput) {
     EXPECT_EQ(input().click(locked, {1, 1}), InputResult::Delivered);
 }
 
+// A desktop reports presses, motions and releases: the move starts once the pointer has gone
+// the drag threshold, follows it without mouse moves, and ends once at the release.
+TEST_F(Input, ADesktopDragStartsPastTheThresholdAndEndsOnce) {
+    InputRouter& router = input();
+    router.buttonDown(main, {110, 210}, MouseButton::Left, false);
+    router.pointerMoved(main, {110 + kDragThreshold - 1, 210});
+    system().drain();
+    EXPECT_EQ(Messages(), (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_MOUSEMOVE}));
+    got.clear();
+    for (int step = 1; step <= 4; ++step) {
+        router.pointerMoved(main, {110 + 5 * step, 210 + 3 * step});
+    }
+    EXPECT_TRUE(router.moving());
+    router.buttonUp(main, {130, 222}, MouseButton::Left);
+    system().drain();
+    EXPECT_EQ(Messages(), (std::vector<UINT>{WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}));
+    RECT rect{};
+    GetWindowRect(main, &rect);
+    EXPECT_EQ(rect.left, 120); // the pressed point of the window stays under the pointer
+    EXPECT_EQ(rect.top, 212);
+    EXPECT_FALSE(router.moving());
+
+    // A press and a release in place, and the second press of a double-click.
+    got.clear();
+    router.buttonDown(main, {130, 222}, MouseButton::Left, false);
+    router.buttonUp(main, {130, 222}, MouseButton::Left);
+    router.buttonDown(main, {130, 222}, MouseButton::Left, true);
+    router.buttonUp(main, {130, 222}, MouseButton::Left);
+    system().drain();
+    EXPECT_EQ(Messages(),
+              (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
+    EXPECT_EQ(got[0].lParam, PointParam({10, 10}));
+}
+
+TEST_F(Input, HideOnMouseOverVeilsTheWindowUntilTheCursorLeavesItsRectangle) {
+    const std::string back = folder().File("back.png");
+    const HWND shy = Make(300, 0, VWF_STANDARD | VWF_HIDEONHOVER, back);
+    InputRouter& router = input();
+    EXPECT_EQ(router.pointerMoved(shy, {310, 10}), InputResult::Veiled);
+    ASSERT_TRUE(backend().window(shy));
+    EXPECT_TRUE(backend().window(shy)->veiled);
+    EXPECT_EQ(router.click(shy, {5, 5}), InputResult::Veiled);
+    router.pointerAt({379, 39}); // its last pixel
+    EXPECT_TRUE(backend().window(shy)->veiled);
+    router.pointerAt({380, 39});
+    EXPECT_FALSE(backend().window(shy)->veiled);
+    // Over another window, and off every window, the veil goes too.
+    router.moveTo(shy, {1, 1});
+    router.moveTo(main, {1, 1});
+    EXPECT_FALSE(backend().window(shy)->veiled);
+    router.moveTo(shy, {1, 1});
+    router.leave();
+    EXPECT_FALSE(backend().window(shy)->veiled);
+    system().drain();
+    for (const Got& g : got) {
+        EXPECT_NE(g.window, shy) << g.message;
+    }
+}
+
 } // namespace
 } // namespace nimbora::test

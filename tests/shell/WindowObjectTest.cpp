@@ -261,8 +261,26 @@ TEST_F(WindowObject, KeepsHintsPerLayerAndTheUserFlag) {
     ASSERT_NE(skin, nullptr);
     ASSERT_EQ(skin->layers().layers().size(), 1u);
     EXPECT_EQ(skin->layers().layers().at(0).hint, "line 1\rline 2");
+    // The backend hears of every hint with its layer's area, lowest layer first.
+    const int canvas = window->InsertCanvas(3, 10, 12, 20, 30, kLayerBlend, kCanvasClear);
+    window->SetLayerHint(canvas, "canvas");
+    std::vector<HintView> hints = backend().hints(window->GetHandle());
+    ASSERT_EQ(hints.size(), 2u);
+    EXPECT_EQ(hints[0].text, "line 1\rline 2");
+    EXPECT_EQ(hints[0].area.right, 100);
+    EXPECT_EQ(hints[0].area.bottom, 60);
+    EXPECT_EQ(hints[1].text, "canvas");
+    EXPECT_EQ(hints[1].area.left, 10);
+    EXPECT_EQ(hints[1].area.top, 12);
+    EXPECT_EQ(hints[1].area.right, 30);
+    EXPECT_EQ(hints[1].area.bottom, 42);
     window->SetLayerHint(0, nullptr);
     EXPECT_EQ(skin->layers().layers().at(0).hint, "");
+    hints = backend().hints(window->GetHandle());
+    ASSERT_EQ(hints.size(), 1u);
+    EXPECT_EQ(hints[0].text, "canvas");
+    window->DeleteLayer(canvas);
+    EXPECT_TRUE(backend().hints(window->GetHandle()).empty());
 
     EXPECT_EQ(window->GetUserFlag(), 0);
     window->SetUserFlag(1);

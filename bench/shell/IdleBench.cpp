@@ -1,0 +1,165 @@
+// What five forecast-like windows cost while nothing happens, offscreen and as real windows
+// on a desktop (an X server: DISPLAY, or a private Xvfb with a window manager when there is
+// none): the loop's wake-ups per second and the resident memory the windows and their
+// backend add. Each iteration is one second of idle loop with a 59-second timer armed, as
+// the plug-in has.
+//
+// Counters: wakeups_per_s (polls of the loop, less the one that ends the second),
+// added_MB (resident memory after setting up, less before), added_private_MB (the part of it
+// that is the process's own rather than mapped files such as shared libraries), rss_MB
+// (resident now).
+
+#include "host/VeskelEx.h"
+#include "host/VeskelSDK.h"
+#include "host/WindowSystem.h"
+#include "shell/desktop/GtkBackend.h"
+#include "shell/veskelex/OffscreenBackend.h"
+#include "shell/veskelex/WindowSystem.h"
+#include "tests/support/XServer.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <fstream>
+#include <glib.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace nimbora {
+namespace {
+
+const std::string kBack = std::string(BENCH_PICTURES) + "/back.png";
+const std::string kIcon = std::string(BENCH_PICTURES) + "/0.png";
+
+int polls = 0;
+
+gint CountingPoll(GPollFD* fds, guint count, gint timeout) {
+    ++polls;
+    return g_poll(fds, count, timeout);
+}
+
+// A field of /proc/self/status in megabytes: VmRSS (all resident), RssAnon (private:
+// heap, stacks) or RssFile (mapped files, mostly shared libraries).
+double StatusMegabytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::stod(line.substr(field.size() + 1)) / 1024.0; // kB
+        }
+    }
+    return 0;
+}
+
+double ResidentMegabytes() {
+    return StatusMegabytes("VmRSS");
+}
+
+void VESKEL_STDCALL Tick(HWND, UINT, UINT_PTR, DWORD) {}
+
+void Pump(int milliseconds) {
+    const gint64 end = g_get_monotonic_time() + gint64{milliseconds} * 1000;
+    while (g_get_monotonic_time() < end) {
+        g_main_context_iteration(nullptr, FALSE);
+        g_usleep(1000);
+    }
+}
+
+void Idle(benchmark::State& state, bool desktop) {
+    const double before = ResidentMegabytes();
+    const double privateBefore = StatusMegabytes("RssAnon");
+    std::unique_ptr<Backend> backend;
+    if (desktop) {
+        std::string error;
+        backend = GtkBackend::Open(error);
+        if (!backend) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    } else {
+        backend = std::make_unique<OffscreenBackend>();
+    }
+    WindowSystem::Instance().start(std::move(backend), ClockMode::Real);
+    HFONT font = CreateFontA(-13, 0, 0, 0, 700, 0, 0, 0, 204, 0, 0, 0, 0, "DejaVu Sans");
+    std::vector<VeskelWND*> windows;
+    for (int i = 0; i < 5; ++i) {
+        VeskelWND* w = CreateVeskelWND(100 + 180 * i, 50, 0, 1, VWF_STANDARD, nullptr, 0, 0);
+        w->AddRef();
+        w->LoadPicture(kBack.c_str());
+        w->InsertPicture(1, 8, 8, kIcon.c_str(), kLayerBlend, kPictureFromFile);
+        RECT back{};
+        w->GetLayerRect(0, &back);
+        w->InsertCanvas(2, 0, 0, back.right, back.bottom, kLayerBlend, kCanvasClear);
+        const RECT text{44, 8, 156, 80};
+        w->DrawLayerText(2, "15/01 \xCF\xEE\xED\xE5\xE4\xE5\xEB\xFC\xED\xE8\xEA", &text, font, 0,
+                         0xFFFFFF, teShadow, 0);
+        w->SetLayerHint(0, "Town\rLine");
+        w->SetVisible(1);
+        w->Redraw();
+        SetTimer(w->GetHandle(), 0, 59000, &Tick);
+        windows.push_back(w);
+    }
+    Pump(500); // mapped, painted, settled
+    const double added = ResidentMegabytes() - before;
+    const double addedPrivate = StatusMegabytes("RssAnon") - privateBefore;
+
+    g_main_context_set_poll_func(nullptr, &CountingPoll);
+    double wakeups = 0;
+    for (auto _ : state) {
+        polls = 0;
+        GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+        g_timeout_add(
+            1000,
+            [](gpointer l) {
+                g_main_loop_quit(static_cast<GMainLoop*>(l));
+                return G_SOURCE_REMOVE;
+            },
+            loop);
+        g_main_loop_run(loop);
+        g_main_loop_unref(loop);
+        wakeups += polls - 1;
+    }
+    g_main_context_set_poll_func(nullptr, nullptr);
+    state.counters["wakeups_per_s"] =
+        wakeups / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["added_MB"] = added;
+    state.counters["added_private_MB"] = addedPrivate;
+    state.counters["rss_MB"] = ResidentMegabytes();
+
+    for (VeskelWND* w : windows) {
+        DestroyWindow(w->GetHandle());
+    }
+    DeleteObject(font);
+    WindowSystem::Instance().shutdown();
+}
+
+void BM_IdleOffscreen(benchmark::State& state) {
+    Idle(state, false);
+}
+void BM_IdleDesktop(benchmark::State& state) {
+    Idle(state, true);
+}
+// Offscreen first: the desktop's memory is what it adds on top.
+BENCHMARK(BM_IdleOffscreen)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IdleDesktop)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+} // namespace nimbora
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    // A private desktop when none is given.
+    nimbora::test::XServer server;
+    const char* display = g_getenv("DISPLAY");
+    if (!display || !*display) {
+        std::string error;
+        if (!server.start(error)) {
+            std::fprintf(stderr, "bench_desktop: %s; the desktop run is skipped\n", error.c_str());
+        }
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    server.stop();
+    return 0;
+}
