@@ -124,7 +124,7 @@ TEST_F(EnglishBuild, AMoveOfTheFirstWindowMovesTheGroupAndEveryMoveSavesAllFive)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        StoreLines lines = TownLines({27612, 0, 1234, 0, 0}); // hidden windows follow as well
+        StoreLines lines = TownLines({7, 0, 9, 0, 0}); // hidden windows follow as well
         for (const auto& line : PositionLines(kPositions)) {
             lines.push_back(line);
         }
