@@ -181,6 +181,8 @@ TEST_F(EnglishBuild, StoppingWithDownloadsStalledAtTheServerEndsAtOnce) {
     // the start time), then waits for the next.
     veskel.Write("print\n");
     ASSERT_TRUE(server.WaitForRequests(2, seconds(30)));
+    // Refreshes asked for while the windows' refreshes still run change nothing.
+    veskel.Write("rclick 1 5,5\nmenu 1026\nrclick 3 5,5\nmenu 1028\nprint\n");
     const auto stop = steady_clock::now();
     veskel.Write("quit\n");
     veskel.CloseInput();
@@ -190,8 +192,9 @@ TEST_F(EnglishBuild, StoppingWithDownloadsStalledAtTheServerEndsAtOnce) {
     EXPECT_EQ(veskel.Err(), "");
     EXPECT_LT(took, seconds(15)) << "the stop waited for the downloads' own limit";
     const auto lists = PrintedLists(veskel.Out());
-    ASSERT_EQ(lists.size(), 1u) << veskel.Out();
-    EXPECT_TRUE(Window(lists[0], 1).visible);
+    ASSERT_EQ(lists.size(), 2u) << veskel.Out();
+    EXPECT_TRUE(Window(lists[1], 1).visible);
+    EXPECT_EQ(server.RequestCount(), 2u);
 }
 
 TEST_F(EnglishBuild, NonsenseInTheStoreStartsWhatItCan) {
