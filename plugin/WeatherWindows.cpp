@@ -4,7 +4,19 @@
 #include "plugin/HostInfo.h"
 #include "plugin/ShowError.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 namespace nimbora {
+namespace {
+
+LONG Saturated(std::int64_t value) {
+    return static_cast<LONG>(std::clamp<std::int64_t>(value, std::numeric_limits<LONG>::min(),
+                                                      std::numeric_limits<LONG>::max()));
+}
+
+} // namespace
 
 std::array<std::unique_ptr<TWeatherVeskelWND>, kTownSlots> WeatherWindows;
 
@@ -34,15 +46,16 @@ void GroupMove() {
     if (r.left == first.x && r.top == first.y) {
         return;
     }
-    const LONG dx = r.left - first.x;
-    const LONG dy = r.top - first.y;
+    // Positions come from the store and may be anything: the sums saturate.
+    const std::int64_t dx = std::int64_t{r.left} - first.x;
+    const std::int64_t dy = std::int64_t{r.top} - first.y;
     first = POINT{r.left, r.top};
     for (std::size_t i = 1; i < WeatherWindows.size(); ++i) {
         if (!WeatherWindows[i]) {
             continue;
         }
         WeatherWindows[i]->GetWinRect(r);
-        WindowPositions[i] = POINT{r.left + dx, r.top + dy};
+        WindowPositions[i] = POINT{Saturated(r.left + dx), Saturated(r.top + dy)};
         WeatherWindows[i]->MainWindow->SetPosition(WindowPositions[i].x, WindowPositions[i].y);
     }
 }

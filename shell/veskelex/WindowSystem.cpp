@@ -4,10 +4,21 @@
 #include "shell/veskelex/SkinnedWindow.h"
 
 #include <algorithm>
-#include <utility>
 #include <cstdio>
+#include <limits>
+#include <utility>
 
 namespace nimbora {
+namespace {
+
+// A window's rectangle stays in the coordinate range: an origin too far out for its extent
+// is pulled in (stores can hold any number for a position).
+LONG FittingOrigin(LONG origin, LONG extent) {
+    constexpr LONG kHighest = std::numeric_limits<LONG>::max();
+    return extent > 0 && origin > kHighest - extent ? kHighest - extent : origin;
+}
+
+} // namespace
 
 WindowSystem* WindowSystem::TheSystem() {
     static WindowSystem* system = new WindowSystem; // never destroyed: plug-ins may outlive us
@@ -226,7 +237,9 @@ void WindowSystem::setPosition(HWND handle, int x, int y) {
     }
     const LONG width = window->rect.right - window->rect.left;
     const LONG height = window->rect.bottom - window->rect.top;
-    window->rect = {x, y, x + width, y + height};
+    const LONG left = FittingOrigin(x, width);
+    const LONG top = FittingOrigin(y, height);
+    window->rect = {left, top, left + width, top + height};
     notifyChanged(handle);
 }
 
@@ -235,6 +248,8 @@ void WindowSystem::setSize(HWND handle, int width, int height) {
     if (!window) {
         return;
     }
+    window->rect.left = FittingOrigin(window->rect.left, width);
+    window->rect.top = FittingOrigin(window->rect.top, height);
     window->rect.right = window->rect.left + width;
     window->rect.bottom = window->rect.top + height;
     notifyChanged(handle);
