@@ -1,6 +1,7 @@
 // Refresh threads: five windows at once, each with its own town and load time, and windows
 // that go while their refresh is still out.
 
+#include "host/WindowSystem.h"
 #include "net/CurlHttpClient.h"
 #include "net/DownloadCancel.h"
 #include "plugin/AnsiText.h"
@@ -120,6 +121,34 @@ TEST_F(Concurrency, ACompletionQueuedForADestroyedWindowIsDropped) {
     EXPECT_EQ(WindowSystem::get().runningWorkers(), 0);
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(TextsOf(other->MainWindow, other->TextLayer).size(), 0u);
+}
+
+TEST_F(Concurrency, OnlyTheRunningRefreshCompletesTheWindow) {
+    auto gate = std::make_shared<Gate>();
+    Answer(7, FeedAnswer::Ok(Feed("Mine")), std::chrono::milliseconds(0), gate);
+    const auto window = Make(7);
+    const HWND handle = window->MainWindow->GetHandle();
+    // Before any refresh, and from a thread object that is not the window's, a completion
+    // message does nothing.
+    EXPECT_EQ(TWeatherVeskelWND::WindowProcThunk(handle, kUpdateDoneMessage, 0, 0), 0);
+    window->UpdateForecast();
+    ASSERT_TRUE(PostMessageA(handle, kUpdateDoneMessage, 0x1234, 0));
+    WindowSystem::get().drain();
+    EXPECT_NE(window->UpdateThread, nullptr);
+    EXPECT_TRUE(TextsOf(window->MainWindow, window->TextLayer).empty());
+    // A window without the object in its user data ignores every message.
+    VeskelWND* stranger =
+        CreateVeskelWND(0, 0, 1, 1, VWF_STANDARD, &TWeatherVeskelWND::WindowProcThunk, 1, 0);
+    ASSERT_NE(stranger, nullptr);
+    EXPECT_EQ(SendMessageA(stranger->GetHandle(), kUpdateDoneMessage, 0, 0), 0);
+    EXPECT_EQ(SendMessageA(stranger->GetHandle(), WM_COMMAND, 1026, 0), 0);
+
+    ASSERT_TRUE(WaitForRequests(1, std::chrono::seconds(10)));
+    gate->Open();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Requests(), 1u);
+    EXPECT_EQ(window->UpdateThread, nullptr);
+    EXPECT_EQ(TextsOf(window->MainWindow, window->TextLayer).size(), 3u);
 }
 
 } // namespace

@@ -129,6 +129,9 @@ bool Gate::Wait(std::chrono::milliseconds timeout) {
 
 void WindowTest::SetUp() {
     ClearProxyEnvironment();
+    // A thread sanitizer starts a thread of its own with the first thread of the process;
+    // one started and ended here puts it before the window system's count of threads.
+    std::thread([] {}).join();
     WarmUpServer();
     auto offscreen = std::make_unique<OffscreenBackend>();
     backend = offscreen.get();
