@@ -71,6 +71,16 @@ private:
 };
 
 class WindowTest : public ::testing::Test {
+private:
+    // Before the server, so that the server's threads, which read them, end first.
+    struct Answered {
+        FeedAnswer answer;
+        std::chrono::milliseconds delay{0};
+        std::shared_ptr<Gate> gate;
+    };
+    std::mutex answersMutex_;
+    std::map<std::int32_t, Answered> answers_;
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -116,13 +126,6 @@ protected:
 private:
     void WarmUpServer();
 
-    struct Answered {
-        FeedAnswer answer;
-        std::chrono::milliseconds delay{0};
-        std::shared_ptr<Gate> gate;
-    };
-    std::mutex answersMutex_;
-    std::map<std::int32_t, Answered> answers_;
     std::vector<HFONT> fonts_;
     std::size_t warmUpRequests_ = 0;
 };
