@@ -6,6 +6,7 @@
 #include "tests/shell/ShellTest.h"
 #include "tests/window/WindowTest.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 
@@ -57,6 +58,56 @@ TEST_F(Snapshot, ARefreshedWindowLooksLikeAWeatherWidget) {
             << block->Rect.left << "," << block->Rect.top;
     }
     EXPECT_EQ(CountPixels(image.get(), {0, 44, 44, 90}, White), 0);
+}
+
+TEST_F(Snapshot, TheLoadErrorShowsAlthoughNothingRedrawsIt) {
+    Answer(27612, FeedAnswer::Ok(Feed("Moscow")));
+    const auto window = Make(27612);
+    window->MainWindow->SetVisible(1);
+    window->UpdateForecast();
+    ASSERT_TRUE(WaitIdle());
+    const HWND handle = window->MainWindow->GetHandle();
+    SurfacePtr before(cairo_surface_reference(backend->image(handle)));
+    ASSERT_TRUE(before);
+    SurfacePtr shown = NewImage(kBackWidth, kBackHeight);
+    {
+        CairoPtr cr(cairo_create(shown.get()));
+        cairo_set_source_surface(cr.get(), before.get(), 0, 0);
+        cairo_paint(cr.get());
+    }
+
+    std::remove(CacheFile(27612).c_str());
+    Answer(27612, FeedAnswer::Status(404, "gone"));
+    window->UpdateForecast();
+    ASSERT_TRUE(WaitIdle());
+    cairo_surface_t* after = backend->image(handle);
+    ASSERT_NE(after, nullptr);
+    std::string error;
+    const std::string kept = std::filesystem::temp_directory_path() /
+                             ("nimbora-load-error-" NIMBORA_TEST_LANGUAGE ".png");
+    ASSERT_TRUE(backend->writePng(handle, kept, error)) << error;
+    std::cout << "snapshot: " << kept << std::endl;
+
+    // The message lies over the town's name in the first block; the other blocks stay.
+    const RECT first = Options.TextBlock0.Rect;
+    int changed = 0;
+    for (int y = 0; y < kBackHeight; ++y) {
+        for (int x = 0; x < kBackWidth; ++x) {
+            const Rgba a = PixelAt(shown.get(), x, y);
+            const Rgba b = PixelAt(after, x, y);
+            if (a.r != b.r || a.g != b.g || a.b != b.b) {
+                const bool inFirst =
+                    x >= first.left && x < first.right && y >= first.top && y < first.bottom;
+                const bool inIcon = x >= 8 && x < 40 && y >= 8 && y < 40; // the loading icon
+                EXPECT_TRUE(inFirst || inIcon) << x << "," << y;
+                changed += inFirst;
+            }
+        }
+    }
+    EXPECT_GT(changed, 30);
+    const Color loading = IconColor(9);
+    EXPECT_EQ(PixelAt(after, 24, 24).r, loading.r);
+    EXPECT_EQ(PixelAt(after, 24, 24).b, loading.b);
 }
 
 } // namespace
