@@ -10,6 +10,7 @@
 #include "plugin/nimbora_lang.h"
 #include "window/TUpdateTHread.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -34,9 +35,13 @@ std::uint32_t CreationFlags() {
     return flags;
 }
 
+// Read the way the window library reads picture paths: "\" separates folders as "/" does,
+// so that the check and the picture agree about a path written either way.
 bool FileExists(const char* path) {
+    std::string native(path);
+    std::replace(native.begin(), native.end(), '\\', '/');
     struct stat info {};
-    return ::stat(path, &info) == 0 && S_ISREG(info.st_mode);
+    return ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // Ends a window object the way its owner must: through its handle. A handle that the shell

@@ -110,6 +110,17 @@ TEST_F(CreateWindow, WithoutTheHintBackgroundThereIsNoHintWindow) {
     EXPECT_EQ(window->HintWindow, nullptr);
     EXPECT_FALSE(Options.UseExtHint);
     EXPECT_EQ(WindowSystem::get().skinnedWindows().size(), 3u);
+
+    // A folder, or a name that is no file, is no hint background; a path written with "\"
+    // is one, as it is for the pictures.
+    std::strcpy(Options.HintBAck, skin.c_str());
+    EXPECT_EQ(Make(3)->HintWindow, nullptr);
+    std::string backslashed = hintBack;
+    backslashed.replace(backslashed.rfind('/'), 1, "\\");
+    std::strcpy(Options.HintBAck, backslashed.c_str());
+    const auto third = Make(4);
+    EXPECT_NE(third->HintWindow, nullptr);
+    EXPECT_TRUE(Options.UseExtHint);
 }
 
 TEST_F(CreateWindow, FlagsFollowTheLevelAndTheFixationMode) {
