@@ -230,52 +230,74 @@ TEST_F(Refresh, TheExtendedHintGetsSmallIconsAndTextAndTheRefreshRunsOnAThread) 
 
 TEST_F(Refresh, SettingsThatPointNowhereNeverBreakTheWindow) {
     std::ofstream(temp.File("text.png")) << "not a picture";
+    using Check = std::function<void(TWeatherVeskelWND&)>;
+    const Check iconNotLoaded = [](TWeatherVeskelWND& w) {
+        const Layer* icon = LayerAt(w.MainWindow, w.IconLayer);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->image, nullptr);
+    };
     struct Case {
         const char* name;
         std::function<void()> set;
+        Check check;
     };
     const Case cases[] = {
-        {"no icon folder", [&] { std::strcpy(Options.IconFolder, "/nonexistent/icons"); }},
+        {"no icon folder", [&] { std::strcpy(Options.IconFolder, "/nonexistent/icons"); },
+         iconNotLoaded},
         {"icons not PNG",
          [&] {
              std::strcpy(Options.IconFolder, temp.Path().c_str());
              for (int k = 0; k <= 9; ++k) {
                  std::ofstream(temp.File(std::to_string(k) + ".png")) << "text";
+                 std::ofstream(temp.File(std::to_string(k) + "s.png")) << "text";
              }
-         }},
+             UseExtendedHint(true);
+         },
+         iconNotLoaded},
         {"hint background not PNG",
-         [&] { std::strcpy(Options.HintBAck, temp.File("text.png").c_str()); }},
+         [&] { std::strcpy(Options.HintBAck, temp.File("text.png").c_str()); },
+         [](TWeatherVeskelWND& w) {
+             // The hint window exists but has no background, so its canvas is empty.
+             ASSERT_NE(w.HintWindow, nullptr);
+             EXPECT_EQ(LayerAt(w.HintWindow, 0), nullptr);
+             ASSERT_NE(LayerAt(w.HintWindow, 1), nullptr);
+             EXPECT_EQ(LayerAt(w.HintWindow, 1)->image, nullptr);
+         }},
         {"rectangles outside the window",
          [&] {
              Options.TextBlock0.Rect = {500, 500, 600, 600};
              Options.TextBlock1.Rect = {150, 40, 20, 10}; // turned inside out
              Options.TextBlock2.Rect = {-4000, -4000, 100000, 100000};
-         }},
+         },
+         nullptr},
         {"fonts that fail",
          [&] {
              Options.TextBlock0.Font.FontHandle = nullptr;
              Options.TextBlock1.Font.FontHandle = reinterpret_cast<HFONT>(0x1234);
              Options.TextBlock2.Font.FontHandle = reinterpret_cast<HFONT>(&Options);
-         }},
-        {"no icon at all",
+         },
+         nullptr},
+        {"icon far outside",
          [&] {
              Options.PicXY = {-100000, 100000};
-         }},
+         },
+         nullptr},
     };
     const TOptions saved = Options;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Options = saved;
         c.set();
-        const bool extended = std::string_view(c.name) == "hint background not PNG";
         Answer(27612, FeedAnswer::Ok(Feed("Saint+Petersburg")));
         const auto window = Make(27612);
-        EXPECT_EQ(Options.UseExtHint, extended);
+        window->MainWindow->SetVisible(1);
         window->UpdateForecast();
         ASSERT_TRUE(WaitIdle());
         EXPECT_EQ(TextsOf(window->MainWindow, window->TextLayer), DayTexts("Saint Petersburg"));
-        window->MainWindow->SetVisible(1);
         EXPECT_NE(backend->image(window->MainWindow->GetHandle()), nullptr);
+        if (c.check) {
+            c.check(*window);
+        }
     }
     Options = saved;
 }
