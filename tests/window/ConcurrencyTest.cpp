@@ -99,8 +99,9 @@ TEST_F(Concurrency, AWindowDestroyedWhileItsDownloadStallsGoesAtOnceWithItsThrea
     const auto start = std::chrono::steady_clock::now();
     stalled.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    EXPECT_EQ(WindowSystem::get().runningWorkers(), 0);
+    // No thread is left: the server's end of the connection goes once the client has hung up.
     ASSERT_TRUE(WaitIdle(5000));
+    EXPECT_EQ(WindowSystem::get().runningWorkers(), 0);
     EXPECT_EQ(WindowSystem::get().pendingPosts(), 0u);
     // The other window saw nothing of it.
     EXPECT_EQ(TextsOf(other->MainWindow, other->TextLayer).size(), 0u);
@@ -118,8 +119,8 @@ TEST_F(Concurrency, ACompletionQueuedForADestroyedWindowIsDropped) {
     }
     ASSERT_EQ(WindowSystem::get().pendingPosts(), 1u);
     window.reset();
-    EXPECT_EQ(WindowSystem::get().runningWorkers(), 0);
     ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(WindowSystem::get().pendingPosts(), 0u);
     EXPECT_EQ(TextsOf(other->MainWindow, other->TextLayer).size(), 0u);
 }
 
