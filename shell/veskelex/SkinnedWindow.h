@@ -32,6 +32,9 @@ public:
     ~SkinnedWindow() = default;
 
     void attach(HWND handle) { handle_ = handle; }
+    // Composes the layers into the image and hands it to the backend: the window system's
+    // painting of changed windows.
+    void paint() { compose(); }
 
     HRESULT VESKEL_STDCALL QueryInterface(const TGUID& iid, void** object) override;
     std::uint32_t VESKEL_STDCALL AddRef() override;
@@ -84,11 +87,9 @@ public:
     // The last composed image; null before the first.
     cairo_surface_t* image() const { return image_.get(); }
     std::uint32_t references() const { return references_; }
-    // Composes the layers into the image and hands it to the backend.
-    void compose();
 
 private:
-    void changed();
+    void compose();
 
     HWND handle_ = nullptr;
     std::uint32_t flags_;

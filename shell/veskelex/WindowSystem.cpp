@@ -446,7 +446,7 @@ void WindowSystem::paintDirty() {
     for (const HWND handle : dirty) {
         ShellWindow* window = find(handle);
         if (window && window->skin && window->visible && !window->destroying) {
-            window->skin->compose();
+            window->skin->paint();
         }
     }
 }
