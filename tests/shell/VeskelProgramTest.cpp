@@ -5,7 +5,6 @@
 #include "tests/shell/ShellTest.h"
 #include "tests/support/TempFolder.h"
 
-#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -223,8 +222,10 @@ TEST_F(VeskelProgram, PrintListsEveryLayerAndTheTextsDrawnIntoIt) {
     }
     // The window lines come first, one line each.
     ASSERT_TRUE(o.out.starts_with("window 1 handle ")) << o.out;
-    const std::string head = o.out.substr(0, o.out.find("layers of window 1:"));
-    EXPECT_EQ(std::count(head.begin(), head.end(), '\n'), 2) << o.out;
+    const std::size_t second = o.out.find('\n') + 1;
+    const std::size_t third = o.out.find('\n', second) + 1;
+    EXPECT_EQ(o.out.compare(second, 16, "window 2 handle "), 0) << o.out;
+    EXPECT_EQ(o.out.compare(third, 19, "layers of window 1:"), 0) << o.out;
 }
 
 TEST_F(VeskelProgram, SnapshotsShowTheLayersAndTheText) {
