@@ -87,7 +87,7 @@ TEST_F(Refresh, AGoodFeedShowsTheDayPeriodAndTheHintOnTheCallingThread) {
     const std::string hint = Tooltip(main);
     EXPECT_EQ(hint, UsualHint(Modified(CacheFile(27612))));
     EXPECT_NE(hint.find("\xC7\xE0\xE3\xF0\xF3\xE6\xE5\xED\xEE "), std::string::npos);
-    EXPECT_EQ(hint.back() != '\r', true);
+    EXPECT_NE(hint.back(), '\r');
 }
 
 TEST_F(Refresh, TheLoadingIconShowsWhileTheDownloadRuns) {
