@@ -15,6 +15,12 @@ namespace {
 
 class Snapshot : public WindowTest {};
 
+// Where a copy of a snapshot stays after the test, one per build and language.
+std::string KeptSnapshot(const std::string& name) {
+    std::filesystem::create_directories(NIMBORA_SNAPSHOT_FOLDER);
+    return std::string(NIMBORA_SNAPSHOT_FOLDER) + "/" + name + "-" + NIMBORA_TEST_LANGUAGE + ".png";
+}
+
 bool White(Rgba p) {
     return p.a == 255 && p.r > 200 && p.g > 200 && p.b > 200;
 }
@@ -31,8 +37,7 @@ TEST_F(Snapshot, ARefreshedWindowLooksLikeAWeatherWidget) {
     std::string error;
     ASSERT_TRUE(backend->writePng(handle, png, error)) << error;
     // A copy that outlives the test, for a person to look at.
-    const std::string kept = std::filesystem::temp_directory_path() /
-                             ("nimbora-forecast-window-" NIMBORA_TEST_LANGUAGE ".png");
+    const std::string kept = KeptSnapshot("forecast-window");
     std::filesystem::copy_file(png, kept, std::filesystem::copy_options::overwrite_existing);
     std::cout << "snapshot: " << kept << std::endl;
 
@@ -83,8 +88,7 @@ TEST_F(Snapshot, TheLoadErrorShowsAlthoughNothingRedrawsIt) {
     cairo_surface_t* after = backend->image(handle);
     ASSERT_NE(after, nullptr);
     std::string error;
-    const std::string kept = std::filesystem::temp_directory_path() /
-                             ("nimbora-load-error-" NIMBORA_TEST_LANGUAGE ".png");
+    const std::string kept = KeptSnapshot("load-error");
     ASSERT_TRUE(backend->writePng(handle, kept, error)) << error;
     std::cout << "snapshot: " << kept << std::endl;
 
