@@ -10,6 +10,7 @@
 #include "plugin/nimbora_lang.h"
 #include "window/TUpdateTHread.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -34,17 +35,23 @@ std::uint32_t CreationFlags() {
     return flags;
 }
 
+// Read the way the window library reads picture paths: "\" separates folders as "/" does,
+// so that the check and the picture agree about a path written either way.
 bool FileExists(const char* path) {
+    std::string native(path);
+    std::replace(native.begin(), native.end(), '\\', '/');
     struct stat info {};
-    return ::stat(path, &info) == 0 && S_ISREG(info.st_mode);
+    return ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// Ends a window object the way its owner must: through its handle.
-void DestroyVeskelWindow(VeskelWND*& window) {
-    if (window != nullptr) {
-        DestroyWindow(window->GetHandle());
-        window = nullptr;
+// Ends a window object the way its owner must: through its handle. A handle that the shell
+// has ended already took its object with it, so only the handle is looked at then.
+void DestroyVeskelWindow(VeskelWND*& window, HWND& handle) {
+    if (window != nullptr && IsWindow(handle)) {
+        DestroyWindow(handle);
     }
+    window = nullptr;
+    handle = nullptr;
 }
 
 } // namespace
@@ -58,6 +65,7 @@ TWeatherVeskelWND::TWeatherVeskelWND(const THostInfo& hostInfo, std::int32_t x, 
         throw TWindowError("Veskel window wasn't created");
     }
     MainWindow->AddRef();
+    mainHandle_ = MainWindow->GetHandle();
     try {
         if (MainWindow->GetVersion() < kMinVeskelExVersion) {
             throw TWindowError("old version of VeskelEx.dll! Please update Veskel");
@@ -66,7 +74,7 @@ TWeatherVeskelWND::TWeatherVeskelWND(const THostInfo& hostInfo, std::int32_t x, 
         if (PictureIndex < 0) {
             throw TWindowError(std::string("Picture is not found!\rfile: ") + Options.BackPic);
         }
-        SetWindowLongPtrA(MainWindow->GetHandle(), GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        SetWindowLongPtrA(mainHandle_, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
         IconLayer = PictureIndex + 1;
         TextLayer = PictureIndex + 2;
         TownID = townId;
@@ -82,6 +90,7 @@ TWeatherVeskelWND::TWeatherVeskelWND(const THostInfo& hostInfo, std::int32_t x, 
                                          flags, nullptr, hostInfo.HostContext, Options.Transparent);
             if (HintWindow != nullptr) {
                 HintWindow->AddRef();
+                hintHandle_ = HintWindow->GetHandle();
                 HintWindow->LoadPicture(Options.HintBAck);
             }
             Options.UseExtHint = true;
@@ -103,11 +112,11 @@ TWeatherVeskelWND::~TWeatherVeskelWND() {
 }
 
 void TWeatherVeskelWND::ReleaseWindows() {
-    if (MainWindow != nullptr) {
-        SetWindowLongPtrA(MainWindow->GetHandle(), GWL_USERDATA, 0);
+    if (MainWindow != nullptr && IsWindow(mainHandle_)) {
+        SetWindowLongPtrA(mainHandle_, GWL_USERDATA, 0);
     }
-    DestroyVeskelWindow(MainWindow);
-    DestroyVeskelWindow(HintWindow);
+    DestroyVeskelWindow(MainWindow, mainHandle_);
+    DestroyVeskelWindow(HintWindow, hintHandle_);
 }
 
 void TWeatherVeskelWND::UpdateForecast() {
@@ -119,7 +128,14 @@ void TWeatherVeskelWND::UpdateForecast() {
                                           LoadingIconPath().c_str(), kLayerBlend, kPictureFromFile);
     MainWindow->Redraw();
     if (Options.UseExtHint) {
-        UpdateThread = std::make_unique<TUpdateTHread>(TownID, MainWindow->GetHandle());
+        try {
+            UpdateThread = std::make_unique<TUpdateTHread>(TownID, mainHandle_);
+        } catch (...) {
+            // No thread to be had: the refresh fails as a failed download would, and the next
+            // one tries again.
+            UpdateThread.reset();
+            ApplyForecast({}, 0);
+        }
     } else {
         TForecastText feed;
         try {

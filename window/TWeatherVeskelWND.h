@@ -84,6 +84,11 @@ private:
     // The period the window shows: the day period, else the first one.
     const TForecast& DisplayedPeriod() const;
     void ReleaseWindows();
+
+    // The handles of both windows, taken at creation: they tell whether the shell has ended
+    // a window (and its object) before this object was destroyed.
+    HWND mainHandle_ = nullptr;
+    HWND hintHandle_ = nullptr;
 };
 
 // Icon files: IconFolder + "\" + number + ".png" (or "s.png" for the hint's small icons).

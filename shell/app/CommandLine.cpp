@@ -16,7 +16,7 @@ const char* const kHelp =
     "  move|click|dblclick|rclick WINDOW X,Y   drag WINDOW DX,DY   hover   leave\n"
     "  menu ID | menu dismiss   msgbox ID      (answers to the line before)\n"
     "  clock YYYY-MM-DD HH:MM[:SS]   advance MS   wait [MS]\n"
-    "  snapshot WINDOW [FILE]   print   quit\n"
+    "  snapshot WINDOW [FILE]   print (windows, their layers and texts)   quit\n"
     "  settings KEY=VALUE ...   apply          (changes the settings, then restarts the "
     "plug-in)\n";
 

@@ -90,11 +90,18 @@ void PrintWindows(std::ostream& out) {
             }
         }
         out << "\n";
+    }
+    // The window lines stay together, one line each, as readers of the list expect; what
+    // each window holds follows them.
+    for (const HWND handle : windows) {
+        const ShellWindow& w = *ws.find(handle);
+        out << "layers of window " << w.number;
         if (!w.proc) {
             // The shell's one sign of a plug-in's hint window: nothing handles its messages.
-            out << "  no window procedure (a hint window)\n";
+            out << " (a hint window: no window procedure)";
         }
-        PrintLayers(out, skin);
+        out << ":\n";
+        PrintLayers(out, *w.skin);
     }
     out.flush();
 }

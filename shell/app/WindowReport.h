@@ -8,16 +8,19 @@
 
 namespace nimbora {
 
-// Each window in creation order: one line about the window, then one line per layer in index
-// order, each canvas's texts under it (UTF-8, with the rectangle they were drawn in):
+// One line per window in creation order, then, window by window, its layers in index order,
+// each canvas with the texts drawn into it (UTF-8, with the rectangle they were drawn in):
 //   window 1 handle 0x10014 at 100,50 size 160x90 visible userflag 0 flags 0x9
 //   (skinned,toolwindow) zorder 1 transparent 0 hint[0] "text"
+//   window 2 handle 0x10018 at 100,140 size 160x40 hidden userflag 0 ...
+//   layers of window 1:
 //     layer 0 picture at 0,0 size 160x90 "C:\\skin\\back.png"
 //     layer 1 picture at 8,8 not loaded "C:\\skin\\icons\\9.png"
 //     layer 2 canvas at 0,0 size 160x90
 //       text in 44,8,156,40 "Москва\r-2..-4"
-// A window without a window procedure (a plug-in's hint window) says so on a line of its own
-// before its layers. Drivers call WindowSystem::paintDirty first where images matter.
+//   layers of window 2 (a hint window: no window procedure):
+//     ...
+// Drivers call WindowSystem::paintDirty first where images matter.
 void PrintWindows(std::ostream& out);
 
 // "menu of window 1 at 130,220: 1026 "Update" | - | 1025 "Setup""

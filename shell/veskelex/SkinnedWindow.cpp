@@ -24,6 +24,11 @@ Layer PictureLayer(int x, int y, const char* path) {
     return layer;
 }
 
+// The layers changed without a Redraw: the window system paints the window when it is idle.
+void Changed(HWND handle) {
+    WindowSystem::get().markDirty(handle);
+}
+
 } // namespace
 
 SkinnedWindow::SkinnedWindow(std::uint32_t flags, std::int32_t zOrder, std::int32_t transparent)
@@ -92,21 +97,21 @@ std::int32_t VESKEL_STDCALL SkinnedWindow::LoadPicture(const char* path) {
     }
     layers_.put(0, std::move(layer));
     WindowSystem::get().setSize(handle_, width, height);
-    changed();
+    Changed(handle_);
     return 0;
 }
 
 std::int32_t VESKEL_STDCALL SkinnedWindow::InsertPicture(std::int32_t index, std::int32_t x,
                                                          std::int32_t y, const char* path,
                                                          std::int32_t, std::int32_t) {
-    changed();
+    Changed(handle_);
     return layers_.insert(index, PictureLayer(x, y, path));
 }
 
 void VESKEL_STDCALL SkinnedWindow::DeleteLayer(std::int32_t index) {
     if (layers_.remove(index)) {
         sendHints(); // no tooltip over a layer that has gone
-        changed();
+        Changed(handle_);
     }
 }
 
@@ -121,7 +126,7 @@ std::int32_t VESKEL_STDCALL SkinnedWindow::InsertCanvas(std::int32_t index, std:
     if (width > 0 && height > 0 && width <= kMaxCanvasSide && height <= kMaxCanvasSide) {
         layer.image = NewImage(width, height); // starts transparent
     }
-    changed();
+    Changed(handle_);
     return layers_.insert(index, std::move(layer));
 }
 
@@ -151,7 +156,7 @@ void VESKEL_STDCALL SkinnedWindow::DrawLayerText(std::int32_t index, const char*
     }
     layer->texts.push_back(
         DrawnText{*rect, DecodeText(bytes, CodePageForCharSet(style.font.charSet))});
-    changed();
+    Changed(handle_);
 }
 
 BOOL VESKEL_STDCALL SkinnedWindow::GetLayerRect(std::int32_t index, RECT* rect) {
@@ -206,10 +211,6 @@ void VESKEL_STDCALL SkinnedWindow::SetUserFlag(std::int32_t value) {
 
 std::int32_t VESKEL_STDCALL SkinnedWindow::GetUserFlag() {
     return userFlag_;
-}
-
-void SkinnedWindow::changed() {
-    WindowSystem::get().markDirty(handle_);
 }
 
 void SkinnedWindow::compose() {

@@ -34,6 +34,9 @@ public:
     ~SkinnedWindow() = default;
 
     void attach(HWND handle) { handle_ = handle; }
+    // Composes the layers into the image and hands it to the backend: the window system's
+    // painting of changed windows.
+    void paint() { compose(); }
 
     HRESULT VESKEL_STDCALL QueryInterface(const TGUID& iid, void** object) override;
     std::uint32_t VESKEL_STDCALL AddRef() override;
@@ -88,11 +91,9 @@ public:
     std::uint32_t references() const { return references_; }
     // The layers' tooltips, lowest layer first.
     std::vector<HintView> hints() const;
-    // Composes the layers into the image and hands it to the backend.
-    void compose();
 
 private:
-    void changed();
+    void compose();
     // Tells the backend when the tooltips differ from those it last heard of.
     void sendHints();
 

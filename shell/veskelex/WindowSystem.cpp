@@ -264,43 +264,6 @@ void WindowSystem::setVisible(HWND handle, bool visible) {
     notifyChanged(handle);
 }
 
-void WindowSystem::markDirty(HWND handle) {
-    if (!started() || !onUiThread()) {
-        return;
-    }
-    dirty_.insert(handle);
-    if (!paintSource_) {
-        paintSource_ = g_idle_source_new();
-        g_source_set_priority(paintSource_, G_PRIORITY_DEFAULT_IDLE);
-        g_source_set_callback(paintSource_, &WindowSystem::OnPaintIdle, this, nullptr);
-        g_source_attach(paintSource_, context_);
-    }
-}
-
-void WindowSystem::paintDirty() {
-    dropPaintSource();
-    const std::set<HWND> dirty = std::exchange(dirty_, {});
-    for (const HWND handle : dirty) {
-        ShellWindow* window = find(handle);
-        if (window && window->skin && window->visible && !window->destroying) {
-            window->skin->compose();
-        }
-    }
-}
-
-gboolean WindowSystem::OnPaintIdle(gpointer data) {
-    static_cast<WindowSystem*>(data)->paintDirty();
-    return G_SOURCE_REMOVE;
-}
-
-void WindowSystem::dropPaintSource() {
-    if (paintSource_) {
-        g_source_destroy(paintSource_);
-        g_source_unref(paintSource_);
-        paintSource_ = nullptr;
-    }
-}
-
 void WindowSystem::setVeiled(HWND handle, bool veiled) {
     ShellWindow* window = find(handle);
     if (!window || window->veiled == veiled) {
@@ -491,6 +454,46 @@ bool WindowSystem::waitIdle(unsigned timeoutMilliseconds) {
         g_main_context_iteration(context_, TRUE);
         g_source_destroy(tick);
         g_source_unref(tick);
+    }
+}
+
+// Painting.
+
+void WindowSystem::markDirty(HWND handle) {
+    if (!started() || !onUiThread()) {
+        return;
+    }
+    dirty_.insert(handle);
+    if (!paintSource_) {
+        paintSource_ = g_idle_source_new();
+        g_source_set_priority(paintSource_, G_PRIORITY_DEFAULT_IDLE);
+        g_source_set_callback(paintSource_, &WindowSystem::OnPaintIdle, this, nullptr);
+        g_source_attach(paintSource_, context_);
+    }
+}
+
+void WindowSystem::paintDirty() {
+    dropPaintSource();
+    std::set<HWND> dirty;
+    dirty.swap(dirty_);
+    for (const HWND handle : dirty) {
+        ShellWindow* window = find(handle);
+        if (window && window->skin && window->visible && !window->destroying) {
+            window->skin->paint();
+        }
+    }
+}
+
+gboolean WindowSystem::OnPaintIdle(gpointer data) {
+    static_cast<WindowSystem*>(data)->paintDirty();
+    return G_SOURCE_REMOVE;
+}
+
+void WindowSystem::dropPaintSource() {
+    if (paintSource_) {
+        g_source_destroy(paintSource_);
+        g_source_unref(paintSource_);
+        paintSource_ = nullptr;
     }
 }
 

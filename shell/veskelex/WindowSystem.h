@@ -80,10 +80,6 @@ public:
     void setPosition(HWND handle, int x, int y);
     void setSize(HWND handle, int width, int height);
     void setVisible(HWND handle, bool visible);
-    // User-interface thread; calls from elsewhere are ignored.
-    void markDirty(HWND handle);
-    // Composes every dirty visible window now; a hidden one is composed when it is shown.
-    void paintDirty();
     void setVeiled(HWND handle, bool veiled);
 
     // Messages.
@@ -109,6 +105,12 @@ public:
     bool idle();
     bool waitIdle(unsigned timeoutMilliseconds);
     int runningWorkers() { return workers_.running(); }
+
+    // Painting (see above). markDirty: user-interface thread; calls from elsewhere are
+    // ignored. paintDirty composes every dirty visible window now; a hidden one is composed
+    // when it is shown.
+    void markDirty(HWND handle);
+    void paintDirty();
 
 private:
     WindowSystem() = default;

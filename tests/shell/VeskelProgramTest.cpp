@@ -260,12 +260,12 @@ TEST_F(VeskelProgram, PrintListsEveryLayerAndTheTextsDrawnIntoIt) {
     // charset 204) with the rectangle they were drawn in; a hint window named as such.
     const std::vector<std::string> expected = {
         "window 1 handle ",
-        "\n  layer 0 picture at 0,0 size 160x90 \"",
+        "\nwindow 2 handle ",
+        "\nlayers of window 1:\n  layer 0 picture at 0,0 size 160x90 \"",
         "\\\\back.png\"\n  layer 1 picture at 8,8 size 32x32 \"",
         "\\\\0.png\"\n  layer 2 canvas at 0,0 size 160x90\n"
         "    text in 44,8,156,80 \"Привет, мир!\\rМосква\"\n"
-        "window 2 handle ",
-        "transparent 0\n  no window procedure (a hint window)\n"
+        "layers of window 2 (a hint window: no window procedure):\n"
         "  layer 0 picture at 0,0 size 160x40 \"",
         "\\\\hint.png\"\n  layer 1 canvas at 0,0 size 160x40\n"
         "    text in 6,4,154,36 \"Hint: four periods\"\n",
@@ -276,6 +276,12 @@ TEST_F(VeskelProgram, PrintListsEveryLayerAndTheTextsDrawnIntoIt) {
         ASSERT_NE(found, std::string::npos) << "missing, in order: " << part << "\n" << o.out;
         at = found;
     }
+    // The window lines come first, one line each.
+    ASSERT_TRUE(o.out.starts_with("window 1 handle ")) << o.out;
+    const std::size_t second = o.out.find('\n') + 1;
+    const std::size_t third = o.out.find('\n', second) + 1;
+    EXPECT_EQ(o.out.compare(second, 16, "window 2 handle "), 0) << o.out;
+    EXPECT_EQ(o.out.compare(third, 19, "layers of window 1:"), 0) << o.out;
 }
 
 TEST_F(VeskelProgram, SnapshotsShowTheLayersAndTheText) {

@@ -1,0 +1,161 @@
+// Making and ending a forecast window: its failures, its layers and hint window, its flags.
+
+#include "host/WindowSystem.h"
+#include "plugin/Options.h"
+#include "shell/veskelex/WindowSystem.h"
+#include "tests/window/FaultyWindowLibrary.h"
+#include "tests/window/WindowTest.h"
+
+#include <cstring>
+#include <fstream>
+
+namespace nimbora::test {
+namespace {
+
+class CreateWindow : public WindowTest {
+protected:
+    void TearDown() override {
+        InjectWindowFault(WindowFault::None);
+        WindowTest::TearDown();
+    }
+};
+
+TEST_F(CreateWindow, EachFailureHasItsMessageAndLeavesNoWindowBehind) {
+    std::ofstream(temp.File("text.png")) << "not a picture";
+    struct Case {
+        const char* name;
+        WindowFault fault;
+        std::string backPic;
+        std::string message;
+    };
+    const std::string missing = skin + "\\missing.png";
+    const Case cases[] = {
+        {"no window object", WindowFault::NoWindow, Options.BackPic,
+         "Veskel window wasn't created"},
+        {"old library", WindowFault::OldVersion, Options.BackPic,
+         "old version of VeskelEx.dll! Please update Veskel"},
+        {"missing background", WindowFault::None, missing,
+         "Picture is not found!\rfile: " + missing},
+        {"background not a PNG", WindowFault::None, temp.File("text.png"),
+         "Picture is not found!\rfile: " + temp.File("text.png")},
+        {"background a folder", WindowFault::None, skin, "Picture is not found!\rfile: " + skin},
+    };
+    UseExtendedHint(true); // a hint window would be made last; none must be
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InjectWindowFault(c.fault);
+        std::strcpy(Options.BackPic, c.backPic.c_str());
+        try {
+            Make(27612);
+            ADD_FAILURE() << "created";
+        } catch (const TWindowError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+        EXPECT_TRUE(WindowSystem::get().skinnedWindows().empty());
+    }
+}
+
+TEST_F(CreateWindow, ANewWindowIsHiddenWithItsBackgroundAndItsHintWindowBelow) {
+    UseExtendedHint(true);
+    auto window = Make(27612, 100, 50);
+    VeskelWND* main = window->MainWindow;
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(Options.UseExtHint);
+    EXPECT_EQ(window->PictureIndex, 0);
+    EXPECT_EQ(window->IconLayer, 1);
+    EXPECT_EQ(window->TextLayer, 2);
+    EXPECT_EQ(window->TownID, 27612);
+    EXPECT_EQ(window->DetailURL, "http://nimbora.example/towns/27612.htm");
+    EXPECT_EQ(window->ModuleName, moduleEntry.ModuleName); // the shell's text, not a copy
+    EXPECT_EQ(GetWindowLongPtrA(main->GetHandle(), GWL_USERDATA),
+              reinterpret_cast<LONG_PTR>(window.get()));
+
+    ASSERT_EQ(Layers(main).size(), 1u);
+    EXPECT_EQ(LayerAt(main, 0)->source, Options.BackPic);
+    RECT rect{};
+    ASSERT_TRUE(GetWindowRect(main->GetHandle(), &rect));
+    EXPECT_EQ(rect.left, 100);
+    EXPECT_EQ(rect.top, 50);
+    EXPECT_EQ(rect.right - rect.left, kBackWidth);
+    EXPECT_EQ(rect.bottom - rect.top, kBackHeight);
+
+    // The hint window sits under the background, hidden, with its own background only.
+    VeskelWND* hint = window->HintWindow;
+    ASSERT_NE(hint, nullptr);
+    ASSERT_TRUE(GetWindowRect(hint->GetHandle(), &rect));
+    EXPECT_EQ(rect.left, 100);
+    EXPECT_EQ(rect.top, 50 + kBackHeight);
+    ASSERT_EQ(Layers(hint).size(), 1u);
+    EXPECT_EQ(LayerAt(hint, 0)->source, hintBack);
+    for (VeskelWND* w : {main, hint}) {
+        EXPECT_FALSE(backend->window(w->GetHandle())->visible);
+    }
+
+    // Destroy ends both.
+    const HWND mainHandle = main->GetHandle();
+    const HWND hintHandle = hint->GetHandle();
+    window.reset();
+    EXPECT_FALSE(IsWindow(mainHandle));
+    EXPECT_FALSE(IsWindow(hintHandle));
+    EXPECT_TRUE(WindowSystem::get().skinnedWindows().empty());
+}
+
+TEST_F(CreateWindow, WithoutTheHintBackgroundThereIsNoHintWindow) {
+    UseExtendedHint(true);
+    const auto first = Make(1);
+    ASSERT_TRUE(Options.UseExtHint);
+    // The flag is the module's: the last window made decides it.
+    UseExtendedHint(false);
+    const auto window = Make(2);
+    EXPECT_EQ(window->HintWindow, nullptr);
+    EXPECT_FALSE(Options.UseExtHint);
+    EXPECT_EQ(WindowSystem::get().skinnedWindows().size(), 3u);
+
+    // A folder, or a name that is no file, is no hint background; a path written with "\"
+    // is one, as it is for the pictures.
+    std::strcpy(Options.HintBAck, skin.c_str());
+    EXPECT_EQ(Make(3)->HintWindow, nullptr);
+    std::string backslashed = hintBack;
+    backslashed.replace(backslashed.rfind('/'), 1, "\\");
+    std::strcpy(Options.HintBAck, backslashed.c_str());
+    const auto third = Make(4);
+    EXPECT_NE(third->HintWindow, nullptr);
+    EXPECT_TRUE(Options.UseExtHint);
+}
+
+TEST_F(CreateWindow, FlagsFollowTheLevelAndTheFixationMode) {
+    struct Case {
+        int zOrder;
+        int fixation;
+        std::uint32_t flags;
+    };
+    const Case cases[] = {
+        {1, 0, 9}, {0, 0, 11}, {2, 1, 9 | 0x10}, {1, 2, 9 | 0x20}, {0, 3, 11 | 0x40}, {1, 7, 9},
+    };
+    UseExtendedHint(true);
+    Options.Transparent = 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.zOrder << " " << c.fixation);
+        Options.ZOrder = c.zOrder;
+        Options.FixationMode = c.fixation;
+        const auto window = Make(5);
+        for (VeskelWND* w : {window->MainWindow, window->HintWindow}) {
+            const WindowView* view = backend->window(w->GetHandle());
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(view->flags, c.flags);
+            EXPECT_EQ(view->zOrder, c.zOrder);
+            EXPECT_EQ(view->transparent, 60);
+        }
+    }
+}
+
+TEST_F(CreateWindow, DestroyAfterTheShellEndedTheWindowsIsHarmless) {
+    UseExtendedHint(true);
+    auto window = Make(5);
+    WindowSystem::get().endWindows(); // the shell ended them first
+    window.reset();
+    EXPECT_TRUE(WindowSystem::get().skinnedWindows().empty());
+}
+
+} // namespace
+} // namespace nimbora::test
