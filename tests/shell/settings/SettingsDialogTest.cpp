@@ -146,7 +146,7 @@ TEST_F(SettingsDialog, ATownTypedAndAppliedReachesTheStoreOfBothBuilds) {
     }
 }
 
-TEST_F(SettingsDialog, CancelWritesNothingAndANewPasswordIsStoredForThePlugIn) {
+TEST_F(SettingsDialog, CancelWritesNothingAndOnlyWhatAPersonTypedIsWritten) {
     const std::string store = folder.File("config/libnimbora-en.ini");
     std::filesystem::create_directories(folder.File("config"));
     std::ofstream(store) << "[Nimbora]\nProxyPassword=***\ntounid=1\n";
@@ -164,6 +164,14 @@ TEST_F(SettingsDialog, CancelWritesNothingAndANewPasswordIsStoredForThePlugIn) {
     Keys({"key", "alt+o"});
     Ended();
     EXPECT_EQ(FileText(store), "[Nimbora]\nProxyPassword=n3w pass\ntounid=1\n");
+
+    // A row that is not stored shows 0; a 0 typed there is a person's choice and is written.
+    ASSERT_NE(Open(NIMBORA_PLUGIN_EN, "Settings: Nimbora weather plugin", "tounid2"), 0u);
+    Keys({"key", "ctrl+a"});
+    Keys({"type", "0"});
+    Keys({"key", "alt+o"});
+    Ended();
+    EXPECT_EQ(FileText(store), "[Nimbora]\nProxyPassword=n3w pass\ntounid=1\ntounid2=0\n");
 }
 
 } // namespace
