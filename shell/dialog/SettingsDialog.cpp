@@ -562,11 +562,16 @@ GtkWidget* SettingsDialog::Open() {
     g_signal_connect(dialog_, "response", G_CALLBACK(OnResponse), this);
     g_signal_connect(dialog_, "destroy", G_CALLBACK(OnDestroy), this);
     gtk_widget_show_all(dialog_);
+    // The focus starts in the row asked for, else in the first row.
+    const RowControl* focused = controls_.empty() ? nullptr : &controls_.front();
     for (const RowControl& control : controls_) {
         if (!options_.focusKey.empty() && control.row->key == options_.focusKey) {
-            gtk_notebook_set_current_page(GTK_NOTEBOOK(notebook_), control.page);
-            gtk_widget_grab_focus(control.focus);
+            focused = &control;
         }
+    }
+    if (focused) {
+        gtk_notebook_set_current_page(GTK_NOTEBOOK(notebook_), focused->page);
+        gtk_widget_grab_focus(focused->focus);
     }
     return dialog_;
 }
