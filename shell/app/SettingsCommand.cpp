@@ -30,7 +30,7 @@ int OpenSettings(const CommandLine& line, std::ostream& out, std::ostream& err) 
             pages += (pages.empty() ? "" : ", ") + row.caption;
         }
     }
-    out << "settings dialog open: " << pages << std::endl;
+    out << "settings dialog open" << (pages.empty() ? "" : ": " + pages) << std::endl;
     gtk_main();
     return 0;
 }

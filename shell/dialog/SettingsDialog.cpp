@@ -13,15 +13,31 @@ namespace {
 constexpr int kMaxCoordinate = 100000;
 constexpr const char* kEffects[] = {"None", "Shadow", "Outline"};
 
-// One row's control: what it shows as the row's typed value, and how to put one in.
+// Whether a person changed a row's control since its value was last shown. Owned by the
+// control's main widget; the dialog reads it while its widgets live.
+struct Touched {
+    const bool* showing = nullptr; // the dialog is putting values in: not a person's change
+    bool touched = false;
+};
+
+// One row's control: what it shows as the row's typed value, and how to put one in. Only
+// rows that a person touched are written, so that a value that is not stored stays so.
 struct RowControl {
     const SettingRow* row = nullptr;
     GtkWidget* focus = nullptr; // takes the focus for the row
     int page = 0;
     std::function<std::string()> get;
     std::function<void(const std::string&)> set;
-    std::string baseline; // what get() gave when the values were last shown
+    std::vector<std::pair<GtkWidget*, const char*>> signals; // the signals of a change
+    Touched* touched = nullptr;
 };
+
+void OnTouched(gpointer data) {
+    auto* touched = static_cast<Touched*>(data);
+    if (!*touched->showing) {
+        touched->touched = true;
+    }
+}
 
 GtkWidget* Spin(double low, double high) {
     GtkWidget* spin = gtk_spin_button_new_with_range(low, high, 1);
@@ -146,6 +162,7 @@ private:
     GtkWidget* grid_ = nullptr;      // the current group's grid
     int gridRows_ = 0;
     int pages_ = 0;
+    bool showing_ = false;
     std::vector<RowControl> controls_;
 };
 
@@ -189,6 +206,7 @@ RowControl SettingsDialog::Entry(const SettingRow& row) {
     }
     RowControl control;
     control.focus = entry;
+    control.signals = {{entry, "changed"}};
     control.get = [entry] { return std::string(gtk_entry_get_text(GTK_ENTRY(entry))); };
     control.set = [entry](const std::string& text) {
         gtk_entry_set_text(GTK_ENTRY(entry), text.c_str());
@@ -228,6 +246,11 @@ RowControl SettingsDialog::FontControls(const SettingRow&) {
 
     RowControl control;
     control.focus = font;
+    control.signals = {{font, "font-set"},
+                       {color, "color-set"},
+                       {effect, "changed"},
+                       {effectColor, "color-set"},
+                       {underline, "toggled"}};
     control.get = [=] {
         FontValue value = DefaultFont();
         PangoFontDescription* desc = gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(font));
@@ -282,6 +305,8 @@ RowControl SettingsDialog::MakeControl(const SettingRow& row) {
             gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(combo), choice.c_str());
         }
         control.focus = combo;
+        control.signals = {{combo, "changed"}};
+        gtk_widget_set_halign(combo, GTK_ALIGN_START);
         control.get = [combo] {
             const int active = gtk_combo_box_get_active(GTK_COMBO_BOX(combo));
             return active < 0 ? std::string() : std::to_string(active);
@@ -307,6 +332,7 @@ RowControl SettingsDialog::MakeControl(const SettingRow& row) {
         gtk_scale_set_value_pos(GTK_SCALE(scale), GTK_POS_RIGHT);
         gtk_widget_set_hexpand(scale, TRUE);
         control.focus = scale;
+        control.signals = {{scale, "value-changed"}};
         control.get = [scale] {
             return std::to_string(
                 static_cast<int>(std::lround(gtk_range_get_value(GTK_RANGE(scale)))));
@@ -329,6 +355,7 @@ RowControl SettingsDialog::MakeControl(const SettingRow& row) {
             gtk_box_pack_start(GTK_BOX(box), SmallLabel(name), FALSE, FALSE, 0);
             gtk_box_pack_start(GTK_BOX(box), spin, FALSE, FALSE, 0);
             spins.push_back(spin);
+            control.signals.emplace_back(spin, "changed");
         }
         control.focus = spins[0];
         g_object_set_data(G_OBJECT(spins[0]), "nimbora-row-widget", box);
@@ -361,6 +388,8 @@ RowControl SettingsDialog::MakeControl(const SettingRow& row) {
         GtkWidget* spin = Spin(INT32_MIN, INT32_MAX);
         gtk_entry_set_width_chars(GTK_ENTRY(spin), 11);
         control.focus = spin;
+        control.signals = {{spin, "changed"}};
+        gtk_widget_set_halign(spin, GTK_ALIGN_START);
         control.get = [spin] { return SpinText(spin); };
         control.set = [spin](const std::string& text) {
             gtk_spin_button_set_value(GTK_SPIN_BUTTON(spin), ParseInt(text).value_or(0));
@@ -407,6 +436,12 @@ void SettingsDialog::AddRow(const SettingRow& row) {
     }
     RowControl control = MakeControl(row);
     control.page = pages_ - 1;
+    control.touched = new Touched{&showing_, false};
+    g_object_set_data_full(G_OBJECT(control.focus), "nimbora-touched", control.touched,
+                           [](gpointer data) { delete static_cast<Touched*>(data); });
+    for (const auto& [widget, signal] : control.signals) {
+        g_signal_connect_swapped(widget, signal, G_CALLBACK(OnTouched), control.touched);
+    }
     auto* widget =
         static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(control.focus), "nimbora-row-widget"));
     gtk_grid_attach(GTK_GRID(grid), widget ? widget : control.focus, 1, gridRows_, 1, 1);
@@ -416,6 +451,7 @@ void SettingsDialog::AddRow(const SettingRow& row) {
 }
 
 void SettingsDialog::ShowValues() {
+    showing_ = true;
     for (RowControl& control : controls_) {
         const StoredSetting* stored = editor_.Stored(*control.row);
         std::string text;
@@ -423,8 +459,9 @@ void SettingsDialog::ShowValues() {
             text = TypedTextOf(*control.row, *stored->value);
         }
         control.set(text);
-        control.baseline = control.get();
+        control.touched->touched = false;
     }
+    showing_ = false;
 }
 
 void SettingsDialog::Message(GtkMessageType type, const std::string& text) {
@@ -437,9 +474,8 @@ void SettingsDialog::Message(GtkMessageType type, const std::string& text) {
 bool SettingsDialog::Apply() {
     std::vector<std::string> changes;
     for (const RowControl& control : controls_) {
-        const std::string now = control.get();
-        if (now != control.baseline) {
-            changes.push_back(control.row->key + "=" + now);
+        if (control.touched->touched) {
+            changes.push_back(control.row->key + "=" + control.get());
         }
     }
     std::string error;
@@ -457,7 +493,7 @@ bool SettingsDialog::Apply() {
         return false;
     }
     for (RowControl& control : controls_) {
-        control.baseline = control.get();
+        control.touched->touched = false;
     }
     if (options_.onApplied) {
         options_.onApplied();
@@ -526,11 +562,16 @@ GtkWidget* SettingsDialog::Open() {
     g_signal_connect(dialog_, "response", G_CALLBACK(OnResponse), this);
     g_signal_connect(dialog_, "destroy", G_CALLBACK(OnDestroy), this);
     gtk_widget_show_all(dialog_);
+    // The focus starts in the row asked for, else in the first row.
+    const RowControl* focused = controls_.empty() ? nullptr : &controls_.front();
     for (const RowControl& control : controls_) {
         if (!options_.focusKey.empty() && control.row->key == options_.focusKey) {
-            gtk_notebook_set_current_page(GTK_NOTEBOOK(notebook_), control.page);
-            gtk_widget_grab_focus(control.focus);
+            focused = &control;
         }
+    }
+    if (focused) {
+        gtk_notebook_set_current_page(GTK_NOTEBOOK(notebook_), focused->page);
+        gtk_widget_grab_focus(focused->focus);
     }
     return dialog_;
 }

@@ -73,5 +73,26 @@ TEST(TextCodec, KeepsWholeUtf8RunsAndDecodesTheRest) {
     }
 }
 
+TEST(TextCodec, EncodingGivesBackEveryByteTheCodePageDefines) {
+    for (const CodePage page : {CodePage::Windows1251, CodePage::Windows1252}) {
+        for (int b = 1; b < 256; ++b) {
+            const std::string byte(1, static_cast<char>(b));
+            const std::string utf8 = DecodeText(byte, page);
+            if (utf8 == "\xEF\xBF\xBD") {
+                continue; // the page leaves the byte undefined
+            }
+            EXPECT_EQ(EncodeToCodePage(utf8, page), byte) << b;
+        }
+    }
+    EXPECT_EQ(EncodeToCodePage("Влажность 5 °C", CodePage::Windows1251),
+              "\xC2\xEB\xE0\xE6\xED\xEE\xF1\xF2\xFC 5 \xB0"
+              "C");
+    // Characters the page lacks, and what is not UTF-8, give nothing.
+    EXPECT_FALSE(EncodeToCodePage("Влажность", CodePage::Windows1252));
+    EXPECT_FALSE(EncodeToCodePage("★", CodePage::Windows1251));
+    EXPECT_FALSE(EncodeToCodePage("\xEF\xBF\xBD", CodePage::Windows1251));
+    EXPECT_FALSE(EncodeToCodePage("caf\xE9", CodePage::Windows1252));
+}
+
 } // namespace
 } // namespace nimbora

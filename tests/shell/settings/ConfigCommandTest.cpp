@@ -159,6 +159,14 @@ TEST_F(VeskelConfig, AStoreThatCannotBeWrittenGivesAClearMessage) {
     EXPECT_EQ(FileText(folder.File("config")), "not a folder");
 }
 
+TEST_F(VeskelConfig, TheDialogWithoutADisplaySaysSoAndPointsToConfig) {
+    const Outcome o =
+        Veskel({"settings", "--config-dir", folder.File("config"), NIMBORA_PLUGIN_EN});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "veskel: the settings dialog needs a display, and there is none (DISPLAY "
+                     "is not set); veskel config changes the settings without one\n");
+}
+
 TEST_F(VeskelConfig, AScriptChangesSettingsAndApplyRestartsThePlugIn) {
     const std::string script = folder.File("script.txt");
     std::ofstream(script) << "settings X=200 \"Greeting=Hello there\"\n"

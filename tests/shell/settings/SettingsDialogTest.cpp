@@ -5,6 +5,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/XServer.h"
 
+#include <csignal>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
@@ -146,7 +147,7 @@ TEST_F(SettingsDialog, ATownTypedAndAppliedReachesTheStoreOfBothBuilds) {
     }
 }
 
-TEST_F(SettingsDialog, CancelWritesNothingAndANewPasswordIsStoredForThePlugIn) {
+TEST_F(SettingsDialog, CancelWritesNothingAndOnlyWhatAPersonTypedIsWritten) {
     const std::string store = folder.File("config/libnimbora-en.ini");
     std::filesystem::create_directories(folder.File("config"));
     std::ofstream(store) << "[Nimbora]\nProxyPassword=***\ntounid=1\n";
@@ -164,6 +165,92 @@ TEST_F(SettingsDialog, CancelWritesNothingAndANewPasswordIsStoredForThePlugIn) {
     Keys({"key", "alt+o"});
     Ended();
     EXPECT_EQ(FileText(store), "[Nimbora]\nProxyPassword=n3w pass\ntounid=1\n");
+
+    // A row that is not stored shows 0; a 0 typed there is a person's choice and is written.
+    ASSERT_NE(Open(NIMBORA_PLUGIN_EN, "Settings: Nimbora weather plugin", "tounid2"), 0u);
+    Keys({"key", "ctrl+a"});
+    Keys({"type", "0"});
+    Keys({"key", "alt+o"});
+    Ended();
+    EXPECT_EQ(FileText(store), "[Nimbora]\nProxyPassword=n3w pass\ntounid=1\ntounid2=0\n");
+}
+
+// The whole road in a desktop run: the widget's menu, its Setup command, the dialog, Apply,
+// and the plug-in restarted with the new value. Needs the shell's desktop backend.
+TEST_F(SettingsDialog, SetupInTheWidgetsMenuOpensItAndApplyRestartsThePlugIn) {
+    const std::string store = folder.File("config/libtestplugin.ini");
+    std::filesystem::create_directories(folder.File("config"));
+    std::ofstream(store) << "[TestPlugin]\nGreeting=Hi\n";
+    const std::string dir = folder.File("config");
+    const char* argv[] = {VESKEL_PROGRAM, "run", "--config-dir", dir.c_str(), TEST_PLUGIN, nullptr};
+    GError* error = nullptr;
+    process = g_subprocess_newv(argv,
+                                static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE |
+                                                              G_SUBPROCESS_FLAGS_STDERR_PIPE),
+                                &error);
+    ASSERT_NE(process, nullptr) << (error ? error->message : "");
+    std::string errors;
+    auto* err = G_POLLABLE_INPUT_STREAM(g_subprocess_get_stderr_pipe(process));
+    unsigned long widget = 0;
+    XServer::WaitFor(
+        [&] {
+            char buffer[1024];
+            gssize n = 0;
+            while ((n = g_pollable_input_stream_read_nonblocking(err, buffer, sizeof buffer,
+                                                                 nullptr, nullptr)) > 0) {
+                errors.append(buffer, static_cast<std::size_t>(n));
+            }
+            widget = server->findByTitle("veskel window 1");
+            return (widget && server->viewable(widget)) ||
+                   errors.find("offscreen") != std::string::npos;
+        },
+        15s);
+    if (errors.find("offscreen") != std::string::npos) {
+        GTEST_SKIP() << "this build of veskel has no desktop backend: " << errors;
+    }
+    ASSERT_NE(widget, 0u) << errors;
+
+    // The test plug-in's window stands at 100,50; its last menu item is Setup.
+    Keys({"mousemove", "--sync", "130", "80", "click", "3"});
+    ASSERT_TRUE(XServer::WaitFor([&] { return !server->popups().empty(); }, 10s));
+    Keys({"key", "Up", "Return"});
+    unsigned long dialog = 0;
+    ASSERT_TRUE(XServer::WaitFor(
+        [&] {
+            dialog = server->findByTitle("Settings: Veskel test plug-in");
+            return dialog && server->viewable(dialog) &&
+                   server->run({"xdotool", "getactivewindow"}).output ==
+                       std::to_string(dialog) + "\n";
+        },
+        10s));
+    // The focus starts in the first field (the pictures folder); Greeting is two fields on.
+    Keys({"key", "Tab", "Tab", "ctrl+a"});
+    Keys({"type", "Hallo Welt"});
+    Keys({"key", "alt+a"});
+    EXPECT_TRUE(XServer::WaitFor(
+        [&] { return FileText(store) == "[TestPlugin]\nGreeting=Hallo Welt\n"; }, 5s))
+        << FileText(store);
+    // The plug-in started again: its first window is gone and a new one is there.
+    EXPECT_TRUE(XServer::WaitFor(
+        [&] {
+            const unsigned long again = server->findByTitle("veskel window 3");
+            return again && server->viewable(again) && server->findByTitle("veskel window 1") == 0;
+        },
+        10s));
+    Keys({"key", "alt+c"});
+    EXPECT_TRUE(XServer::WaitFor(
+        [&] {
+            return server->findByTitle("Settings: Veskel test "
+                                       "plug-in") == 0;
+        },
+        5s));
+    g_subprocess_send_signal(process, SIGTERM);
+    EXPECT_TRUE(g_subprocess_wait(process, nullptr, nullptr));
+    const std::string out = Ended();
+    EXPECT_NE(out.find("host: open settings \"/libtestplugin\"\nhost: settings applied; the "
+                       "plug-in restarts\n"),
+              std::string::npos)
+        << out;
 }
 
 } // namespace

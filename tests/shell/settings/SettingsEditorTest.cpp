@@ -3,6 +3,7 @@
 
 #include "shell/app/SettingsEditor.h"
 #include "host/st_api.h"
+#include "shell/app/SettingsTable.h"
 #include "shell/starter/StoreRegistry.h"
 #include "tests/support/TempFolder.h"
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 namespace nimbora::test {
@@ -247,6 +249,28 @@ TEST_F(SettingsEditorTest, AStoredTextThatDoesNotFitIsReportedNotGuessed) {
         EXPECT_FALSE(stored->value) << key;
     }
     EXPECT_EQ(editor->Stored(*model->Find("PicXY"))->text, "left");
+}
+
+TEST_F(SettingsEditorTest, TheTextReportShowsStoredValuesWithThePasswordMasked) {
+    Set({"ProxyPassword=s3cret", "ZOrder=1", "format0=Влажность", "font0=Arial,9,100"});
+    std::ofstream(path, std::ios::app) << "PicXY=left\n";
+    std::string error;
+    ASSERT_TRUE(editor->Load(error));
+    std::ostringstream out;
+    PrintSettingsTable(out, *model, editor.get());
+    const std::string report = out.str();
+    EXPECT_NE(report.find("ZOrder         list             Z-Order  [0 Desktop | 1 Normal | 2 "
+                          "Always on top]  = 1 \"Normal\"\n"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("Proxy Password  = ***\n"), std::string::npos) << report;
+    EXPECT_EQ(report.find("s3cret"), std::string::npos);
+    EXPECT_NE(report.find("Format  = \"Влажность\"\n"), std::string::npos);
+    EXPECT_NE(report.find("Font  = face \"Arial\" size 9 style 100 charset 1 colour 0x000000 "
+                          "effect 0 effect colour 0x000000\n"),
+              std::string::npos);
+    EXPECT_NE(report.find("Icon XY  = (does not fit: \"left\")\n"), std::string::npos);
+    EXPECT_NE(report.find("Town ID #1  = (not stored)\n"), std::string::npos);
 }
 
 } // namespace
