@@ -24,6 +24,9 @@ void TUpdateTHread::Execute() {
     TraceLog("TUpdateTHread.Execute");
     try {
         TForecastText result = LoadForecastXML(TownID);
+        if (!result.CacheProblem.empty()) {
+            TraceLog(result.CacheProblem.c_str()); // shown all the same, but not kept
+        }
         ResultText = std::move(result.Text);
         ResultLoadTime = result.Loaded;
     } catch (...) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <sys/stat.h>
 
 namespace nimbora {
@@ -54,6 +55,13 @@ void DestroyVeskelWindow(VeskelWND*& window, HWND& handle) {
     handle = nullptr;
 }
 
+// The hint's place under the window; a position at the end of the range stays inside it.
+std::int32_t BelowWindow(std::int32_t y, std::int32_t height) {
+    const std::int64_t below = static_cast<std::int64_t>(y) + height;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        below, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
 } // namespace
 
 TWeatherVeskelWND::TWeatherVeskelWND(const THostInfo& hostInfo, std::int32_t x, std::int32_t y,
@@ -86,8 +94,9 @@ TWeatherVeskelWND::TWeatherVeskelWND(const THostInfo& hostInfo, std::int32_t x, 
         if (FileExists(Options.HintBAck)) {
             RECT back{};
             MainWindow->GetLayerRect(0, &back);
-            HintWindow = CreateVeskelWND(x, y + back.bottom, hostInfo.HostContext, Options.ZOrder,
-                                         flags, nullptr, hostInfo.HostContext, Options.Transparent);
+            HintWindow = CreateVeskelWND(x, BelowWindow(y, back.bottom), hostInfo.HostContext,
+                                         Options.ZOrder, flags, nullptr, hostInfo.HostContext,
+                                         Options.Transparent);
             if (HintWindow != nullptr) {
                 HintWindow->AddRef();
                 hintHandle_ = HintWindow->GetHandle();
@@ -140,6 +149,9 @@ void TWeatherVeskelWND::UpdateForecast() {
         TForecastText feed;
         try {
             feed = LoadForecastXML(TownID);
+            if (!feed.CacheProblem.empty()) {
+                TraceLog(feed.CacheProblem.c_str()); // shown all the same, but not kept
+            }
         } catch (...) {
             feed = {}; // shown as the load-error text
         }

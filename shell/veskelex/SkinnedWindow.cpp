@@ -134,8 +134,24 @@ void VESKEL_STDCALL SkinnedWindow::DrawLayerText(std::int32_t index, const char*
                                                  const RECT* rect, HFONT font, std::int32_t,
                                                  std::uint32_t color, std::int32_t effect,
                                                  std::uint32_t effectColor) {
+    if (!text || !rect) {
+        return;
+    }
     Layer* layer = layers_.find(index);
-    if (!layer || !layer->image || !text || !rect) {
+    if (!layer && index > 0) {
+        // Text for a layer that does not exist yet (a first refresh that failed) still shows:
+        // it gets a transparent canvas of the window's size at that index.
+        const Layer* back = layers_.find(0);
+        if (back && back->image) {
+            Layer canvas;
+            canvas.canvas = true;
+            canvas.image = NewImage(cairo_image_surface_get_width(back->image.get()),
+                                    cairo_image_surface_get_height(back->image.get()));
+            layers_.put(index, std::move(canvas));
+            layer = layers_.find(index);
+        }
+    }
+    if (!layer || !layer->image) {
         return;
     }
     TextStyle style;

@@ -7,6 +7,8 @@
 // composed on Redraw and when the window is shown; a change to the layers without Redraw
 // (a picture, canvas or text added, a layer deleted) is composed by the window system when
 // its loop is idle (WindowSystem::markDirty), so that what was drawn always shows.
+// DrawLayerText onto an index that holds no layer makes a transparent canvas of the window's
+// size there first, so that a text drawn before its canvas exists still shows.
 
 #include "host/VeskelEx.h"
 #include "shell/veskelex/Backend.h"

@@ -149,10 +149,13 @@ TEST_F(Refresh, AFeedThatCannotBeReadShowsTheErrorOverTheOldTexts) {
     }
 }
 
-TEST_F(Refresh, AFirstRefreshThatFailsLeavesTheLoadingIconAndNoCanvas) {
+TEST_F(Refresh, AFirstRefreshThatFailsShowsTheLoadErrorBesideTheLoadingIcon) {
     const auto window = Make(404404); // the server knows no such town
     window->UpdateForecast();
-    EXPECT_EQ(Layers(window->MainWindow).size(), 2u);
+    // No canvas was inserted yet: the window library makes one for the message.
+    EXPECT_EQ(Layers(window->MainWindow).size(), 3u);
+    EXPECT_EQ(TextsOf(window->MainWindow, window->TextLayer),
+              std::vector<std::string>{Texts().loadError});
     EXPECT_EQ(LayerAt(window->MainWindow, window->IconLayer)->source, LoadingIconFile());
     EXPECT_EQ(Tooltip(window->MainWindow), "");
 }
