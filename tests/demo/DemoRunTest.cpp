@@ -6,7 +6,6 @@
 
 #include <cairo.h>
 #include <csignal>
-#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <glib.h>
@@ -25,14 +24,6 @@ struct Build {
 
 void PrintTo(const Build& build, std::ostream* out) {
     *out << build.name;
-}
-
-bool StartsInVeskel(const char* plugin) {
-    void* library = dlopen(plugin, RTLD_NOW | RTLD_LOCAL);
-    const bool starts =
-        library && dlsym(library, "InitGlobalModule") && dlsym(library, "DoneModule");
-    // Kept loaded: unloading before the leak check at exit trips it up.
-    return starts;
 }
 
 std::string Read(const std::string& path) {
@@ -69,9 +60,6 @@ class DemoRun : public ::testing::TestWithParam<Build> {};
 
 TEST_P(DemoRun, ShowsThreeTownsWithTheirForecastAndTheHintOnHover) {
     const Build& build = GetParam();
-    if (!StartsInVeskel(build.plugin)) {
-        GTEST_SKIP() << build.plugin << " does not start in veskel yet";
-    }
     TempFolder folder;
     char* feedsArgv[] = {const_cast<char*>(DEMO_FEEDS_PROGRAM), nullptr};
     GPid feeds = 0;

@@ -36,10 +36,6 @@ protected:
         test::ClearProxyEnvironment();
         ASSERT_FALSE(feed.empty()) << "cannot read " << NIMBORA_SAMPLE_FEED;
         server.Serve(test::FeedAnswer::Ok(feed));
-        const test::CommandResult probe = Show({});
-        if (probe.err.find("unknown command") != std::string::npos) {
-            GTEST_SKIP() << "show is not dispatched by " << NIMBORA_EN << " yet";
-        }
     }
 
     test::CommandResult Show(std::vector<std::string> args,

@@ -84,9 +84,6 @@ TEST(ChangeTown, SettingsAndApplyInAScriptShowTheNewTownAtOnce) {
     std::ofstream(script) << "print\nsettings tounid=27612\napply\nwait\nprint\nquit\n";
     const Outcome o = Veskel(
         {"run", "--offscreen", "--config-dir", config, "--script", script, NIMBORA_PLUGIN_EN});
-    if (o.err.find("does not export InitGlobalModule") != std::string::npos) {
-        GTEST_SKIP() << "this build of the plug-in does not start yet: " << o.err;
-    }
     ASSERT_EQ(o.status, 0) << o.err;
     const std::size_t applied = o.out.find("settings applied; the plug-in restarted\n");
     ASSERT_NE(applied, std::string::npos) << o.out;

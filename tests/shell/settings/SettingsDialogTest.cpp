@@ -205,9 +205,7 @@ TEST_F(SettingsDialog, SetupInTheWidgetsMenuOpensItAndApplyRestartsThePlugIn) {
                    errors.find("offscreen") != std::string::npos;
         },
         15s);
-    if (errors.find("offscreen") != std::string::npos) {
-        GTEST_SKIP() << "this build of veskel has no desktop backend: " << errors;
-    }
+    ASSERT_EQ(errors.find("offscreen"), std::string::npos) << errors;
     ASSERT_NE(widget, 0u) << errors;
 
     // The test plug-in's window stands at 100,50; its last menu item is Setup.
