@@ -1,6 +1,7 @@
 // A town changed the way a script or a dotfile changes it, and the plug-in restarted with it:
 // the real plug-in in veskel, its feed from the loopback server, its skin drawn here.
 
+#include "tests/shell/settings/VeskelWithoutDisplay.h"
 #include "tests/support/FeedServer.h"
 #include "tests/support/TempFolder.h"
 
@@ -16,43 +17,6 @@
 
 namespace nimbora::test {
 namespace {
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-Outcome Veskel(const std::vector<std::string>& args) {
-    std::vector<char*> argv{const_cast<char*>(VESKEL_PROGRAM)};
-    for (const std::string& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    gchar** env = g_get_environ();
-    env = g_environ_unsetenv(env, "DISPLAY");
-    gchar* out = nullptr;
-    gchar* err = nullptr;
-    gint wait = 0;
-    Outcome outcome;
-    const bool ran = g_spawn_sync(nullptr, argv.data(), env, G_SPAWN_DEFAULT, nullptr, nullptr,
-                                  &out, &err, &wait, nullptr);
-    g_strfreev(env);
-    EXPECT_TRUE(ran);
-    if (ran && WIFEXITED(wait)) {
-        outcome.status = WEXITSTATUS(wait);
-    }
-    outcome.out = out ? out : "";
-    outcome.err = err ? err : "";
-    g_free(out);
-    g_free(err);
-    return outcome;
-}
-
-std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void SolidPng(const std::string& path, int width, int height) {
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);

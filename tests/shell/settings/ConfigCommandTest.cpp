@@ -1,6 +1,7 @@
 // `veskel config` and the scripts' "settings" and "apply", run as a user runs them: with the
 // real plug-in files, a store in a test folder, and no display.
 
+#include "tests/shell/settings/VeskelWithoutDisplay.h"
 #include "tests/support/TempFolder.h"
 
 #include <glib.h>
@@ -14,47 +15,6 @@
 
 namespace nimbora::test {
 namespace {
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs veskel without a display: neither DISPLAY nor WAYLAND_DISPLAY reaches it.
-Outcome Veskel(const std::vector<std::string>& args) {
-    std::vector<char*> argv{const_cast<char*>(VESKEL_PROGRAM)};
-    for (const std::string& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    gchar** env = g_get_environ();
-    env = g_environ_unsetenv(env, "DISPLAY");
-    env = g_environ_unsetenv(env, "WAYLAND_DISPLAY");
-    gchar* out = nullptr;
-    gchar* err = nullptr;
-    gint wait = 0;
-    GError* error = nullptr;
-    Outcome outcome;
-    const bool ran = g_spawn_sync(nullptr, argv.data(), env, G_SPAWN_DEFAULT, nullptr, nullptr,
-                                  &out, &err, &wait, &error);
-    g_strfreev(env);
-    EXPECT_TRUE(ran) << (error ? error->message : "");
-    g_clear_error(&error);
-    if (ran && WIFEXITED(wait)) {
-        outcome.status = WEXITSTATUS(wait);
-    }
-    outcome.out = out ? out : "";
-    outcome.err = err ? err : "";
-    g_free(out);
-    g_free(err);
-    return outcome;
-}
-
-std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
