@@ -91,7 +91,8 @@ TEST(DemoTowns, EveryTownsFeedIsAForecastOfTodayUnderItsName) {
         EXPECT_EQ(forecasts.Periods[0].Month, 3);
         EXPECT_EQ(forecasts.Periods[0].Year, 2027);
         ASSERT_TRUE(forecasts.DayPeriod);
-        EXPECT_TRUE(dayIcons.emplace(town.sample, forecasts.Periods[*forecasts.DayPeriod].Icon).second)
+        EXPECT_TRUE(
+            dayIcons.emplace(town.sample, forecasts.Periods[*forecasts.DayPeriod].Icon).second)
             << town.shownName << " has the sky of another town";
     }
     EXPECT_FALSE(demo::DemoFeed(demo::kFailingTownId, NIMBORA_SAMPLES_DIR, today));
