@@ -3,7 +3,9 @@
 #include "shell/app/PluginSettings.h"
 #include "shell/app/TerminalText.h"
 
+#include <iostream>
 #include <set>
+#include <string>
 
 namespace nimbora {
 namespace {
@@ -21,6 +23,26 @@ void PrintRow(std::ostream& out, const SettingsEditor& editor, const SettingRow&
     }
 }
 
+// The password of a "KEY=-" word for a secret row, read from standard input.
+bool ReadSecretFromInput(const SettingsModel& model, std::string& word, std::ostream& err) {
+    const std::size_t equals = word.find('=');
+    const SettingRow* row = model.Find(word.substr(0, equals));
+    if (!row || !row->secret || word.compare(equals + 1, std::string::npos, "-") != 0) {
+        return true;
+    }
+    std::string secret;
+    if (!std::getline(std::cin, secret)) {
+        err << "veskel: " << row->key << "=- reads the value from standard input, which is empty\n";
+        return false;
+    }
+    if (!secret.empty() && secret.back() == '\r') {
+        secret.pop_back();
+    }
+    word.resize(equals + 1);
+    word += secret;
+    return true;
+}
+
 } // namespace
 
 int Config(const CommandLine& line, std::ostream& out, std::ostream& err) {
@@ -36,6 +58,9 @@ int Config(const CommandLine& line, std::ostream& out, std::ostream& err) {
     for (const std::string& word : line.settings) {
         if (word.find('=') != std::string::npos) {
             assignments.push_back(word);
+            if (!ReadSecretFromInput(model, assignments.back(), err)) {
+                return 1;
+            }
             continue;
         }
         const SettingRow* row = model.Find(word);

@@ -7,7 +7,9 @@
 // "# KEY: stored ..., which does not fit ..." for rows without a usable value. With keys it
 // prints those. KEY=VALUE words are checked against their rows first and then written
 // together, in one replacement of the store's file; when one does not fit, the message names
-// it and nothing is written. A password is never printed: it shows as "***".
+// it and nothing is written. A password is never printed: it shows as "***". A password
+// given as "-" (ProxyPassword=-) is read as one line from standard input, so that it need
+// not stand on a command line, where the process list and the shell's history keep it.
 // Exit status 0, or 1 with a message on `err`.
 
 #include "shell/app/CommandLine.h"

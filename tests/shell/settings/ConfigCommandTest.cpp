@@ -22,10 +22,11 @@ bool Has(const std::string& text, const std::string& part) {
 
 class VeskelConfig : public ::testing::Test {
 protected:
-    Outcome Config(const char* plugin, std::vector<std::string> words) {
+    Outcome Config(const char* plugin, std::vector<std::string> words,
+                   const std::string& input = "") {
         std::vector<std::string> args{"config", "--config-dir", folder.File("config"), plugin};
         args.insert(args.end(), words.begin(), words.end());
-        return Veskel(args);
+        return Veskel(args, input);
     }
     std::string Store(const char* module) { return folder.File("config/" + std::string(module)); }
 
@@ -108,6 +109,18 @@ TEST_F(VeskelConfig, APasswordIsWrittenInClearForThePlugInButNeverPrinted) {
     o = Config(NIMBORA_PLUGIN_EN, {"ProxyPassword=***", "ProxyUserName=you"});
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_TRUE(Has(FileText(Store("libnimbora-en.ini")), "ProxyPassword=s3cret pass\n"));
+}
+
+TEST_F(VeskelConfig, APasswordGivenAsADashIsReadFromStandardInput) {
+    Outcome o = Config(NIMBORA_PLUGIN_EN, {"ProxyPassword=-"}, "from stdin\r\nnext line\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(Has(FileText(Store("libnimbora-en.ini")), "ProxyPassword=from stdin\n"));
+    EXPECT_FALSE(Has(o.out + o.err, "from stdin"));
+
+    o = Config(NIMBORA_PLUGIN_EN, {"ProxyPassword=-", "tounid=5"}, "");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(Has(o.err, "ProxyPassword=- reads the value from standard input")) << o.err;
+    EXPECT_FALSE(Has(FileText(Store("libnimbora-en.ini")), "tounid=5"));
 }
 
 TEST_F(VeskelConfig, AStoreThatCannotBeWrittenGivesAClearMessage) {

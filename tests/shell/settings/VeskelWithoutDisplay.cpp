@@ -1,43 +1,56 @@
 #include "tests/shell/settings/VeskelWithoutDisplay.h"
 
-#include <glib.h>
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
-#include <sys/wait.h>
+#include <utility>
 
 namespace nimbora::test {
 
-Outcome Veskel(const std::vector<std::string>& args) {
+Outcome Veskel(const std::vector<std::string>& args, const std::string& input) {
     // coreutils' timeout ends a run that hangs, so that no veskel outlives the test.
     std::vector<std::string> words{"timeout", "--kill-after=5", "60", VESKEL_PROGRAM};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
+    std::vector<const char*> argv;
+    for (const std::string& word : words) {
+        argv.push_back(word.c_str());
     }
     argv.push_back(nullptr);
-    gchar** env = g_get_environ();
-    env = g_environ_unsetenv(env, "DISPLAY");
-    env = g_environ_unsetenv(env, "WAYLAND_DISPLAY");
-    gchar* out = nullptr;
-    gchar* err = nullptr;
-    gint wait = 0;
+    GSubprocessLauncher* launcher = g_subprocess_launcher_new(static_cast<GSubprocessFlags>(
+        G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE |
+        G_SUBPROCESS_FLAGS_STDERR_PIPE));
+    g_subprocess_launcher_unsetenv(launcher, "DISPLAY");
+    g_subprocess_launcher_unsetenv(launcher, "WAYLAND_DISPLAY");
     GError* error = nullptr;
+    GSubprocess* process = g_subprocess_launcher_spawnv(launcher, argv.data(), &error);
+    g_object_unref(launcher);
     Outcome outcome;
-    const bool ran = g_spawn_sync(nullptr, argv.data(), env, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
-                                  &out, &err, &wait, &error);
-    g_strfreev(env);
-    EXPECT_TRUE(ran) << (error ? error->message : "");
-    g_clear_error(&error);
-    if (ran && WIFEXITED(wait)) {
-        outcome.status = WEXITSTATUS(wait);
+    EXPECT_NE(process, nullptr) << (error ? error->message : "");
+    if (!process) {
+        g_clear_error(&error);
+        return outcome;
     }
-    outcome.out = out ? out : "";
-    outcome.err = err ? err : "";
-    g_free(out);
-    g_free(err);
+    GBytes* in = g_bytes_new(input.data(), input.size());
+    GBytes* out = nullptr;
+    GBytes* err = nullptr;
+    EXPECT_TRUE(g_subprocess_communicate(process, in, nullptr, &out, &err, &error))
+        << (error ? error->message : "");
+    g_clear_error(&error);
+    g_bytes_unref(in);
+    for (auto [bytes, text] : {std::pair{out, &outcome.out}, std::pair{err, &outcome.err}}) {
+        if (bytes) {
+            gsize size = 0;
+            const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+            text->assign(data ? data : "", size);
+            g_bytes_unref(bytes);
+        }
+    }
+    if (g_subprocess_get_if_exited(process)) {
+        outcome.status = g_subprocess_get_exit_status(process);
+    }
+    g_object_unref(process);
     return outcome;
 }
 

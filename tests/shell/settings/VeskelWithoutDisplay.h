@@ -13,7 +13,8 @@ struct Outcome {
     std::string err;
 };
 
-Outcome Veskel(const std::vector<std::string>& args);
+// `input` is its standard input.
+Outcome Veskel(const std::vector<std::string>& args, const std::string& input = "");
 
 // The whole file, or "" when it cannot be read.
 std::string FileText(const std::string& path);
