@@ -1,16 +1,20 @@
-// The veskel program with the test plug-in on the desktop, as a user runs it: real windows
-// that a person can drag, double-click, right-click and hover; a clear message and an
-// offscreen run without a display; a clear end when the display goes away.
+// The veskel program on the desktop, as a user runs it, with the test plug-in and with the
+// forecast plug-in fed from the loopback server: real windows that a person can drag,
+// double-click, right-click and hover; a clear message and an offscreen run without a
+// display; a clear end when the display goes away.
 
 #include "tests/desktop/DesktopTest.h"
+#include "tests/support/FeedServer.h"
 
 #include <cairo.h>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <glib.h>
+#include <iterator>
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -30,7 +34,8 @@ std::string ReadAll(const std::string& path) {
 // One veskel process with its error output collected; ended when the object goes.
 class Veskel {
 public:
-    Veskel(const std::string& configDir, const std::string& display, int scale = 0) {
+    Veskel(const std::string& configDir, const std::string& display, int scale = 0,
+           const char* plugin = TEST_PLUGIN, const std::vector<std::string>& extraEnv = {}) {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) {
             return;
@@ -48,13 +53,14 @@ public:
         if (scale > 0) {
             environment.push_back("GDK_SCALE=" + std::to_string(scale));
         }
+        environment.insert(environment.end(), extraEnv.begin(), extraEnv.end());
         std::vector<char*> envp;
         for (std::string& e : environment) {
             envp.push_back(e.data());
         }
         envp.push_back(nullptr);
-        const char* const argv[] = {VESKEL_PROGRAM,    "run",       "--config-dir",
-                                    configDir.c_str(), TEST_PLUGIN, nullptr};
+        const char* const argv[] = {VESKEL_PROGRAM,    "run",  "--config-dir",
+                                    configDir.c_str(), plugin, nullptr};
         pid_ = fork();
         if (pid_ == 0) {
             prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlives the tests
@@ -207,6 +213,139 @@ TEST_F(VeskelOnDesktop, TheTestPluginIsAWidgetAPersonCanUse) {
     EXPECT_EQ(veskel.wait(std::chrono::seconds(15)), 0) << veskel.errors();
     EXPECT_TRUE(XServer::WaitFor([&] { return desktop.findByTitle(GtkBackend::Title(1)) == 0; },
                                  std::chrono::seconds(5)));
+}
+
+// The forecast plug-in with the default skin and two towns: both windows show their feed,
+// the hint appears under the first on hover, its menu opens, and the group follows a drag of
+// the first window into the store.
+TEST_F(VeskelOnDesktop, TheForecastPluginShowsItsTownsAndFollowsTheMouse) {
+    XServer& desktop = Desktop();
+    std::ifstream sample(SAMPLE_FEED_EN, std::ios::binary);
+    const std::string feed((std::istreambuf_iterator<char>(sample)), {});
+    ASSERT_FALSE(feed.empty());
+    FeedServer server;
+    server.Serve(FeedAnswer::Ok(feed));
+    std::filesystem::create_directories(folder_.File("config"));
+    std::filesystem::create_directories(folder_.File("cache"));
+    std::ofstream(folder_.File("config/libnimbora-en.ini"))
+        << "[Nimbora]\ntounid=27612\ntounid2=1234\nX=60\nY=40\nX2=300\nY2=40\n"
+        << "BackPic=" NIMBORA_SKIN_DIR "/back.png\nHintBAck=" NIMBORA_SKIN_DIR "/hint.png\n"
+        << "IconFolder=" NIMBORA_SKIN_DIR "\nProxyAdress=" << server.Address() << "\n";
+    Veskel veskel(folder_.File("config"), desktop.display(), 0, NIMBORA_PLUGIN_EN,
+                  {"temp=" + folder_.File("cache")});
+
+    // Each slot makes its window, then its hint window: the towns are windows 1 and 3.
+    unsigned long first = 0;
+    unsigned long second = 0;
+    ASSERT_TRUE(XServer::WaitFor(
+        [&] {
+            first = desktop.findByTitle(GtkBackend::Title(1));
+            second = desktop.findByTitle(GtkBackend::Title(3));
+            return first && second && desktop.viewable(first) && desktop.viewable(second);
+        },
+        std::chrono::seconds(15)))
+        << veskel.errors();
+    EXPECT_TRUE(server.WaitForRequests(2, std::chrono::seconds(10)));
+    const std::optional<XRect> place = desktop.geometry(first);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->x, 60);
+    EXPECT_EQ(place->y, 40);
+    // The town's name and the day's icon on the panel: light pixels over the dark skin.
+    const std::string shot = folder_.File("forecast.png");
+    std::string error;
+    EXPECT_TRUE(XServer::WaitFor(
+        [&] {
+            if (!desktop.screenshot(shot, error)) {
+                return false;
+            }
+            cairo_surface_t* image = cairo_image_surface_create_from_png(shot.c_str());
+            int light = 0;
+            const unsigned char* data = cairo_image_surface_get_data(image);
+            for (int y = place->y; y < place->y + place->height; ++y) {
+                for (int x = place->x; x < place->x + place->width; ++x) {
+                    std::uint32_t p = 0;
+                    std::memcpy(&p, data + y * cairo_image_surface_get_stride(image) + x * 4, 4);
+                    light += ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200;
+                }
+            }
+            cairo_surface_destroy(image);
+            return light > 100;
+        },
+        std::chrono::seconds(10)))
+        << error;
+
+    // Hover shows the hint under the first window; leaving hides it.
+    const int cx = place->x + place->width / 2;
+    const int cy = place->y + place->height / 2;
+    desktop.run({"xdotool", "mousemove", "--sync", std::to_string(cx), std::to_string(cy),
+                 "mousemove", "--sync", std::to_string(cx + 2), std::to_string(cy + 1)});
+    unsigned long hint = 0;
+    ASSERT_TRUE(XServer::WaitFor(
+        [&] {
+            hint = desktop.findByTitle(GtkBackend::Title(2));
+            return hint && desktop.viewable(hint);
+        },
+        std::chrono::seconds(10)));
+    const std::optional<XRect> under = desktop.geometry(hint);
+    ASSERT_TRUE(under);
+    EXPECT_EQ(under->x, place->x);
+    EXPECT_EQ(under->y, place->y + place->height);
+    desktop.run({"xdotool", "mousemove", "--sync", "900", "700"});
+    ASSERT_TRUE(
+        XServer::WaitFor([&] { return !desktop.viewable(hint); }, std::chrono::seconds(10)));
+
+    // Dragging the first window by (+20, +10) moves the second along; both land in the store.
+    desktop.run({"xdotool",
+                 "mousemove",
+                 "--sync",
+                 std::to_string(cx),
+                 std::to_string(cy),
+                 "mousedown",
+                 "1",
+                 "mousemove",
+                 "--sync",
+                 std::to_string(cx + 5),
+                 std::to_string(cy + 3),
+                 "mousemove",
+                 "--sync",
+                 std::to_string(cx + 15),
+                 std::to_string(cy + 8),
+                 "mousemove",
+                 "--sync",
+                 std::to_string(cx + 20),
+                 std::to_string(cy + 10),
+                 "mouseup",
+                 "1"});
+    const std::string store = folder_.File("config/libnimbora-en.ini");
+    EXPECT_TRUE(XServer::WaitFor(
+        [&] {
+            const std::string text = ReadAll(store);
+            return text.find("X=80\n") != std::string::npos &&
+                   text.find("Y=50\n") != std::string::npos &&
+                   text.find("X2=320\n") != std::string::npos &&
+                   text.find("Y2=50\n") != std::string::npos;
+        },
+        std::chrono::seconds(10)))
+        << ReadAll(store);
+    const std::optional<XRect> moved = desktop.geometry(second);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->x, 320);
+    EXPECT_EQ(moved->y, 50);
+    // The menu opens at a right click and closes on Escape.
+    desktop.run(
+        {"xdotool", "mousemove", "--sync", std::to_string(cx), std::to_string(cy), "click", "3"});
+    ASSERT_TRUE(
+        XServer::WaitFor([&] { return !desktop.popups().empty(); }, std::chrono::seconds(10)));
+    desktop.run({"xdotool", "key", "Escape"});
+    ASSERT_TRUE(
+        XServer::WaitFor([&] { return desktop.popups().empty(); }, std::chrono::seconds(10)));
+
+    if (const char* keep = std::getenv("NIMBORA_DESKTOP_SHOTS")) {
+        desktop.screenshot(std::string(keep) + "/forecast.png", error);
+    }
+
+    veskel.terminate();
+    EXPECT_EQ(veskel.wait(std::chrono::seconds(15)), 0) << veskel.errors();
 }
 
 // On a screen scaled by two, the plug-in's pixels and positions are logical ones.
