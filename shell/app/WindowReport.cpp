@@ -38,8 +38,8 @@ std::string Size(const SurfacePtr& image) {
     if (!image) {
         return "empty";
     }
-    return "size " + std::to_string(cairo_image_surface_get_width(image.get())) + "x" +
-           std::to_string(cairo_image_surface_get_height(image.get()));
+    return "size " + std::to_string(ImageWidth(image.get())) + "x" +
+           std::to_string(ImageHeight(image.get()));
 }
 
 // One line per layer in index order, each canvas followed by the texts drawn into it.

@@ -636,6 +636,16 @@ int GtkBackend::pixelsPerInch() const {
     return resolution > 0 ? static_cast<int>(std::lround(resolution)) : 96;
 }
 
+int GtkBackend::deviceScale() const {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (!monitor && display && gdk_display_get_n_monitors(display) > 0) {
+        monitor = gdk_display_get_monitor(display, 0);
+    }
+    const int scale = monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
+    return scale > 1 ? scale : 1;
+}
+
 unsigned long GtkBackend::xid(HWND window) const {
     const auto it = windows_.find(window);
     if (it == windows_.end() || !it->second->mapped) {

@@ -16,8 +16,9 @@
 // - Hide-on-mouse-over: a veiled window is unmapped; while any is, the pointer is polled to
 //   find when it leaves the window's rectangle.
 // - Ghost windows get an empty input shape once mapped, so clicks reach what is below.
-// - HiDPI: positions and the plug-in's pixels are GTK's logical pixels; on a scaled screen
-//   the image is drawn with nearest-pixel scaling, crisp rather than blurred.
+// - HiDPI: positions and the plug-in's pixels are GTK's logical pixels. The window library
+//   draws texts and composes at the screen's scale (deviceScale), so text is sharp; pictures
+//   are enlarged with nearest-pixel scaling, crisp rather than blurred.
 // - A saved position off every monitor is brought onto the nearest one when shown.
 // - If the X server goes away the process ends with a message and status 1.
 //
@@ -53,6 +54,7 @@ public:
                    UINT type) override;
     bool openUrl(const std::string& url) override;
     int pixelsPerInch() const override;
+    int deviceScale() const override;
 
     // Whether windows are made with per-pixel alpha now.
     bool composited() const { return composited_; }

@@ -86,6 +86,9 @@ public:
     virtual bool openUrl(const std::string& url) = 0;
 
     virtual int pixelsPerInch() const = 0;
+    // Device pixels per unit of the screen (2 on a HiDPI screen): canvases and composed images
+    // are made with as many, so that text is drawn at the screen's own resolution.
+    virtual int deviceScale() const { return 1; }
 };
 
 } // namespace nimbora

@@ -16,7 +16,12 @@ struct ContextRelease {
 using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
 using CairoPtr = std::unique_ptr<cairo_t, ContextRelease>;
 
-// A new transparent image of the size, or null when cairo cannot make one.
-SurfacePtr NewImage(int width, int height);
+// A new transparent image of the size, or null when cairo cannot make one. With a scale
+// above 1 it holds scale x scale pixels per unit (a HiDPI screen's device pixels) and is
+// drawn on in units, as cairo's device scale does it.
+SurfacePtr NewImage(int width, int height, int scale = 1);
+// An image's size in units: its pixels divided by its device scale.
+int ImageWidth(cairo_surface_t* image);
+int ImageHeight(cairo_surface_t* image);
 
 } // namespace nimbora

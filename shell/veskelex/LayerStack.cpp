@@ -39,6 +39,15 @@ Layer* LayerStack::find(int index) {
     return it == layers_.end() ? nullptr : &it->second;
 }
 
+namespace {
+
+int ScaleOf(cairo_surface_t* image) {
+    const int units = ImageWidth(image);
+    return units > 0 ? cairo_image_surface_get_width(image) / units : 1;
+}
+
+} // namespace
+
 void LayerStack::compose(cairo_surface_t* target) const {
     CairoPtr cr(cairo_create(target));
     cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
@@ -47,6 +56,11 @@ void LayerStack::compose(cairo_surface_t* target) const {
     for (const auto& [index, layer] : layers_) {
         if (layer.image) {
             cairo_set_source_surface(cr.get(), layer.image.get(), layer.x, layer.y);
+            if (cairo_image_surface_get_width(layer.image.get()) !=
+                ImageWidth(layer.image.get()) * ScaleOf(target)) {
+                // A picture on a HiDPI image: enlarged crisp rather than blurred.
+                cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_NEAREST);
+            }
             cairo_paint(cr.get());
         }
     }

@@ -24,6 +24,12 @@ Layer PictureLayer(int x, int y, const char* path) {
     return layer;
 }
 
+// The screen's device pixels per unit, for the images made here.
+int DeviceScale() {
+    WindowSystem* ws = WindowSystem::running();
+    return ws ? ws->backend().deviceScale() : 1;
+}
+
 // The layers changed without a Redraw: the window system paints the window when it is idle.
 void Changed(HWND handle) {
     WindowSystem::get().markDirty(handle);
@@ -90,8 +96,8 @@ std::int32_t VESKEL_STDCALL SkinnedWindow::LoadPicture(const char* path) {
     if (!layer.image) {
         return -1;
     }
-    const int width = cairo_image_surface_get_width(layer.image.get());
-    const int height = cairo_image_surface_get_height(layer.image.get());
+    const int width = ImageWidth(layer.image.get());
+    const int height = ImageHeight(layer.image.get());
     if (const Layer* old = layers_.find(0)) {
         layer.hint = old->hint;
     }
@@ -124,7 +130,7 @@ std::int32_t VESKEL_STDCALL SkinnedWindow::InsertCanvas(std::int32_t index, std:
     layer.y = y;
     layer.canvas = true;
     if (width > 0 && height > 0 && width <= kMaxCanvasSide && height <= kMaxCanvasSide) {
-        layer.image = NewImage(width, height); // starts transparent
+        layer.image = NewImage(width, height, DeviceScale()); // starts transparent
     }
     Changed(handle_);
     return layers_.insert(index, std::move(layer));
@@ -145,8 +151,8 @@ void VESKEL_STDCALL SkinnedWindow::DrawLayerText(std::int32_t index, const char*
         if (back && back->image) {
             Layer canvas;
             canvas.canvas = true;
-            canvas.image = NewImage(cairo_image_surface_get_width(back->image.get()),
-                                    cairo_image_surface_get_height(back->image.get()));
+            canvas.image = NewImage(ImageWidth(back->image.get()), ImageHeight(back->image.get()),
+                                    DeviceScale());
             layers_.put(index, std::move(canvas));
             layer = layers_.find(index);
         }
@@ -182,8 +188,8 @@ BOOL VESKEL_STDCALL SkinnedWindow::GetLayerRect(std::int32_t index, RECT* rect) 
     }
     rect->left = layer->x;
     rect->top = layer->y;
-    rect->right = layer->image ? cairo_image_surface_get_width(layer->image.get()) : 0;
-    rect->bottom = layer->image ? cairo_image_surface_get_height(layer->image.get()) : 0;
+    rect->right = layer->image ? ImageWidth(layer->image.get()) : 0;
+    rect->bottom = layer->image ? ImageHeight(layer->image.get()) : 0;
     return 1;
 }
 
@@ -200,8 +206,8 @@ std::vector<HintView> SkinnedWindow::hints() const {
         if (layer.hint.empty() || !layer.image) {
             continue;
         }
-        const int width = cairo_image_surface_get_width(layer.image.get());
-        const int height = cairo_image_surface_get_height(layer.image.get());
+        const int width = ImageWidth(layer.image.get());
+        const int height = ImageHeight(layer.image.get());
         hints.push_back(
             HintView{RECT{layer.x, layer.y, layer.x + width, layer.y + height}, layer.hint});
     }
@@ -237,9 +243,10 @@ void SkinnedWindow::compose() {
     }
     const int width = window->rect.right - window->rect.left;
     const int height = window->rect.bottom - window->rect.top;
-    if (!image_ || cairo_image_surface_get_width(image_.get()) != width ||
-        cairo_image_surface_get_height(image_.get()) != height) {
-        image_ = NewImage(width, height);
+    const int scale = DeviceScale();
+    if (!image_ || ImageWidth(image_.get()) != width || ImageHeight(image_.get()) != height ||
+        cairo_image_surface_get_width(image_.get()) != width * scale) {
+        image_ = NewImage(width, height, scale);
     }
     if (!image_) {
         return;
