@@ -7,10 +7,11 @@
 // What each backend does with the calls below:
 // - offscreen (OffscreenBackend): keeps each window's view, last image and hints in memory;
 //   menus and message boxes are answered by its driver; addresses are recorded, never opened;
-//   96 pixels per inch.
+//   96 pixels per inch; one device pixel per unit.
 // - desktop (VeskelDesktop's GtkBackend): a real top-level window per skinned window with
 //   its image, flags, z-order, opacity and hints as tooltips; real popup menus and modal
-//   dialogs; addresses go to the desktop's default handler; the screen's pixels per inch.
+//   dialogs; addresses go to the desktop's default handler; the screen's pixels per inch and
+//   its scale (device pixels per unit).
 //   Its events reach InputRouter as presses, motions and releases.
 //
 // Threads: every call comes on the window system's user-interface thread.
