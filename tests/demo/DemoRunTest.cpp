@@ -81,6 +81,11 @@ TEST_P(DemoRun, ShowsThreeTownsWithTheirForecastAndTheHintOnHover) {
     const std::size_t folderLine = defaults.find("Folder=");
     defaults.replace(folderLine, defaults.find('\n', folderLine) - folderLine,
                      "Folder=" NIMBORA_SKIN_DIR);
+    // The demo's towns replace the build's.
+    for (std::size_t at = defaults.find("\ntounid"); at != std::string::npos;
+         at = defaults.find("\ntounid")) {
+        defaults.erase(at + 1, defaults.find('\n', at + 1) - at);
+    }
     defaults += "ProxyAdress=127.0.0.1:" + port + "\ntounid=" + std::to_string(build.towns[0]) +
                 "\ntounid2=" + std::to_string(build.towns[1]) +
                 "\ntounid3=" + std::to_string(build.towns[2]) + "\n";
