@@ -11,6 +11,8 @@
 // given as "-" (ProxyPassword=-) is read as one line from standard input, so that it need
 // not stand on a command line, where the process list and the shell's history keep it.
 // Exit status 0, or 1 with a message on `err`.
+//
+// Threads: the program's main thread; no window system runs.
 
 #include "shell/app/CommandLine.h"
 
