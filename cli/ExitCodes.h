@@ -1,5 +1,7 @@
 #pragma once
 // Exit statuses of the nimbora command.
+//
+// Threads: constants only.
 
 namespace nimbora {
 

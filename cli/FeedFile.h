@@ -1,5 +1,7 @@
 #pragma once
 // A feed file read the way the cache file is: content and last-write time from one open.
+//
+// Threads: any thread; no shared state.
 
 #include "forecast/DateTime.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 // The parse result as one JSON object, for scripts.
+//
+// Threads: any thread; no shared state.
 
 #include "forecast/Forecast.h"
 

@@ -1,4 +1,7 @@
 #pragma once
+// The nimbora command's format: a template expanded for one period of a feed file.
+//
+// Threads: the command's one thread.
 
 #include <string>
 #include <vector>

@@ -1,5 +1,7 @@
 #pragma once
 // JSON output of byte strings that are not UTF-8 (feed bytes, Windows-1251 texts).
+//
+// Threads: any thread; no shared state.
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,7 @@
 #pragma once
+// The nimbora command's parse: a feed file's forecast as JSON.
+//
+// Threads: the command's one thread.
 
 #include <string>
 #include <vector>

@@ -1,5 +1,7 @@
 #pragma once
 // The usage text of the nimbora command.
+//
+// Threads: the command's one thread; ProgramName is a constant of the build (cli/main.cpp).
 
 #include <cstdio>
 

@@ -1,5 +1,7 @@
 #pragma once
 // Conversion of a feed attribute value to a number.
+//
+// Threads: any thread; pure functions.
 
 #include <cstdint>
 #include <string_view>

@@ -1,6 +1,9 @@
 #pragma once
 // Date-times as the shell's platform keeps them: days since 1899-12-30, local time,
 // the time of day as the fraction.
+//
+// Threads: any thread, refresh threads included; no shared state (local time comes from
+// localtime_r).
 
 #include <ctime>
 #include <stdexcept>

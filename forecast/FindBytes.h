@@ -1,6 +1,9 @@
 #pragma once
 // Substring search for the feed reader, which spends most of its time looking for short
 // patterns whose first byte ('<', 'm', '/') is frequent in a feed.
+//
+// Threads: any thread; no shared state (the processor's features are looked up once, when
+// the library loads).
 
 #include <cstddef>
 #include <string_view>

@@ -1,5 +1,8 @@
 #pragma once
 // The parsed feed of one town and its four forecast periods.
+//
+// Threads: plain values, not locked. A record is used by its owner's thread (a window's by
+// the user-interface thread); a refresh thread fills only its own, to judge a download.
 
 #include "forecast/DateTime.h"
 

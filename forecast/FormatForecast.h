@@ -1,5 +1,7 @@
 #pragma once
 // Expansion of the text templates that the windows show.
+//
+// Threads: any thread; no shared state (the name tables are read-only).
 
 #include "forecast/Forecast.h"
 

@@ -1,6 +1,8 @@
 #pragma once
 // The five name tables of the templates. They are language texts: the text unit that a
 // build links (nimbora_lang_ru or nimbora_lang_en) defines them, in the build's code page.
+//
+// Threads: read-only, from any thread.
 
 namespace nimbora {
 

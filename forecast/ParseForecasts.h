@@ -1,5 +1,7 @@
 #pragma once
 // The feed reader: one town's feed text into TForecasts.
+//
+// Threads: any thread; no shared state. Refresh threads use it too, to judge a download.
 
 #include "forecast/Forecast.h"
 

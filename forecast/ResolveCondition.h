@@ -1,5 +1,7 @@
 #pragma once
 // The icon and condition text of a period, derived from precipitation and cloudiness.
+//
+// Threads: any thread; pure functions.
 
 #include <cstdint>
 

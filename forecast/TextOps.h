@@ -2,6 +2,8 @@
 // The three positional text operations the feed reader is defined by. Positions count
 // from 1; a position of 0 means "not found". Out-of-range arguments are no-ops or clip,
 // never errors, because the reader's results on malformed feeds rest on exactly that.
+//
+// Threads: any thread; pure functions.
 
 #include "forecast/FindBytes.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 // Decoding of the feed's URL-encoded town names.
+//
+// Threads: any thread; no shared state.
 
 #include <stdexcept>
 #include <string>

@@ -2,6 +2,8 @@
 // Tag helpers of the feed reader. This is no XML parser: elements and attributes are found
 // by plain, case-sensitive substring search, first match wins, exactly as the feed format
 // has always been read; the odd results on malformed feeds are part of the behaviour.
+//
+// Threads: any thread; no shared state.
 
 #include "forecast/TextOps.h"
 

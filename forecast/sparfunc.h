@@ -1,5 +1,7 @@
 #pragma once
 // Replace helpers of the template expansion. Searches compare bytes exactly.
+//
+// Threads: any thread; no shared state.
 
 #include <string>
 #include <string_view>

@@ -2,6 +2,8 @@
 // Calling conventions and basic types of the shell's platform, our own definitions.
 // On a 32-bit x86 target the system's standard convention is stdcall; elsewhere there is
 // only one convention and the macros are empty.
+//
+// Threads: types and macros only; nothing here runs or keeps state.
 
 #include <cstdint>
 

@@ -5,6 +5,9 @@
 // slot order (0 to 34), so slot n of the table is the n-th declaration. There is no virtual
 // destructor on purpose: it would take slots of its own. Slots the plug-in does not call have
 // neutral names and stay harmless.
+//
+// Threads: CreateVeskelWND and every VeskelWND call belong on the shell's user-interface
+// thread.
 
 #include "host/Platform.h"
 

@@ -5,6 +5,12 @@
 // Byte layouts: the documented offsets hold on a 32-bit target. On a 64-bit target the same
 // fields stay in the same order, pointers and pointer-sized handles widen to 8 bytes with
 // natural alignment, and 32-bit fields stay 32-bit. Both layouts are asserted below.
+//
+// Threads: the shell fills THostInfo and calls the exports on its main thread (the
+// user-interface thread while a window system runs); TPluginInfo and its table stay as
+// GetPluginInfo left them. CreateCfgFont belongs on the user-interface thread (it asks the
+// window system for pixels per inch); SwapRB and TraceLog are safe from any thread, and
+// refresh threads call TraceLog.
 
 #include "host/Platform.h"
 

@@ -2,6 +2,10 @@
 // The shell's configuration store (library "starter"). One open store at a time per handle;
 // reading: OpenCFGr, FindSection(name, 0), gets, CloseCFGr; writing: OpenCFGw,
 // FindSection(name, 1), sets, CloseCFGw.
+//
+// Threads: any thread; the tables behind the handles are locked. One TCfgHandle serves one
+// thread at a time, and two writes of one store at once each replace its file whole, the
+// later one winning. The plug-in makes every call on the user-interface thread.
 
 #include "host/Platform.h"
 #include "host/VeskelSDK.h"

@@ -1,4 +1,7 @@
 #pragma once
+// The Accept-Language request header of the build's language.
+//
+// Threads: read-only, from any thread (every download sends it).
 
 namespace nimbora {
 

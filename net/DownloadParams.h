@@ -1,5 +1,9 @@
 #pragma once
 // What one download fetches and through which proxy, and the module's shared instance.
+//
+// Threads: DownloadParams is written while no download runs (by ReadOptions when the module
+// starts, on the user-interface thread, or by the nimbora command's show), then only read,
+// also by refresh threads, each of which copies it.
 
 #include <cstdint>
 #include <string>

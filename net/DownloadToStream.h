@@ -1,5 +1,8 @@
 #pragma once
 // One HTTP GET into a memory stream.
+//
+// Threads: any thread, refresh threads included. The stream and the client are the caller's,
+// for this call alone; the libcurl form makes its own client, with one easy handle.
 
 #include "net/DownloadParams.h"
 #include "net/HttpClient.h"

@@ -1,5 +1,7 @@
 #pragma once
 // The feed address of a town.
+//
+// Threads: any thread; no shared state (the hosts are constants).
 
 #include <cstdint>
 #include <string>

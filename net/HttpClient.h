@@ -2,6 +2,9 @@
 // The HTTP-client operations that a download is made of. Handles form a tree: an internet
 // handle, a connection on it, a request on that; each is closed on its own, a request before
 // its connection and a connection before its internet handle.
+//
+// Threads: the handles of one client are used by one thread at a time; a download makes its
+// own client on the thread that downloads (mostly a refresh thread).
 
 #include <cstdint>
 #include <string>

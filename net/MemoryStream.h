@@ -1,5 +1,7 @@
 #pragma once
 // A growable byte buffer with a position, the target of a download.
+//
+// Threads: not locked; a stream belongs to one thread at a time (each download has its own).
 
 #include <cstddef>
 #include <string>

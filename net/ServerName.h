@@ -1,5 +1,7 @@
 #pragma once
 // The host part of a feed address.
+//
+// Threads: any thread; no shared state.
 
 #include <string>
 

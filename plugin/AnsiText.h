@@ -3,6 +3,8 @@
 // transcoded while compiling: u8"Вс"_cp1251 is a pointer to the Windows-1251 bytes
 // "\xC2\xF1" with a terminating zero. A character the code page lacks, or malformed UTF-8,
 // stops the build. Works without any compiler option for the execution character set.
+//
+// Threads: all of it happens while compiling; the texts are read-only bytes, for any thread.
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,9 @@
 #pragma once
 // The module's links to the shell: its copy of the host record and the store handle that
 // every store call takes.
+//
+// Threads: the user-interface thread only. InitGlobalModule writes HostInfo; CfgHandle
+// serves the store calls that read the settings and save the window positions.
 
 #include "host/VeskelSDK.h"
 #include "host/st_api.h"

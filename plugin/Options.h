@@ -1,5 +1,8 @@
 #pragma once
 // The plug-in's settings as read once at start.
+//
+// Threads: the user-interface thread only: written when the module starts (positions also as
+// windows move, HoverTracking on hover), read by the windows. Refresh threads never read it.
 
 #include "host/Platform.h"
 #include "host/VeskelSDK.h"

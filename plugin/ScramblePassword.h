@@ -1,4 +1,7 @@
 #pragma once
+// The reversible scrambling of the proxy password that the store keeps.
+//
+// Threads: any thread; no shared state.
 
 #include <string>
 #include <string_view>

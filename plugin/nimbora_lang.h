@@ -3,6 +3,8 @@
 // request header line (net/AcceptLanguage.h). Defined by the text unit the build links:
 // nimbora_lang_ru (Windows-1251) or nimbora_lang_en. The captions of the settings table are
 // in plugin/SettingItems.h, one entry per row.
+//
+// Threads: read-only, from any thread.
 
 namespace nimbora {
 

@@ -1,5 +1,7 @@
 #pragma once
 // The veskel program's command line.
+//
+// Threads: any thread; no shared state (main parses the command line first thing).
 
 #include <optional>
 #include <string>

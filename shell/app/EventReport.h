@@ -1,6 +1,9 @@
 #pragma once
 // Reports on the output what the plug-in shows through the offscreen backend, as it happens:
 // each menu with the item chosen, each message box with its answer, each address opened.
+//
+// Threads: the user-interface thread: the backend calls its observer there, and the report
+// reads the window system (WindowReport.h).
 
 #include "shell/veskelex/OffscreenBackend.h"
 

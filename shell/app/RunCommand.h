@@ -7,6 +7,10 @@
 // without ".so"; the plug-in gets the same name as its module name. A missing or empty store
 // is first seeded from the defaults file beside the plug-in (SeedStore.h). With a script the clock
 // is manual (time moves only when the script says so); without one it is the real clock.
+//
+// Threads: the program's main thread, which Run makes the window system's user-interface
+// thread. Before it unloads the plug-in it waits up to five seconds for the plug-in's own
+// threads, and keeps the code loaded while any still runs.
 
 #include "shell/app/CommandLine.h"
 

@@ -5,6 +5,8 @@
 // A menu or a message box is modal: while it is open the runner looks at the next line, and
 // takes it when it answers ("menu ..." or "msgbox ..."). Otherwise the menu is dismissed and
 // the box answered with 1 (OK), and the line runs afterwards as usual.
+//
+// Threads: the user-interface thread (the program's main thread in a scripted run).
 
 #include "shell/app/ScriptCommand.h"
 #include "shell/app/ScriptSource.h"

@@ -1,6 +1,9 @@
 #pragma once
 // The plug-in's description and settings table as text, a view of the settings model,
 // optionally with the values that the plug-in's store holds.
+//
+// Threads: the program's main thread (the user-interface thread while a window system
+// runs); it reads only the model and values it is given.
 
 #include "shell/app/SettingsEditor.h"
 #include "shell/app/SettingsModel.h"

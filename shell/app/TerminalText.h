@@ -1,5 +1,7 @@
 #pragma once
 // Plug-in texts on the terminal: code-page bytes shown as UTF-8, quoted with escapes.
+//
+// Threads: any thread; no shared state.
 
 #include <string>
 #include <string_view>

@@ -1,5 +1,8 @@
 #pragma once
 // The plug-in's windows and the offscreen backend's records as text for the script's output.
+//
+// Threads: the user-interface thread (it reads the window system); DescribeMessageBox needs
+// only its record.
 
 #include "shell/veskelex/OffscreenBackend.h"
 

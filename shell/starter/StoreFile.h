@@ -1,5 +1,8 @@
 #pragma once
 // A store's key file on disk: reading it whatever state it is in, and replacing it safely.
+//
+// Threads: any thread; no shared state. Two saves of one path at once each replace the file
+// whole; the later one wins.
 
 #include <glib.h>
 

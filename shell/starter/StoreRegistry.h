@@ -2,6 +2,9 @@
 // The shell's side of the configuration store: which key file belongs to which store handle.
 // The host program opens a plug-in's store before it starts the plug-in and hands the handle
 // over in THostInfo.ConfigStore.
+//
+// Threads: any thread; the registry is locked. A pointer from StarterStorePath dies when any
+// thread closes its handle; the copy from RegisteredStorePath does not.
 
 #include "host/VeskelSDK.h"
 

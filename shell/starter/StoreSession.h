@@ -1,5 +1,8 @@
 #pragma once
 // One open store: its key file as loaded, the selected section, raw values in and out.
+//
+// Threads: not locked. A session is used by one thread at a time: under the open-store
+// table's lock (ConfigStoreApi.cpp), or by the one thread that made it.
 
 #include "shell/starter/StoreFile.h"
 

@@ -18,6 +18,8 @@
 //   read as typed; only a hand-written "\xHH" means a byte.
 //
 // Spaces around numbers and colours are ignored when reading.
+//
+// Threads: any thread; no shared state.
 
 #include <cstdint>
 #include <optional>

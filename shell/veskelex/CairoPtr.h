@@ -1,5 +1,7 @@
 #pragma once
 // Owning pointers for cairo objects.
+//
+// Threads: any thread; an image is used by one thread at a time (cairo does not lock it).
 
 #include <cairo.h>
 #include <memory>

@@ -2,6 +2,9 @@
 // The shell's clock: milliseconds since the shell started (timers, tick count) and the UTC
 // wall time derived from it. A real clock follows the system; a manual clock moves only when
 // told, so that scripts and tests are deterministic.
+//
+// Threads: a Clock is not locked; the window system's is used on its user-interface thread.
+// The calendar functions are safe from any thread.
 
 #include "host/WindowSystem.h"
 

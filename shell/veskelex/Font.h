@@ -1,6 +1,8 @@
 #pragma once
 // The font object behind an HFONT: what CreateFontA was asked for, normalised for drawing.
 // An HFONT is the address of a Font; FontFromHandle checks that the handle is a live font.
+//
+// Threads: any thread; the table of live fonts is locked, and FontFromHandle gives a copy.
 
 #include "host/Platform.h"
 

@@ -4,6 +4,9 @@
 // Indices are kept as given: deleting a layer leaves a gap and moves no other layer, so the
 // indices a plug-in holds stay true. Inserting at an index in use moves the layers from
 // there up by one, as far as they are contiguous; a negative index inserts after the last.
+//
+// Threads: not locked; each stack belongs to one skinned window and is used on the
+// user-interface thread.
 
 #include "shell/veskelex/CairoPtr.h"
 

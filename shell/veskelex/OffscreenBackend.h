@@ -5,6 +5,8 @@
 // Answers: a driver's answerer is asked first; without one, or when it has no answer, the
 // oldest queued answer is taken; with none queued a menu is dismissed and a message box
 // answers IDOK. Every menu, box and address is recorded with its outcome.
+//
+// Threads: the user-interface thread only, the driver side too (drivers run on that thread).
 
 #include "shell/veskelex/Backend.h"
 #include "shell/veskelex/CairoPtr.h"

@@ -1,6 +1,8 @@
 #pragma once
 // Pictures from PNG files. Paths may use "\" as the separator, as the plug-in's settings
 // and icon paths do; it is read as "/".
+//
+// Threads: any thread; no shared state.
 
 #include "shell/veskelex/CairoPtr.h"
 

@@ -1,5 +1,8 @@
 #pragma once
 // Popup menus by handle: items appended in order, tracked through the backend.
+//
+// Threads: the window system's MenuTable is not locked and is used on its user-interface
+// thread; IsChoosable is safe from any thread.
 
 #include "shell/veskelex/Backend.h"
 

@@ -1,5 +1,8 @@
 #pragma once
 // The window system's record of one window handle.
+//
+// Threads: written and read on the user-interface thread. Other threads learn only whether
+// a handle is live (WindowSystem::isWindow, whose lock also guards `destroying`).
 
 #include "host/WindowSystem.h"
 #include "shell/veskelex/SkinnedWindow.h"

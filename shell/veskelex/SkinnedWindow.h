@@ -11,6 +11,8 @@
 // size there first, so that a text drawn before its canvas exists still shows.
 // On a HiDPI screen (Backend::deviceScale above 1) canvases and the composed image hold the
 // screen's device pixels, so that text is sharp; sizes and places stay in the plug-in's units.
+//
+// Threads: the user-interface thread only, as for every VeskelWND call.
 
 #include "host/VeskelEx.h"
 #include "shell/veskelex/Backend.h"

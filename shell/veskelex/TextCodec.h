@@ -6,6 +6,8 @@
 // any other run is decoded byte by byte with the code page. Judging whole runs rather than
 // single sequences keeps code-page words such as "«ТЕКСТ»" (whose last two bytes alone are
 // valid UTF-8) in the code page, and still lets a UTF-8 town name sit in a code-page template.
+//
+// Threads: any thread; no shared state (the code-page tables are constants).
 
 #include <optional>
 #include <string>

@@ -7,6 +7,10 @@
 // down under the text; 2 outline, a ring of about one pixel in the effect colour around the
 // glyphs (a two-pixel stroke along their edges, the text drawn over it).
 // Other values draw no effect. Colours are 0x00BBGGRR; the top byte is ignored.
+//
+// Threads: any thread, each with a pango context of its own (pango's font map is per
+// thread); an image is drawn into by one thread at a time. The shell draws on its
+// user-interface thread.
 
 #include "host/Platform.h"
 #include "shell/veskelex/Font.h"

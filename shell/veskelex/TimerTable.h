@@ -1,6 +1,8 @@
 #pragma once
 // Timers on the shell's clock, by (window, id). The plug-in's timers repeat; the shell's
 // internal ones (hover tracking) fire once. Times are milliseconds of the shell's clock.
+//
+// Threads: not locked; the window system's table is used on its user-interface thread.
 
 #include "host/WindowSystem.h"
 
