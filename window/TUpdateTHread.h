@@ -3,7 +3,9 @@
 // to the window's main window by posting kUpdateDoneMessage, without waiting for anybody.
 //
 // Threads: created, waited for and released on the user-interface thread; Execute runs on
-// its own thread and touches nothing but its own fields and DownloadParams (read only).
+// its own thread and touches nothing of the window's: its own fields, and what a download
+// reads (DownloadParams, the environment for the cache folder, the cancel state, all only
+// read or locked).
 
 #include "forecast/DateTime.h"
 #include "host/Platform.h"
