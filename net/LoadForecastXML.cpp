@@ -29,39 +29,30 @@ TForecastText LoadForecastXML(std::int32_t townId) {
         const std::time_t fetched = std::time(nullptr);
         const TCacheFolder folder = CacheFolder();
         const std::string path = CacheFileName(folder.Path, townId);
-        std::string problem;
+        const auto fromCache = [&path] {
+            TCacheFileContent file = ReadCacheFile(path);
+            TForecastText result;
+            result.Loaded = LoadTimeFromFileTime(file.ModifiedTime);
+            result.Text = std::move(file.Bytes);
+            return result;
+        };
         if (fresh) {
             try {
                 PrepareCacheFolder(folder);
                 WriteCacheFile(path, stream.Bytes());
+                return fromCache();
             } catch (const CacheFileError& e) {
-                problem = e.what();
-            }
-        }
-        TForecastText result;
-        if (fresh && problem.empty()) {
-            try {
-                TCacheFileContent file = ReadCacheFile(path);
-                result.Loaded = LoadTimeFromFileTime(file.ModifiedTime);
-                result.Text = std::move(file.Bytes);
+                // The feed in hand is newer than anything the cache holds.
+                TForecastText result;
+                result.Text = stream.Bytes();
+                result.Loaded = LoadTimeFromFileTime(fetched);
+                result.CacheProblem = e.what();
                 return result;
-            } catch (const CacheFileError& e) {
-                problem = e.what();
             }
-        }
-        if (fresh) {
-            // The feed in hand is newer than anything the cache holds.
-            result.Text = stream.Bytes();
-            result.Loaded = LoadTimeFromFileTime(fetched);
-            result.CacheProblem = problem;
-            return result;
         }
         stream.Clear();
         PrepareCacheFolder(folder);
-        TCacheFileContent file = ReadCacheFile(path);
-        result.Loaded = LoadTimeFromFileTime(file.ModifiedTime);
-        result.Text = std::move(file.Bytes);
-        return result;
+        return fromCache();
     } catch (const std::exception&) {
         return {};
     }

@@ -13,7 +13,7 @@ namespace {
 
 using test::CommandResult;
 using test::ForecastElement;
-using test::PeriodSpec;
+using test::PeriodFields;
 using test::RunCommand;
 using test::ScratchFolder;
 
@@ -27,22 +27,22 @@ CommandResult Ru(const std::vector<std::string>& args) {
     return RunCommand(NIMBORA_RU, args, kUtc);
 }
 
-std::string FeedText(const std::string& townAttrs, std::vector<PeriodSpec> periods) {
+std::string FeedText(const std::string& townAttrs, std::vector<PeriodFields> periods) {
     std::string body;
-    for (const PeriodSpec& p : periods) {
+    for (const PeriodFields& p : periods) {
         body += ForecastElement(p);
     }
     return test::Wrap(test::TownElement(townAttrs, body, 700));
 }
 
-PeriodSpec Period(int tod, int hour) {
-    PeriodSpec p;
+PeriodFields Period(int tod, int hour) {
+    PeriodFields p;
     p.tod = tod;
     p.hour = hour;
     return p;
 }
 
-std::vector<PeriodSpec> FourPeriods() {
+std::vector<PeriodFields> FourPeriods() {
     return {Period(0, 3), Period(1, 9), Period(2, 15), Period(3, 21)};
 }
 
@@ -120,7 +120,7 @@ TEST_F(Command, ParseEscapesEveryByteThatIsNotPrintableAscii) {
 }
 
 TEST_F(Command, FormatWritesTheTemplateOfOnePeriod) {
-    std::vector<PeriodSpec> periods = FourPeriods();
+    std::vector<PeriodFields> periods = FourPeriods();
     periods[0].temperatureMax = -8;
     const std::string path = Feed(FeedText(R"( sname="New+York")", periods));
     struct Case {
@@ -156,7 +156,7 @@ TEST_F(Command, FormatWritesTheBuildsBytes) {
 
 TEST_F(Command, FormatFailures) {
     const std::string badTown = Feed(FeedText(R"( sname="Omsk%4")", FourPeriods()), "bad.xml");
-    std::vector<PeriodSpec> noDay = FourPeriods();
+    std::vector<PeriodFields> noDay = FourPeriods();
     noDay[2].tod = 1;
     const std::string withoutDay = Feed(FeedText(R"( sname="A")", noDay), "noday.xml");
     const std::string tiny = Feed(R"(<TOWN sname="A"></TOWN>)", "tiny.xml");

@@ -119,6 +119,37 @@ int DesktopTest::Count(HWND window, UINT message) const {
     return count;
 }
 
+Screenshot::Screenshot(const std::string& path)
+    : image_(cairo_image_surface_create_from_png(path.c_str())),
+      ok_(cairo_surface_status(image_) == CAIRO_STATUS_SUCCESS) {}
+
+Screenshot::~Screenshot() {
+    cairo_surface_destroy(image_);
+}
+
+ScreenPixel Screenshot::at(int x, int y) const {
+    if (!ok_ || x < 0 || y < 0 || x >= cairo_image_surface_get_width(image_) ||
+        y >= cairo_image_surface_get_height(image_)) {
+        return {};
+    }
+    const unsigned char* data = cairo_image_surface_get_data(image_);
+    std::uint32_t p = 0;
+    std::memcpy(&p, data + y * cairo_image_surface_get_stride(image_) + x * 4, 4);
+    return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+            static_cast<int>(p & 0xFF)};
+}
+
+unsigned long ShownWindow(XServer& desktop, int number, std::chrono::milliseconds limit) {
+    unsigned long window = 0;
+    XServer::WaitFor(
+        [&] {
+            window = desktop.findByTitle(GtkBackend::Title(number));
+            return window && desktop.viewable(window);
+        },
+        limit);
+    return window && desktop.viewable(window) ? window : 0;
+}
+
 ScreenPixel DesktopTest::ScreenAt(int x, int y) {
     const std::string path = folder().File("screen.png");
     std::string error;
@@ -126,19 +157,11 @@ ScreenPixel DesktopTest::ScreenAt(int x, int y) {
         ADD_FAILURE() << error;
         return {};
     }
-    cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
-    ScreenPixel pixel;
-    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
-        const unsigned char* data = cairo_image_surface_get_data(image);
-        std::uint32_t p = 0;
-        std::memcpy(&p, data + y * cairo_image_surface_get_stride(image) + x * 4, 4);
-        pixel = {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
-                 static_cast<int>(p & 0xFF)};
-    } else {
+    const Screenshot shot(path);
+    if (!shot.ok()) {
         ADD_FAILURE() << "cannot read " << path;
     }
-    cairo_surface_destroy(image);
-    return pixel;
+    return shot.at(x, y);
 }
 
 void WriteEdgePicture(const std::string& path, int width, int height) {

@@ -11,6 +11,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/XServer.h"
 
+#include <cairo.h>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
@@ -36,6 +37,26 @@ struct ScreenPixel {
     int g = 0;
     int b = 0;
 };
+
+// A screenshot read back from its PNG; every pixel is black when it cannot be read.
+class Screenshot {
+public:
+    explicit Screenshot(const std::string& path);
+    ~Screenshot();
+    Screenshot(const Screenshot&) = delete;
+    Screenshot& operator=(const Screenshot&) = delete;
+
+    bool ok() const { return ok_; }
+    ScreenPixel at(int x, int y) const;
+
+private:
+    cairo_surface_t* image_;
+    bool ok_;
+};
+
+// The X window of skinned window `number` once it is shown (0 when the limit passed first).
+unsigned long ShownWindow(XServer& desktop, int number,
+                          std::chrono::milliseconds limit = std::chrono::seconds(15));
 
 class DesktopTest : public ::testing::Test {
 public:

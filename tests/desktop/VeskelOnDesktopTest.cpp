@@ -130,14 +130,8 @@ protected:
 TEST_F(VeskelOnDesktop, TheTestPluginIsAWidgetAPersonCanUse) {
     XServer& desktop = Desktop();
     Veskel veskel(folder_.File("config"), desktop.display());
-    unsigned long main = 0;
-    ASSERT_TRUE(XServer::WaitFor(
-        [&] {
-            main = desktop.findByTitle(GtkBackend::Title(1));
-            return main && desktop.viewable(main);
-        },
-        std::chrono::seconds(15)))
-        << veskel.errors();
+    const unsigned long main = ShownWindow(desktop, 1);
+    ASSERT_NE(main, 0u) << veskel.errors();
     // Its place, clean rounded corners and its own pixels inside.
     const std::optional<XRect> place = desktop.geometry(main);
     ASSERT_TRUE(place);
@@ -150,31 +144,18 @@ TEST_F(VeskelOnDesktop, TheTestPluginIsAWidgetAPersonCanUse) {
             if (!desktop.screenshot(shot, error)) {
                 return false;
             }
-            cairo_surface_t* image = cairo_image_surface_create_from_png(shot.c_str());
-            const auto at = [&](int x, int y) {
-                const unsigned char* data = cairo_image_surface_get_data(image);
-                std::uint32_t p = 0;
-                std::memcpy(&p, data + y * cairo_image_surface_get_stride(image) + x * 4, 4);
-                return ScreenPixel{static_cast<int>((p >> 16) & 0xFF),
-                                   static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
-            };
-            const bool ok = IsBackground(at(100, 50)) && !IsBackground(at(180, 120)) &&
-                            at(180, 120).r + at(180, 120).g + at(180, 120).b > 30;
-            cairo_surface_destroy(image);
-            return ok;
+            const Screenshot screen(shot);
+            const ScreenPixel inside = screen.at(180, 120);
+            return IsBackground(screen.at(100, 50)) && !IsBackground(inside) &&
+                   inside.r + inside.g + inside.b > 30;
         },
         std::chrono::seconds(10)));
 
     // Hover shows the second window under it; leaving hides it.
     desktop.run(
         {"xdotool", "mousemove", "--sync", "150", "100", "mousemove", "--sync", "152", "101"});
-    unsigned long hint = 0;
-    ASSERT_TRUE(XServer::WaitFor(
-        [&] {
-            hint = desktop.findByTitle(GtkBackend::Title(2));
-            return hint && desktop.viewable(hint);
-        },
-        std::chrono::seconds(10)));
+    const unsigned long hint = ShownWindow(desktop, 2, std::chrono::seconds(10));
+    ASSERT_NE(hint, 0u);
     desktop.run({"xdotool", "mousemove", "--sync", "700", "600"});
     ASSERT_TRUE(
         XServer::WaitFor([&] { return !desktop.viewable(hint); }, std::chrono::seconds(10)));
@@ -235,16 +216,10 @@ TEST_F(VeskelOnDesktop, TheForecastPluginShowsItsTownsAndFollowsTheMouse) {
                   {"temp=" + folder_.File("cache")});
 
     // Each slot makes its window, then its hint window: the towns are windows 1 and 3.
-    unsigned long first = 0;
-    unsigned long second = 0;
-    ASSERT_TRUE(XServer::WaitFor(
-        [&] {
-            first = desktop.findByTitle(GtkBackend::Title(1));
-            second = desktop.findByTitle(GtkBackend::Title(3));
-            return first && second && desktop.viewable(first) && desktop.viewable(second);
-        },
-        std::chrono::seconds(15)))
-        << veskel.errors();
+    const unsigned long first = ShownWindow(desktop, 1);
+    const unsigned long second = ShownWindow(desktop, 3);
+    ASSERT_NE(first, 0u) << veskel.errors();
+    ASSERT_NE(second, 0u) << veskel.errors();
     EXPECT_TRUE(server.WaitForRequests(2, std::chrono::seconds(10)));
     const std::optional<XRect> place = desktop.geometry(first);
     ASSERT_TRUE(place);
@@ -258,17 +233,14 @@ TEST_F(VeskelOnDesktop, TheForecastPluginShowsItsTownsAndFollowsTheMouse) {
             if (!desktop.screenshot(shot, error)) {
                 return false;
             }
-            cairo_surface_t* image = cairo_image_surface_create_from_png(shot.c_str());
+            const Screenshot screen(shot);
             int light = 0;
-            const unsigned char* data = cairo_image_surface_get_data(image);
             for (int y = place->y; y < place->y + place->height; ++y) {
                 for (int x = place->x; x < place->x + place->width; ++x) {
-                    std::uint32_t p = 0;
-                    std::memcpy(&p, data + y * cairo_image_surface_get_stride(image) + x * 4, 4);
-                    light += ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200;
+                    const ScreenPixel p = screen.at(x, y);
+                    light += p.r > 200 && p.g > 200;
                 }
             }
-            cairo_surface_destroy(image);
             return light > 100;
         },
         std::chrono::seconds(10)))
@@ -279,13 +251,8 @@ TEST_F(VeskelOnDesktop, TheForecastPluginShowsItsTownsAndFollowsTheMouse) {
     const int cy = place->y + place->height / 2;
     desktop.run({"xdotool", "mousemove", "--sync", std::to_string(cx), std::to_string(cy),
                  "mousemove", "--sync", std::to_string(cx + 2), std::to_string(cy + 1)});
-    unsigned long hint = 0;
-    ASSERT_TRUE(XServer::WaitFor(
-        [&] {
-            hint = desktop.findByTitle(GtkBackend::Title(2));
-            return hint && desktop.viewable(hint);
-        },
-        std::chrono::seconds(10)));
+    const unsigned long hint = ShownWindow(desktop, 2, std::chrono::seconds(10));
+    ASSERT_NE(hint, 0u);
     const std::optional<XRect> under = desktop.geometry(hint);
     ASSERT_TRUE(under);
     EXPECT_EQ(under->x, place->x);
@@ -352,14 +319,8 @@ TEST_F(VeskelOnDesktop, TheForecastPluginShowsItsTownsAndFollowsTheMouse) {
 TEST_F(VeskelOnDesktop, AScaledScreenDoublesPlaceAndSize) {
     XServer& desktop = Desktop();
     Veskel veskel(folder_.File("config"), desktop.display(), 2);
-    unsigned long main = 0;
-    ASSERT_TRUE(XServer::WaitFor(
-        [&] {
-            main = desktop.findByTitle(GtkBackend::Title(1));
-            return main && desktop.viewable(main);
-        },
-        std::chrono::seconds(15)))
-        << veskel.errors();
+    const unsigned long main = ShownWindow(desktop, 1);
+    ASSERT_NE(main, 0u) << veskel.errors();
     const std::optional<XRect> place = desktop.geometry(main);
     ASSERT_TRUE(place);
     EXPECT_EQ(place->x, 200);
@@ -392,13 +353,7 @@ TEST_F(VeskelOnDesktop, WhenTheDisplayGoesAwayItEndsWithAMessage) {
     std::string error;
     ASSERT_TRUE(other.start(error)) << error;
     Veskel veskel(folder_.File("config"), other.display());
-    ASSERT_TRUE(XServer::WaitFor(
-        [&] {
-            const unsigned long w = other.findByTitle(GtkBackend::Title(1));
-            return w && other.viewable(w);
-        },
-        std::chrono::seconds(15)))
-        << veskel.errors();
+    ASSERT_NE(ShownWindow(other, 1), 0u) << veskel.errors();
     other.stop();
     EXPECT_EQ(veskel.wait(std::chrono::seconds(15)), 1);
     EXPECT_NE(veskel.errors().find("went away"), std::string::npos) << veskel.errors();

@@ -6,7 +6,7 @@
 
 namespace nimbora::test {
 
-struct PeriodSpec {
+struct PeriodFields {
     int day = 18, month = 12, year = 2026, hour = 15, tod = 2, weekday = 6;
     int cloudiness = 2, precipitation = 10, rpower = 0, spower = 1;
     int pressureMax = 745, pressureMin = 743, temperatureMax = -2, temperatureMin = -4;
@@ -18,7 +18,7 @@ inline std::string Attr(std::string_view name, int value) {
 }
 
 // One FORECAST element with its five children, each closed by "/>".
-inline std::string ForecastElement(const PeriodSpec& p) {
+inline std::string ForecastElement(const PeriodFields& p) {
     return "<FORECAST" + Attr("day", p.day) + Attr("month", p.month) + Attr("year", p.year) +
            Attr("hour", p.hour) + Attr("tod", p.tod) + Attr("weekday", p.weekday) + ">" +
            "<PHENOMENA" + Attr("cloudiness", p.cloudiness) +

@@ -11,7 +11,7 @@ namespace nimbora {
 namespace {
 
 using test::ForecastElement;
-using test::PeriodSpec;
+using test::PeriodFields;
 using test::TownElement;
 using test::Wrap;
 
@@ -22,8 +22,8 @@ std::string ReadSample(const char* name) {
     return s.str();
 }
 
-PeriodSpec Period(int tod, int hour) {
-    PeriodSpec p;
+PeriodFields Period(int tod, int hour) {
+    PeriodFields p;
     p.tod = tod;
     p.hour = hour;
     return p;
@@ -126,7 +126,7 @@ TEST(ParseForecasts, AMissingFourthPeriodIsReadFromThe11CharacterPiece) {
 }
 
 TEST(ParseForecasts, ReadsOnlyTheFirstFourPeriodsInsideTown) {
-    PeriodSpec outside = Period(2, 1);
+    PeriodFields outside = Period(2, 1);
     const std::string body = FourPeriods() + ForecastElement(Period(2, 23));
     const std::string text = ForecastElement(outside) + TownElement(R"( sname="A")", body);
     TForecasts f;
@@ -167,7 +167,7 @@ TEST(ParseForecasts, ReferencesFollowTheLastMatchAndAreNeverCleared) {
 }
 
 TEST(ParsePeriod, ReadsEveryFieldAndResolvesTheCondition) {
-    PeriodSpec s;
+    PeriodFields s;
     s.day = 1, s.month = 2, s.year = 2027, s.hour = 4, s.tod = 3, s.weekday = 7;
     s.cloudiness = 3, s.precipitation = 6, s.rpower = 1, s.spower = 2;
     s.pressureMax = 750, s.pressureMin = 748, s.temperatureMax = 5, s.temperatureMin = -3;
@@ -185,7 +185,7 @@ TEST(ParsePeriod, FollowsTheSearchRulesOnOddElements) {
         std::int32_t TForecast::*field;
         std::int32_t value;
     };
-    const std::string base = ForecastElement(PeriodSpec{});
+    const std::string base = ForecastElement(PeriodFields{});
     auto replaced = [&](const std::string& from, const std::string& to) {
         std::string t = base;
         t.replace(t.find(from), from.size(), to);

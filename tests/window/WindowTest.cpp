@@ -95,14 +95,14 @@ std::vector<Period> UsualPeriods() {
 std::string Feed(const std::string& sname, const std::vector<Period>& periods) {
     std::string body;
     for (const Period& p : periods) {
-        PeriodSpec spec;
-        spec.hour = p.hour;
-        spec.tod = p.tod;
-        spec.temperatureMax = p.temperatureMax;
-        spec.temperatureMin = p.temperatureMax - 2;
-        spec.cloudiness = p.cloudiness;
-        spec.precipitation = p.precipitation;
-        body += ForecastElement(spec);
+        PeriodFields fields;
+        fields.hour = p.hour;
+        fields.tod = p.tod;
+        fields.temperatureMax = p.temperatureMax;
+        fields.temperatureMin = p.temperatureMax - 2;
+        fields.cloudiness = p.cloudiness;
+        fields.precipitation = p.precipitation;
+        body += ForecastElement(fields);
     }
     return Wrap(TownElement(" index=\"1\" sname=\"" + sname + "\"", body, 700));
 }
