@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,25 @@ void ForEachThread(F&& f) {
     closedir(dir);
 }
 
+// The thread's start time in clock ticks since boot (field 22 of its stat), 0 when unknown.
+unsigned long long StartTime(long tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The name in parentheses may hold anything; the fields that follow it do not.
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) {
+        return 0;
+    }
+    std::istringstream fields(line.substr(close + 1));
+    std::string field;
+    for (int i = 3; i < 22 && fields >> field; ++i) {
+    }
+    unsigned long long start = 0;
+    fields >> start;
+    return start;
+}
+
 bool IsServiceThread(long tid) {
     std::ifstream comm("/proc/self/task/" + std::to_string(tid) + "/comm");
     std::string name;
@@ -41,13 +61,13 @@ bool IsServiceThread(long tid) {
 
 void WorkerWatch::takeBaseline() {
     baseline_.clear();
-    ForEachThread([&](long tid) { baseline_.insert(tid); });
+    ForEachThread([&](long tid) { baseline_.insert({tid, StartTime(tid)}); });
 }
 
 int WorkerWatch::running() const {
     int count = 0;
     ForEachThread([&](long tid) {
-        if (!baseline_.contains(tid) && !IsServiceThread(tid)) {
+        if (!baseline_.contains({tid, StartTime(tid)}) && !IsServiceThread(tid)) {
             ++count;
         }
     });

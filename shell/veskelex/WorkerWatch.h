@@ -1,9 +1,12 @@
 #pragma once
 // Counts the process's worker threads: threads that did not exist at the baseline, leaving
 // out GLib's own service threads (its worker context, D-Bus, thread pools, settings).
-// Threads have no event for their end, so this is read on demand from /proc/self/task.
+// Threads have no event for their end, so this is read on demand from /proc/self/task. A
+// thread is known by its id and its start time: the kernel hands out the id of a thread that
+// has ended again, and a new thread with an old id is still new.
 
 #include <set>
+#include <utility>
 
 namespace nimbora {
 
@@ -13,7 +16,7 @@ public:
     int running() const;
 
 private:
-    std::set<long> baseline_;
+    std::set<std::pair<long, unsigned long long>> baseline_; // id, start time
 };
 
 } // namespace nimbora
