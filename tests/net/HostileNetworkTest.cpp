@@ -46,14 +46,15 @@ TEST_F(HostileNetworkTest, ADrippingAnswerEndsAtTheOverallLimit) {
 }
 
 TEST_F(HostileNetworkTest, TheOverallLimitSpansTheRedirects) {
-    // Each answer alone comes within the limit, both together do not.
+    // Each answer alone comes within the limit, both together do not. The redirect comes
+    // quickly, so that a slow machine still reaches the second request.
     const std::string redirect =
         "HTTP/1.1 302 Found\r\nLocation: http://feed.nimbora.example/moved\r\n"
         "Content-Length: 0\r\n\r\n";
     const std::string moved = "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\n<?xml moved";
     server.Serve([&](const std::string& head) {
-        return head.find("/moved ") != std::string::npos ? FeedAnswer::Dribble(moved, 10ms)
-                                                         : FeedAnswer::Dribble(redirect, 8ms);
+        return head.find("/moved ") != std::string::npos ? FeedAnswer::Dribble(moved, 19ms)
+                                                         : FeedAnswer::Dribble(redirect, 2ms);
     });
     TMemoryStream stream;
     EXPECT_FALSE(DripDownload(stream));

@@ -116,8 +116,10 @@ TEST_F(StoreTest, KillDuringSaveLeavesAWholeStore) {
         OpenCFGr(Store(), &handle);
         FindSection(kSection, kSectionRead, &handle);
         const int generation = GetCFGInt("generation", -1, &handle);
-        ASSERT_TRUE(generation == lastSeen ||
-                    (generation >= firstGeneration && generation < firstGeneration + point.count))
+        // The kill comes a moment after the event: on a busy machine the child may have saved
+        // again by then. Whatever it managed, the store holds one whole save of its own.
+        ASSERT_TRUE(generation == lastSeen || (generation >= firstGeneration &&
+                                               generation < firstGeneration + kMaxSavesPerChild))
             << point.what << ": generation " << generation;
         std::string value(kValueLength + 1, '\0');
         for (int i = 0; i < kKeys; ++i) {
