@@ -11,7 +11,7 @@
 #include "shell/app/ScriptCommand.h"
 #include "shell/app/ScriptSource.h"
 #include "shell/app/SettingsSession.h"
-#include "shell/veskelex/OffscreenBackend.h"
+#include "shell/backends/offscreen/OffscreenBackend.h"
 
 #include <functional>
 #include <optional>

@@ -6,8 +6,8 @@
 
 #include "forecast/Forecast.h"
 #include "host/VeskelSDK.h"
+#include "shell/backends/offscreen/OffscreenBackend.h"
 #include "shell/veskelex/LayerStack.h"
-#include "shell/veskelex/OffscreenBackend.h"
 #include "tests/support/FeedServer.h"
 #include "tests/support/TempFolder.h"
 #include "window/TWeatherVeskelWND.h"
