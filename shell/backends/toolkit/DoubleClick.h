@@ -5,7 +5,7 @@
 //
 // Threads: the user-interface thread (GTK's settings).
 
-#include "host/WindowSystem.h"
+#include "host/SystemServices.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 //
 // Threads: the user-interface thread (GTK's); runs a nested main loop while the box is open.
 
-#include "host/WindowSystem.h"
+#include "host/SystemServices.h"
 
 #include <string>
 

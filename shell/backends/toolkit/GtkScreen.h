@@ -4,7 +4,7 @@
 //
 // Threads: the user-interface thread (GTK's), after GTK is initialised.
 
-#include "host/WindowSystem.h"
+#include "host/SystemServices.h"
 
 #include <string>
 #include <vector>
