@@ -5,11 +5,24 @@
 #include "plugin/AnsiText.h"
 #include "window/TWeatherVeskelWND.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 namespace nimbora {
 namespace {
 
 // The same Russian line in both builds.
 const char* const kLoadedLine = u8"Загружено %loaded%"_cp1251;
+
+// The small icon of period i: HintPicDY below the one before. Settings may hold any values,
+// so the place is computed in 64 bits and held at the end of the range (where nothing
+// shows) rather than wrapping round to the other side.
+std::int32_t SmallIconY(std::int32_t y, std::int32_t step, std::int32_t i) {
+    const std::int64_t place = std::int64_t{y} + std::int64_t{i} * step;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        place, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
 
 } // namespace
 
@@ -37,7 +50,7 @@ void TWeatherVeskelWND::UpdateHintEx() {
     for (std::int32_t i = 0; i < 4; ++i) {
         HintWindow->DeleteLayer(i + 2);
         HintWindow->InsertPicture(
-            i + 2, Options.HintPicXY.x, Options.HintPicXY.y + i * Options.HintPicDY,
+            i + 2, Options.HintPicXY.x, SmallIconY(Options.HintPicXY.y, Options.HintPicDY, i),
             SmallIconPath(Forecasts.Periods[static_cast<std::size_t>(i)].Icon).c_str(), kLayerBlend,
             kPictureFromFile);
     }
