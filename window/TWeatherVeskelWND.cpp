@@ -5,7 +5,6 @@
 #include "forecast/FormatForecast.h"
 #include "forecast/ParseForecasts.h"
 #include "forecast/sparfunc.h"
-#include "net/LoadForecastXML.h"
 #include "plugin/AnsiText.h"
 #include "plugin/nimbora_lang.h"
 #include "window/TUpdateTHread.h"
@@ -136,26 +135,15 @@ void TWeatherVeskelWND::UpdateForecast() {
     IconLayer = MainWindow->InsertPicture(IconLayer, Options.PicXY.x, Options.PicXY.y,
                                           LoadingIconPath().c_str(), kLayerBlend, kPictureFromFile);
     MainWindow->Redraw();
-    if (Options.UseExtHint) {
-        try {
-            UpdateThread = std::make_unique<TUpdateTHread>(TownID, mainHandle_);
-        } catch (...) {
-            // No thread to be had: the refresh fails as a failed download would, and the next
-            // one tries again.
-            UpdateThread.reset();
-            ApplyForecast({}, 0);
-        }
-    } else {
-        TForecastText feed;
-        try {
-            feed = LoadForecastXML(TownID);
-            if (!feed.CacheProblem.empty()) {
-                TraceLog(feed.CacheProblem.c_str()); // shown all the same, but not kept
-            }
-        } catch (...) {
-            feed = {}; // shown as the load-error text
-        }
-        ApplyForecast(feed.Text, feed.Loaded);
+    // The download runs on a refresh thread whichever hint is in use: the user-interface
+    // thread never waits on the network.
+    try {
+        UpdateThread = std::make_unique<TUpdateTHread>(TownID, mainHandle_);
+    } catch (...) {
+        // No thread to be had: the refresh fails as a failed download would, and the next
+        // one tries again.
+        UpdateThread.reset();
+        ApplyForecast({}, 0);
     }
 }
 

@@ -53,7 +53,7 @@ TEST_P(EachBuild, TownSlotsDecideTheWindowsShownTheTownsAskedForAndTheMenu) {
             lines.push_back(line);
         }
         Store(lines);
-        std::string script = "print\n";
+        std::string script = "wait\nprint\n";
         if (c.clicked != 0) {
             script += "rclick " + std::to_string(c.clicked) + " 5,5\nmenu dismiss\n";
         }
@@ -103,10 +103,11 @@ TEST_F(EnglishBuild, TheScheduleRefreshesEveryTownAtTheServicesMinutesOnly) {
         server.ClearRequests();
         // Two ticks: the first in the minute after the start, the second a minute on.
         const VeskelOutcome o =
-            Run(std::string("clock ") + c.start + "\nadvance 59000\nadvance 59000\nquit\n");
+            Run(std::string("clock ") + c.start +
+                "\nwait\nadvance 59000\nwait\nadvance 59000\nwait\nquit\n");
         ASSERT_EQ(o.status, 0) << o.err;
         const std::vector<int> once = {7, 9};
-        const std::vector<int> twice = {7, 9, 7, 9};
+        const std::vector<int> twice = {7, 7, 9, 9};
         EXPECT_EQ(Requested(), c.refreshed ? twice : once);
     }
 }
@@ -145,17 +146,14 @@ TEST_F(EnglishBuild, AMoveOfTheFirstWindowMovesTheGroupAndEveryMoveSavesAllFive)
 }
 
 TEST_F(EnglishBuild, AWindowThatCannotBeMadeEndsTheStartWithTheBoxAndNoTimer) {
-    // The background picture goes away while slot 2 loads its town: slot 3 cannot be made.
-    const std::string feed = ReadBytes(build.feed);
+    // The background picture is gone: the first window cannot be made. (Refreshes run on
+    // threads, so nothing the server does can come between two windows' creation.)
     const std::string backPic = plainSkin.backPic;
-    server.Serve([feed, backPic](const std::string& head) {
-        if (head.find("/xml/08_1.xml") != std::string::npos) {
-            std::rename(backPic.c_str(), (backPic + ".gone").c_str());
-        }
-        return FeedAnswer::Ok(feed);
-    });
+    server.Serve(FeedAnswer::Ok(ReadBytes(build.feed)));
     Store(TownLines({7, 8, 9, 10, 0}));
-    const VeskelOutcome o = Run("clock 2024-01-15 08:00:30\nprint\nadvance 59000\nquit\n");
+    ASSERT_EQ(std::rename(backPic.c_str(), (backPic + ".gone").c_str()), 0);
+    const VeskelOutcome o =
+        Run("clock 2024-01-15 08:00:30\nprint\nadvance 59000\nwait\nquit\n");
     ASSERT_EQ(o.status, 0) << o.err;
 
     const std::string box = "host: before modal\nmsgbox \"Error\" \"Oops \\rPicture is not "
@@ -164,11 +162,9 @@ TEST_F(EnglishBuild, AWindowThatCannotBeMadeEndsTheStartWithTheBoxAndNoTimer) {
     EXPECT_NE(o.out.find(box), std::string::npos) << o.out;
     const auto lists = PrintedLists(o.out);
     ASSERT_EQ(lists.size(), 1u) << o.out;
-    ASSERT_EQ(lists[0].size(), 2u) << "slots 3 to 5 have no window\n" << o.out;
-    EXPECT_TRUE(Window(lists[0], 1).visible);
-    EXPECT_TRUE(Window(lists[0], 2).visible);
+    EXPECT_TRUE(lists[0].empty()) << "no window is left\n" << o.out;
     // 08:01 passed without a refresh: no timer.
-    EXPECT_EQ(Requested(), (std::vector<int>{7, 8}));
+    EXPECT_EQ(Requested(), std::vector<int>{});
 }
 
 TEST_F(EnglishBuild, StoppingWithDownloadsStalledAtTheServerEndsAtOnce) {
@@ -228,7 +224,8 @@ TEST_F(EnglishBuild, NonsenseInTheStoreStartsWhatItCan) {
         {"ProxyUserName", std::string(500, 'u')},
     });
     // The group follows window 1 from the far corners of the coordinate range.
-    const VeskelOutcome o = Run("print\ndrag 1 10,-5\nrclick 3 5,5\nmenu 1028\nprint\nquit\n");
+    const VeskelOutcome o =
+        Run("wait\nprint\ndrag 1 10,-5\nrclick 3 5,5\nmenu 1028\nwait\nprint\nquit\n");
     ASSERT_EQ(o.status, 0) << o.err;
     const auto lists = PrintedLists(o.out);
     ASSERT_EQ(lists.size(), 2u) << o.out;
@@ -240,7 +237,7 @@ TEST_F(EnglishBuild, NonsenseInTheStoreStartsWhatItCan) {
     }
     EXPECT_EQ(Window(lists[1], 1).x, -2147483638);
     EXPECT_EQ(Window(lists[1], 2).y, -2147483647 - 1);
-    EXPECT_EQ(Requested(), (std::vector<int>{27612, 2147483647, 27612, 2147483647}));
+    EXPECT_EQ(Requested(), (std::vector<int>{27612, 27612, 2147483647, 2147483647}));
 }
 
 TEST_F(EnglishBuild, TwoSlotsWithTheSameTownShowTheSameForecast) {
