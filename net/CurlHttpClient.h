@@ -2,6 +2,7 @@
 // The HTTP-client operations on libcurl. Send performs the whole transfer into memory; the
 // body's reads then serve from there.
 
+#include "net/FeedSize.h"
 #include "net/HttpClient.h"
 
 #include <cstdint>
@@ -17,8 +18,9 @@ struct TTransferLimits {
     // The whole download, redirects included, ends within this time: a server that drips
     // a byte now and then passes the speed limit but not this one.
     long TotalTimeoutMs = 60000;
-    // Bodies stay below 2 GiB: a larger declared or delivered body fails the send.
-    std::int64_t MaxBodyBytes = 0x7FFFFFFF;
+    // A larger declared or delivered body fails the send, and the transfer stops as soon as
+    // it passes the bound: what a server sends costs no more memory than this.
+    std::int64_t MaxBodyBytes = static_cast<std::int64_t>(kMaxFeedBytes);
     long MaxRedirects = 10;
 };
 

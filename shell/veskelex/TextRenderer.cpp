@@ -96,8 +96,7 @@ void DrawText(cairo_surface_t* image, std::string_view bytes, const RECT& rect,
     // canvas's end, glyphs at least a tenth of it wide. Laying out a long unbroken word
     // costs time in the square of its length.
     const std::int64_t px = std::max(1, style.font.pixelHeight);
-    const std::int64_t visible =
-        ((clip->bottom - top) / px + 2) * (layoutWidth * 10 / px + 2);
+    const std::int64_t visible = ((clip->bottom - top) / px + 2) * (layoutWidth * 10 / px + 2);
     if (static_cast<std::int64_t>(g_utf8_strlen(text.data(), static_cast<gssize>(text.size()))) >
         visible) {
         text.resize(static_cast<std::size_t>(
