@@ -5,8 +5,8 @@
 #include "forecast/FormatForecast.h"
 #include "forecast/ParseForecasts.h"
 #include "forecast/sparfunc.h"
-#include "plugin/AnsiText.h"
-#include "plugin/nimbora_lang.h"
+#include "lang/AnsiText.h"
+#include "lang/nimbora_lang.h"
 #include "window/TUpdateTHread.h"
 
 #include <algorithm>
