@@ -17,6 +17,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 namespace nimbora::test {
 namespace {
@@ -36,6 +37,10 @@ protected:
         init_ = reinterpret_cast<TInitGlobalModule>(dlsym(library_, "InitGlobalModule"));
         done_ = reinterpret_cast<TDoneModule>(dlsym(library_, "DoneModule"));
         ASSERT_TRUE(init_ && done_);
+        // A thread sanitizer starts a thread of its own with the first thread of the process;
+        // one started and ended here puts it before the baseline of the worker count.
+        std::thread([] {}).join();
+        server.WarmUp();
         auto backend = std::make_unique<OffscreenBackend>();
         backend_ = backend.get();
         WindowSystem& ws = WindowSystem::get();

@@ -504,6 +504,20 @@ void FeedServer::ClearRequests() {
     impl_->ClearRequests();
 }
 
+void FeedServer::WarmUp() {
+    const int fd = ConnectLoopback(Port());
+    if (fd < 0) {
+        throw std::runtime_error("feed server: cannot reach itself");
+    }
+    const std::string request = "GET /warm-up HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+    SendAll(fd, request);
+    char buffer[512];
+    while (Receive(fd, buffer, sizeof buffer) > 0) {
+    }
+    ::close(fd);
+    ClearRequests();
+}
+
 std::uint64_t FeedServer::EndlessBytesSent() const {
     return impl_->EndlessBytesSent();
 }
