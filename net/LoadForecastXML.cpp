@@ -5,7 +5,6 @@
 #include "net/CacheFolder.h"
 #include "net/CompleteFeed.h"
 #include "net/CurlHttpClient.h"
-#include "net/DownloadParams.h"
 #include "net/DownloadToStream.h"
 #include "net/FeedURL.h"
 #include "net/MemoryStream.h"
@@ -15,10 +14,10 @@
 
 namespace nimbora {
 
-TForecastText LoadForecastXML(std::int32_t townId) {
+TForecastText LoadForecastXML(std::int32_t townId, const TDownloadParams& downloadParams) {
     TMemoryStream stream;
     try {
-        TDownloadParams params = DownloadParams;
+        TDownloadParams params = downloadParams;
         params.URL = FeedURL(townId);
         CurlHttpClient http;
         const bool ok = DownloadToStream(params, stream, http);

@@ -5,10 +5,12 @@
 #include "net/LoadForecastXML.h"
 #include "window/TWeatherVeskelWND.h"
 
+#include <utility>
+
 namespace nimbora {
 
-TUpdateTHread::TUpdateTHread(std::int32_t townId, HWND window)
-    : TownID(townId), window_(window), thread_([this] { Execute(); }) {}
+TUpdateTHread::TUpdateTHread(std::int32_t townId, TDownloadParams params, HWND window)
+    : TownID(townId), params_(std::move(params)), window_(window), thread_([this] { Execute(); }) {}
 
 TUpdateTHread::~TUpdateTHread() {
     WaitFor();
@@ -23,7 +25,7 @@ void TUpdateTHread::WaitFor() {
 void TUpdateTHread::Execute() {
     TraceLog("TUpdateTHread.Execute");
     try {
-        TForecastText result = LoadForecastXML(TownID);
+        TForecastText result = LoadForecastXML(TownID, params_);
         if (!result.CacheProblem.empty()) {
             TraceLog(result.CacheProblem.c_str()); // shown all the same, but not kept
         }

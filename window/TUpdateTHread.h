@@ -3,12 +3,13 @@
 // to the window's main window by posting kUpdateDoneMessage, without waiting for anybody.
 //
 // Threads: created, waited for and released on the user-interface thread; Execute runs on
-// its own thread and touches nothing of the window's: its own fields, and what a download
-// reads (DownloadParams, the environment for the cache folder, the cancel state, all only
-// read or locked).
+// its own thread and touches nothing of the window's: its own fields (among them its copy of
+// the download parameters), and what a download reads (the environment for the cache folder,
+// the cancel state, both only read or locked).
 
 #include "forecast/DateTime.h"
 #include "host/Platform.h"
+#include "net/DownloadParams.h"
 
 #include <atomic>
 #include <cstdint>
@@ -19,9 +20,9 @@ namespace nimbora {
 
 class TUpdateTHread {
 public:
-    // Starts running at once; on its end it posts kUpdateDoneMessage to `window` with this
-    // object in wParam.
-    TUpdateTHread(std::int32_t townId, HWND window);
+    // Starts running at once, downloading with `params`; on its end it posts
+    // kUpdateDoneMessage to `window` with this object in wParam.
+    TUpdateTHread(std::int32_t townId, TDownloadParams params, HWND window);
     // Waits for the thread to end.
     ~TUpdateTHread();
     TUpdateTHread(const TUpdateTHread&) = delete;
@@ -37,8 +38,9 @@ public:
 private:
     void Execute();
 
+    const TDownloadParams params_;
     HWND window_;
-    std::thread thread_;
+    std::thread thread_; // last: it starts when everything else is in place
 };
 
 } // namespace nimbora

@@ -48,7 +48,6 @@ protected:
     }
     void TearDown() override {
         SetDefaultTransferLimits({});
-        DownloadParams = {};
         AllowDownloads();
     }
 
@@ -61,6 +60,8 @@ protected:
     }
 
     test::FeedServer server;
+    // What the module would download with: the proxy only, no URL.
+    TDownloadParams DownloadParams;
 };
 
 } // namespace nimbora

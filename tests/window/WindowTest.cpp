@@ -5,8 +5,6 @@
 #include "net/CacheFileName.h"
 #include "net/CurlHttpClient.h"
 #include "net/DownloadCancel.h"
-#include "net/DownloadParams.h"
-#include "settings/Options.h"
 #include "shell/veskelex/SkinnedWindow.h"
 #include "shell/veskelex/WindowSystem.h"
 #include "tests/forecast/FeedBuilder.h"
@@ -143,7 +141,6 @@ void WindowTest::SetUp() {
     limits.LowSpeedBytes = 1024;
     limits.LowSpeedTimeS = 5;
     SetDefaultTransferLimits(limits);
-    DownloadParams = {};
     DownloadParams.ProxyAddress = server.Address();
     server.Serve([this](const std::string& head) {
         Answered answered;
@@ -172,7 +169,6 @@ void WindowTest::SetUp() {
     }
     hintBack = skin + "/hint.png";
 
-    ResetOptions();
     Copy(Options.BackPic, skin + "/back.png");
     Copy(Options.IconFolder, skin + "/icons");
     Options.ZOrder = 1;
@@ -230,8 +226,6 @@ void WindowTest::TearDown() {
     for (HFONT font : fonts_) {
         DeleteObject(font);
     }
-    ResetOptions();
-    DownloadParams = {};
     SetDefaultTransferLimits({});
     AllowDownloads();
 }
@@ -248,7 +242,9 @@ void WindowTest::UseExtendedHint(bool on) {
 
 std::unique_ptr<TWeatherVeskelWND> WindowTest::Make(std::int32_t townId, std::int32_t x,
                                                     std::int32_t y) {
-    return std::make_unique<TWeatherVeskelWND>(hostInfo, x, y, townId);
+    module.HostInfo = hostInfo;
+    Options.UseExtHint = HintPictureExists(Options.HintBAck);
+    return std::make_unique<TWeatherVeskelWND>(module, group, x, y, townId);
 }
 
 const std::map<int, Layer>& WindowTest::Layers(VeskelWND* window) {
