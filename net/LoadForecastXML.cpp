@@ -14,12 +14,13 @@
 
 namespace nimbora {
 
-TForecastText LoadForecastXML(std::int32_t townId, const TDownloadParams& downloadParams) {
+TForecastText LoadForecastXML(std::int32_t townId, const TDownloadParams& downloadParams,
+                              TDownloadCancel* cancel) {
     TMemoryStream stream;
     try {
         TDownloadParams params = downloadParams;
         params.URL = FeedURL(townId);
-        CurlHttpClient http;
+        CurlHttpClient http(cancel);
         const bool ok = DownloadToStream(params, stream, http);
         // Only a successful answer may replace the last good feed: error pages of servers
         // and proxies often are XHTML and begin with "<?xml" too.

@@ -3,6 +3,7 @@
 // kept.
 
 #include "forecast/DateTime.h"
+#include "net/DownloadCancel.h"
 #include "net/DownloadParams.h"
 
 #include <cstdint>
@@ -25,6 +26,8 @@ struct TForecastText {
 // whole cache file with its modification time as load time; the new feed itself when it cannot be
 // kept; the empty text when no feed came and no cache file can be read. Safe to call from several
 // threads, also for the same town.
-TForecastText LoadForecastXML(std::int32_t townId, const TDownloadParams& params);
+// A `cancel` switch, when given, stops the download.
+TForecastText LoadForecastXML(std::int32_t townId, const TDownloadParams& params,
+                              TDownloadCancel* cancel = nullptr);
 
 } // namespace nimbora

@@ -2,7 +2,6 @@
 
 #include "host/SystemServices.h"
 #include "host/st_api.h"
-#include "net/DownloadCancel.h"
 #include "plugin/RefreshSchedule.h"
 #include "plugin/ShowError.h"
 #include "settings/ReadOptions.h"
@@ -33,7 +32,6 @@ TNimboraModule::~TNimboraModule() {
 }
 
 void TNimboraModule::Start(const THostInfo& info) {
-    AllowDownloads();
     std::memcpy(&State.HostInfo, &info, kHostInfoCopySize);
     ReadOptions(State);
     State.Options.UseExtHint = HintPictureExists(State.Options.HintBAck);
@@ -66,7 +64,7 @@ void TNimboraModule::Stop() {
         KillTimer(timerWindow, kRefreshTimerId);
     }
     // A download stalled at the server must not hold the shell's exit.
-    CancelDownloads();
+    State.DownloadCancel.Cancel();
     for (auto& window : WeatherWindows) {
         try {
             window.reset();

@@ -5,11 +5,12 @@
 // stop export drops it, so that a second start begins from a fresh one.
 //
 // Threads: the user-interface thread only. A refresh thread works on its own copy of
-// DownloadParams and never touches the rest.
+// DownloadParams and reads DownloadCancel (safe from any thread); it never touches the rest.
 
 #include "host/Platform.h"
 #include "host/VeskelSDK.h"
 #include "host/st_api.h"
+#include "net/DownloadCancel.h"
 #include "net/DownloadParams.h"
 #include "settings/Options.h"
 
@@ -29,6 +30,8 @@ struct TModuleState {
     std::array<POINT, kTownSlots> WindowPositions{};
     // The proxy fields from the settings; every download copies it and sets its own URL.
     TDownloadParams DownloadParams{};
+    // Stops every download of the module's windows when the module stops.
+    TDownloadCancel DownloadCancel;
     // Hover and leave notification has been asked for and not yet answered (one for all
     // windows).
     bool HoverTracking = false;

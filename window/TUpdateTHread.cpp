@@ -9,8 +9,10 @@
 
 namespace nimbora {
 
-TUpdateTHread::TUpdateTHread(std::int32_t townId, TDownloadParams params, HWND window)
-    : TownID(townId), params_(std::move(params)), window_(window), thread_([this] { Execute(); }) {}
+TUpdateTHread::TUpdateTHread(std::int32_t townId, TDownloadParams params, TDownloadCancel& cancel,
+                             HWND window)
+    : TownID(townId), params_(std::move(params)), cancel_(cancel), window_(window),
+      thread_([this] { Execute(); }) {}
 
 TUpdateTHread::~TUpdateTHread() {
     WaitFor();
@@ -25,7 +27,7 @@ void TUpdateTHread::WaitFor() {
 void TUpdateTHread::Execute() {
     TraceLog("TUpdateTHread.Execute");
     try {
-        TForecastText result = LoadForecastXML(TownID, params_);
+        TForecastText result = LoadForecastXML(TownID, params_, &cancel_);
         if (!result.CacheProblem.empty()) {
             TraceLog(result.CacheProblem.c_str()); // shown all the same, but not kept
         }

@@ -9,6 +9,7 @@
 
 #include "forecast/DateTime.h"
 #include "host/Platform.h"
+#include "net/DownloadCancel.h"
 #include "net/DownloadParams.h"
 
 #include <atomic>
@@ -20,9 +21,11 @@ namespace nimbora {
 
 class TUpdateTHread {
 public:
-    // Starts running at once, downloading with `params`; on its end it posts
-    // kUpdateDoneMessage to `window` with this object in wParam.
-    TUpdateTHread(std::int32_t townId, TDownloadParams params, HWND window);
+    // Starts running at once, downloading with `params` under the `cancel` switch (which
+    // outlives the thread); on its end it posts kUpdateDoneMessage to `window` with this
+    // object in wParam.
+    TUpdateTHread(std::int32_t townId, TDownloadParams params, TDownloadCancel& cancel,
+                  HWND window);
     // Waits for the thread to end.
     ~TUpdateTHread();
     TUpdateTHread(const TUpdateTHread&) = delete;
@@ -39,6 +42,7 @@ private:
     void Execute();
 
     const TDownloadParams params_;
+    TDownloadCancel& cancel_;
     HWND window_;
     std::thread thread_; // last: it starts when everything else is in place
 };

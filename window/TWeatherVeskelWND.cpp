@@ -141,8 +141,8 @@ void TWeatherVeskelWND::UpdateForecast() {
     MainWindow->Redraw();
     if (module_.Options.UseExtHint) {
         try {
-            UpdateThread =
-                std::make_unique<TUpdateTHread>(TownID, module_.DownloadParams, mainHandle_);
+            UpdateThread = std::make_unique<TUpdateTHread>(TownID, module_.DownloadParams,
+                                                           module_.DownloadCancel, mainHandle_);
         } catch (...) {
             // No thread to be had: the refresh fails as a failed download would, and the next
             // one tries again.
@@ -152,7 +152,7 @@ void TWeatherVeskelWND::UpdateForecast() {
     } else {
         TForecastText feed;
         try {
-            feed = LoadForecastXML(TownID, module_.DownloadParams);
+            feed = LoadForecastXML(TownID, module_.DownloadParams, &module_.DownloadCancel);
             if (!feed.CacheProblem.empty()) {
                 TraceLog(feed.CacheProblem.c_str()); // shown all the same, but not kept
             }

@@ -135,7 +135,6 @@ void WindowTest::SetUp() {
     backend = offscreen.get();
     WindowSystem::Instance().start(std::move(offscreen), ClockMode::Manual);
 
-    AllowDownloads();
     TTransferLimits limits;
     limits.ConnectTimeoutMs = 5000;
     limits.LowSpeedBytes = 1024;
@@ -227,7 +226,6 @@ void WindowTest::TearDown() {
         DeleteObject(font);
     }
     SetDefaultTransferLimits({});
-    AllowDownloads();
 }
 
 void WindowTest::Answer(std::int32_t townId, FeedAnswer answer, std::chrono::milliseconds delay,
