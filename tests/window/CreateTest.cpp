@@ -86,7 +86,7 @@ TEST_F(CreateWindow, ANewWindowIsHiddenWithItsBackgroundAndItsHintWindowBelow) {
     ASSERT_EQ(Layers(hint).size(), 1u);
     EXPECT_EQ(LayerAt(hint, 0)->source, hintBack);
     for (VeskelWND* w : {main, hint}) {
-        EXPECT_FALSE(backend->window(w->GetHandle())->visible);
+        EXPECT_FALSE(backend->Window(w->GetHandle())->visible);
     }
 
     // Destroy ends both.
@@ -152,7 +152,7 @@ TEST_F(CreateWindow, FlagsFollowTheLevelAndTheFixationMode) {
         Options.FixationMode = c.fixation;
         const auto window = Make(5);
         for (VeskelWND* w : {window->MainWindow, window->HintWindow}) {
-            const WindowView* view = backend->window(w->GetHandle());
+            const WindowView* view = backend->Window(w->GetHandle());
             ASSERT_NE(view, nullptr);
             EXPECT_EQ(view->flags, c.flags);
             EXPECT_EQ(view->zOrder, c.zOrder);

@@ -1,7 +1,7 @@
 // Skinned windows as real windows: their pixels on the screen with and without a
 // compositor, the window manager's view of them, and hiding under the cursor.
 
-#include "tests/desktop/DesktopTest.h"
+#include "tests/shell/backends/gtk/DesktopTest.h"
 
 #include <cstdlib>
 
@@ -43,7 +43,7 @@ TEST_F(DesktopWindows, EdgesAreCleanWithAndWithoutACompositor) {
         std::string error;
         ASSERT_TRUE(Desktop().setCompositor(c.compositor, error)) << error;
         const bool composited = c.compositor != Compositor::Off;
-        ASSERT_TRUE(WaitFor([&] { return backend().composited() == composited; }));
+        ASSERT_TRUE(WaitFor([&] { return backend().Composited() == composited; }));
         ASSERT_NE(MappedXid(window), 0u);
         ScreenPixel border;
         ScreenPixel red;
@@ -139,7 +139,7 @@ TEST_F(DesktopWindows, HideOnMouseOverAndOffScreenPositions) {
     Pump();
     Xdotool({"mousemove", "--sync", "500", "400"});
     EXPECT_TRUE(
-        WaitFor([&] { return backend().xid(shy) && Desktop().viewable(backend().xid(shy)); }));
+        WaitFor([&] { return backend().Xid(shy) && Desktop().viewable(backend().Xid(shy)); }));
 
     // A window whose picture cannot be read has no size: it is never mapped (not even as a
     // black pixel). The window made after it is the proof that the desktop has caught up.
@@ -147,7 +147,7 @@ TEST_F(DesktopWindows, HideOnMouseOverAndOffScreenPositions) {
     const HWND lost = MakeWindow(5000, -3000, 1, VWF_STANDARD, picture);
     const unsigned long lostXid = MappedXid(lost);
     ASSERT_NE(lostXid, 0u);
-    EXPECT_EQ(backend().xid(empty), 0u);
+    EXPECT_EQ(backend().Xid(empty), 0u);
     RECT rect{};
     GetWindowRect(lost, &rect);
     EXPECT_EQ(rect.left, 1280 - 120);

@@ -1,5 +1,5 @@
 #pragma once
-// Pure decisions of the desktop backend, kept apart from GTK so that they can be tested
+// Pure decisions of the desktop backends, kept apart from GTK so that they can be tested
 // without a display: how a window's Transparent setting becomes its opacity, and where a
 // window goes whose saved place lies off every monitor.
 //

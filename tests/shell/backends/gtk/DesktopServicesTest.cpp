@@ -1,7 +1,7 @@
 // Menus, message boxes, tooltips and addresses on the desktop, answered with xdotool as a
 // user would answer them.
 
-#include "tests/desktop/DesktopTest.h"
+#include "tests/shell/backends/gtk/DesktopTest.h"
 
 #include <fstream>
 #include <glib.h>
@@ -126,9 +126,9 @@ TEST_F(DesktopServices, ALayerHintIsARealTooltipWithItsLines) {
     const int icon = w->InsertCanvas(1, 60, 10, 50, 60, kLayerBlend, kCanvasClear);
     w->SetLayerHint(0, "Town: \xCC\xEE\xF1\xEA\xE2\xE0\rUpdated 12:00"); // Москва
     w->SetLayerHint(icon, "Icon");
-    EXPECT_EQ(backend().tooltipAt(window, {5, 5}), "Town: Москва\nUpdated 12:00");
-    EXPECT_EQ(backend().tooltipAt(window, {70, 20}), "Icon");
-    EXPECT_EQ(backend().tooltipAt(window, {500, 500}), "");
+    EXPECT_EQ(backend().TooltipAt(window, {5, 5}), "Town: Москва\nUpdated 12:00");
+    EXPECT_EQ(backend().TooltipAt(window, {70, 20}), "Icon");
+    EXPECT_EQ(backend().TooltipAt(window, {500, 500}), "");
 
     Xdotool({"mousemove", "--sync", "310", "210", "mousemove", "--sync", "312", "212"});
     ASSERT_TRUE(WaitFor([] { return APopupIsUp(); }));

@@ -1,7 +1,7 @@
 // The desktop tests' main: one private X server for all of them, and a recorder that
 // stands in for the default web browser, so that opening an address touches no network.
 
-#include "tests/desktop/DesktopTest.h"
+#include "tests/shell/backends/gtk/DesktopTest.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,7 +1,7 @@
-// Pure decisions of the desktop backend: opacity from Transparent and the rescue of windows
+// Pure decisions of the desktop backends: opacity from Transparent and the rescue of windows
 // saved off every monitor.
 
-#include "shell/desktop/DesktopPlacement.h"
+#include "shell/backends/toolkit/DesktopPlacement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,35 +1,35 @@
-#include "shell/veskelex/OffscreenBackend.h"
+#include "shell/backends/offscreen/OffscreenBackend.h"
 
 #include "shell/veskelex/PopupMenu.h"
 
 namespace nimbora {
 
-void OffscreenBackend::windowCreated(const WindowView& window) {
+void OffscreenBackend::WindowCreated(const WindowView& window) {
     windows_[window.handle].view = window;
 }
 
-void OffscreenBackend::windowChanged(const WindowView& window) {
+void OffscreenBackend::WindowChanged(const WindowView& window) {
     windows_[window.handle].view = window;
 }
 
-void OffscreenBackend::windowPainted(const WindowView& window, cairo_surface_t* image) {
+void OffscreenBackend::WindowPainted(const WindowView& window, cairo_surface_t* image) {
     Shown& shown = windows_[window.handle];
     shown.view = window;
     shown.image.reset(cairo_surface_reference(image));
 }
 
-void OffscreenBackend::windowDestroyed(HWND window) {
+void OffscreenBackend::WindowDestroyed(HWND window) {
     windows_.erase(window);
 }
 
-void OffscreenBackend::windowHints(HWND window, const std::vector<HintView>& hints) {
+void OffscreenBackend::WindowHints(HWND window, const std::vector<HintView>& hints) {
     const auto it = windows_.find(window);
     if (it != windows_.end()) {
         it->second.hints = hints;
     }
 }
 
-UINT_PTR OffscreenBackend::trackMenu(const MenuView& menu) {
+UINT_PTR OffscreenBackend::TrackMenu(const MenuView& menu) {
     std::optional<UINT_PTR> answer;
     if (menuAnswerer_) {
         answer = menuAnswerer_(menu);
@@ -49,7 +49,7 @@ UINT_PTR OffscreenBackend::trackMenu(const MenuView& menu) {
     return chosen;
 }
 
-int OffscreenBackend::messageBox(HWND owner, const std::string& text, const std::string& caption,
+int OffscreenBackend::MessageBox(HWND owner, const std::string& text, const std::string& caption,
                                  UINT type) {
     MessageBoxRecord record{owner, text, caption, type, IDOK};
     std::optional<int> answer;
@@ -68,7 +68,7 @@ int OffscreenBackend::messageBox(HWND owner, const std::string& text, const std:
     return record.answer;
 }
 
-bool OffscreenBackend::openUrl(const std::string& url) {
+bool OffscreenBackend::OpenUrl(const std::string& url) {
     urls_.push_back(url);
     if (observer_) {
         observer_();
@@ -76,17 +76,17 @@ bool OffscreenBackend::openUrl(const std::string& url) {
     return true;
 }
 
-cairo_surface_t* OffscreenBackend::image(HWND window) const {
+cairo_surface_t* OffscreenBackend::Image(HWND window) const {
     const auto it = windows_.find(window);
     return it == windows_.end() ? nullptr : it->second.image.get();
 }
 
-bool OffscreenBackend::writePng(HWND window, const std::string& path, std::string& error) const {
-    cairo_surface_t* picture = image(window);
+bool OffscreenBackend::WritePng(HWND window, const std::string& path, std::string& error) const {
+    cairo_surface_t* picture = Image(window);
     SurfacePtr blank;
     if (!picture) {
         // Never painted: an empty image of the window's size.
-        const WindowView* v = this->window(window);
+        const WindowView* v = Window(window);
         if (!v) {
             error = "no such window";
             return false;
@@ -107,12 +107,12 @@ bool OffscreenBackend::writePng(HWND window, const std::string& path, std::strin
     return true;
 }
 
-const WindowView* OffscreenBackend::window(HWND window) const {
+const WindowView* OffscreenBackend::Window(HWND window) const {
     const auto it = windows_.find(window);
     return it == windows_.end() ? nullptr : &it->second.view;
 }
 
-std::vector<HintView> OffscreenBackend::hints(HWND window) const {
+std::vector<HintView> OffscreenBackend::Hints(HWND window) const {
     const auto it = windows_.find(window);
     return it == windows_.end() ? std::vector<HintView>{} : it->second.hints;
 }

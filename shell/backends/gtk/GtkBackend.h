@@ -1,6 +1,14 @@
 #pragma once
-// The desktop backend: every skinned window is a real top-level GTK 3 window on X11 showing
-// the composed image, and the desktop's pointer drives InputRouter.
+// The desktop backend on X11 (or XWayland): every skinned window is a real top-level GTK 3
+// window showing the composed image, and the desktop's pointer drives InputRouter.
+//
+// Of the Backend seam it implements every call:
+// - windows (GtkWindows.cpp): shown, placed, sized, made alpha or shaped, with the flags'
+//   hints and z-order, tooltips from the hints;
+// - input (GtkInput.cpp): presses, double-clicks, motions, releases, crossings, a drag;
+// - menus, message boxes, addresses, the screen (GtkModal.cpp, on shell/backends/toolkit).
+// It lacks: a normal z-order the user cannot change (z-order 1 is an ordinary utility
+// window), and multi-monitor HiDPI (one scale, the primary monitor's).
 //
 // - Alpha: with a compositor the window has an RGBA visual and per-pixel alpha; without one
 //   it is shaped from the image's alpha (pixels more than half opaque stay), so its edges are
@@ -17,13 +25,14 @@
 //   find when it leaves the window's rectangle.
 // - Ghost windows get an empty input shape once mapped, so clicks reach what is below.
 // - HiDPI: positions and the plug-in's pixels are GTK's logical pixels. The window library
-//   draws texts and composes at the screen's scale (deviceScale), so text is sharp; pictures
+//   draws texts and composes at the screen's scale (DeviceScale), so text is sharp; pictures
 //   are enlarged with nearest-pixel scaling, crisp rather than blurred.
 // - A saved position off every monitor is brought onto the nearest one when shown.
 // - If the X server goes away the process ends with a message and status 1.
 //
 // Threads: the user-interface thread only (the GLib default context, which GTK shares).
 
+#include "shell/backends/toolkit/DoubleClick.h"
 #include "shell/veskelex/Backend.h"
 #include "shell/veskelex/CairoPtr.h"
 
@@ -43,42 +52,43 @@ public:
     static std::unique_ptr<GtkBackend> Open(std::string& error);
     ~GtkBackend() override;
 
-    const char* name() const override { return "desktop"; }
-    void windowCreated(const WindowView& window) override;
-    void windowChanged(const WindowView& window) override;
-    void windowPainted(const WindowView& window, cairo_surface_t* image) override;
-    void windowDestroyed(HWND window) override;
-    void windowHints(HWND window, const std::vector<HintView>& hints) override;
-    UINT_PTR trackMenu(const MenuView& menu) override;
-    int messageBox(HWND owner, const std::string& text, const std::string& caption,
+    const char* Name() const override { return "desktop"; }
+    void WindowCreated(const WindowView& window) override;
+    void WindowChanged(const WindowView& window) override;
+    void WindowPainted(const WindowView& window, cairo_surface_t* image) override;
+    void WindowDestroyed(HWND window) override;
+    void WindowHints(HWND window, const std::vector<HintView>& hints) override;
+    UINT_PTR TrackMenu(const MenuView& menu) override;
+    int MessageBox(HWND owner, const std::string& text, const std::string& caption,
                    UINT type) override;
-    bool openUrl(const std::string& url) override;
-    int pixelsPerInch() const override;
-    int deviceScale() const override;
+    bool OpenUrl(const std::string& url) override;
+    int PixelsPerInch() const override;
+    int DeviceScale() const override;
 
     // Whether windows are made with per-pixel alpha now.
-    bool composited() const { return composited_; }
+    bool Composited() const { return composited_; }
     // The X window of a shown window once it is mapped and set up; 0 before, or unknown.
-    unsigned long xid(HWND window) const;
+    unsigned long Xid(HWND window) const;
     // The title every window gets: "veskel window N" with its number.
     static std::string Title(int number);
     // The tooltip text (UTF-8, lines broken with newlines) at a point of the window; empty
     // when no layer with a hint lies there.
-    std::string tooltipAt(HWND window, POINT point) const;
+    std::string TooltipAt(HWND window, POINT point) const;
 
     struct Shown; // one window; public for the signal handlers
 
 private:
     GtkBackend();
-    void make(Shown& shown);
-    void apply(Shown& shown);
-    void applyShape(Shown& shown);
-    void remakeAll();
-    void watchVeils();
+    void Make(Shown& shown);
+    void Apply(Shown& shown);
+    void ApplyShape(Shown& shown);
+    void RemakeAll();
+    void WatchVeils();
     // The last button press on one of the windows, for a menu that it opens.
-    void keepTrigger(GdkEvent* event);
+    void KeepTrigger(GdkEvent* event);
 
     std::map<HWND, std::unique_ptr<Shown>> windows_;
+    DoubleClick clicks_;
     bool composited_ = false;
     unsigned long compositedHandler_ = 0;
     unsigned int veilPoll_ = 0;

@@ -1,4 +1,4 @@
-#include "tests/desktop/DesktopTest.h"
+#include "tests/shell/backends/gtk/DesktopTest.h"
 
 #include <cairo.h>
 #include <cstring>
@@ -70,7 +70,7 @@ HWND DesktopTest::MakeWindow(int x, int y, int zOrder, std::uint32_t flags, cons
 unsigned long DesktopTest::MappedXid(HWND window) {
     unsigned long xid = 0;
     WaitFor([&] {
-        xid = backend().xid(window);
+        xid = backend().Xid(window);
         return xid != 0 && Desktop().viewable(xid);
     });
     return xid;

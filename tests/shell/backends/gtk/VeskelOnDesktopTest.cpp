@@ -3,7 +3,7 @@
 // double-click, right-click and hover; a clear message and an offscreen run without a
 // display; a clear end when the display goes away.
 
-#include "tests/desktop/DesktopTest.h"
+#include "tests/shell/backends/gtk/DesktopTest.h"
 #include "tests/support/FeedServer.h"
 
 #include <cairo.h>

@@ -6,7 +6,7 @@
 
 #include "host/SystemServices.h"
 #include "host/VeskelEx.h"
-#include "shell/desktop/GtkBackend.h"
+#include "shell/backends/gtk/GtkBackend.h"
 #include "shell/veskelex/WindowSystem.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/XServer.h"

@@ -2,7 +2,7 @@
 // clicks and double-clicks, hover and leave, and clicks through ghost windows. Input comes
 // from xdotool through the X server, as a user's would.
 
-#include "tests/desktop/DesktopTest.h"
+#include "tests/shell/backends/gtk/DesktopTest.h"
 
 namespace nimbora::test {
 namespace {

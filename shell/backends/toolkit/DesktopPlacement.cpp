@@ -1,4 +1,4 @@
-#include "shell/desktop/DesktopPlacement.h"
+#include "shell/backends/toolkit/DesktopPlacement.h"
 
 #include <algorithm>
 #include <cstdint>
