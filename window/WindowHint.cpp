@@ -29,7 +29,7 @@ std::int32_t SmallIconY(std::int32_t y, std::int32_t step, std::int32_t i) {
 std::string TWeatherVeskelWND::HintText() const {
     std::string text;
     for (std::size_t i = 0; i < Forecasts.Periods.size(); ++i) {
-        text += FormatForecast(Options.HintBlock.Format, Forecasts, Forecasts.Periods[i]);
+        text += FormatForecast(module_.Options.HintBlock.Format, Forecasts, Forecasts.Periods[i]);
         text += '\r';
     }
     text += FormatForecast(kLoadedLine, Forecasts, Forecasts.Periods[0]);
@@ -43,22 +43,24 @@ void TWeatherVeskelWND::UpdateHint() {
 
 void TWeatherVeskelWND::UpdateHintEx() {
     TraceLog("TWeatherVeskelWND.UpdateHintEx");
-    if (!Options.UseExtHint || HintWindow == nullptr) {
+    if (!module_.Options.UseExtHint || HintWindow == nullptr) {
         UpdateHint();
         return;
     }
     for (std::int32_t i = 0; i < 4; ++i) {
         HintWindow->DeleteLayer(i + 2);
         HintWindow->InsertPicture(
-            i + 2, Options.HintPicXY.x, SmallIconY(Options.HintPicXY.y, Options.HintPicDY, i),
-            SmallIconPath(Forecasts.Periods[static_cast<std::size_t>(i)].Icon).c_str(), kLayerBlend,
-            kPictureFromFile);
+            i + 2, module_.Options.HintPicXY.x,
+            SmallIconY(module_.Options.HintPicXY.y, module_.Options.HintPicDY, i),
+            SmallIconPath(module_.Options, Forecasts.Periods[static_cast<std::size_t>(i)].Icon)
+                .c_str(),
+            kLayerBlend, kPictureFromFile);
     }
     HintWindow->DeleteLayer(1);
     RECT back{};
     HintWindow->GetLayerRect(0, &back);
     HintWindow->InsertCanvas(1, 0, 0, back.right, back.bottom, kLayerBlend, kCanvasClear);
-    const TTextBlock& block = Options.HintBlock;
+    const TTextBlock& block = module_.Options.HintBlock;
     HintWindow->DrawLayerText(1, HintText().c_str(), &block.Rect, block.Font.FontHandle, 0,
                               block.Font.Color, block.Font.Effect, block.Font.EffectColor);
 }
