@@ -12,7 +12,7 @@
 //
 // Threads: any thread; no shared state.
 
-#include "plugin/AnsiText.h"
+#include "lang/AnsiText.h"
 
 #include <string>
 #include <string_view>
