@@ -124,14 +124,15 @@ int RunShowCommand(const std::vector<std::string>& args) {
     if (!options) {
         return kExitUsage;
     }
+    TDownloadParams params;
     // Without a proxy of its own the command asks what the installed widget asks.
-    DownloadParams.ProxyAddress =
+    params.ProxyAddress =
         options->proxy ? *options->proxy : (options->direct ? "" : InstalledServiceProxy());
-    DownloadParams.ProxyUserName = options->proxyUser;
+    params.ProxyUserName = options->proxyUser;
     const char* password = std::getenv(kPasswordVariable);
-    DownloadParams.ProxyPassword = password != nullptr ? password : "";
+    params.ProxyPassword = password != nullptr ? password : "";
 
-    const TForecastText feed = LoadForecastXML(options->townId);
+    const TForecastText feed = LoadForecastXML(options->townId, params);
     if (!feed.CacheProblem.empty()) {
         // The new forecast is shown all the same; the next run without network will not
         // have it.
