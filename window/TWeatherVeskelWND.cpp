@@ -8,6 +8,7 @@
 #include "lang/AnsiText.h"
 #include "lang/nimbora_lang.h"
 #include "window/TUpdateTHread.h"
+#include "window/TownName.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -172,7 +173,9 @@ void TWeatherVeskelWND::GetWinRect(RECT& rect) const {
 
 void TWeatherVeskelWND::ApplyForecast(const std::string& text, TDateTime loadTime) {
     try {
-        if (!ParseForecasts(text, loadTime, Forecasts)) {
+        const bool parsed = ParseForecasts(text, loadTime, Forecasts);
+        Forecasts.Town = TownForBuild(text, Forecasts.Town, BuildCodePage);
+        if (!parsed) {
             throw TWindowError(LoadErrorText);
         }
         RECT back{};
