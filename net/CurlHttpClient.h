@@ -2,6 +2,8 @@
 // The HTTP-client operations on libcurl. Send performs the whole transfer into memory; the
 // body's reads then serve from there.
 
+#include "net/DownloadCancel.h"
+#include "net/FeedSize.h"
 #include "net/HttpClient.h"
 
 #include <cstdint>
@@ -17,8 +19,9 @@ struct TTransferLimits {
     // The whole download, redirects included, ends within this time: a server that drips
     // a byte now and then passes the speed limit but not this one.
     long TotalTimeoutMs = 60000;
-    // Bodies stay below 2 GiB: a larger declared or delivered body fails the send.
-    std::int64_t MaxBodyBytes = 0x7FFFFFFF;
+    // A larger declared or delivered body fails the send, and the transfer stops as soon as
+    // it passes the bound: what a server sends costs no more memory than this.
+    std::int64_t MaxBodyBytes = static_cast<std::int64_t>(kMaxFeedBytes);
     long MaxRedirects = 10;
 };
 
@@ -27,11 +30,13 @@ TTransferLimits DefaultTransferLimits();
 void SetDefaultTransferLimits(const TTransferLimits& limits);
 
 // Handles of one client may be used on one thread at a time; separate clients share nothing
-// but the cancellation of DownloadCancel.h.
+// but a cancel switch (net/DownloadCancel.h) when they are given the same one.
 class CurlHttpClient final : public IHttpClient {
 public:
-    CurlHttpClient();
-    explicit CurlHttpClient(const TTransferLimits& limits) : limits_(limits) {}
+    // With the default limits; `cancel`, when given, stops the client's transfers.
+    explicit CurlHttpClient(TDownloadCancel* cancel = nullptr);
+    explicit CurlHttpClient(const TTransferLimits& limits, TDownloadCancel* cancel = nullptr)
+        : limits_(limits), cancel_(cancel) {}
 
     THttpHandle OpenInternet(const std::string& agent, bool useProxy, const std::string& proxy,
                              const std::string& bypass) override;
@@ -55,6 +60,7 @@ public:
 
 private:
     TTransferLimits limits_;
+    TDownloadCancel* cancel_ = nullptr;
     long lastStatus_ = 0;
 };
 

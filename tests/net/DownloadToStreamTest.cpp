@@ -1,6 +1,7 @@
 #include "net/DownloadToStream.h"
 
 #include "lang/AcceptLanguage.h"
+#include "net/FeedSize.h"
 #include "tests/net/NetTest.h"
 #include "tests/net/RecordingHttpClient.h"
 
@@ -272,6 +273,40 @@ TEST_F(DownloadToStreamTest, ABodyDeliveredOverTheLimitFails) {
     }
 }
 
+TEST_F(DownloadToStreamTest, NoAnswerIsTakenPastTheFeedBound) {
+    // With the client's own limits: endless and huge answers stop at the bound and fail,
+    // and the server gets to write little more than the bound before the client hangs up.
+    const std::string piece(16 * 1024, 'x');
+    const std::string chunk = "4000\r\n" + piece + "\r\n";
+    const struct {
+        const char* name;
+        FeedAnswer answer;
+    } tooLong[] = {
+        {"endless chunks",
+         FeedAnswer::Endless("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", chunk)},
+        {"endless until closed", FeedAnswer::Endless("HTTP/1.1 200 OK\r\n\r\n<?xml", piece)},
+        {"huge declared length",
+         FeedAnswer::Endless("HTTP/1.1 200 OK\r\nContent-Length: 1500000000\r\n\r\n<?xml", piece)},
+        {"declared one byte over", FeedAnswer::Ok(Pattern(kMaxFeedBytes + 1))},
+        {"chunked one byte over", FeedAnswer::Ok(Pattern(kMaxFeedBytes + 1), false)},
+    };
+    for (const auto& c : tooLong) {
+        server.Serve(c.answer);
+        const std::uint64_t before = server.EndlessBytesSent();
+        TMemoryStream out;
+        EXPECT_FALSE(DownloadToStream(Params(), out)) << c.name;
+        EXPECT_EQ(out.Size(), 0u) << c.name;
+        // Loopback socket buffers hold a few megabytes at most.
+        EXPECT_LT(server.EndlessBytesSent() - before, 64u * 1024 * 1024) << c.name;
+    }
+    for (const bool declared : {true, false}) {
+        server.Serve(FeedAnswer::Ok(Pattern(kMaxFeedBytes), declared));
+        TMemoryStream out;
+        EXPECT_TRUE(DownloadToStream(Params(), out)) << declared;
+        EXPECT_EQ(out.Bytes(), Pattern(kMaxFeedBytes));
+    }
+}
+
 TEST_F(DownloadToStreamTest, FollowsRedirectsWithinLimits) {
     const std::string target = "http://feed.nimbora.example/xml/moved.xml";
     server.Serve([&](const std::string& head) {
@@ -341,29 +376,34 @@ TEST_F(DownloadToStreamTest, AProxyThatNeverAcceptsTimesOut) {
     ::close(listener);
 }
 
-TEST_F(DownloadToStreamTest, CancelStopsARunningDownloadAndLaterOnesUntilAllowed) {
+TEST_F(DownloadToStreamTest, CancelStopsARunningDownloadAndEveryLaterOneOfItsSwitch) {
     SetDefaultTransferLimits({}); // the product's 30 s: only the cancel ends the wait
     server.Serve(FeedAnswer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n<?xml",
                                  FeedAnswer::End::Stall));
+    TDownloadCancel cancel;
     const auto started = std::chrono::steady_clock::now();
     auto running = std::async(std::launch::async, [&] {
+        CurlHttpClient http(&cancel);
         TMemoryStream out;
-        const bool ok = DownloadToStream(Params(), out);
+        const bool ok = DownloadToStream(Params(), out, http);
         return ok || out.Size() != 0;
     });
     ASSERT_TRUE(server.WaitForRequests(1, std::chrono::seconds(10)));
-    CancelDownloads();
+    cancel.Cancel();
     ASSERT_EQ(running.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_FALSE(running.get());
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 
     server.Serve(FeedAnswer::Ok("<?xml feed"));
     TMemoryStream out;
-    EXPECT_FALSE(DownloadToStream(Params(), out));
+    CurlHttpClient later(&cancel);
+    EXPECT_FALSE(DownloadToStream(Params(), out, later));
     EXPECT_EQ(server.RequestCount(), 1u); // failed without asking
 
-    AllowDownloads();
-    EXPECT_TRUE(DownloadToStream(Params(), out));
+    // Another switch, as a new start of the module has, is not cancelled.
+    TDownloadCancel fresh;
+    CurlHttpClient other(&fresh);
+    EXPECT_TRUE(DownloadToStream(Params(), out, other));
     EXPECT_EQ(out.Bytes(), "<?xml feed");
 }
 

@@ -294,12 +294,17 @@ TEST_F(VeskelOnDesktop, TheForecastPluginShowsItsTownsAndFollowsTheMouse) {
         },
         std::chrono::seconds(10)))
         << ReadAll(store);
-    EXPECT_TRUE(XServer::WaitFor(
+    // The X server moves the window a little after the shell asked for it.
+    std::optional<XRect> moved;
+    XServer::WaitFor(
         [&] {
-            const std::optional<XRect> moved = desktop.geometry(second);
+            moved = desktop.geometry(second);
             return moved && moved->x == 320 && moved->y == 50;
         },
-        std::chrono::seconds(10)));
+        std::chrono::seconds(10));
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->x, 320);
+    EXPECT_EQ(moved->y, 50);
     // The menu opens at a right click and closes on Escape.
     desktop.run(
         {"xdotool", "mousemove", "--sync", std::to_string(cx), std::to_string(cy), "click", "3"});
