@@ -21,7 +21,10 @@ bool IsZoneName(const std::string& zone) {
             return false;
         }
     }
-    return (zone[0] >= 'A' && zone[0] <= 'Z') || zone == "UTC";
+    // A name without an area ("UTC", "CET") is letters only: "UTC+3" would be read as a rule.
+    const bool area = zone.find('/') != std::string::npos;
+    const bool letters = zone.find_first_of("0123456789+-_") == std::string::npos;
+    return zone[0] >= 'A' && zone[0] <= 'Z' && (area || letters);
 }
 
 } // namespace
