@@ -9,6 +9,7 @@
 #include "lang/nimbora_lang.h"
 #include "net/LoadForecastXML.h"
 #include "window/TUpdateTHread.h"
+#include "window/TownName.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -184,7 +185,9 @@ void TWeatherVeskelWND::GetWinRect(RECT& rect) const {
 
 void TWeatherVeskelWND::ApplyForecast(const std::string& text, TDateTime loadTime) {
     try {
-        if (!ParseForecasts(text, loadTime, Forecasts)) {
+        const bool parsed = ParseForecasts(text, loadTime, Forecasts);
+        Forecasts.Town = TownForBuild(text, Forecasts.Town, BuildCodePage);
+        if (!parsed) {
             throw TWindowError(LoadErrorText);
         }
         RECT back{};

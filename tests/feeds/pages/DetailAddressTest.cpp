@@ -10,7 +10,7 @@
 namespace nimbora {
 namespace {
 
-constexpr std::string_view kService = "http://127.0.0.1:47211";
+constexpr std::string_view kService = "http://" FEEDS_ADDRESS;
 
 TEST(DetailAddress, EachTemplateOpensItsPageOfTheService) {
     const feeds::PageLanguage language =
