@@ -7,6 +7,7 @@
 #include "shell/app/ScriptSource.h"
 #include "shell/app/SeedStore.h"
 #include "shell/backends/gtk/GtkBackend.h"
+#include "shell/backends/layershell/LayerShellBackend.h"
 #include "shell/backends/offscreen/OffscreenBackend.h"
 #include "shell/dialog/RunSettingsDialog.h"
 #include "shell/settings/SettingsSession.h"
@@ -46,14 +47,26 @@ gboolean OnSignal(gpointer data) {
 }
 
 // A script drives the shell's own input and answers its menus: it runs offscreen. Otherwise
-// the desktop when there is one; without one the run goes on offscreen, said on the error
-// output, so that a plug-in can still be tried on a machine with no screen.
+// the desktop when there is one: a Wayland display's layer shell when it offers one, else
+// X11 (XWayland on Wayland); without either the run goes on offscreen. Which one, and why
+// not another, is said on the error output, so that a plug-in can still be tried on a machine
+// with no screen and a user knows where the windows are.
 std::unique_ptr<Backend> ChooseBackend(const CommandLine& line, std::ostream& err) {
     if (line.offscreen || line.script) {
         return std::make_unique<OffscreenBackend>();
     }
     std::string error;
+    const char* wayland = g_getenv("WAYLAND_DISPLAY");
+    if (wayland && *wayland) {
+        if (std::unique_ptr<LayerShellBackend> layers = LayerShellBackend::Open(error)) {
+            err << "veskel: showing the windows on the layer shell of the Wayland display "
+                << wayland << "\n";
+            return layers;
+        }
+        err << "veskel: " << error << "; trying X11\n";
+    }
     if (std::unique_ptr<GtkBackend> desktop = GtkBackend::Open(error)) {
+        err << "veskel: showing the windows on the X display " << g_getenv("DISPLAY") << "\n";
         return desktop;
     }
     err << "veskel: " << error << "; running offscreen (windows are kept in memory)\n";
