@@ -5,14 +5,16 @@
 #include "forecast/ParseForecasts.h"
 #include "lang/nimbora_lang.h"
 #include "net/CacheFile.h"
-#include "tests/cli/RunCommand.h"
 #include "tests/support/FeedServer.h"
+#include "tests/support/Files.h"
 #include "tests/support/LoopbackOnly.h"
+#include "tests/support/Process.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TinyProxy.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -22,7 +24,7 @@ namespace {
 const std::string kPassword = "pa55-w0rd";
 
 std::string SampleFeed() {
-    return test::ReadAll(NIMBORA_SAMPLE_FEED);
+    return test::ReadFile(NIMBORA_SAMPLE_FEED);
 }
 
 std::string WithLineFeeds(std::string text) {
@@ -38,11 +40,11 @@ protected:
         server.Serve(test::FeedAnswer::Ok(feed));
     }
 
-    test::CommandResult Show(std::vector<std::string> args,
+    test::ProcessResult Show(std::vector<std::string> args,
                              const std::string& password = kPassword) {
         args.insert(args.begin(), "show");
-        test::CommandResult result =
-            test::RunCommand(NIMBORA_EN, args, {"NIMBORA_PROXY_PASSWORD=" + password});
+        test::ProcessResult result =
+            test::RunProcess({NIMBORA_EN, args, {"NIMBORA_PROXY_PASSWORD=" + password}, {}});
         // The password is never shown, whatever happened.
         EXPECT_EQ(result.out.find(kPassword), std::string::npos);
         EXPECT_EQ(result.err.find(kPassword), std::string::npos);
@@ -71,7 +73,7 @@ protected:
 };
 
 TEST_F(ShowCommandTest, PrintsTheDefaultTemplateForTheDayPeriod) {
-    const test::CommandResult result = Show(ViaProxy({"12345"}));
+    const test::ProcessResult result = Show(ViaProxy({"12345"}));
     ASSERT_EQ(result.status, 0) << result.err;
     const TForecasts forecasts = CachedForecasts();
     ASSERT_NE(forecasts.DayForecast(), nullptr);
@@ -83,7 +85,7 @@ TEST_F(ShowCommandTest, PrintsTheDefaultTemplateForTheDayPeriod) {
 
 TEST_F(ShowCommandTest, JsonHoldsTheTextAndTheFourPeriods) {
     const std::string format = "%town% %tod%: %temperature_min%..%temperature_max%";
-    const test::CommandResult result = Show(ViaProxy({"--json", "12345", "--format=" + format}));
+    const test::ProcessResult result = Show(ViaProxy({"--json", "12345", "--format=" + format}));
     ASSERT_EQ(result.status, 0) << result.err;
     const TForecasts forecasts = CachedForecasts();
     std::string tooltip;
@@ -98,7 +100,7 @@ TEST_F(ShowCommandTest, JsonHoldsTheTextAndTheFourPeriods) {
 
 TEST_F(ShowCommandTest, WithoutAFeedThereIsNothingToShow) {
     // A refused login, and no earlier feed kept.
-    const test::CommandResult refused = Show(ViaProxy({"12345"}), "wrong");
+    const test::ProcessResult refused = Show(ViaProxy({"12345"}), "wrong");
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, "");
     EXPECT_FALSE(std::filesystem::exists(temp.File("12345.xml")));
@@ -106,7 +108,7 @@ TEST_F(ShowCommandTest, WithoutAFeedThereIsNothingToShow) {
     // Once a feed was fetched, a failed download still shows it.
     ASSERT_EQ(Show(ViaProxy({"12345"})).status, 0);
     server.Serve(test::FeedAnswer::Status(500, "down"));
-    const test::CommandResult cached = Show(ViaProxy({"12345", "--format", "%town%"}));
+    const test::ProcessResult cached = Show(ViaProxy({"12345", "--format", "%town%"}));
     EXPECT_EQ(cached.status, 0) << cached.err;
     const TForecasts forecasts = CachedForecasts();
     EXPECT_EQ(cached.out, FormatForecast("%town%", forecasts, *forecasts.DayForecast()) + "\n");
@@ -121,7 +123,7 @@ TEST_F(ShowCommandTest, AFullDiskStillShowsTheNewForecastAndSaysWhy) {
     }
     ASSERT_TRUE(smallDisk.Fill());
     ::setenv("temp", disk.c_str(), 1);
-    const test::CommandResult result = Show(ViaProxy({"12345", "--format", "%town%"}));
+    const test::ProcessResult result = Show(ViaProxy({"12345", "--format", "%town%"}));
     ::setenv("temp", temp.Path().c_str(), 1);
     EXPECT_EQ(result.status, 0) << result.err;
     TForecasts forecasts;
