@@ -32,7 +32,7 @@ namespace nimbora {
 namespace {
 
 using namespace std::chrono_literals;
-using test::VeskelProcess;
+using test::Process;
 
 constexpr double kIdleTargetPerMinute = 60.0 / 59.0 * 2; // the timer and at most one more
 constexpr double kMemoryTargetMb = 25;
@@ -90,8 +90,8 @@ Setup& TheSetup() {
     return setup;
 }
 
-void Stop(VeskelProcess& veskel) {
-    ::kill(veskel.Pid(), SIGTERM);
+void Stop(Process& veskel) {
+    veskel.Signal(SIGTERM);
     veskel.CloseInput();
     veskel.Wait(30s);
 }
@@ -105,7 +105,7 @@ void BM_IdleWakeUps(benchmark::State& state) {
         setup.server.ClearRequests();
         std::vector<std::string> args = setup.Run();
         args.push_back(PLUGIN_EN);
-        VeskelProcess veskel(VESKEL_PROGRAM, args);
+        Process veskel({VESKEL_PROGRAM, args, {}, {}});
         // Started: every town loaded (on the calling thread), then a moment to settle.
         setup.server.WaitForRequests(5, 30s);
         std::this_thread::sleep_for(500ms);
@@ -138,7 +138,7 @@ void BM_PeakMemory(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<std::string> args = setup.Run();
         args.insert(args.end(), {"--script", "-", PLUGIN_EN});
-        VeskelProcess veskel(VESKEL_PROGRAM, args);
+        Process veskel({VESKEL_PROGRAM, args, {}, {}});
         // Each window painted and listed; then the shell waits for the next line.
         veskel.Write("wait\nprint\n");
         const auto deadline = std::chrono::steady_clock::now() + 30s;
@@ -165,7 +165,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
         std::vector<std::string> args = setup.Run();
         args.insert(args.end(), {"--script", "-", PLUGIN_EN});
         const auto start = std::chrono::steady_clock::now();
-        VeskelProcess veskel(VESKEL_PROGRAM, args);
+        Process veskel({VESKEL_PROGRAM, args, {}, {}});
         // The list is printed once the start has drawn every window.
         veskel.Write("print\n");
         const auto deadline = start + 30s;

@@ -175,8 +175,10 @@ TEST_F(EnglishBuild, StoppingWithDownloadsStalledAtTheServerEndsAtOnce) {
     // Without a byte from the server a download gives up only after half a minute.
     server.Serve(FeedAnswer::Raw("", FeedAnswer::End::Stall));
     Store(TownLines({27612, 7, 0, 0, 0}), true); // the extended hint: refreshes on threads
-    VeskelProcess veskel(VESKEL_PROGRAM, {"run", "--offscreen", "--config-dir", ConfigDir(),
-                                          "--script", "-", build.plugin});
+    Process veskel({VESKEL_PROGRAM,
+                    {"run", "--offscreen", "--config-dir", ConfigDir(), "--script", "-", build.plugin},
+                    {},
+                    {}});
     // The shell reads the first line before it starts the plug-in (a clock line would set
     // the start time), then waits for the next.
     veskel.Write("print\n");
