@@ -2,6 +2,7 @@
 // real plug-in files, a store in a test folder, and no display.
 
 #include "tests/shell/app/VeskelWithoutDisplay.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
 #include <glib.h>
@@ -37,7 +38,7 @@ TEST_F(VeskelConfig, SetsATownAndPrintsItBack) {
     Outcome o = Config(NIMBORA_PLUGIN_EN, {"tounid=27612"});
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "");
-    EXPECT_EQ(FileText(Store("libnimbora-en.ini")), "[Nimbora]\ntounid=27612\n");
+    EXPECT_EQ(ReadFile(Store("libnimbora-en.ini")), "[Nimbora]\ntounid=27612\n");
     o = Config(NIMBORA_PLUGIN_EN, {"tounid", "tounid2"});
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "tounid=27612\n# tounid2: not stored\n");
@@ -62,7 +63,7 @@ TEST_F(VeskelConfig, ListsEveryValueRowOfBothBuildsInTheFormItTakes) {
         EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 40);
         EXPECT_EQ(o.err, "");
         const std::string module = std::filesystem::path(plugin).stem().string() + ".ini";
-        EXPECT_TRUE(Has(FileText(Store(module.c_str())),
+        EXPECT_TRUE(Has(ReadFile(Store(module.c_str())),
                         "format0=%town%: \\xC4\\xE0\\xE2\\xEB\\xE5\\xED\\xE8\\xE5 %pressure_max% "
                         "\\xEC\\xEC\n"));
     }
@@ -70,7 +71,7 @@ TEST_F(VeskelConfig, ListsEveryValueRowOfBothBuildsInTheFormItTakes) {
 
 TEST_F(VeskelConfig, AValueThatDoesNotFitIsRefusedAndNothingIsWritten) {
     ASSERT_EQ(Config(NIMBORA_PLUGIN_RU, {"tounid=1"}).status, 0);
-    const std::string before = FileText(Store("libnimbora-ru.ini"));
+    const std::string before = ReadFile(Store("libnimbora-ru.ini"));
     struct Case {
         std::vector<std::string> words;
         const char* message;
@@ -93,7 +94,7 @@ TEST_F(VeskelConfig, AValueThatDoesNotFitIsRefusedAndNothingIsWritten) {
         EXPECT_EQ(o.err, c.message);
         EXPECT_EQ(o.out, "");
     }
-    EXPECT_EQ(FileText(Store("libnimbora-ru.ini")), before);
+    EXPECT_EQ(ReadFile(Store("libnimbora-ru.ini")), before);
 }
 
 TEST_F(VeskelConfig, APasswordIsWrittenInClearForThePlugInButNeverPrinted) {
@@ -101,26 +102,26 @@ TEST_F(VeskelConfig, APasswordIsWrittenInClearForThePlugInButNeverPrinted) {
                                            "ProxyPassword=s3cret pass"});
     ASSERT_EQ(o.status, 0) << o.err;
     // The plug-in scrambles a clear password on its next start.
-    EXPECT_TRUE(Has(FileText(Store("libnimbora-en.ini")), "ProxyPassword=s3cret pass\n"));
+    EXPECT_TRUE(Has(ReadFile(Store("libnimbora-en.ini")), "ProxyPassword=s3cret pass\n"));
     o = Config(NIMBORA_PLUGIN_EN, {});
     EXPECT_TRUE(Has(o.out, "\nProxyPassword=***\n")) << o.out;
     EXPECT_FALSE(Has(o.out + o.err, "s3cret"));
     // Feeding the listing back keeps the password.
     o = Config(NIMBORA_PLUGIN_EN, {"ProxyPassword=***", "ProxyUserName=you"});
     ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_TRUE(Has(FileText(Store("libnimbora-en.ini")), "ProxyPassword=s3cret pass\n"));
+    EXPECT_TRUE(Has(ReadFile(Store("libnimbora-en.ini")), "ProxyPassword=s3cret pass\n"));
 }
 
 TEST_F(VeskelConfig, APasswordGivenAsADashIsReadFromStandardInput) {
     Outcome o = Config(NIMBORA_PLUGIN_EN, {"ProxyPassword=-"}, "from stdin\r\nnext line\n");
     ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_TRUE(Has(FileText(Store("libnimbora-en.ini")), "ProxyPassword=from stdin\n"));
+    EXPECT_TRUE(Has(ReadFile(Store("libnimbora-en.ini")), "ProxyPassword=from stdin\n"));
     EXPECT_FALSE(Has(o.out + o.err, "from stdin"));
 
     o = Config(NIMBORA_PLUGIN_EN, {"ProxyPassword=-", "tounid=5"}, "");
     EXPECT_EQ(o.status, 1);
     EXPECT_TRUE(Has(o.err, "ProxyPassword=- reads the value from standard input")) << o.err;
-    EXPECT_FALSE(Has(FileText(Store("libnimbora-en.ini")), "tounid=5"));
+    EXPECT_FALSE(Has(ReadFile(Store("libnimbora-en.ini")), "tounid=5"));
 }
 
 TEST_F(VeskelConfig, AStoreThatCannotBeWrittenGivesAClearMessage) {
@@ -129,7 +130,7 @@ TEST_F(VeskelConfig, AStoreThatCannotBeWrittenGivesAClearMessage) {
     const Outcome o = Config(NIMBORA_PLUGIN_EN, {"tounid=27612"});
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, "veskel: cannot read the store " + Store("libnimbora-en.ini") + "\n");
-    EXPECT_EQ(FileText(folder.File("config")), "not a folder");
+    EXPECT_EQ(ReadFile(folder.File("config")), "not a folder");
 }
 
 TEST_F(VeskelConfig, TheDialogWithoutADisplaySaysSoAndPointsToConfig) {
@@ -163,7 +164,7 @@ TEST_F(VeskelConfig, AScriptChangesSettingsAndApplyRestartsThePlugIn) {
         o.err.starts_with("veskel: script line 6: Mode: \"7\" is not a choice from 0 to 2 (0 "
                           "\"Normal\", 1 \"Locked\", 2 \"Ghost\")\n"))
         << o.err;
-    EXPECT_EQ(FileText(folder.File("config/libtestplugin.ini")),
+    EXPECT_EQ(ReadFile(folder.File("config/libtestplugin.ini")),
               "[TestPlugin]\nGreeting=Hello there\nX=200\n");
 }
 

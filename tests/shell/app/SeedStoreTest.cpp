@@ -7,6 +7,8 @@
 #include "shell/store/StoreFile.h"
 #include "shell/store/ValueText.h"
 #include "tests/shell/veskelex/ShellTest.h"
+#include "tests/support/Files.h"
+#include "tests/support/Process.h"
 #include "tests/support/TempFolder.h"
 
 #include <filesystem>
@@ -35,15 +37,6 @@ std::string DecodeStoreText(const std::string& text) {
     return DecodeText(text);
 }
 
-void Write(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::string Value(const std::string& store, const char* key, const char* section = "Sec") {
     LoadedStore loaded = LoadStoreFile(store);
     gchar* value = g_key_file_get_value(loaded.keys.get(), section, key, nullptr);
@@ -63,10 +56,10 @@ protected:
         WriteSolidPng(folder.File("skin/back.png"), 4, 4, 0.2, 0.3, 0.4);
         std::filesystem::create_directories(folder.File("skin/" + kDeep));
         WriteSolidPng(folder.File("skin/" + kDeep + "/back.png"), 4, 4, 0.2, 0.3, 0.4);
-        Write(folder.File("skin/broken.png"), "not a picture");
+        WriteFile(folder.File("skin/broken.png"), "not a picture");
     }
     std::string Defaults(const std::string& section) {
-        Write(defaults, "[Skin]\nFolder=skin\n[Sec]\n" + section);
+        WriteFile(defaults, "[Skin]\nFolder=skin\n[Sec]\n" + section);
         return defaults;
     }
     SeedOutcome Seed(std::string& message) { return SeedNewStore(defaults, kInfo, store, message); }
@@ -97,15 +90,15 @@ TEST_F(SeedStore, AnEmptyStoreFileIsSeededAndAStoreInUseNeverChanges) {
     Defaults("Step=3\n");
     std::filesystem::create_directories(folder.File("config"));
     std::string message;
-    Write(store, "");
+    WriteFile(store, "");
     EXPECT_EQ(Seed(message), SeedOutcome::Seeded);
     EXPECT_EQ(Value(store, "Step"), "3");
 
     for (const std::string before :
          {"[Sec]\nStep=9\n", "[Other]\nKey=1\n", "garbage without group"}) {
-        Write(store, before);
+        WriteFile(store, before);
         EXPECT_EQ(Seed(message), SeedOutcome::StoreInUse) << before;
-        EXPECT_EQ(Read(store), before);
+        EXPECT_EQ(ReadFile(store), before);
     }
 }
 
@@ -140,7 +133,7 @@ TEST_F(SeedStore, AWrongDefaultsFileSeedsNothingAndSaysWhat) {
         {skin + "[Sec]\nBack=" + kDeep + "/back.png\n", "longer than the 260 bytes"},
     };
     for (const Case& c : cases) {
-        Write(defaults, c.file);
+        WriteFile(defaults, c.file);
         std::string message;
         EXPECT_EQ(Seed(message), SeedOutcome::Refused) << c.file;
         EXPECT_NE(message.find(c.said), std::string::npos) << c.file << "\n" << message;
@@ -176,20 +169,19 @@ TEST(SeedOnRun, TheFirstRunSeedsAndTheSecondLeavesTheStoreAlone) {
     TempFolder folder;
     const std::string plugin = folder.File("libtp.so");
     std::filesystem::copy_file(TEST_PLUGIN, plugin);
-    Write(folder.File("libtp.defaults"),
+    WriteFile(folder.File("libtp.defaults"),
           "[Skin]\nFolder=" NIMBORA_SKIN_DIR "\n[TestPlugin]\nPictures=.\nGreeting=Hi\n");
-    Write(folder.File("script"), "snapshot 1 shot.png\nquit\n");
-    const std::string command = std::string(VESKEL_PROGRAM) + " run --offscreen --config-dir " +
-                                folder.File("config") + " --script " + folder.File("script") +
-                                " --snapshots " + folder.Path() + " " + plugin;
+    WriteFile(folder.File("script"), "snapshot 1 shot.png\nquit\n");
+    const ProcessSpec veskel{VESKEL_PROGRAM,
+                             {"run", "--offscreen", "--config-dir", folder.File("config"),
+                              "--script", folder.File("script"), "--snapshots", folder.Path(),
+                              plugin},
+                             {},
+                             {}};
     for (int run = 1; run <= 2; ++run) {
-        gchar* err = nullptr;
-        gint status = -1;
-        ASSERT_TRUE(g_spawn_command_line_sync(command.c_str(), nullptr, &err, &status, nullptr));
-        const std::string said = err ? err : "";
-        g_free(err);
-        EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << said;
-        EXPECT_EQ(said.find("a new store") != std::string::npos, run == 1) << said;
+        const ProcessResult r = RunProcess(veskel);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("a new store") != std::string::npos, run == 1) << r.err;
     }
     EXPECT_EQ(DecodeStoreText(Value(folder.File("config/libtp.ini"), "Pictures", "TestPlugin")),
               NIMBORA_SKIN_DIR);
@@ -204,7 +196,7 @@ TEST(SeedOnRun, TheFirstRunSeedsAndTheSecondLeavesTheStoreAlone) {
 
 TEST(PluginLookup, ANameIsFoundInThePlugInFoldersAndAPathIsTakenAsItIs) {
     TempFolder folder;
-    Write(folder.File("libdemo.so"), "");
+    WriteFile(folder.File("libdemo.so"), "");
     g_setenv("VESKEL_PLUGIN_PATH", ("relative:" + folder.Path()).c_str(), TRUE);
     std::string error;
     EXPECT_EQ(FindPlugin("demo", error).value_or(""), folder.File("libdemo.so"));

@@ -3,116 +3,26 @@
 
 #include "shell/veskelex/CairoPtr.h"
 #include "tests/shell/veskelex/ShellTest.h"
+#include "tests/support/Files.h"
+#include "tests/support/Process.h"
 #include "tests/support/TempFolder.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <gio/gio.h>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
 #include <vector>
 
 namespace nimbora::test {
 namespace {
 
-struct Outcome {
-    int status = -1; // exit status, or -1 when it did not exit normally
-    std::string out;
-    std::string err;
-};
-
-std::string Text(GBytes* bytes) {
-    if (!bytes) {
-        return {};
-    }
-    gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    std::string text(data ? data : "", size);
-    g_bytes_unref(bytes);
-    return text;
-}
-
-// Owns a started veskel: ends it on every path out of a test, also after a failed
-// assertion, and ends it when it runs longer than a test may wait.
-class Child {
-public:
-    explicit Child(GSubprocess* process) : process_(process) {
-        watchdog_ = std::thread([this] {
-            std::unique_lock lock(mutex_);
-            if (!finished_.wait_for(lock, std::chrono::seconds(60), [this] { return done_; })) {
-                g_subprocess_force_exit(process_);
-            }
-        });
-    }
-    ~Child() {
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        finished_.notify_all();
-        watchdog_.join();
-        g_subprocess_force_exit(process_); // nothing happens to one that exited
-        g_subprocess_wait(process_, nullptr, nullptr);
-        g_object_unref(process_);
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    GSubprocess* get() const { return process_; }
-
-private:
-    GSubprocess* process_;
-    std::mutex mutex_;
-    std::condition_variable finished_;
-    bool done_ = false;
-    std::thread watchdog_;
-};
-
-GSubprocess* Start(const std::vector<std::string>& args, GSubprocessFlags flags) {
-    std::vector<const char*> argv{VESKEL_PROGRAM};
-    for (const std::string& a : args) {
-        argv.push_back(a.c_str());
-    }
-    argv.push_back(nullptr);
-    GError* error = nullptr;
-    GSubprocess* process = g_subprocess_newv(argv.data(), flags, &error);
-    EXPECT_NE(process, nullptr) << (error ? error->message : "");
-    g_clear_error(&error);
-    return process;
-}
+using Outcome = ProcessResult;
 
 Outcome Veskel(const std::vector<std::string>& args, const std::string& input = "") {
-    Outcome outcome;
-    GSubprocess* process =
-        Start(args, static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE |
-                                                  G_SUBPROCESS_FLAGS_STDOUT_PIPE |
-                                                  G_SUBPROCESS_FLAGS_STDERR_PIPE));
-    if (!process) {
-        return outcome;
-    }
-    const Child child(process);
-    GBytes* in = g_bytes_new(input.data(), input.size());
-    GBytes* out = nullptr;
-    GBytes* err = nullptr;
-    GError* error = nullptr;
-    EXPECT_TRUE(g_subprocess_communicate(process, in, nullptr, &out, &err, &error));
-    g_bytes_unref(in);
-    g_clear_error(&error);
-    outcome.out = Text(out);
-    outcome.err = Text(err);
-    g_subprocess_wait(process, nullptr, nullptr);
-    if (g_subprocess_get_if_exited(process)) {
-        outcome.status = g_subprocess_get_exit_status(process);
-    }
-    return outcome;
+    return RunProcess({VESKEL_PROGRAM, args, {}, {}}, input);
 }
 
 bool Has(const std::string& text, const std::string& part) {
@@ -127,11 +37,6 @@ std::string LineStarting(const std::string& text, const std::string& start) {
         return {};
     }
     return text.substr(at, text.find('\n', at) - at);
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 constexpr std::size_t ScriptLineLimit() {
@@ -376,31 +281,16 @@ TEST_F(VeskelProgram, ReadsAScriptFromStandardInput) {
 }
 
 TEST_F(VeskelProgram, ATerminationSignalEndsARunCleanly) {
-    GSubprocess* process =
-        Start({"run", "--offscreen", "--config-dir", folder.File("config"), TEST_PLUGIN},
-              G_SUBPROCESS_FLAGS_STDERR_PIPE);
-    ASSERT_NE(process, nullptr);
-    const Child child(process);
+    Process veskel(
+        {VESKEL_PROGRAM, {"run", "--offscreen", "--config-dir", folder.File("config"), TEST_PLUGIN}, {}, {}});
     // Wait for the line that says it runs, then end it.
-    // Open until the end: a veskel that writes to a closed pipe would die of SIGPIPE.
-    const std::unique_ptr<GDataInputStream, void (*)(gpointer)> errStream(
-        g_data_input_stream_new(g_subprocess_get_stderr_pipe(process)), g_object_unref);
-    GDataInputStream* err = errStream.get();
-    std::string seen;
-    for (int i = 0; i < 20 && !Has(seen, "runs; SIGINT or SIGTERM ends it"); ++i) {
-        gchar* line = g_data_input_stream_read_line(err, nullptr, nullptr, nullptr);
-        if (!line) {
-            break;
-        }
-        seen += line;
-        seen += "\n";
-        g_free(line);
-    }
-    ASSERT_TRUE(Has(seen, "runs; SIGINT or SIGTERM ends it")) << seen;
-    g_subprocess_send_signal(process, SIGTERM);
-    ASSERT_TRUE(g_subprocess_wait(process, nullptr, nullptr));
-    EXPECT_TRUE(g_subprocess_get_if_exited(process));
-    EXPECT_EQ(g_subprocess_get_exit_status(process), 0);
+    ASSERT_TRUE(veskel.WaitForOutput(Stream::Err, "runs; SIGINT or SIGTERM ends it",
+                                     std::chrono::seconds(20)))
+        << veskel.Err();
+    veskel.Signal(SIGTERM);
+    ASSERT_TRUE(veskel.Wait(std::chrono::seconds(60)));
+    EXPECT_EQ(veskel.TermSignal(), 0);
+    EXPECT_EQ(veskel.Status(), 0) << veskel.Err();
 }
 
 TEST_F(VeskelProgram, RefusesInputThatCouldNeverWork) {
