@@ -54,6 +54,8 @@ public:
     // After Wait: the signal that ended it, or 0.
     int TermSignal() const { return termSignal_; }
     bool Ended() const { return ended_; }
+    // Still running; reaps one that has ended (without waiting).
+    bool Running() { return !Reap(false); }
 
     // What the process has written so far.
     std::string Out() const;
