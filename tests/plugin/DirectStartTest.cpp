@@ -49,7 +49,7 @@ protected:
         hintSkin_ = DrawSkin(temp.File("hint"), true);
         std::strcpy(moduleName_, "libnimbora-en");
         entry_.ModuleName = moduleName_;
-        server.Serve(FeedAnswer::Ok(ReadBytes(kEnglish.feed)));
+        server.Serve(FeedAnswer::Ok(ReadFile(kEnglish.feed)));
     }
 
     void TearDown() override {

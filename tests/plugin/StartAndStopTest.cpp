@@ -146,7 +146,7 @@ TEST_F(EnglishBuild, AMoveOfTheFirstWindowMovesTheGroupAndEveryMoveSavesAllFive)
 
 TEST_F(EnglishBuild, AWindowThatCannotBeMadeEndsTheStartWithTheBoxAndNoTimer) {
     // The background picture goes away while slot 2 loads its town: slot 3 cannot be made.
-    const std::string feed = ReadBytes(build.feed);
+    const std::string feed = ReadFile(build.feed);
     const std::string backPic = plainSkin.backPic;
     server.Serve([feed, backPic](const std::string& head) {
         if (head.find("/xml/08_1.xml") != std::string::npos) {
@@ -175,10 +175,11 @@ TEST_F(EnglishBuild, StoppingWithDownloadsStalledAtTheServerEndsAtOnce) {
     // Without a byte from the server a download gives up only after half a minute.
     server.Serve(FeedAnswer::Raw("", FeedAnswer::End::Stall));
     Store(TownLines({27612, 7, 0, 0, 0}), true); // the extended hint: refreshes on threads
-    Process veskel({VESKEL_PROGRAM,
-                    {"run", "--offscreen", "--config-dir", ConfigDir(), "--script", "-", build.plugin},
-                    {},
-                    {}});
+    Process veskel(
+        {VESKEL_PROGRAM,
+         {"run", "--offscreen", "--config-dir", ConfigDir(), "--script", "-", build.plugin},
+         {},
+         {}});
     // The shell reads the first line before it starts the plug-in (a clock line would set
     // the start time), then waits for the next.
     veskel.Write("print\n");
@@ -200,7 +201,7 @@ TEST_F(EnglishBuild, StoppingWithDownloadsStalledAtTheServerEndsAtOnce) {
 }
 
 TEST_F(EnglishBuild, NonsenseInTheStoreStartsWhatItCan) {
-    server.Serve([feed = ReadBytes(build.feed)](const std::string& head) {
+    server.Serve([feed = ReadFile(build.feed)](const std::string& head) {
         // Town 2147483647 does not exist.
         return head.find("/xml/2147483647_1.xml") != std::string::npos
                    ? FeedAnswer::Status(404, "no such town")

@@ -284,9 +284,9 @@ CommandResult XServer::run(const std::vector<std::string>& argv,
         return result;
     }
     try {
-        const ProcessResult ran = RunProcess(
-            {argv[0], {argv.begin() + 1, argv.end()}, {"DISPLAY=" + display_}, {}, true}, {},
-            limit);
+        const ProcessResult ran =
+            RunProcess({argv[0], {argv.begin() + 1, argv.end()}, {"DISPLAY=" + display_}, {}, true},
+                       {}, limit);
         result.status = ran.timedOut ? -1 : ran.status;
         result.output = ran.out;
     } catch (const std::exception&) {

@@ -2,8 +2,8 @@
 // the real plug-in in veskel, its feed from the loopback server, its skin drawn here.
 
 #include "tests/shell/app/VeskelWithoutDisplay.h"
-#include "tests/support/Files.h"
 #include "tests/support/FeedServer.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
 #include <cairo.h>

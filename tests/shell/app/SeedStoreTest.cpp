@@ -170,7 +170,7 @@ TEST(SeedOnRun, TheFirstRunSeedsAndTheSecondLeavesTheStoreAlone) {
     const std::string plugin = folder.File("libtp.so");
     std::filesystem::copy_file(TEST_PLUGIN, plugin);
     WriteFile(folder.File("libtp.defaults"),
-          "[Skin]\nFolder=" NIMBORA_SKIN_DIR "\n[TestPlugin]\nPictures=.\nGreeting=Hi\n");
+              "[Skin]\nFolder=" NIMBORA_SKIN_DIR "\n[TestPlugin]\nPictures=.\nGreeting=Hi\n");
     WriteFile(folder.File("script"), "snapshot 1 shot.png\nquit\n");
     const ProcessSpec veskel{VESKEL_PROGRAM,
                              {"run", "--offscreen", "--config-dir", folder.File("config"),

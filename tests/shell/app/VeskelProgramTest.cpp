@@ -281,8 +281,10 @@ TEST_F(VeskelProgram, ReadsAScriptFromStandardInput) {
 }
 
 TEST_F(VeskelProgram, ATerminationSignalEndsARunCleanly) {
-    Process veskel(
-        {VESKEL_PROGRAM, {"run", "--offscreen", "--config-dir", folder.File("config"), TEST_PLUGIN}, {}, {}});
+    Process veskel({VESKEL_PROGRAM,
+                    {"run", "--offscreen", "--config-dir", folder.File("config"), TEST_PLUGIN},
+                    {},
+                    {}});
     // Wait for the line that says it runs, then end it.
     ASSERT_TRUE(veskel.WaitForOutput(Stream::Err, "runs; SIGINT or SIGTERM ends it",
                                      std::chrono::seconds(20)))

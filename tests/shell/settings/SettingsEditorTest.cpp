@@ -5,6 +5,7 @@
 #include "host/st_api.h"
 #include "shell/app/SettingsTable.h"
 #include "shell/starter/StoreRegistry.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -36,11 +37,6 @@ const TSettingItem kItems[] = {
 };
 const TPluginInfo kInfo = {static_cast<std::int32_t>(sizeof(TPluginInfo)), "T",   "D", "Nimbora",
                            static_cast<std::int32_t>(std::size(kItems)),   kItems};
-
-std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class SettingsEditorTest : public ::testing::Test {
 protected:
@@ -142,7 +138,7 @@ TEST_F(SettingsEditorTest, EveryKindRoundTripsAndThePlugInReadsIt) {
 
 TEST_F(SettingsEditorTest, RefusesWhatDoesNotFitItsKindAndWritesNothing) {
     Set({"tounid=1"});
-    const std::string before = FileText(path);
+    const std::string before = test::ReadFile(path);
     struct Case {
         const char* assignment;
         const char* message;
@@ -181,7 +177,7 @@ TEST_F(SettingsEditorTest, RefusesWhatDoesNotFitItsKindAndWritesNothing) {
         EXPECT_FALSE(editor->HasStaged()) << c.assignment;
         ASSERT_TRUE(editor->Apply(error));
     }
-    EXPECT_EQ(FileText(path), before);
+    EXPECT_EQ(test::ReadFile(path), before);
 }
 
 TEST_F(SettingsEditorTest, APasswordIsNeverShownAndANewOneIsStoredForThePlugInToScramble) {
@@ -189,7 +185,7 @@ TEST_F(SettingsEditorTest, APasswordIsNeverShownAndANewOneIsStoredForThePlugInTo
     Set({"ProxyPassword=s3cret"});
     EXPECT_EQ(Shown("ProxyPassword"), "***");
     // In clear, where the plug-in looks for a password typed anew.
-    EXPECT_NE(FileText(path).find("ProxyPassword=s3cret\n"), std::string::npos);
+    EXPECT_NE(test::ReadFile(path).find("ProxyPassword=s3cret\n"), std::string::npos);
 
     // The plug-in's start leaves its mark; giving the mark back keeps the password.
     std::ofstream(path) << "[Nimbora]\nProxyPassword=***\nHash=\\x0Bx\n";
@@ -235,7 +231,7 @@ TEST_F(SettingsEditorTest, AStoreThatCannotBeWrittenChangesNothing) {
     ASSERT_TRUE(editor->Stage({"tounid=27612"}, error)) << error;
     EXPECT_FALSE(editor->Apply(error));
     EXPECT_EQ(error, "cannot read the store " + path + ", so it is not replaced");
-    EXPECT_EQ(FileText(folder.File("config")), "a file");
+    EXPECT_EQ(test::ReadFile(folder.File("config")), "a file");
 }
 
 TEST_F(SettingsEditorTest, AStoredTextThatDoesNotFitIsReportedNotGuessed) {

@@ -104,8 +104,8 @@ void DesktopTest::Xdotool(const std::vector<std::string>& args) {
 void DesktopTest::XdotoolLater(const std::vector<std::string>& args) {
     // Started, not waited for: the test's loop runs meanwhile. Ended with the test at the
     // latest.
-    Later().push_back(std::make_unique<Process>(ProcessSpec{
-        "xdotool", args, {"DISPLAY=" + Desktop().display()}, {}, true}));
+    Later().push_back(std::make_unique<Process>(
+        ProcessSpec{"xdotool", args, {"DISPLAY=" + Desktop().display()}, {}, true}));
 }
 
 int DesktopTest::Count(HWND window, UINT message) const {

@@ -15,8 +15,8 @@
 #include <cairo.h>
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 

@@ -42,8 +42,8 @@ public:
 private:
     static ProcessSpec Spec(const std::string& configDir, const std::string& display, int scale,
                             const char* plugin, const std::vector<std::string>& extraEnv) {
-        ProcessSpec spec{VESKEL_PROGRAM, {"run", "--config-dir", configDir, plugin}, extraEnv,
-                         {"GDK_SCALE"}};
+        ProcessSpec spec{
+            VESKEL_PROGRAM, {"run", "--config-dir", configDir, plugin}, extraEnv, {"GDK_SCALE"}};
         if (display.empty()) {
             spec.unsetEnv.push_back("DISPLAY");
         } else {
@@ -141,8 +141,7 @@ TEST_F(VeskelOnDesktop, TheTestPluginIsAWidgetAPersonCanUse) {
 // the first window into the store.
 TEST_F(VeskelOnDesktop, TheForecastPluginShowsItsTownsAndFollowsTheMouse) {
     XServer& desktop = Desktop();
-    std::ifstream sample(SAMPLE_FEED_EN, std::ios::binary);
-    const std::string feed((std::istreambuf_iterator<char>(sample)), {});
+    const std::string feed = ReadFile(SAMPLE_FEED_EN);
     ASSERT_FALSE(feed.empty());
     FeedServer server;
     server.Serve(FeedAnswer::Ok(feed));
