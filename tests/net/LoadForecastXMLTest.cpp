@@ -128,19 +128,46 @@ TEST_F(LoadForecastXMLTest, AGoodDownloadThenAFailedOneGiveTheSameTextAndTime) {
     EXPECT_EQ(second.Loaded, OldLoadTime());
 }
 
-TEST_F(LoadForecastXMLTest, NoCacheFileAndNoFeedGiveTheEmptyText) {
-    for (const FeedAnswer& answer :
-         {FeedAnswer::Status(404, "gone"), FeedAnswer::Ok(""), FeedAnswer::Raw("")}) {
-        server.Serve(answer);
-        EXPECT_EQ(LoadForecastXML(12345, DownloadParams).Text, "");
-    }
-    EXPECT_TRUE(FolderEntries(temp.Path()).empty());
-}
+// The empty text stands for "no feed": the download was asked for and failed, and nothing
+// usable was kept. Each case asks the server once, and the same setting then loads a feed,
+// so an empty text from a download that never went out cannot pass for one.
+TEST_F(LoadForecastXMLTest, NoFeedAndNoUsableCacheGiveTheEmptyText) {
+    struct Case {
+        const char* name;
+        const char* planted; // the cache file's bytes, or none
+        FeedAnswer answer;
+    };
+    const Case cases[] = {
+        {"no cache, not found", nullptr, FeedAnswer::Status(404, "gone")},
+        {"no cache, an empty answer", nullptr, FeedAnswer::Ok("")},
+        {"no cache, the connection closed", nullptr, FeedAnswer::Raw("")},
+        {"an empty cache, not found", "", FeedAnswer::Status(404, "gone")},
+        {"an empty cache, no feed in the answer", "", FeedAnswer::Ok("<html>busy</html>")},
+    };
+    const std::string path = temp.File("12345.xml");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path);
+        if (c.planted != nullptr) {
+            PlantOldFeed("12345.xml", c.planted);
+        }
+        server.ClearRequests();
+        server.Serve(c.answer);
+        const TForecastText result = LoadForecastXML(12345, DownloadParams);
+        EXPECT_EQ(result.Text, "");
+        EXPECT_EQ(result.CacheProblem, "");
+        EXPECT_EQ(server.Requests().size(), 1u);
+        EXPECT_EQ(std::filesystem::exists(path), c.planted != nullptr);
+        if (c.planted != nullptr) {
+            EXPECT_EQ(ReadFile(path), c.planted);
+            EXPECT_EQ(ModifiedTime(path), OldTime()); // neither replaced nor touched
+        }
 
-TEST_F(LoadForecastXMLTest, AnEmptyCacheFileGivesTheEmptyText) {
-    PlantOldFeed("12345.xml", "");
-    server.Serve(FeedAnswer::Status(404, "gone"));
-    EXPECT_EQ(LoadForecastXML(12345, DownloadParams).Text, "");
+        server.Serve(FeedAnswer::Ok(kFeed));
+        EXPECT_EQ(LoadForecastXML(12345, DownloadParams).Text, kFeed);
+        EXPECT_EQ(ReadFile(path), kFeed);
+    }
+    EXPECT_EQ(FolderEntries(temp.Path()), std::vector<std::string>{"12345.xml"});
 }
 
 TEST_F(LoadForecastXMLTest, TheFeedBoundIsTheSameForTheDownloadTheCheckAndTheCache) {
