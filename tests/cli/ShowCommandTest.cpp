@@ -9,6 +9,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/LoopbackOnly.h"
 #include "tests/support/Process.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TinyProxy.h"
@@ -123,9 +124,10 @@ TEST_F(ShowCommandTest, AFullDiskStillShowsTheNewForecastAndSaysWhy) {
         GTEST_SKIP() << "no right to mount a small disk";
     }
     ASSERT_TRUE(smallDisk.Fill());
-    ::setenv("temp", disk.c_str(), 1);
-    const test::ProcessResult result = Show(ViaProxy({"12345", "--format", "%town%"}));
-    ::setenv("temp", temp.Path().c_str(), 1);
+    const test::ProcessResult result = [&] {
+        const test::ScopedEnv cache("temp", disk);
+        return Show(ViaProxy({"12345", "--format", "%town%"}));
+    }();
     EXPECT_EQ(result.status, 0) << result.err;
     TForecasts forecasts;
     ASSERT_TRUE(ParseForecasts(feed, 0, forecasts));

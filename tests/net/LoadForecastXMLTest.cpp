@@ -5,6 +5,7 @@
 #include "net/CompleteFeed.h"
 #include "net/FeedSize.h"
 #include "tests/net/CacheFixture.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/SmallDisk.h"
 
 #include <algorithm>
@@ -202,13 +203,12 @@ TEST_F(LoadForecastXMLTest, AFeedThatCannotBeKeptIsStillGivenWithTheReason) {
     WriteFile(file, "x");
     const TDateTime before = LoadTimeFromFileTime(std::time(nullptr) - 2);
     for (const std::string& folder : {temp.File("missing"), file}) {
-        ::setenv("temp", folder.c_str(), 1);
+        const test::ScopedEnv cache("temp", folder);
         const TForecastText result = LoadForecastXML(12345, DownloadParams);
         EXPECT_EQ(result.Text, kFeed) << folder;
         EXPECT_GE(result.Loaded, before) << folder;
         EXPECT_NE(result.CacheProblem.find(folder), std::string::npos) << result.CacheProblem;
     }
-    ::setenv("temp", temp.Path().c_str(), 1);
     // A folder the user named is never created.
     EXPECT_EQ(FolderEntries(temp.Path()), std::vector<std::string>{"not-a-folder"});
     // Kept when it can be: no problem to tell.
@@ -242,13 +242,16 @@ TEST_F(LoadForecastXMLTest, AFullDiskKeepsTheOldFileAndGivesTheNewFeed) {
     if (!smallDisk.Mounted()) {
         GTEST_SKIP() << "no right to mount a small disk";
     }
-    ::setenv("temp", disk.c_str(), 1);
     PlantOldFeed("disk/12345.xml", kOldFeed);
     ASSERT_TRUE(smallDisk.Fill());
-    const TForecastText full = LoadForecastXML(12345, DownloadParams);
-    server.Serve(FeedAnswer::Status(503, "busy"));
-    const TForecastText afterwards = LoadForecastXML(12345, DownloadParams);
-    ::setenv("temp", temp.Path().c_str(), 1);
+    TForecastText full;
+    TForecastText afterwards;
+    {
+        const test::ScopedEnv cache("temp", disk);
+        full = LoadForecastXML(12345, DownloadParams);
+        server.Serve(FeedAnswer::Status(503, "busy"));
+        afterwards = LoadForecastXML(12345, DownloadParams);
+    }
     EXPECT_EQ(full.Text, kFeed);
     EXPECT_NE(full.CacheProblem.find("No space left"), std::string::npos) << full.CacheProblem;
     EXPECT_EQ(ReadFile(disk + "/12345.xml"), kOldFeed);

@@ -9,6 +9,7 @@
 #include "tests/shell/veskelex/ShellTest.h"
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
 #include <filesystem>
@@ -197,7 +198,7 @@ TEST(SeedOnRun, TheFirstRunSeedsAndTheSecondLeavesTheStoreAlone) {
 TEST(PluginLookup, ANameIsFoundInThePlugInFoldersAndAPathIsTakenAsItIs) {
     TempFolder folder;
     WriteFile(folder.File("libdemo.so"), "");
-    g_setenv("VESKEL_PLUGIN_PATH", ("relative:" + folder.Path()).c_str(), TRUE);
+    const ScopedEnv path("VESKEL_PLUGIN_PATH", "relative:" + folder.Path());
     std::string error;
     EXPECT_EQ(FindPlugin("demo", error).value_or(""), folder.File("libdemo.so"));
     EXPECT_EQ(FindPlugin("x/libdemo.so", error).value_or(""), "x/libdemo.so");
@@ -205,7 +206,6 @@ TEST(PluginLookup, ANameIsFoundInThePlugInFoldersAndAPathIsTakenAsItIs) {
     EXPECT_FALSE(FindPlugin("other", error));
     EXPECT_NE(error.find(folder.Path()), std::string::npos) << error;
     EXPECT_NE(error.find(InstalledPluginFolder()), std::string::npos) << error;
-    g_unsetenv("VESKEL_PLUGIN_PATH");
 }
 
 TEST(SeedStorePaths, TheDefaultsFileSitsBesideThePlugIn) {
