@@ -2,6 +2,7 @@
 
 #include "cli/ExitCodes.h"
 #include "cli/Json.h"
+#include "cli/TerminalText.h"
 #include "forecast/FormatForecast.h"
 #include "forecast/ParseForecasts.h"
 #include "net/DownloadParams.h"
@@ -159,7 +160,7 @@ int RunShowCommand(const std::vector<std::string>& args) {
         std::fprintf(stderr, "%s\n", e.what());
         return kExitFormatFailed;
     }
-    std::fwrite(output.data(), 1, output.size(), stdout);
+    WriteForTerminal(stdout, output);
     return kExitOk;
 }
 

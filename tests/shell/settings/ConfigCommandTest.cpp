@@ -96,26 +96,43 @@ TEST_F(VeskelConfig, AValueThatDoesNotFitIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(FileText(Store("libnimbora-ru.ini")), before);
 }
 
-TEST_F(VeskelConfig, APasswordIsWrittenInClearForThePlugInButNeverPrinted) {
-    Outcome o = Config(NIMBORA_PLUGIN_EN, {"ProxyAdress=127.0.0.1:3128", "ProxyUserName=me",
-                                           "ProxyPassword=s3cret pass"});
+TEST_F(VeskelConfig, APasswordIsStoredScrambledAndNeverPrinted) {
+    // A store as the plug-in's first start leaves it when no password was ever set.
+    std::filesystem::create_directories(folder.File("config"));
+    std::ofstream(Store("libnimbora-en.ini")) << "[Nimbora]\nProxyPassword=***\nHash=\n";
+    Outcome o = Config(NIMBORA_PLUGIN_EN, {"ProxyPassword"});
+    EXPECT_EQ(o.out, "ProxyPassword=\n");
+
+    o = Config(NIMBORA_PLUGIN_EN,
+               {"ProxyAdress=127.0.0.1:3128", "ProxyUserName=me", "ProxyPassword=s3cret pass"});
     ASSERT_EQ(o.status, 0) << o.err;
-    // The plug-in scrambles a clear password on its next start.
-    EXPECT_TRUE(Has(FileText(Store("libnimbora-en.ini")), "ProxyPassword=s3cret pass\n"));
+    const std::string stored = FileText(Store("libnimbora-en.ini"));
+    EXPECT_FALSE(Has(stored, "s3cret")) << stored;
+    EXPECT_TRUE(Has(stored, "ProxyPassword=***\n")) << stored;
     o = Config(NIMBORA_PLUGIN_EN, {});
     EXPECT_TRUE(Has(o.out, "\nProxyPassword=***\n")) << o.out;
     EXPECT_FALSE(Has(o.out + o.err, "s3cret"));
     // Feeding the listing back keeps the password.
+    const auto hashLine = [&] {
+        const std::string text = FileText(Store("libnimbora-en.ini"));
+        const std::size_t at = text.find("\nHash=");
+        return at == std::string::npos ? std::string()
+                                       : text.substr(at, text.find('\n', at + 1) - at);
+    };
+    const std::string hash = hashLine();
+    ASSERT_NE(hash, "\nHash=");
     o = Config(NIMBORA_PLUGIN_EN, {"ProxyPassword=***", "ProxyUserName=you"});
     ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_TRUE(Has(FileText(Store("libnimbora-en.ini")), "ProxyPassword=s3cret pass\n"));
+    EXPECT_EQ(hashLine(), hash);
 }
 
 TEST_F(VeskelConfig, APasswordGivenAsADashIsReadFromStandardInput) {
     Outcome o = Config(NIMBORA_PLUGIN_EN, {"ProxyPassword=-"}, "from stdin\r\nnext line\n");
     ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_TRUE(Has(FileText(Store("libnimbora-en.ini")), "ProxyPassword=from stdin\n"));
+    EXPECT_FALSE(Has(FileText(Store("libnimbora-en.ini")), "from stdin"));
     EXPECT_FALSE(Has(o.out + o.err, "from stdin"));
+    // Not a terminal: no prompt.
+    EXPECT_EQ(o.err, "");
 
     o = Config(NIMBORA_PLUGIN_EN, {"ProxyPassword=-", "tounid=5"}, "");
     EXPECT_EQ(o.status, 1);
@@ -128,7 +145,8 @@ TEST_F(VeskelConfig, AStoreThatCannotBeWrittenGivesAClearMessage) {
     std::ofstream(folder.File("config")) << "not a folder";
     const Outcome o = Config(NIMBORA_PLUGIN_EN, {"tounid=27612"});
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.err, "veskel: cannot read the store " + Store("libnimbora-en.ini") + "\n");
+    EXPECT_EQ(o.err, "veskel: the store " + Store("libnimbora-en.ini") +
+                         " cannot be read (Not a directory)\n");
     EXPECT_EQ(FileText(folder.File("config")), "not a folder");
 }
 
