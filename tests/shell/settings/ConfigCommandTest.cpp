@@ -2,6 +2,7 @@
 // real plug-in files, a store in a test folder, and no display.
 
 #include "tests/shell/settings/VeskelWithoutDisplay.h"
+#include "tests/support/PseudoTerminal.h"
 #include "tests/support/TempFolder.h"
 
 #include <glib.h>
@@ -138,6 +139,39 @@ TEST_F(VeskelConfig, APasswordGivenAsADashIsReadFromStandardInput) {
     EXPECT_EQ(o.status, 1);
     EXPECT_TRUE(Has(o.err, "ProxyPassword=- reads the value from standard input")) << o.err;
     EXPECT_FALSE(Has(FileText(Store("libnimbora-en.ini")), "tounid=5"));
+}
+
+// A store's control bytes reach a terminal escaped, in the form the command takes back.
+TEST_F(VeskelConfig, ControlBytesOfTheStoreAreEscapedOnATerminal) {
+    std::filesystem::create_directories(folder.File("config"));
+    // Raw in the file, as an editor or another program may leave them: C1's CSI in UTF-8,
+    // ESC and BEL.
+    std::ofstream(Store("libnimbora-en.ini")) << "[Nimbora]\nformat0=\xC2\x9B"
+                                                 "2Jred\nPicXY=\x1B]0;x\x07\xC2\x9B\n";
+    const TerminalRun shown =
+        RunOnTerminal({VESKEL_PROGRAM, "config", "--config-dir", folder.File("config"),
+                       NIMBORA_PLUGIN_EN, "format0", "PicXY"});
+    EXPECT_EQ(shown.status, 0) << shown.shown;
+    EXPECT_EQ(shown.shown,
+              "format0=\\xC2\\x9B2Jred\n"
+              "# PicXY: stored \"\\x1B]0;x\\x07\\xC2\\x9B\", which is not a point X,Y\n");
+    // Into a pipe the line is the value as the command takes it back.
+    const Outcome piped = Config(NIMBORA_PLUGIN_EN, {"format0"});
+    EXPECT_EQ(piped.out, "format0=\xC2\x9B"
+                         "2Jred\n");
+}
+
+// At a terminal the password is asked for on the standard error and not echoed.
+TEST_F(VeskelConfig, APasswordTypedAtATerminalIsPromptedForAndNotEchoed) {
+    const Typing typing{"ProxyPassword (not shown): ", "typed secret\n"};
+    const TerminalRun shown =
+        RunOnTerminal({VESKEL_PROGRAM, "config", "--config-dir", folder.File("config"),
+                       NIMBORA_PLUGIN_EN, "ProxyPassword=-", "ProxyPassword"},
+                      &typing);
+    EXPECT_EQ(shown.status, 0) << shown.shown;
+    // The line feed is echoed, so that the output starts on a line of its own.
+    EXPECT_EQ(shown.shown, "ProxyPassword (not shown): \nProxyPassword=***\n");
+    EXPECT_EQ(FileText(Store("libnimbora-en.ini")).find("typed secret"), std::string::npos);
 }
 
 TEST_F(VeskelConfig, AStoreThatCannotBeWrittenGivesAClearMessage) {
