@@ -6,14 +6,14 @@
 #include "shell/app/ScriptRunner.h"
 #include "shell/app/ScriptSource.h"
 #include "shell/app/SeedStore.h"
-#include "shell/app/SettingsSession.h"
 #include "shell/app/StopSignals.h"
-#include "shell/desktop/GtkBackend.h"
+#include "shell/backends/gtk/GtkBackend.h"
+#include "shell/backends/offscreen/OffscreenBackend.h"
 #include "shell/dialog/RunSettingsDialog.h"
-#include "shell/starter/StoreFile.h"
+#include "shell/settings/SettingsSession.h"
 #include "shell/starter/StoreRegistry.h"
 #include "shell/store/RegularFile.h"
-#include "shell/veskelex/OffscreenBackend.h"
+#include "shell/store/StoreFile.h"
 #include "shell/veskelex/WindowSystem.h"
 
 #include <glib-unix.h>

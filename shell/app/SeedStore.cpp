@@ -1,14 +1,13 @@
 #include "shell/app/SeedStore.h"
 
-#include "shell/app/SettingValue.h"
-#include "shell/app/SettingsModel.h"
-#include "shell/app/TerminalText.h"
-#include "shell/starter/StoreFile.h"
-#include "shell/starter/ValueText.h"
+#include "shell/settings/SettingValue.h"
+#include "shell/settings/SettingsModel.h"
+#include "shell/settings/TerminalText.h"
 #include "shell/store/RegularFile.h"
+#include "shell/store/StoreFile.h"
 #include "shell/store/StoreLock.h"
-
-#include "shell/starter/StoreSession.h"
+#include "shell/store/StoreSession.h"
+#include "shell/store/ValueText.h"
 
 #include <cairo.h>
 #include <glib.h>

@@ -10,9 +10,9 @@
 
 #include "host/st_api.h"
 #include "shell/starter/StoreRegistry.h"
-#include "shell/starter/StoreSession.h"
-#include "shell/starter/ValueText.h"
 #include "shell/store/StoreLock.h"
+#include "shell/store/StoreSession.h"
+#include "shell/store/ValueText.h"
 
 #include <algorithm>
 #include <cstdio>
