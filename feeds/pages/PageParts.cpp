@@ -4,6 +4,7 @@
 #include "feeds/pages/PageFormat.h"
 #include "feeds/pages/PageStyle.h"
 #include "feeds/pages/SkyIcons.h"
+#include "feeds/pages/SunPosition.h"
 #include "feeds/pages/SvgChart.h"
 
 #include <cmath>
@@ -23,8 +24,9 @@ Sky SkyOfSpan(const WeatherSpan& span) {
     return SkyOf(span.WeatherCode, span.CloudCover);
 }
 
-bool NightHour(int hour) {
-    return hour < 6 || hour >= 21;
+// An hour is drawn by night when the sun is down at its middle.
+bool NightHour(const TownInfo& town, std::int64_t hourStart) {
+    return !SunIsUp(town.Latitude, town.Longitude, hourStart + 1800);
 }
 
 // "NW 5 m/s" with an arrow that points where the wind blows.
@@ -247,8 +249,8 @@ std::string HourlyCard(const PageContext& page, std::span<const HourlySample> ho
         const LocalTime t = page.Clock.At(h.Time);
         const Sky sky = SkyOf(h.WeatherCode, h.CloudCover);
         s += "<li><div class=\"h\">" + ClockText(t) + "</div>" +
-             SkyIcon(sky, NightHour(t.Hour), 36, SkyWord(sky, texts)) + "<div class=\"t\">" +
-             DegreesText(h.Temperature, texts) + "</div><div class=\"p\">";
+             SkyIcon(sky, NightHour(page.Forecast.Town, h.Time), 36, SkyWord(sky, texts)) +
+             "<div class=\"t\">" + DegreesText(h.Temperature, texts) + "</div><div class=\"p\">";
         if (h.Precipitation && *h.Precipitation >= 0.05) {
             s += PrecipitationText(h.Precipitation, texts);
         }
