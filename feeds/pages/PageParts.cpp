@@ -29,6 +29,12 @@ bool NightHour(const TownInfo& town, std::int64_t hourStart) {
     return !SunIsUp(town.Latitude, town.Longitude, hourStart + 1800);
 }
 
+// A period is drawn by night when the sun is down at its middle (3, 9, 15 or 21 h).
+bool NightPeriod(const TownInfo& town, const WeatherSpan& period) {
+    const std::int64_t middle = (period.Period * 6 + 3 - period.Start.Hour) * 3600;
+    return !SunIsUp(town.Latitude, town.Longitude, period.StartTime + middle);
+}
+
 // "NW 5 m/s" with an arrow that points where the wind blows.
 std::string WindText(const WeatherSpan& span, const PageTexts& texts) {
     if (!span.WindMax) {
@@ -169,7 +175,7 @@ std::string CurrentPeriod(const PageContext& page, const WeatherSpan& period) {
     const Sky sky = SkyOfSpan(period);
     const std::string word = SkyWord(sky, texts);
     std::string s = "<section class=\"card now\"><div class=\"now-main\">";
-    s += SkyIcon(sky, period.Period == 0, 96, word);
+    s += SkyIcon(sky, NightPeriod(page.Forecast.Town, period), 96, word);
     s += "<div><p class=\"label\">" + Str(texts.Now) + " \xC2\xB7 " +
          Str(texts.Periods[static_cast<std::size_t>(period.Period)]) + ", " +
          LongDateText(period.Start, texts) + "</p>";
@@ -203,7 +209,7 @@ std::string ComingPeriods(const PageContext& page, std::span<const WeatherSpan> 
         s += "<div class=\"card period\"><p class=\"name\">" +
              Str(texts.Periods[static_cast<std::size_t>(p.Period)]) + "</p>";
         s += "<p class=\"muted\">" + ShortDateText(p.Start, texts) + "</p>";
-        s += SkyIcon(sky, p.Period == 0, 52, word);
+        s += SkyIcon(sky, NightPeriod(page.Forecast.Town, p), 52, word);
         s +=
             "<p class=\"t\">" + DegreeRangeText(p.TemperatureMin, p.TemperatureMax, texts) + "</p>";
         s += "<p class=\"muted\">" + word + "</p>";
