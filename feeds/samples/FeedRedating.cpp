@@ -1,11 +1,11 @@
-#include "demo/FeedRedating.h"
+#include "feeds/samples/FeedRedating.h"
 
 #include <charconv>
 #include <chrono>
 #include <ctime>
 #include <optional>
 
-namespace nimbora::demo {
+namespace nimbora::feeds::samples {
 namespace {
 
 using namespace std::chrono;
@@ -101,4 +101,4 @@ Day Today() {
     return Day{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
-} // namespace nimbora::demo
+} // namespace nimbora::feeds::samples

@@ -1,7 +1,10 @@
-// The demo as scripts/run gives it, end to end: the demo feed service, a store seeded from a
-// defaults file with three towns and the proxy, and veskel offscreen with the forecast
-// plug-in of each build. Skipped while the plug-in does not start in veskel.
+// The plug-in end to end in veskel offscreen, with the feed service as its proxy: the samples
+// source as scripts/run gives it, and the provider source against the fake provider, in both
+// builds, with a store seeded from a defaults file with three towns and the proxy.
 
+#include "tests/feeds/service/ProviderWorld.h"
+#include "tests/support/FeedsService.h"
+#include "tests/support/LoopbackOnly.h"
 #include "tests/support/TempFolder.h"
 
 #include <cairo.h>
@@ -19,7 +22,9 @@ namespace {
 struct Build {
     const char* name;
     const char* plugin;
+    bool samples; // the samples source, else the provider's through the fake
     std::vector<int> towns;
+    std::vector<std::string> shown; // what the window of each town says, among other text
 };
 
 void PrintTo(const Build& build, std::ostream* out) {
@@ -56,22 +61,23 @@ int Changed(const std::string& shot, const std::string& picture, int x0, int y0,
     return changed;
 }
 
-class DemoRun : public ::testing::TestWithParam<Build> {};
+class PluginRun : public ::testing::TestWithParam<Build> {};
 
-TEST_P(DemoRun, ShowsThreeTownsWithTheirForecastAndTheHintOnHover) {
+TEST_P(PluginRun, ShowsThreeTownsWithTheirForecastAndTheHintOnHover) {
     const Build& build = GetParam();
+    ClearProxyEnvironment();
     TempFolder folder;
-    char* feedsArgv[] = {const_cast<char*>(DEMO_FEEDS_PROGRAM), nullptr};
-    GPid feeds = 0;
-    int out = -1;
-    ASSERT_TRUE(g_spawn_async_with_pipes(nullptr, feedsArgv, nullptr, G_SPAWN_DO_NOT_REAP_CHILD,
-                                         nullptr, nullptr, &feeds, nullptr, &out, nullptr,
-                                         nullptr));
-    std::string port;
-    for (char c = 0; read(out, &c, 1) == 1 && c != '\n';) {
-        port += c;
+    FakeWeatherProvider fake;
+    for (const FakeTown& town : {Berlin(), Moscow(), Tromso()}) {
+        fake.AddTown(town);
     }
-    close(out);
+    std::vector<std::string> arguments =
+        build.samples
+            ? std::vector<std::string>{"serve", "--source", "samples", "--listen", "127.0.0.1:0"}
+            : ProviderArguments(fake, folder.File("feeds-cache"));
+    FeedsService feeds(FEEDS_PROGRAM, arguments);
+    ASSERT_TRUE(feeds.Started()) << feeds.Errors();
+    const std::string port = std::to_string(feeds.Port());
 
     const std::string name = std::filesystem::path(build.plugin).filename();
     const std::string plugin = folder.File(name);
@@ -105,8 +111,6 @@ TEST_P(DemoRun, ShowsThreeTownsWithTheirForecastAndTheHintOnHover) {
     const std::string report = std::string(said ? said : "") + (err ? err : "");
     g_free(said);
     g_free(err);
-    kill(feeds, SIGTERM);
-    waitpid(feeds, nullptr, 0);
     ASSERT_TRUE(ran);
     EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << report;
 
@@ -118,17 +122,42 @@ TEST_P(DemoRun, ShowsThreeTownsWithTheirForecastAndTheHintOnHover) {
         EXPECT_GT(Changed(folder.File(shot), NIMBORA_SKIN_DIR "/back.png", 6, 28, 54, 76), 200)
             << shot;
     }
+    // NIMBORA_FEEDS_SHOTS=DIR keeps the pictures, to look at them.
+    if (const char* shots = std::getenv("NIMBORA_FEEDS_SHOTS")) {
+        for (const char* shot : {"town-1.png", "town-2.png", "hint-1.png"}) {
+            std::filesystem::copy_file(folder.File(shot),
+                                       std::string(shots) + "/" + build.name + "-" + shot,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+    for (const std::string& text : build.shown) {
+        EXPECT_NE(report.find(text), std::string::npos) << text << " in\n" << report;
+    }
+    if (!build.samples) {
+        EXPECT_EQ(fake.ForecastRequests(), 3); // one a town, however often the windows ask
+    }
     // Four small icons and their lines.
     EXPECT_GT(Changed(folder.File("hint-1.png"), NIMBORA_SKIN_DIR "/hint.png", 0, 0, 300, 75), 500)
         << report;
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, DemoRun,
-                         ::testing::Values(Build{"en", NIMBORA_PLUGIN_EN, {3772, 10021, 2600}},
-                                           Build{"ru", NIMBORA_PLUGIN_RU, {27612, 26063, 29634}}),
-                         [](const ::testing::TestParamInfo<Build>& build) {
-                             return std::string(build.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Builds, PluginRun,
+    ::testing::Values(
+        Build{"en_samples", NIMBORA_PLUGIN_EN, true, {3772, 10021, 2600}, {"Tromsø"}},
+        Build{"ru_samples", NIMBORA_PLUGIN_RU, true, {27612, 26063, 29634}, {"Москва"}},
+        // The provider's towns and values: Berlin at 5 °C, Moscow at -7 °C, Tromsø at -3 °C.
+        Build{"en_provider",
+              NIMBORA_PLUGIN_EN,
+              false,
+              {2950159, 524901, 3133880},
+              {"Berlin", "Moscow", "Tromsø", "5..5", "-7..-7", "-3..-3"}},
+        Build{"ru_provider",
+              NIMBORA_PLUGIN_RU,
+              false,
+              {2950159, 524901, 3133880},
+              {"Берлин", "Москва", "Тромсё", "5..5", "-7..-7", "-3..-3"}}),
+    [](const ::testing::TestParamInfo<Build>& build) { return std::string(build.param.name); });
 
 } // namespace
 } // namespace nimbora::test

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace nimbora::demo {
+namespace nimbora::feeds::samples {
 
 struct Day {
     int year;
@@ -19,4 +19,4 @@ std::string RedateFeed(std::string feed, Day firstDay);
 // Today in local time, as the plug-in reads dates.
 Day Today();
 
-} // namespace nimbora::demo
+} // namespace nimbora::feeds::samples

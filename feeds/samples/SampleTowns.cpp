@@ -1,14 +1,13 @@
-#include "demo/DemoTowns.h"
+#include "feeds/samples/SampleTowns.h"
 
-#include <cctype>
 #include <fstream>
 #include <iterator>
 
-namespace nimbora::demo {
+namespace nimbora::feeds::samples {
 namespace {
 
-const DemoTown* FindTown(int id) {
-    for (const DemoTown& town : DemoTowns()) {
+const SampleTown* FindTown(int id) {
+    for (const SampleTown& town : SampleTowns()) {
         if (town.id == id) {
             return &town;
         }
@@ -33,7 +32,7 @@ void SetValue(std::string& text, std::size_t begin, std::size_t end, const std::
 }
 
 // The town's name and weather written over the sample's.
-std::string Dress(std::string feed, const DemoTown& town) {
+std::string Dress(std::string feed, const SampleTown& town) {
     const std::size_t name = feed.find("sname=\"");
     if (name != std::string::npos) {
         const std::size_t first = name + 7;
@@ -43,7 +42,7 @@ std::string Dress(std::string feed, const DemoTown& town) {
         }
     }
     std::size_t at = 0;
-    for (const DemoPeriod& period : town.periods) {
+    for (const SamplePeriod& period : town.periods) {
         at = feed.find("<FORECAST ", at);
         if (at == std::string::npos) {
             break;
@@ -63,8 +62,8 @@ std::string Dress(std::string feed, const DemoTown& town) {
 
 } // namespace
 
-const std::vector<DemoTown>& DemoTowns() {
-    static const std::vector<DemoTown> towns = {
+const std::vector<SampleTown>& SampleTowns() {
+    static const std::vector<SampleTown> towns = {
         // English build
         {3772, "forecast-en.xml", "Saint+Petersburg", "Saint Petersburg", {}},
         {10021,
@@ -94,26 +93,8 @@ const std::vector<DemoTown>& DemoTowns() {
     return towns;
 }
 
-std::optional<int> TownIdOfAddress(const std::string& address) {
-    const std::size_t xml = address.rfind("/xml/");
-    if (xml == std::string::npos || !address.ends_with("_1.xml")) {
-        return std::nullopt;
-    }
-    const std::string digits =
-        address.substr(xml + 5, address.size() - 6 - (xml + 5)); // between "/xml/" and "_1.xml"
-    if (digits.empty() || digits.size() > 9) {
-        return std::nullopt;
-    }
-    for (char c : digits) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) {
-            return std::nullopt;
-        }
-    }
-    return std::stoi(digits);
-}
-
-std::optional<std::string> DemoFeed(int townId, const std::string& samplesFolder, Day today) {
-    const DemoTown* town = FindTown(townId);
+std::optional<std::string> SampleFeed(int townId, const std::string& samplesFolder, Day today) {
+    const SampleTown* town = FindTown(townId);
     if (!town || townId == kFailingTownId) {
         return std::nullopt;
     }
@@ -125,4 +106,4 @@ std::optional<std::string> DemoFeed(int townId, const std::string& samplesFolder
     return RedateFeed(Dress(std::move(sample), *town), today);
 }
 
-} // namespace nimbora::demo
+} // namespace nimbora::feeds::samples

@@ -1,0 +1,2 @@
+// nimbora-feeds find: candidates from the geocoding API, best first.
+#include <gtest/gtest.h>
