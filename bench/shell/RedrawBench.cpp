@@ -3,10 +3,10 @@
 // icon loaded from its file, and the window composed. Nothing is written out. The time per
 // iteration is the time per redraw.
 
+#include "host/SystemServices.h"
 #include "host/VeskelEx.h"
 #include "host/VeskelSDK.h"
-#include "host/WindowSystem.h"
-#include "shell/veskelex/OffscreenBackend.h"
+#include "shell/backends/offscreen/OffscreenBackend.h"
 #include "shell/veskelex/WindowSystem.h"
 
 #include <benchmark/benchmark.h>

@@ -6,11 +6,11 @@
 #include "shell/app/ScriptRunner.h"
 #include "shell/app/ScriptSource.h"
 #include "shell/app/SeedStore.h"
-#include "shell/app/SettingsSession.h"
-#include "shell/desktop/GtkBackend.h"
+#include "shell/backends/gtk/GtkBackend.h"
+#include "shell/backends/offscreen/OffscreenBackend.h"
 #include "shell/dialog/RunSettingsDialog.h"
+#include "shell/settings/SettingsSession.h"
 #include "shell/starter/StoreRegistry.h"
-#include "shell/veskelex/OffscreenBackend.h"
 #include "shell/veskelex/WindowSystem.h"
 
 #include <csignal>

@@ -10,8 +10,8 @@
 
 #include "shell/app/ScriptCommand.h"
 #include "shell/app/ScriptSource.h"
-#include "shell/app/SettingsSession.h"
-#include "shell/veskelex/OffscreenBackend.h"
+#include "shell/backends/offscreen/OffscreenBackend.h"
+#include "shell/settings/SettingsSession.h"
 
 #include <functional>
 #include <optional>

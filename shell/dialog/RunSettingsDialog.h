@@ -5,7 +5,7 @@
 // restart the plug-in through the session, from the dialog's own signal, outside any call of
 // the plug-in. The dialog goes with this object. GTK's thread (the user-interface thread).
 
-#include "shell/app/SettingsSession.h"
+#include "shell/settings/SettingsSession.h"
 
 #include <ostream>
 

@@ -1,6 +1,6 @@
-// Popup menus of host/WindowSystem.h.
+// Popup menus of host/SystemServices.h.
 
-#include "host/WindowSystem.h"
+#include "host/SystemServices.h"
 #include "shell/veskelex/WindowSystem.h"
 
 using nimbora::WindowSystem;
@@ -29,7 +29,7 @@ VESKEL_EXPORT BOOL VESKEL_STDCALL TrackPopupMenu(HMENU menu, UINT flags, int x, 
     view.owner = owner;
     view.at = {x, y};
     view.items = *items; // a copy: the menu may be destroyed while it is tracked
-    const UINT_PTR chosen = ws.backend().trackMenu(view);
+    const UINT_PTR chosen = ws.backend().TrackMenu(view);
     if (flags & TPM_RETURNCMD) {
         return static_cast<BOOL>(chosen);
     }

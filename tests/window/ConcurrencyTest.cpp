@@ -1,11 +1,11 @@
 // Refresh threads: five windows at once, each with its own town and load time, and windows
 // that go while their refresh is still out.
 
-#include "host/WindowSystem.h"
+#include "host/SystemServices.h"
+#include "lang/AnsiText.h"
 #include "net/CurlHttpClient.h"
 #include "net/DownloadCancel.h"
-#include "plugin/AnsiText.h"
-#include "plugin/Options.h"
+#include "settings/Options.h"
 #include "shell/veskelex/WindowSystem.h"
 #include "tests/window/WindowTest.h"
 
@@ -95,7 +95,7 @@ TEST_F(Concurrency, AWindowDestroyedWhileItsDownloadStallsGoesAtOnceWithItsThrea
     stalled->UpdateForecast();
     ASSERT_TRUE(WaitForRequests(1, std::chrono::seconds(10)));
 
-    CancelDownloads(); // as stopping the module does before it frees the windows
+    module.DownloadCancel.Cancel(); // as stopping the module does before it frees the windows
     const auto start = std::chrono::steady_clock::now();
     stalled.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
