@@ -3,7 +3,6 @@
 // keeps its last one), towns at once, the caches, and requests that name no town.
 
 #include "forecast/ParseForecasts.h"
-#include "net/DownloadParams.h"
 #include "net/LoadForecastXML.h"
 #include "tests/feeds/service/ProviderWorld.h"
 #include "tests/support/LoopbackOnly.h"
@@ -135,12 +134,13 @@ TEST_F(ProviderService, NamesComeInTheBytesThatTheBuildWhichAskedReadsRight) {
 // feed keeps it with its load time.
 TEST_F(ProviderService, FailuresGiveNoFeedAndThePluginKeepsItsLast) {
     fake.AddTown(Berlin());
+    TDownloadParams params;
     {
         auto good = Start(folder.File("good-cache"));
-        DownloadParams.ProxyAddress = "127.0.0.1:" + std::to_string(good->Port());
-        ASSERT_TRUE(LoadForecastXML(2950159).Text.starts_with("<?xml"));
+        params.ProxyAddress = "127.0.0.1:" + std::to_string(good->Port());
+        ASSERT_TRUE(LoadForecastXML(2950159, params).Text.starts_with("<?xml"));
     }
-    const TForecastText kept = LoadForecastXML(2950159); // from the cache file, no service
+    const TForecastText kept = LoadForecastXML(2950159, params); // the cache file: no service
     ASSERT_TRUE(kept.Text.starts_with("<?xml"));
 
     FakeTown nulls = Berlin();
@@ -182,14 +182,13 @@ TEST_F(ProviderService, FailuresGiveNoFeedAndThePluginKeepsItsLast) {
         EXPECT_FALSE(answer.body.starts_with("<?xml"));
         EXPECT_LT(answer.body.size(), 400u);
 
-        DownloadParams.ProxyAddress = "127.0.0.1:" + std::to_string(service->Port());
-        const TForecastText after = LoadForecastXML(2950159);
+        params.ProxyAddress = "127.0.0.1:" + std::to_string(service->Port());
+        const TForecastText after = LoadForecastXML(2950159, params);
         EXPECT_EQ(after.Text, kept.Text);
         EXPECT_EQ(after.Loaded, kept.Loaded);
         // Nothing unreadable was kept (the nulls are the provider's word, and kept).
         EXPECT_EQ(std::filesystem::exists(cache + "/forecast-2950159.json"), c.nullTemperatures);
     }
-    DownloadParams.ProxyAddress.clear();
 }
 
 TEST_F(ProviderService, FiveTownsAtOnceEachGetTheirOwnFeed) {
