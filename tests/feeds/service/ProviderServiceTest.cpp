@@ -8,9 +8,11 @@
 #include "tests/support/LoopbackOnly.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 
@@ -320,6 +322,32 @@ TEST_F(ProviderService, ACacheFolderWithJunkOrNotOursLosesNothing) {
     }
     service->Stop();
     EXPECT_NE(service->Errors().find("writable by others"), std::string::npos) << service->Errors();
+}
+
+TEST_F(ProviderService, TownOneIsTheTimeZonesTownWithoutGeocoding) {
+    FakeTown zoneTown = Berlin(); // where the zone table puts Europe/Berlin: +5230+01322
+    zoneTown.id = 1;
+    zoneTown.latitude = 52.5;
+    zoneTown.longitude = 13.36667;
+    fake.AddTown(zoneTown);
+    const char* before = std::getenv("TZ");
+    const std::optional<std::string> saved =
+        before ? std::optional<std::string>(before) : std::nullopt;
+    setenv("TZ", "Europe/Berlin", 1);
+    auto service = Start(folder.File("cache"));
+    if (saved) {
+        setenv("TZ", saved->c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    const HttpAnswer answer = service->Get("http://feed2.nimbora.example/xml/01_1.xml");
+    ASSERT_EQ(answer.status, 200) << answer.body;
+    EXPECT_EQ(Attribute(answer.body, "sname"), "Berlin");
+    EXPECT_EQ(fake.GeocodingRequests(), 0);
+    ASSERT_EQ(fake.Targets().size(), 1u);
+    EXPECT_NE(fake.Targets()[0].find("latitude=52.5000&longitude=13.3667&"), std::string::npos)
+        << fake.Targets()[0];
+    EXPECT_NE(fake.Targets()[0].find("&timezone=Europe/Berlin"), std::string::npos);
 }
 
 } // namespace

@@ -1,14 +1,18 @@
 // The program as scripts/run starts it (the samples source): proxy-style answers on loopback,
 // its port told, a taken port refused, and its end on SIGTERM or with its parent.
 
+#include "tests/feeds/service/ProgramRun.h"
 #include "tests/support/FeedsService.h"
 #include "tests/support/TempFolder.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -100,6 +104,59 @@ TEST(SamplesService, EndsWhenTheProcessThatStartedItEnds) {
     if (!gone) {
         kill(service, SIGKILL);
     }
+}
+
+// Requests that are no feed request get a clear answer at once and cost little, however much
+// the client sends.
+TEST(SamplesService, HugeOrBrokenRequestsGetAClearAnswer) {
+    FeedsService service(FEEDS_PROGRAM, kSamples);
+    ASSERT_TRUE(service.Started()) << service.Errors();
+    // The status line of what the service answers to the bytes; the client keeps sending
+    // until the service closes, up to the whole amount.
+    const auto answer = [&](const std::string& start, const std::string& repeated,
+                            std::size_t times) {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<std::uint16_t>(service.Port()));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        timeval timeout{20, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        std::string reply;
+        if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+            send(fd, start.data(), start.size(), MSG_NOSIGNAL);
+            for (std::size_t i = 0; i < times; ++i) {
+                if (send(fd, repeated.data(), repeated.size(), MSG_NOSIGNAL) < 0) {
+                    break; // the service closed
+                }
+            }
+            char buffer[512];
+            const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            reply.assign(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+        }
+        close(fd);
+        return reply.substr(0, reply.find("\r\n"));
+    };
+    const std::string kilobyte(1024, 'a');
+    EXPECT_EQ(answer("GET /", kilobyte, 100 * 1024), "HTTP/1.1 414 URI Too Long");
+    EXPECT_EQ(answer("GET / HTTP/1.1\r\n", "X-Filler: " + kilobyte + "\r\n", 100 * 1024),
+              "HTTP/1.1 431 Request Header Fields Too Large");
+    EXPECT_EQ(answer("\x16\x03\x01 \xfc\x03\x03 junk\r\n\r\n", "", 0),
+              "HTTP/1.1 400 Bad Request");
+    EXPECT_EQ(answer("CONNECT example.org:443 HTTP/1.1\r\n\r\n", "", 0),
+              "HTTP/1.1 405 Method Not Allowed");
+    // And it still serves.
+    EXPECT_EQ(service.Get("/xml/03772_1.xml").status, 200);
+}
+
+TEST(SamplesService, HelpCreditsTheProvider) {
+    const ProgramResult help = RunProgram({FEEDS_PROGRAM, "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find(
+                  "Weather data by Open-Meteo (https://open-meteo.com/), licensed under CC BY 4.0"),
+              std::string::npos)
+        << help.out;
+    EXPECT_EQ(RunProgram({FEEDS_PROGRAM, "serve", "--bogus"}).status, 2);
 }
 
 } // namespace
