@@ -350,5 +350,27 @@ TEST_F(ProviderService, TownOneIsTheTimeZonesTownWithoutGeocoding) {
     EXPECT_NE(fake.Targets()[0].find("&timezone=Europe/Berlin"), std::string::npos);
 }
 
+TEST_F(ProviderService, DetailPagesShowWhatTheServiceHoldsAndNeverAskTheProvider) {
+    fake.AddTown(Berlin());
+    fake.AddTown(Moscow());
+    auto service = Start(folder.File("cache"));
+    // Unknown to the service: no geocoding for a page view.
+    EXPECT_EQ(service->Get("/en/towns/2950159.htm").status, 404);
+    EXPECT_EQ(fake.GeocodingRequests() + fake.ForecastRequests(), 0);
+
+    ASSERT_EQ(service->Get("/xml/2950159_1.xml").status, 200);
+    const int calls = fake.GeocodingRequests() + fake.ForecastRequests();
+    for (const char* page :
+         {"/en/towns/2950159.htm", "/en/towns5/2950159.htm", "/en/towns7/2950159.htm",
+          "/en/mtowns/2950159.htm", "/en/e2950159.htm"}) {
+        const HttpAnswer answer = service->Get(std::string("http://127.0.0.1") + page);
+        EXPECT_EQ(answer.status, 200) << page;
+        EXPECT_EQ(answer.Header("Content-Type"), "text/html; charset=utf-8");
+        EXPECT_NE(answer.body.find("Berlin"), std::string::npos) << page;
+    }
+    EXPECT_EQ(fake.GeocodingRequests() + fake.ForecastRequests(), calls);
+    EXPECT_EQ(service->Get("/en/nothing.htm").status, 404);
+}
+
 } // namespace
 } // namespace nimbora::test
