@@ -5,6 +5,7 @@
 #include "forecast/ParseForecasts.h"
 #include "net/LoadForecastXML.h"
 #include "tests/feeds/service/ProviderWorld.h"
+#include "tests/support/FeedServer.h"
 #include "tests/support/LoopbackOnly.h"
 
 #include <cmath>
@@ -370,6 +371,27 @@ TEST_F(ProviderService, DetailPagesShowWhatTheServiceHoldsAndNeverAskTheProvider
     }
     EXPECT_EQ(fake.GeocodingRequests() + fake.ForecastRequests(), calls);
     EXPECT_EQ(service->Get("/en/nothing.htm").status, 404);
+}
+
+// The provider is reached through the proxy that the usual variables name.
+TEST_F(ProviderService, ProviderRequestsGoThroughTheEnvironmentsProxy) {
+    FeedServer proxy; // answers proxy-style requests and records them
+    proxy.Serve(FeedAnswer::Status(503, "the proxy's own refusal"));
+    setenv("http_proxy", ("http://" + proxy.Address()).c_str(), 1);
+    // A host that is never looked up: only the proxy sees its name.
+    FeedsService service(FEEDS_PROGRAM, {"serve", "--listen", "127.0.0.1:0", "--api-base",
+                                         "http://provider.invalid", "--cache-dir",
+                                         folder.File("cache"), "--provider-timeout", "2"});
+    unsetenv("http_proxy");
+    ASSERT_TRUE(service.Started()) << service.Errors();
+    const HttpAnswer answer = service.Get("/xml/2950159_1.xml");
+    EXPECT_EQ(answer.status, 502);
+    EXPECT_NE(answer.body.find("HTTP 503"), std::string::npos) << answer.body;
+    ASSERT_EQ(proxy.Requests().size(), 1u);
+    EXPECT_TRUE(proxy.Requests()[0].starts_with(
+        "GET http://provider.invalid/v1/get?id=2950159&language=en HTTP/1.1\r\n"))
+        << proxy.Requests()[0];
+    EXPECT_NE(proxy.Requests()[0].find("User-Agent: nimbora-feeds/"), std::string::npos);
 }
 
 } // namespace
