@@ -4,9 +4,9 @@
 #include "cli/Json.h"
 #include "forecast/FormatForecast.h"
 #include "forecast/ParseForecasts.h"
+#include "lang/nimbora_lang.h"
 #include "net/DownloadParams.h"
 #include "net/LoadForecastXML.h"
-#include "plugin/nimbora_lang.h"
 
 #include <algorithm>
 #include <charconv>

@@ -6,7 +6,7 @@
 #include "cli/ParseCommand.h"
 #include "cli/ShowCommand.h"
 #include "cli/Usage.h"
-#include "plugin/nimbora_lang.h"
+#include "lang/nimbora_lang.h"
 
 #include <cstdio>
 #include <string>

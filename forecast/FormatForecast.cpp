@@ -1,8 +1,8 @@
 #include "forecast/FormatForecast.h"
 
-#include "forecast/NameTables.h"
 #include "forecast/UrlDecode.h"
 #include "forecast/sparfunc.h"
+#include "lang/NameTables.h"
 
 #include <charconv>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "net/DownloadToStream.h"
 
-#include "net/AcceptLanguage.h"
+#include "lang/AcceptLanguage.h"
 #include "net/CurlHttpClient.h"
 #include "net/ServerName.h"
 

@@ -1,13 +1,13 @@
 // The plug-in's start and stop exports.
 
+#include "host/SystemServices.h"
 #include "host/VeskelSDK.h"
-#include "host/WindowSystem.h"
 #include "net/DownloadCancel.h"
-#include "plugin/HostInfo.h"
-#include "plugin/Options.h"
 #include "plugin/RefreshSchedule.h"
 #include "plugin/ShowError.h"
 #include "plugin/WeatherWindows.h"
+#include "settings/HostInfo.h"
+#include "settings/Options.h"
 
 #include <cstring>
 #include <string>

@@ -1,9 +1,9 @@
 // The plug-in's description export: title, description and settings table of the build.
 
 #include "host/VeskelSDK.h"
-#include "plugin/Options.h"
-#include "plugin/SettingItems.h"
-#include "plugin/nimbora_lang.h"
+#include "lang/SettingItems.h"
+#include "lang/nimbora_lang.h"
+#include "settings/Options.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 //
 // Threads: the user-interface thread only (the timer belongs to a window of that thread).
 
-#include "host/WindowSystem.h"
+#include "host/SystemServices.h"
 
 namespace nimbora {
 

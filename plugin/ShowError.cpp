@@ -1,8 +1,8 @@
 #include "plugin/ShowError.h"
 
+#include "host/SystemServices.h"
 #include "host/VeskelSDK.h"
-#include "host/WindowSystem.h"
-#include "plugin/HostInfo.h"
+#include "settings/HostInfo.h"
 
 namespace nimbora {
 

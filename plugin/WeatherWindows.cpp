@@ -1,8 +1,8 @@
 #include "plugin/WeatherWindows.h"
 
 #include "host/st_api.h"
-#include "plugin/HostInfo.h"
 #include "plugin/ShowError.h"
+#include "settings/HostInfo.h"
 
 #include <algorithm>
 #include <cstdint>

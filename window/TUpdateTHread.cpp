@@ -1,7 +1,7 @@
 #include "window/TUpdateTHread.h"
 
+#include "host/SystemServices.h"
 #include "host/VeskelSDK.h"
-#include "host/WindowSystem.h"
 #include "net/LoadForecastXML.h"
 #include "window/TWeatherVeskelWND.h"
 

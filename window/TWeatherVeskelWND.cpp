@@ -5,9 +5,9 @@
 #include "forecast/FormatForecast.h"
 #include "forecast/ParseForecasts.h"
 #include "forecast/sparfunc.h"
+#include "lang/AnsiText.h"
+#include "lang/nimbora_lang.h"
 #include "net/LoadForecastXML.h"
-#include "plugin/AnsiText.h"
-#include "plugin/nimbora_lang.h"
 #include "window/TUpdateTHread.h"
 
 #include <algorithm>

@@ -8,10 +8,10 @@
 // posted message that WindowProcThunk turns into AfterLoad.
 
 #include "forecast/Forecast.h"
+#include "host/SystemServices.h"
 #include "host/VeskelEx.h"
 #include "host/VeskelSDK.h"
-#include "host/WindowSystem.h"
-#include "plugin/Options.h"
+#include "settings/Options.h"
 
 #include <cstdint>
 #include <memory>

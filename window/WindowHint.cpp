@@ -2,7 +2,7 @@
 // background or drawn into the extended hint window with one small icon per period.
 
 #include "forecast/FormatForecast.h"
-#include "plugin/AnsiText.h"
+#include "lang/AnsiText.h"
 #include "window/TWeatherVeskelWND.h"
 
 namespace nimbora {

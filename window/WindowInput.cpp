@@ -1,7 +1,7 @@
 // Input of a forecast window: double-click, the context menu and its commands, the extended
 // hint on hover, and the end of a move.
 
-#include "plugin/nimbora_lang.h"
+#include "lang/nimbora_lang.h"
 #include "window/TWeatherVeskelWND.h"
 
 #include <algorithm>

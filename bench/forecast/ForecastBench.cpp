@@ -3,7 +3,7 @@
 
 #include "forecast/FormatForecast.h"
 #include "forecast/ParseForecasts.h"
-#include "plugin/nimbora_lang.h"
+#include "lang/nimbora_lang.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

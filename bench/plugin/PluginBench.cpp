@@ -9,10 +9,10 @@
 //
 // NIMBORA_IDLE_SECONDS sets the idle interval (10 s if not given).
 
-#include "tests/lifecycle/PluginStore.h"
-#include "tests/lifecycle/SkinFolder.h"
-#include "tests/lifecycle/VeskelOutput.h"
-#include "tests/lifecycle/VeskelProcess.h"
+#include "tests/plugin/PluginStore.h"
+#include "tests/plugin/SkinFolder.h"
+#include "tests/plugin/VeskelOutput.h"
+#include "tests/plugin/VeskelProcess.h"
 #include "tests/support/FeedServer.h"
 #include "tests/support/TempFolder.h"
 

@@ -9,9 +9,9 @@
 // that is the process's own rather than mapped files such as shared libraries), rss_MB
 // (resident now).
 
+#include "host/SystemServices.h"
 #include "host/VeskelEx.h"
 #include "host/VeskelSDK.h"
-#include "host/WindowSystem.h"
 #include "shell/desktop/GtkBackend.h"
 #include "shell/veskelex/OffscreenBackend.h"
 #include "shell/veskelex/WindowSystem.h"

@@ -3,9 +3,9 @@
 // icon loaded from its file, and the window composed. Nothing is written out. The time per
 // iteration is the time per redraw.
 
+#include "host/SystemServices.h"
 #include "host/VeskelEx.h"
 #include "host/VeskelSDK.h"
-#include "host/WindowSystem.h"
 #include "shell/veskelex/OffscreenBackend.h"
 #include "shell/veskelex/WindowSystem.h"
 

@@ -4,8 +4,8 @@
 // file that did not.
 
 #include "host/st_api.h"
-#include "shell/starter/StoreFile.h"
 #include "shell/starter/StoreRegistry.h"
+#include "shell/store/StoreFile.h"
 
 #include <glib.h>
 

@@ -1,7 +1,7 @@
 #include "shell/app/ConfigCommand.h"
 
 #include "shell/app/PluginSettings.h"
-#include "shell/app/TerminalText.h"
+#include "shell/settings/TerminalText.h"
 
 #include <iostream>
 #include <set>

@@ -1,7 +1,7 @@
 #include "shell/app/EventReport.h"
 
-#include "shell/app/TerminalText.h"
 #include "shell/app/WindowReport.h"
+#include "shell/settings/TerminalText.h"
 
 namespace nimbora {
 

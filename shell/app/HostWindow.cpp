@@ -1,7 +1,7 @@
 #include "shell/app/HostWindow.h"
 
 #include "shell/app/SettingsTable.h"
-#include "shell/app/TerminalText.h"
+#include "shell/settings/TerminalText.h"
 #include "shell/starter/StoreRegistry.h"
 #include "shell/veskelex/WindowSystem.h"
 

@@ -4,8 +4,8 @@
 // store, the same key file that `veskel run` hands the plug-in. Main thread.
 
 #include "shell/app/CommandLine.h"
-#include "shell/app/SettingsEditor.h"
-#include "shell/app/SettingsModel.h"
+#include "shell/settings/SettingsEditor.h"
+#include "shell/settings/SettingsModel.h"
 
 #include <memory>
 #include <optional>

@@ -8,7 +8,7 @@
 #include "shell/app/ScriptRunner.h"
 #include "shell/app/ScriptSource.h"
 #include "shell/app/SeedStore.h"
-#include "shell/app/SettingsSession.h"
+#include "shell/settings/SettingsSession.h"
 #include "shell/starter/StoreRegistry.h"
 #include "shell/veskelex/OffscreenBackend.h"
 #include "shell/veskelex/WindowSystem.h"

@@ -6,8 +6,8 @@
 // the plug-in. The dialog's module (shell/dialog/DialogModule.h) is opened with the first
 // dialog; the dialog goes with this object. The user-interface thread.
 
-#include "shell/app/SettingsSession.h"
 #include "shell/dialog/DialogModule.h"
+#include "shell/settings/SettingsSession.h"
 
 #include <memory>
 #include <ostream>

@@ -22,7 +22,7 @@
 //
 // WINDOW is a window's number: the plug-in's windows count from 1 in the order of creation.
 
-#include "host/WindowSystem.h"
+#include "host/SystemServices.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "shell/app/ScriptRunner.h"
 
-#include "shell/app/TerminalText.h"
 #include "shell/app/WindowReport.h"
+#include "shell/settings/TerminalText.h"
 #include "shell/veskelex/WindowSystem.h"
 
 #include <glib.h>

@@ -10,7 +10,7 @@
 
 #include "shell/app/ScriptCommand.h"
 #include "shell/app/ScriptSource.h"
-#include "shell/app/SettingsSession.h"
+#include "shell/settings/SettingsSession.h"
 #include "shell/veskelex/OffscreenBackend.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "shell/app/SeedStore.h"
 
-#include "shell/starter/StoreFile.h"
-#include "shell/starter/ValueText.h"
+#include "shell/store/StoreFile.h"
+#include "shell/store/ValueText.h"
 
 #include <cairo.h>
 #include <glib.h>

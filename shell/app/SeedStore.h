@@ -11,7 +11,7 @@
 //
 // Every key must be a setting of the plug-in's settings table, written as the store writes
 // that kind of value (numbers, "x,y" points, rectangles, fonts, texts; see
-// shell/starter/ValueText.h). Picture paths must name readable PNG files and folder paths
+// shell/store/ValueText.h). Picture paths must name readable PNG files and folder paths
 // existing folders, in at most 260 bytes; the shell writes them into the store as absolute
 // paths.
 //

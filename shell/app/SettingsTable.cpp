@@ -1,6 +1,6 @@
 #include "shell/app/SettingsTable.h"
 
-#include "shell/app/TerminalText.h"
+#include "shell/settings/TerminalText.h"
 
 #include <cstdio>
 #include <glib.h>

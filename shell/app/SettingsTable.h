@@ -5,8 +5,8 @@
 // Threads: the program's main thread (the user-interface thread while a window system
 // runs); it reads only the model and values it is given.
 
-#include "shell/app/SettingsEditor.h"
-#include "shell/app/SettingsModel.h"
+#include "shell/settings/SettingsEditor.h"
+#include "shell/settings/SettingsModel.h"
 
 #include <ostream>
 

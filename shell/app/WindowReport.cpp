@@ -1,6 +1,6 @@
 #include "shell/app/WindowReport.h"
 
-#include "shell/app/TerminalText.h"
+#include "shell/settings/TerminalText.h"
 #include "shell/veskelex/SkinnedWindow.h"
 #include "shell/veskelex/WindowSystem.h"
 

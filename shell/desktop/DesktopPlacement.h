@@ -5,7 +5,7 @@
 //
 // Threads: any; no state.
 
-#include "host/WindowSystem.h"
+#include "host/SystemServices.h"
 
 #include <vector>
 

@@ -7,7 +7,7 @@
 // written. Cancel and closing the window write nothing. GTK's thread only; GTK must be
 // initialised.
 
-#include "shell/app/SettingsEditor.h"
+#include "shell/settings/SettingsEditor.h"
 
 #include <functional>
 #include <string>

@@ -7,8 +7,8 @@
 
 #include "host/st_api.h"
 #include "shell/starter/StoreRegistry.h"
-#include "shell/starter/StoreSession.h"
-#include "shell/starter/ValueText.h"
+#include "shell/store/StoreSession.h"
+#include "shell/store/ValueText.h"
 
 #include <algorithm>
 #include <cstring>

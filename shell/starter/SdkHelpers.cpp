@@ -1,7 +1,7 @@
 // The SDK's font and colour helpers and its trace hook.
 
+#include "host/SystemServices.h"
 #include "host/VeskelSDK.h"
-#include "host/WindowSystem.h"
 
 #include <algorithm>
 #include <climits>

@@ -16,7 +16,7 @@
 //
 // Threads: every call comes on the window system's user-interface thread.
 
-#include "host/WindowSystem.h"
+#include "host/SystemServices.h"
 
 #include <cairo.h>
 #include <cstdint>

@@ -6,7 +6,7 @@
 // Threads: a Clock is not locked; the window system's is used on its user-interface thread.
 // The calendar functions are safe from any thread.
 
-#include "host/WindowSystem.h"
+#include "host/SystemServices.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-// Message boxes, opening addresses and time of host/WindowSystem.h.
+// Message boxes, opening addresses and time of host/SystemServices.h.
 
-#include "host/WindowSystem.h"
+#include "host/SystemServices.h"
 #include "shell/veskelex/WindowSystem.h"
 
 #include <algorithm>

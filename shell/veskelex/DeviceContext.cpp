@@ -1,6 +1,6 @@
 // The desktop's device context: enough for font sizes (pixels per inch) and MulDiv.
 
-#include "host/WindowSystem.h"
+#include "host/SystemServices.h"
 #include "shell/veskelex/WindowSystem.h"
 
 #include <cstdint>

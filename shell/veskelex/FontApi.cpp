@@ -1,7 +1,7 @@
 // The font service: CreateFontA and DeleteObject. Handles are checked against the set of
 // live fonts, so a stale or foreign handle is refused rather than followed.
 
-#include "host/WindowSystem.h"
+#include "host/SystemServices.h"
 #include "shell/veskelex/Font.h"
 
 #include <algorithm>

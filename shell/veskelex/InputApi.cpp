@@ -1,6 +1,6 @@
-// Cursor position and hover and leave tracking of host/WindowSystem.h.
+// Cursor position and hover and leave tracking of host/SystemServices.h.
 
-#include "host/WindowSystem.h"
+#include "host/SystemServices.h"
 #include "shell/veskelex/WindowSystem.h"
 
 using nimbora::WindowSystem;

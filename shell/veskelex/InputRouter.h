@@ -18,7 +18,7 @@
 //
 // Threads: the user-interface thread only.
 
-#include "host/WindowSystem.h"
+#include "host/SystemServices.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
-// Popup menus of host/WindowSystem.h.
+// Popup menus of host/SystemServices.h.
 
-#include "host/WindowSystem.h"
+#include "host/SystemServices.h"
 #include "shell/veskelex/WindowSystem.h"
 
 using nimbora::WindowSystem;

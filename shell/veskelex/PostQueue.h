@@ -2,7 +2,7 @@
 // The posted-message queue of the user-interface thread. Any thread may push; the
 // user-interface thread pops and delivers. A GLib source dispatches it in a running loop.
 
-#include "host/WindowSystem.h"
+#include "host/SystemServices.h"
 
 #include <deque>
 #include <functional>

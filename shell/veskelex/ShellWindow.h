@@ -4,7 +4,7 @@
 // Threads: written and read on the user-interface thread. Other threads learn only whether
 // a handle is live (WindowSystem::isWindow, whose lock also guards `destroying`).
 
-#include "host/WindowSystem.h"
+#include "host/SystemServices.h"
 #include "shell/veskelex/SkinnedWindow.h"
 
 #include <memory>

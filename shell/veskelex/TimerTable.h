@@ -4,7 +4,7 @@
 //
 // Threads: not locked; the window system's table is used on its user-interface thread.
 
-#include "host/WindowSystem.h"
+#include "host/SystemServices.h"
 
 #include <cstdint>
 #include <functional>

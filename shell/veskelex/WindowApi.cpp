@@ -1,6 +1,6 @@
-// Window handles, messages and timers of host/WindowSystem.h.
+// Window handles, messages and timers of host/SystemServices.h.
 
-#include "host/WindowSystem.h"
+#include "host/SystemServices.h"
 #include "shell/veskelex/WindowSystem.h"
 
 using nimbora::ShellWindow;

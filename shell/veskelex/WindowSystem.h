@@ -13,7 +13,7 @@
 // is a thread that did not exist when the window system started, other than GLib's own
 // service threads; the plug-in's refresh threads are such workers.
 
-#include "host/WindowSystem.h"
+#include "host/SystemServices.h"
 #include "shell/veskelex/Backend.h"
 #include "shell/veskelex/Clock.h"
 #include "shell/veskelex/InputRouter.h"

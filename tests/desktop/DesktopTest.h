@@ -4,8 +4,8 @@
 // real clock for each test, and helpers to make windows, record their messages, pump the
 // loop and read the screen.
 
+#include "host/SystemServices.h"
 #include "host/VeskelEx.h"
-#include "host/WindowSystem.h"
 #include "shell/desktop/GtkBackend.h"
 #include "shell/veskelex/WindowSystem.h"
 #include "tests/support/TempFolder.h"

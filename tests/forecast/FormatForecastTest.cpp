@@ -2,8 +2,8 @@
 // checked in tests/plugin.
 
 #include "forecast/FormatForecast.h"
-#include "forecast/NameTables.h"
 #include "forecast/UrlDecode.h"
+#include "lang/NameTables.h"
 
 #include <climits>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "net/DownloadToStream.h"
 
-#include "net/AcceptLanguage.h"
+#include "lang/AcceptLanguage.h"
 #include "tests/net/NetTest.h"
 #include "tests/net/RecordingHttpClient.h"
 

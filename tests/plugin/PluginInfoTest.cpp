@@ -1,8 +1,8 @@
 // GetPluginInfo and the settings table of one language build, row by row.
 
 #include "host/VeskelSDK.h"
-#include "plugin/nimbora_lang.h"
-#include "tests/plugin/Iconv.h"
+#include "lang/nimbora_lang.h"
+#include "tests/lang/Iconv.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // Refresh threads: five windows at once, each with its own town and load time, and windows
 // that go while their refresh is still out.
 
-#include "host/WindowSystem.h"
+#include "host/SystemServices.h"
+#include "lang/AnsiText.h"
 #include "net/CurlHttpClient.h"
 #include "net/DownloadCancel.h"
-#include "plugin/AnsiText.h"
-#include "plugin/Options.h"
+#include "settings/Options.h"
 #include "shell/veskelex/WindowSystem.h"
 #include "tests/window/WindowTest.h"
 

@@ -1,7 +1,7 @@
 // Making and ending a forecast window: its failures, its layers and hint window, its flags.
 
-#include "host/WindowSystem.h"
-#include "plugin/Options.h"
+#include "host/SystemServices.h"
+#include "settings/Options.h"
 #include "shell/veskelex/WindowSystem.h"
 #include "tests/window/FaultyWindowLibrary.h"
 #include "tests/window/WindowTest.h"

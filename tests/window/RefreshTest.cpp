@@ -3,8 +3,8 @@
 // nowhere.
 
 #include "forecast/FormatForecast.h"
-#include "plugin/AnsiText.h"
-#include "plugin/Options.h"
+#include "lang/AnsiText.h"
+#include "settings/Options.h"
 #include "shell/veskelex/TextCodec.h"
 #include "shell/veskelex/WindowSystem.h"
 #include "tests/window/WindowTest.h"

@@ -1,9 +1,9 @@
 // What a person sees: one refreshed forecast window as the offscreen display keeps it,
 // written as a PNG and checked at a few pixels.
 
-#include "plugin/Options.h"
+#include "settings/Options.h"
 #include "shell/veskelex/WindowSystem.h"
-#include "tests/shell/ShellTest.h"
+#include "tests/shell/veskelex/ShellTest.h"
 #include "tests/window/WindowTest.h"
 
 #include <cstdio>

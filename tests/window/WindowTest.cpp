@@ -6,11 +6,11 @@
 #include "net/CurlHttpClient.h"
 #include "net/DownloadCancel.h"
 #include "net/DownloadParams.h"
-#include "plugin/Options.h"
+#include "settings/Options.h"
 #include "shell/veskelex/SkinnedWindow.h"
 #include "shell/veskelex/WindowSystem.h"
 #include "tests/forecast/FeedBuilder.h"
-#include "tests/shell/ShellTest.h"
+#include "tests/shell/veskelex/ShellTest.h"
 #include "tests/support/LoopbackOnly.h"
 
 #include <arpa/inet.h>

@@ -1,7 +1,7 @@
 // Values of every kind typed as a person types them, written by the editor and read back the
 // way the plug-in reads them through the store's functions; and what is refused.
 
-#include "shell/app/SettingsEditor.h"
+#include "shell/settings/SettingsEditor.h"
 #include "host/st_api.h"
 #include "shell/app/SettingsTable.h"
 #include "shell/starter/StoreRegistry.h"

@@ -1,7 +1,7 @@
 // The settings model built from plug-in records: the real plug-in files of both builds, and
 // tables broken in the ways a plug-in can break them.
 
-#include "shell/app/SettingsModel.h"
+#include "shell/settings/SettingsModel.h"
 #include "shell/app/PluginLibrary.h"
 #include "shell/app/SettingsTable.h"
 

@@ -2,8 +2,8 @@
 // creation are replaced by the recording ones below: the executable's definitions take the
 // place of the library's when libstarter calls them. MulDiv is the window library's own.
 
+#include "host/SystemServices.h"
 #include "host/VeskelSDK.h"
-#include "host/WindowSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 // whose items refresh on a worker thread, open an address, show an error box and open the
 // settings; the position is saved when a move ends. It includes host/ only.
 
+#include "host/SystemServices.h"
 #include "host/VeskelEx.h"
 #include "host/VeskelSDK.h"
-#include "host/WindowSystem.h"
 #include "host/st_api.h"
 
 #include <cstdio>

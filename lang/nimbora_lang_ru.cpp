@@ -1,0 +1,78 @@
+// Texts of the Russian build, in Windows-1251.
+
+#include "lang/AcceptLanguage.h"
+#include "lang/AnsiText.h"
+#include "lang/NameTables.h"
+#include "lang/nimbora_lang.h"
+
+namespace nimbora {
+
+const char* const WeekdayNames[7] = {
+    u8"Вс"_cp1251, u8"Пн"_cp1251, u8"Вт"_cp1251, u8"Ср"_cp1251,
+    u8"Чт"_cp1251, u8"Пт"_cp1251, u8"Сб"_cp1251,
+};
+
+const char* const DirectionNames[8] = {
+    u8"С"_cp1251, u8"С-В"_cp1251, u8"В"_cp1251, u8"Ю-В"_cp1251,
+    u8"Ю"_cp1251, u8"Ю-З"_cp1251, u8"З"_cp1251, u8"С-З"_cp1251,
+};
+
+const char* const TimeOfDayNames[4] = {
+    u8"ночь"_cp1251,
+    u8"утро"_cp1251,
+    u8"день"_cp1251,
+    u8"вечер"_cp1251,
+};
+
+const char* const PhenomenaNames[11] = {
+    u8"ясно"_cp1251,  u8"малооблачно"_cp1251, u8"облачно"_cp1251,     u8"пасмурно"_cp1251,
+    u8"дождь"_cp1251, u8"ливень"_cp1251,      u8"снег"_cp1251,        u8"снег"_cp1251,
+    u8"гроза"_cp1251, u8"нет данных"_cp1251,  u8"без осадков"_cp1251,
+};
+
+const char* const AcceptLanguageLine = "Accept-Language: ru\r\n";
+
+const char* const DefaultTextFormat =
+    u8"%day%/%month% %weekday%, %tod%:\\n\\r%cloudiness%,%precipitation%, "
+    u8"%temperature_min%..%temperature_max% °C, Давление: %pressure_max% мм\\n\\r"
+    u8"Влажность: %relwet%%, Ветер %wind_direction%, %wind_max% м/с"_cp1251;
+
+const char* const PluginTitle = "Veskel Nimbora";
+
+const char* const PluginDescription = u8"Погодный плагин Nimbora для Veskel v 1.1\r\n"
+                                      u8"\r\n"
+                                      u8"Переменные для вывода текста:\r\n"
+                                      u8"\\n\\r - следующая строка\r\n"
+                                      u8"%town% - населенный пункт\r\n"
+                                      u8"%day% - число\r\n"
+                                      u8"%month% - месяц\r\n"
+                                      u8"%year% - год\r\n"
+                                      u8"%hour% - время(часы)\r\n"
+                                      u8"%weekday% - день недели\r\n"
+                                      u8"%cloudiness% - облачность\r\n"
+                                      u8"%precipitation% - осадки\r\n"
+                                      u8"%pressure_max% - давление максимальное\r\n"
+                                      u8"%pressure_min% - давление минимальное\r\n"
+                                      u8"%temperature_max% - температура макс.\r\n"
+                                      u8"%temperature_min% - мин.\r\n"
+                                      u8"%temperature_average% - средняя\r\n"
+                                      u8"%wind_max% - скорость ветра макс\r\n"
+                                      u8"%wind_min% - мин.\r\n"
+                                      u8"%wind_direction% - направление ветра\r\n"
+                                      u8"%relwet% - влажность\r\n"
+                                      u8"%tod% - время суток\r\n"
+                                      u8"\r\n"
+                                      u8"Разработка: команда Nimbora, nimbora@nimbora.example\r\n"
+                                      u8"\r\n"
+                                      u8"Прогноз погоды предоставлен Nimbora\r\n"
+                                      u8"" NIMBORA_SITE_HOST ""_cp1251;
+
+const char* const LoadErrorText = u8">Ошибка загрузки"_cp1251;
+
+const char* const MenuUpdateText = u8"Обновить"_cp1251;
+const char* const MenuDetailText = u8"Подробно..."_cp1251;
+const char* const MenuUpdateAllText = u8"Обновить все"_cp1251;
+const char* const MenuDetailAllText = u8"Подробно все города"_cp1251;
+const char* const MenuSetupText = u8"Настройки"_cp1251;
+
+} // namespace nimbora

@@ -1,0 +1,8 @@
+#include "settings/HostInfo.h"
+
+namespace nimbora {
+
+THostInfo HostInfo{};
+TCfgHandle CfgHandle{};
+
+} // namespace nimbora

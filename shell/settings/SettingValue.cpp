@@ -1,0 +1,247 @@
+#include "shell/settings/SettingValue.h"
+
+#include "shell/settings/TerminalText.h"
+#include "shell/veskelex/TextCodec.h"
+
+#include <glib.h>
+
+namespace nimbora {
+namespace {
+
+bool IsNumberKind(std::int32_t kind) {
+    return kind == skNumber || kind == skTransparency || kind == skList;
+}
+
+bool IsTextKind(std::int32_t kind) {
+    return kind == skText || kind == skPictureFile || kind == skFolder;
+}
+
+bool IsValidStyle(std::int32_t style) {
+    const std::int32_t weight = style / 100;
+    const std::int32_t flags = style % 100;
+    return style >= 0 && (weight == 0 || weight == 1) &&
+           (flags == 0 || flags == 1 || flags == 16 || flags == 17);
+}
+
+// What is wrong with a value of the row's kind, or "" when nothing is.
+std::string Fault(const SettingRow& row, const SettingValue& value) {
+    switch (row.kind) {
+    case skNumber:
+        return std::holds_alternative<std::int32_t>(value) ? "" : "not a number";
+    case skTransparency: {
+        const auto* n = std::get_if<std::int32_t>(&value);
+        return n && *n >= 0 && *n <= kTransparencyMax ? "" : "not in range";
+    }
+    case skList: {
+        const auto* n = std::get_if<std::int32_t>(&value);
+        return n && *n >= 0 && static_cast<std::size_t>(*n) < row.choices.size() ? ""
+                                                                                 : "not a choice";
+    }
+    case skText:
+    case skPictureFile:
+    case skFolder: {
+        const auto* text = std::get_if<std::string>(&value);
+        if (!text || text->find('\0') != std::string::npos) {
+            return "not a text";
+        }
+        if (row.secret && !text->empty() && (*text)[0] == '*') {
+            return "a new password cannot begin with \"*\"";
+        }
+        return "";
+    }
+    case skPoint:
+        return std::holds_alternative<PointValue>(value) ? "" : "not a point";
+    case skRectangle: {
+        const auto* r = std::get_if<RectValue>(&value);
+        return r && r->left <= r->right && r->top <= r->bottom ? "" : "not a rectangle";
+    }
+    case skFont: {
+        const auto* f = std::get_if<FontValue>(&value);
+        if (!f) {
+            return "not a font";
+        }
+        if (f->face.empty() || f->face.size() > kMaxFaceLength ||
+            f->face.find(',') != std::string::npos) {
+            return "the face needs 1 to " + std::to_string(kMaxFaceLength) + " bytes, no comma";
+        }
+        if (f->pointSize < 1 || f->pointSize > kMaxPointSize) {
+            return "the size is out of range";
+        }
+        if (!IsValidStyle(f->style)) {
+            return "the style is none of 0, 1, 16, 17, 100, 101, 116, 117";
+        }
+        if (f->charSet < 0 || f->charSet > 255) {
+            return "the charset is out of range";
+        }
+        if (f->effect < teNone || f->effect > teOutline || f->color > 0xFFFFFF ||
+            f->effectColor > 0xFFFFFF) {
+            return "the effect is none of 0, 1, 2";
+        }
+        return "";
+    }
+    default:
+        return "this row holds no value";
+    }
+}
+
+std::string Refusal(const SettingRow& row, std::string_view typed, const std::string& fault) {
+    std::string message = row.key + ": " + (row.secret ? std::string("the value") : Quoted(typed));
+    message += " is not " + ExpectedForm(row);
+    if (!fault.empty() && fault.find("not ") != 0) {
+        message += " (" + fault + ")";
+    }
+    return message;
+}
+
+} // namespace
+
+std::string TextFromUtf8(std::string_view utf8) {
+    if (std::optional<std::string> bytes = EncodeToCodePage(utf8, kShellCodePage)) {
+        return *bytes;
+    }
+    return std::string(utf8);
+}
+
+std::optional<SettingValue> ValueFromStoreText(const SettingRow& row, std::string_view text) {
+    if (IsNumberKind(row.kind)) {
+        if (const std::optional<std::int32_t> n = ParseInt(text)) {
+            return *n;
+        }
+        return std::nullopt;
+    }
+    if (IsTextKind(row.kind)) {
+        return DecodeText(text);
+    }
+    switch (row.kind) {
+    case skPoint:
+        if (const auto p = ParsePoint(text)) {
+            return *p;
+        }
+        return std::nullopt;
+    case skRectangle:
+        if (const auto r = ParseRect(text)) {
+            return *r;
+        }
+        return std::nullopt;
+    case skFont:
+        if (const auto f = ParseFont(text)) {
+            return *f;
+        }
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::string StoreTextOf(const SettingValue& value) {
+    struct Visitor {
+        std::string operator()(std::int32_t n) const { return std::to_string(n); }
+        std::string operator()(const std::string& text) const { return EncodeText(text); }
+        std::string operator()(const PointValue& p) const { return FormatPoint(p); }
+        std::string operator()(const RectValue& r) const { return FormatRect(r); }
+        std::string operator()(const FontValue& f) const { return FormatFont(f); }
+    };
+    return std::visit(Visitor{}, value);
+}
+
+std::optional<SettingValue> ParseTypedValue(const SettingRow& row, std::string_view typed,
+                                            std::string& error) {
+    std::optional<SettingValue> value;
+    std::string fault;
+    if (!row.holdsValue) {
+        error = row.key + ": this row holds no value";
+        return std::nullopt;
+    }
+    if (row.kind == skList) {
+        for (std::size_t i = 0; i < row.choices.size() && !value; ++i) {
+            if (row.choices[i] == typed) {
+                value = static_cast<std::int32_t>(i);
+            }
+        }
+    }
+    if (!value && row.kind == skText) {
+        const std::string bytes = DecodeText(typed);
+        value =
+            g_utf8_validate_len(bytes.data(), bytes.size(), nullptr) ? TextFromUtf8(bytes) : bytes;
+    } else if (!value && row.kind == skFont) {
+        // The face is checked before the store's reading would shorten it.
+        const std::string_view face = typed.substr(0, typed.find(','));
+        value = ParseFont(typed);
+        if (value && DecodeText(face).size() > kMaxFaceLength) {
+            fault = "the face is too long";
+            value.reset();
+        }
+    } else if (!value) {
+        value = ValueFromStoreText(row, typed);
+    }
+    if (value && fault.empty()) {
+        fault = Fault(row, *value);
+    }
+    if (!value || !fault.empty()) {
+        error = Refusal(row, typed, fault);
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string TypedTextOf(const SettingRow& row, const SettingValue& value) {
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        if (row.secret) {
+            return text->empty() ? "" : std::string(kMaskedSecret);
+        }
+        return EncodeText(ShellText(*text));
+    }
+    if (const auto* font = std::get_if<FontValue>(&value)) {
+        FontValue shown = *font;
+        shown.face = ShellText(font->face);
+        return FormatFont(shown);
+    }
+    return StoreTextOf(value);
+}
+
+bool CheckValue(const SettingRow& row, const SettingValue& value, std::string& error) {
+    if (!row.holdsValue) {
+        error = row.key + ": this row holds no value";
+        return false;
+    }
+    const std::string fault = Fault(row, value);
+    if (!fault.empty()) {
+        error = Refusal(row, row.secret ? "" : TypedTextOf(row, value), fault);
+        return false;
+    }
+    return true;
+}
+
+std::string ExpectedForm(const SettingRow& row) {
+    switch (row.kind) {
+    case skNumber:
+        return "a whole number";
+    case skTransparency:
+        return "a whole number from 0 to " + std::to_string(kTransparencyMax);
+    case skList: {
+        std::string form = "a choice from 0 to " + std::to_string(row.choices.size() - 1) + " (";
+        for (std::size_t i = 0; i < row.choices.size(); ++i) {
+            form += (i ? ", " : "") + std::to_string(i) + " " + Quoted(row.choices[i]);
+        }
+        return form + ")";
+    }
+    case skText:
+        return row.secret ? "a password that does not begin with \"*\"" : "a text";
+    case skPictureFile:
+        return "a picture file's path";
+    case skFolder:
+        return "a folder's path";
+    case skPoint:
+        return "a point X,Y";
+    case skRectangle:
+        return "a rectangle LEFT,TOP,RIGHT,BOTTOM with LEFT <= RIGHT and TOP <= BOTTOM";
+    case skFont:
+        return "a font FACE,SIZE,STYLE,CHARSET,#RRGGBB,EFFECT,#RRGGBB (SIZE 1 to " +
+               std::to_string(kMaxPointSize) +
+               ", STYLE 0 or 100 plus 16 and 1, CHARSET 0 to 255, EFFECT 0, 1 or 2)";
+    default:
+        return "a value";
+    }
+}
+
+} // namespace nimbora

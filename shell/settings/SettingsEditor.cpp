@@ -1,0 +1,94 @@
+#include "shell/settings/SettingsEditor.h"
+
+namespace nimbora {
+
+SettingsEditor::SettingsEditor(const SettingsModel& model, SettingsStore store)
+    : model_(model), store_(std::move(store)) {}
+
+bool SettingsEditor::Load(std::string& error) {
+    std::map<std::string, std::string> texts;
+    if (!store_.Read(texts, error)) {
+        return false;
+    }
+    stored_.clear();
+    for (auto& [key, text] : texts) {
+        StoredSetting setting;
+        if (const SettingRow* row = model_.Find(key)) {
+            setting.value = ValueFromStoreText(*row, text);
+        }
+        setting.text = std::move(text);
+        stored_.emplace(key, std::move(setting));
+    }
+    return true;
+}
+
+const StoredSetting* SettingsEditor::Stored(const SettingRow& row) const {
+    const auto found = stored_.find(row.key);
+    return found == stored_.end() ? nullptr : &found->second;
+}
+
+bool SettingsEditor::Stage(const std::vector<std::string>& assignments, std::string& error) {
+    std::map<int, SettingValue> staged;
+    for (const std::string& assignment : assignments) {
+        const std::size_t equals = assignment.find('=');
+        if (equals == std::string::npos || equals == 0) {
+            error = "\"" + assignment + "\" is not KEY=VALUE";
+            return false;
+        }
+        const std::string key = assignment.substr(0, equals);
+        const std::string typed = assignment.substr(equals + 1);
+        const SettingRow* row = model_.Find(key);
+        if (!row) {
+            error = "no setting \"" + key + "\" in the plug-in's table";
+            return false;
+        }
+        if (row->secret && typed == kMaskedSecret) {
+            continue;
+        }
+        std::optional<SettingValue> value = ParseTypedValue(*row, typed, error);
+        if (!value) {
+            return false;
+        }
+        staged.insert_or_assign(row->index, std::move(*value));
+    }
+    for (auto& [index, value] : staged) {
+        const SettingRow& row = model_.rows()[static_cast<std::size_t>(index)];
+        const StoredSetting* stored = Stored(row);
+        if (stored && stored->value == value) {
+            staged_.erase(index);
+        } else {
+            staged_.insert_or_assign(index, std::move(value));
+        }
+    }
+    return true;
+}
+
+bool SettingsEditor::Stage(const SettingRow& row, const SettingValue& value, std::string& error) {
+    if (!CheckValue(row, value, error)) {
+        return false;
+    }
+    const StoredSetting* stored = Stored(row);
+    if (stored && stored->value == value) {
+        staged_.erase(row.index);
+    } else {
+        staged_.insert_or_assign(row.index, value);
+    }
+    return true;
+}
+
+bool SettingsEditor::Apply(std::string& error) {
+    if (staged_.empty()) {
+        return true;
+    }
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const auto& [index, value] : staged_) {
+        texts.emplace_back(model_.rows()[static_cast<std::size_t>(index)].key, StoreTextOf(value));
+    }
+    if (!store_.Write(texts, error)) {
+        return false;
+    }
+    staged_.clear();
+    return Load(error);
+}
+
+} // namespace nimbora

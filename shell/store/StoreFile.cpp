@@ -1,0 +1,142 @@
+#include "shell/store/StoreFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace nimbora {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr int kMaxBrokenCopies = 100;
+constexpr int kFileMode = 0600;
+constexpr int kFolderMode = 0700;
+
+struct GFree {
+    void operator()(void* memory) const { g_free(memory); }
+};
+using GCharPtr = std::unique_ptr<gchar, GFree>;
+
+KeyFilePtr EmptyKeyFile() {
+    return KeyFilePtr(g_key_file_new());
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Writes bytes to a new file at path; never touches an existing one.
+bool CreateCopy(const std::string& path, std::string_view bytes, bool& nameTaken) {
+    nameTaken = false;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
+    if (fd < 0) {
+        nameTaken = errno == EEXIST;
+        return false;
+    }
+    const bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
+    if (close(fd) != 0 || !ok) {
+        unlink(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool KeepBrokenCopy(const std::string& path, std::string_view bytes, std::string& kept) {
+    for (int n = 0; n < kMaxBrokenCopies; ++n) {
+        const std::string name = path + ".broken" + (n == 0 ? "" : "." + std::to_string(n));
+        bool nameTaken = false;
+        if (CreateCopy(name, bytes, nameTaken)) {
+            kept = name;
+            return true;
+        }
+        if (!nameTaken) {
+            return false;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+LoadedStore LoadStoreBytes(std::string_view bytes) {
+    LoadedStore store;
+    store.keys = EmptyKeyFile();
+    if (bytes.starts_with(kByteOrderMark)) {
+        bytes.remove_prefix(kByteOrderMark.size());
+    }
+    GError* error = nullptr;
+    const auto flags =
+        static_cast<GKeyFileFlags>(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS);
+    if (g_key_file_load_from_data(store.keys.get(), bytes.data(), bytes.size(), flags, &error)) {
+        store.state = StoreFileState::Parsed;
+        return store;
+    }
+    g_clear_error(&error);
+    store.keys = EmptyKeyFile(); // what a failed load left behind is not to be written back
+    store.state = StoreFileState::NotAKeyFile;
+    store.original.assign(bytes.data(), bytes.size());
+    return store;
+}
+
+LoadedStore LoadStoreFile(const std::string& path) {
+    gchar* contents = nullptr;
+    gsize length = 0;
+    GError* error = nullptr;
+    if (!g_file_get_contents(path.c_str(), &contents, &length, &error)) {
+        const bool missing = g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT);
+        g_clear_error(&error);
+        LoadedStore store;
+        store.keys = EmptyKeyFile();
+        store.state = missing ? StoreFileState::Missing : StoreFileState::Unreadable;
+        return store;
+    }
+    const GCharPtr owned(contents);
+    LoadedStore store = LoadStoreBytes(std::string_view(contents, length));
+    if (store.state == StoreFileState::NotAKeyFile) {
+        store.original.assign(contents, length); // set aside exactly as found, mark and all
+    }
+    return store;
+}
+
+bool SaveStoreFile(const std::string& path, const LoadedStore& store) {
+    if (path.empty() || store.state == StoreFileState::Unreadable) {
+        return false;
+    }
+    const GCharPtr folder(g_path_get_dirname(path.c_str()));
+    if (g_mkdir_with_parents(folder.get(), kFolderMode) != 0) {
+        return false;
+    }
+    std::string kept;
+    if (store.state == StoreFileState::NotAKeyFile && !KeepBrokenCopy(path, store.original, kept)) {
+        return false;
+    }
+    gsize length = 0;
+    const GCharPtr data(g_key_file_to_data(store.keys.get(), &length, nullptr));
+    GError* error = nullptr;
+    const bool saved =
+        g_file_set_contents_full(path.c_str(), data.get(), static_cast<gssize>(length),
+                                 G_FILE_SET_CONTENTS_CONSISTENT, kFileMode, &error);
+    g_clear_error(&error);
+    if (saved && !kept.empty()) {
+        // Said once: from now on the file reads again. The user should learn that the
+        // settings went back to their defaults, and where the old ones are.
+        std::fprintf(stderr,
+                     "veskel: the store %s could not be read; its settings started from their "
+                     "defaults, and the old file is kept as %s\n",
+                     path.c_str(), kept.c_str());
+    }
+    return saved;
+}
+
+} // namespace nimbora

@@ -1,0 +1,150 @@
+// "show" of the English command, end to end: through a proxy with a login to the feed
+// server, with the cache file in a private temporary folder.
+#include "cli/Json.h"
+#include "forecast/FormatForecast.h"
+#include "forecast/ParseForecasts.h"
+#include "lang/nimbora_lang.h"
+#include "net/CacheFile.h"
+#include "tests/cli/RunCommand.h"
+#include "tests/support/FeedServer.h"
+#include "tests/support/LoopbackOnly.h"
+#include "tests/support/SmallDisk.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TinyProxy.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace nimbora {
+namespace {
+
+const std::string kPassword = "pa55-w0rd";
+
+std::string SampleFeed() {
+    return test::ReadAll(NIMBORA_SAMPLE_FEED);
+}
+
+std::string WithLineFeeds(std::string text) {
+    std::replace(text.begin(), text.end(), '\r', '\n');
+    return text;
+}
+
+class ShowCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::ClearProxyEnvironment();
+        ASSERT_FALSE(feed.empty()) << "cannot read " << NIMBORA_SAMPLE_FEED;
+        server.Serve(test::FeedAnswer::Ok(feed));
+    }
+
+    test::CommandResult Show(std::vector<std::string> args,
+                             const std::string& password = kPassword) {
+        args.insert(args.begin(), "show");
+        test::CommandResult result =
+            test::RunCommand(NIMBORA_EN, args, {"NIMBORA_PROXY_PASSWORD=" + password});
+        // The password is never shown, whatever happened.
+        EXPECT_EQ(result.out.find(kPassword), std::string::npos);
+        EXPECT_EQ(result.err.find(kPassword), std::string::npos);
+        return result;
+    }
+
+    std::vector<std::string> ViaProxy(std::vector<std::string> args) const {
+        args.insert(args.end(), {"--proxy", proxy.Address(), "--proxy-user", "weather"});
+        return args;
+    }
+
+    // The sample feed as the command must have read it: with the cache file's time.
+    TForecasts CachedForecasts() const {
+        const TCacheFileContent cached = ReadCacheFile(temp.File("12345.xml"));
+        EXPECT_EQ(cached.Bytes, feed);
+        TForecasts forecasts;
+        EXPECT_TRUE(
+            ParseForecasts(cached.Bytes, LoadTimeFromFileTime(cached.ModifiedTime), forecasts));
+        return forecasts;
+    }
+
+    const std::string feed = SampleFeed();
+    test::FeedServer server;
+    test::TinyProxy proxy{server.Port(), "weather", kPassword};
+    test::TempFolder temp;
+};
+
+TEST_F(ShowCommandTest, PrintsTheDefaultTemplateForTheDayPeriod) {
+    const test::CommandResult result = Show(ViaProxy({"12345"}));
+    ASSERT_EQ(result.status, 0) << result.err;
+    const TForecasts forecasts = CachedForecasts();
+    ASSERT_NE(forecasts.DayForecast(), nullptr);
+    EXPECT_EQ(result.out, WithLineFeeds(FormatForecast(DefaultTextFormat, forecasts,
+                                                       *forecasts.DayForecast())) +
+                              "\n");
+    EXPECT_EQ(result.out.find('\r'), std::string::npos);
+}
+
+TEST_F(ShowCommandTest, JsonHoldsTheTextAndTheFourPeriods) {
+    const std::string format = "%town% %tod%: %temperature_min%..%temperature_max%";
+    const test::CommandResult result = Show(ViaProxy({"--json", "12345", "--format=" + format}));
+    ASSERT_EQ(result.status, 0) << result.err;
+    const TForecasts forecasts = CachedForecasts();
+    std::string tooltip;
+    for (const TForecast& period : forecasts.Periods) {
+        tooltip += (tooltip.empty() ? "" : "\n") + FormatForecast(format, forecasts, period);
+    }
+    EXPECT_EQ(
+        result.out,
+        "{\"text\": " + JsonString(FormatForecast(format, forecasts, *forecasts.DayForecast())) +
+            ", \"tooltip\": " + JsonString(tooltip) + "}\n");
+}
+
+TEST_F(ShowCommandTest, WithoutAFeedThereIsNothingToShow) {
+    // A refused login, and no earlier feed kept.
+    const test::CommandResult refused = Show(ViaProxy({"12345"}), "wrong");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_FALSE(std::filesystem::exists(temp.File("12345.xml")));
+
+    // Once a feed was fetched, a failed download still shows it.
+    ASSERT_EQ(Show(ViaProxy({"12345"})).status, 0);
+    server.Serve(test::FeedAnswer::Status(500, "down"));
+    const test::CommandResult cached = Show(ViaProxy({"12345", "--format", "%town%"}));
+    EXPECT_EQ(cached.status, 0) << cached.err;
+    const TForecasts forecasts = CachedForecasts();
+    EXPECT_EQ(cached.out, FormatForecast("%town%", forecasts, *forecasts.DayForecast()) + "\n");
+}
+
+TEST_F(ShowCommandTest, AFullDiskStillShowsTheNewForecastAndSaysWhy) {
+    const std::string disk = temp.File("disk");
+    ASSERT_EQ(::mkdir(disk.c_str(), 0700), 0);
+    const test::SmallDisk smallDisk(disk, 64 * 1024);
+    if (!smallDisk.Mounted()) {
+        GTEST_SKIP() << "no right to mount a small disk";
+    }
+    ASSERT_TRUE(smallDisk.Fill());
+    ::setenv("temp", disk.c_str(), 1);
+    const test::CommandResult result = Show(ViaProxy({"12345", "--format", "%town%"}));
+    ::setenv("temp", temp.Path().c_str(), 1);
+    EXPECT_EQ(result.status, 0) << result.err;
+    TForecasts forecasts;
+    ASSERT_TRUE(ParseForecasts(feed, 0, forecasts));
+    EXPECT_EQ(result.out, FormatForecast("%town%", forecasts, *forecasts.DayForecast()) + "\n");
+    EXPECT_NE(result.err.find("the new feed of town 12345 was not kept"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(disk + "/12345.xml"));
+}
+
+TEST_F(ShowCommandTest, BadUsageExits64) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{},
+                                               {"abc"},
+                                               {"12345", "678"},
+                                               {"99999999999"},
+                                               {"12345", "--format"},
+                                               {"12345", "--password", "x"}}) {
+        EXPECT_EQ(Show(args).status, 64) << (args.empty() ? "" : args[0]);
+    }
+    EXPECT_EQ(server.RequestCount(), 0u);
+}
+
+} // namespace
+} // namespace nimbora

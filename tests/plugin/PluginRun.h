@@ -1,0 +1,70 @@
+#pragma once
+// A scripted run of a real plug-in file in veskel: the loopback feed server answering
+// proxy-style for the service's hosts, a skin drawn by the test, the store in the test's
+// folder naming the server as the proxy, and the cache files in that folder too.
+
+#include "tests/plugin/PluginStore.h"
+#include "tests/plugin/SkinFolder.h"
+#include "tests/plugin/VeskelOutput.h"
+#include "tests/plugin/VeskelProcess.h"
+#include "tests/support/FeedServer.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace nimbora::test {
+
+// One language build of the plug-in, with the texts the shell prints for it (UTF-8).
+struct Build {
+    const char* name;
+    const char* plugin; // the plug-in file
+    const char* module; // its module name: the file name without ".so"
+    const char* feed;   // a sample feed of its language
+    const char* detailHost;
+    const char* update;
+    const char* detail;
+    const char* updateAll;
+    const char* detailAll;
+    const char* setup;
+};
+
+extern const Build kEnglish;
+extern const Build kRussian;
+
+std::string ReadBytes(const std::string& path);
+
+class PluginRun : public ::testing::Test {
+protected:
+    explicit PluginRun(const Build& build);
+
+    // Writes the store: the server as proxy, the skin, then `lines`.
+    void Store(const StoreLines& lines, bool withHint = false);
+    VeskelOutcome Run(const std::string& script);
+    std::string StorePath() const;
+    std::string ConfigDir() const { return temp.File("config"); }
+    // The town's detail page, as the build's default template gives it.
+    std::string DetailAddress(int town) const;
+    std::vector<int> Requested() const { return RequestedTowns(server.Requests()); }
+
+    const Build& build;
+    TempFolder temp;
+    FeedServer server;
+    Skin plainSkin;
+    Skin hintSkin;
+};
+
+// The build of the parameter.
+class EachBuild : public PluginRun, public ::testing::WithParamInterface<const Build*> {
+protected:
+    EachBuild() : PluginRun(*GetParam()) {}
+};
+
+class EnglishBuild : public PluginRun {
+protected:
+    EnglishBuild() : PluginRun(kEnglish) {}
+};
+
+std::string BuildName(const ::testing::TestParamInfo<const Build*>& info);
+
+} // namespace nimbora::test

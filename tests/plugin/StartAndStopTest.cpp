@@ -1,0 +1,272 @@
+// The plug-in started, run and stopped by veskel as a user runs it: which windows the town
+// slots give, the refresh schedule on the shell's clock, the group move and the saved
+// positions, a start that fails half-way, a stop with a download stalled at the server, and
+// stores full of nonsense.
+
+#include "tests/plugin/PluginRun.h"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+namespace nimbora::test {
+namespace {
+
+using std::chrono::seconds;
+using std::chrono::steady_clock;
+
+const std::array<std::pair<int, int>, 5> kPositions = {
+    {{10, 20}, {200, 20}, {400, 20}, {600, 20}, {800, 20}}};
+
+// The menu line veskel prints for a right click at (5,5) of window `number` that is dismissed.
+std::string DismissedMenu(const Build& build, int number, bool severalTowns) {
+    const auto& [x, y] = kPositions[static_cast<std::size_t>(number - 1)];
+    std::string line = "menu of window " + std::to_string(number) + " at " + std::to_string(x + 5) +
+                       "," + std::to_string(y + 5) + ": 1026 \"" + build.update + "\" | 1027 \"" +
+                       build.detail + "\" | ";
+    if (severalTowns) {
+        line +=
+            std::string("1028 \"") + build.updateAll + "\" | 1029 \"" + build.detailAll + "\" | ";
+    }
+    return line + "- | 1025 \"" + build.setup + "\" -> dismissed";
+}
+
+TEST_P(EachBuild, TownSlotsDecideTheWindowsShownTheTownsAskedForAndTheMenu) {
+    struct Case {
+        std::array<int, 5> towns;
+        int clicked; // a visible window
+        bool severalTowns;
+    };
+    const Case cases[] = {
+        {{0, 5, 0, 0, 0}, 2, true},
+        {{7, 0, 0, 0, 0}, 1, false},
+        {{7, 0, 9, 0, 0}, 3, true},
+        {{0, 0, 0, 0, 0}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("towns " + std::to_string(c.towns[0]) + "," + std::to_string(c.towns[1]) +
+                     "," + std::to_string(c.towns[2]));
+        server.ClearRequests();
+        StoreLines lines = TownLines(c.towns);
+        for (const auto& line : PositionLines(kPositions)) {
+            lines.push_back(line);
+        }
+        Store(lines);
+        std::string script = "print\n";
+        if (c.clicked != 0) {
+            script += "rclick " + std::to_string(c.clicked) + " 5,5\nmenu dismiss\n";
+        }
+        const VeskelOutcome o = Run(script + "quit\n");
+        ASSERT_EQ(o.status, 0) << o.err;
+
+        const auto lists = PrintedLists(o.out);
+        ASSERT_EQ(lists.size(), 1u) << o.out;
+        ASSERT_EQ(lists[0].size(), 5u) << "all five windows exist\n" << o.out;
+        std::vector<int> asked;
+        for (int slot = 1; slot <= 5; ++slot) {
+            const int town = c.towns[static_cast<std::size_t>(slot - 1)];
+            const PrintedWindow& w = Window(lists[0], slot);
+            EXPECT_EQ(w.visible, town > 0) << "slot " << slot;
+            EXPECT_EQ(w.x, kPositions[static_cast<std::size_t>(slot - 1)].first);
+            if (town > 0) {
+                asked.push_back(town);
+            }
+        }
+        EXPECT_EQ(Requested(), asked);
+        const std::vector<std::string> menus = LinesStarting(o.out, "menu of ");
+        if (c.clicked != 0) {
+            ASSERT_EQ(menus.size(), 1u) << o.out;
+            EXPECT_EQ(menus[0], DismissedMenu(build, c.clicked, c.severalTowns));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, EachBuild, ::testing::Values(&kEnglish, &kRussian), BuildName);
+
+TEST_F(EnglishBuild, TheScheduleRefreshesEveryTownAtTheServicesMinutesOnly) {
+    struct Case {
+        const char* start; // the first tick comes 59 s later
+        bool refreshed;
+    };
+    const Case cases[] = {
+        {"2024-01-15 08:00:30", true},  // 08:01: 8 * 10 + 1 = 81
+        {"2024-01-15 08:09:30", false}, // 08:10
+        {"2024-01-15 14:00:30", true},  // 14:01
+        {"2024-01-15 01:20:30", false}, // 01:21
+        {"2024-01-15 23:30:30", true},  // 23:31
+        {"2024-01-15 23:59:30", false}, // 00:00 of the next day
+    };
+    Store(TownLines({7, 0, 9, 0, 0}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        server.ClearRequests();
+        // Two ticks: the first in the minute after the start, the second a minute on.
+        const VeskelOutcome o =
+            Run(std::string("clock ") + c.start + "\nadvance 59000\nadvance 59000\nquit\n");
+        ASSERT_EQ(o.status, 0) << o.err;
+        const std::vector<int> once = {7, 9};
+        const std::vector<int> twice = {7, 9, 7, 9};
+        EXPECT_EQ(Requested(), c.refreshed ? twice : once);
+    }
+}
+
+TEST_F(EnglishBuild, AMoveOfTheFirstWindowMovesTheGroupAndEveryMoveSavesAllFive) {
+    struct Case {
+        const char* script;
+        std::array<std::pair<int, int>, 5> expected;
+    };
+    const Case cases[] = {
+        {"drag 1 10,-5\n", {{{20, 15}, {210, 15}, {410, 15}, {610, 15}, {810, 15}}}},
+        {"drag 3 10,-5\n", {{{10, 20}, {200, 20}, {410, 15}, {600, 20}, {800, 20}}}},
+        // The others follow from where they stand.
+        {"drag 3 10,-5\ndrag 1 -30,7\n", {{{-20, 27}, {170, 27}, {380, 22}, {570, 27}, {770, 27}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        StoreLines lines = TownLines({7, 0, 9, 0, 0}); // hidden windows follow as well
+        for (const auto& line : PositionLines(kPositions)) {
+            lines.push_back(line);
+        }
+        Store(lines);
+        const VeskelOutcome o = Run(std::string(c.script) + "print\nquit\n");
+        ASSERT_EQ(o.status, 0) << o.err;
+        const auto lists = PrintedLists(o.out);
+        ASSERT_EQ(lists.size(), 1u) << o.out;
+        for (int slot = 1; slot <= 5; ++slot) {
+            const auto& [x, y] = c.expected[static_cast<std::size_t>(slot - 1)];
+            const PrintedWindow& w = Window(lists[0], slot);
+            EXPECT_EQ(std::make_pair(w.x, w.y), std::make_pair(x, y)) << "window " << slot;
+            const std::string suffix = slot == 1 ? "" : std::to_string(slot);
+            EXPECT_EQ(StoredValue(StorePath(), "X" + suffix), std::to_string(x)) << slot;
+            EXPECT_EQ(StoredValue(StorePath(), "Y" + suffix), std::to_string(y)) << slot;
+        }
+    }
+}
+
+TEST_F(EnglishBuild, AWindowThatCannotBeMadeEndsTheStartWithTheBoxAndNoTimer) {
+    // The background picture goes away while slot 2 loads its town: slot 3 cannot be made.
+    const std::string feed = ReadBytes(build.feed);
+    const std::string backPic = plainSkin.backPic;
+    server.Serve([feed, backPic](const std::string& head) {
+        if (head.find("/xml/08_1.xml") != std::string::npos) {
+            std::rename(backPic.c_str(), (backPic + ".gone").c_str());
+        }
+        return FeedAnswer::Ok(feed);
+    });
+    Store(TownLines({7, 8, 9, 10, 0}));
+    const VeskelOutcome o = Run("clock 2024-01-15 08:00:30\nprint\nadvance 59000\nquit\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+
+    const std::string box = "host: before modal\nmsgbox \"Error\" \"Oops \\rPicture is not "
+                            "found!\\rfile: " +
+                            backPic + "\" type 0x40030 -> 1\nhost: after modal\n";
+    EXPECT_NE(o.out.find(box), std::string::npos) << o.out;
+    const auto lists = PrintedLists(o.out);
+    ASSERT_EQ(lists.size(), 1u) << o.out;
+    ASSERT_EQ(lists[0].size(), 2u) << "slots 3 to 5 have no window\n" << o.out;
+    EXPECT_TRUE(Window(lists[0], 1).visible);
+    EXPECT_TRUE(Window(lists[0], 2).visible);
+    // 08:01 passed without a refresh: no timer.
+    EXPECT_EQ(Requested(), (std::vector<int>{7, 8}));
+}
+
+TEST_F(EnglishBuild, StoppingWithDownloadsStalledAtTheServerEndsAtOnce) {
+    // Without a byte from the server a download gives up only after half a minute.
+    server.Serve(FeedAnswer::Raw("", FeedAnswer::End::Stall));
+    Store(TownLines({27612, 7, 0, 0, 0}), true); // the extended hint: refreshes on threads
+    VeskelProcess veskel(VESKEL_PROGRAM, {"run", "--offscreen", "--config-dir", ConfigDir(),
+                                          "--script", "-", build.plugin});
+    // The shell reads the first line before it starts the plug-in (a clock line would set
+    // the start time), then waits for the next.
+    veskel.Write("print\n");
+    ASSERT_TRUE(server.WaitForRequests(2, seconds(30)));
+    // Refreshes asked for while the windows' refreshes still run change nothing.
+    veskel.Write("rclick 1 5,5\nmenu 1026\nrclick 3 5,5\nmenu 1028\nprint\n");
+    const auto stop = steady_clock::now();
+    veskel.Write("quit\n");
+    veskel.CloseInput();
+    ASSERT_TRUE(veskel.Wait(seconds(60)));
+    const auto took = steady_clock::now() - stop;
+    EXPECT_EQ(veskel.Status(), 0) << veskel.Err();
+    EXPECT_EQ(veskel.Err(), "");
+    EXPECT_LT(took, seconds(15)) << "the stop waited for the downloads' own limit";
+    const auto lists = PrintedLists(veskel.Out());
+    ASSERT_EQ(lists.size(), 2u) << veskel.Out();
+    EXPECT_TRUE(Window(lists[1], 1).visible);
+    EXPECT_EQ(server.RequestCount(), 2u);
+}
+
+TEST_F(EnglishBuild, NonsenseInTheStoreStartsWhatItCan) {
+    server.Serve([feed = ReadBytes(build.feed)](const std::string& head) {
+        // Town 2147483647 does not exist.
+        return head.find("/xml/2147483647_1.xml") != std::string::npos
+                   ? FeedAnswer::Status(404, "no such town")
+                   : FeedAnswer::Ok(feed);
+    });
+    Store({
+        {"tounid", "27612"},
+        {"tounid2", "99999999999"},
+        {"tounid3", "2147483647"},
+        {"tounid4", "twelve"},
+        {"tounid5", "-7"},
+        {"X", "-2147483648"},
+        {"Y", "2147483647"},
+        {"X2", "1,2"},
+        {"Y2", "-2147483648"},
+        {"Y3", "-99999"},
+        {"X5", "   "},
+        {"ZOrder", "77"},
+        {"FixationMode", "-3"},
+        {"Details", "4096"},
+        {"Transparent", "-1000"},
+        {"PicXY", "a,b"},
+        {"HintPicDY", "-2147483648"},
+        {"format0", "%town%\\n\\r%nothing%\\n"},
+        {"font0", "Nonsense,-5,99999,7,zz,9,9"},
+        {"TextRect0", "9,9,-9,-9"},
+        {"ProxyUserName", std::string(500, 'u')},
+    });
+    // The group follows window 1 from the far corners of the coordinate range.
+    const VeskelOutcome o = Run("print\ndrag 1 10,-5\nrclick 3 5,5\nmenu 1028\nprint\nquit\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    const auto lists = PrintedLists(o.out);
+    ASSERT_EQ(lists.size(), 2u) << o.out;
+    for (const auto& list : lists) {
+        ASSERT_EQ(list.size(), 5u) << o.out;
+        for (int slot = 1; slot <= 5; ++slot) {
+            EXPECT_EQ(Window(list, slot).visible, slot == 1 || slot == 3) << "slot " << slot;
+        }
+    }
+    EXPECT_EQ(Window(lists[1], 1).x, -2147483638);
+    EXPECT_EQ(Window(lists[1], 2).y, -2147483647 - 1);
+    EXPECT_EQ(Requested(), (std::vector<int>{27612, 2147483647, 27612, 2147483647}));
+}
+
+TEST_F(EnglishBuild, TwoSlotsWithTheSameTownShowTheSameForecast) {
+    for (const bool extendedHint : {false, true}) {
+        SCOPED_TRACE(extendedHint ? "refreshed on threads" : "refreshed in turn");
+        server.ClearRequests();
+        Store(TownLines({27612, 27612, 0, 0, 0}), extendedHint);
+        const VeskelOutcome o = Run("wait\nrclick 1 5,5\nmenu 1028\nwait\nprint\nquit\n");
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(Requested(), (std::vector<int>{27612, 27612, 27612, 27612}));
+        const auto lists = PrintedLists(o.out);
+        ASSERT_EQ(lists.size(), 1u) << o.out;
+        const int second = extendedHint ? 3 : 2; // each hint window follows its main window
+        const PrintedWindow& a = Window(lists[0], 1);
+        const PrintedWindow& b = Window(lists[0], second);
+        EXPECT_TRUE(a.visible && b.visible);
+        if (!extendedHint) {
+            // The same four periods; the load times (the last line) may fall in two minutes.
+            const auto periods = [](const std::string& rest) {
+                return rest.substr(0, rest.rfind("\\r"));
+            };
+            EXPECT_NE(a.rest.find("hint[0] \""), std::string::npos) << a.rest;
+            EXPECT_EQ(periods(a.rest), periods(b.rest));
+        }
+    }
+}
+
+} // namespace
+} // namespace nimbora::test

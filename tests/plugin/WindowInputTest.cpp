@@ -1,0 +1,110 @@
+// A person's input to the forecast windows, scripted in veskel: the context menu's commands
+// in both builds, the double click, and the extended hint following hover and leave.
+
+#include "tests/plugin/PluginRun.h"
+
+#include <gtest/gtest.h>
+
+namespace nimbora::test {
+namespace {
+
+class MenuCommands : public EachBuild {};
+
+TEST_P(MenuCommands, EachCommandDoesWhatItsItemSays) {
+    StoreLines lines = TownLines({27612, 1234, 0, 0, 0});
+    for (const auto& line :
+         PositionLines({{{10, 20}, {200, 20}, {400, 20}, {600, 20}, {800, 20}}})) {
+        lines.push_back(line);
+    }
+    Store(lines);
+    const std::string settings = std::string("host: open settings \"/") + build.module + "\"";
+    struct Case {
+        const char* script;
+        std::vector<int> refreshed; // towns asked for after the start
+        std::vector<int> opened;    // detail pages opened, in order
+        bool settingsOpened;
+    };
+    const Case cases[] = {
+        {"rclick 2 5,5\nmenu 1026\n", {1234}, {}, false},
+        {"rclick 2 5,5\nmenu 1027\n", {}, {1234}, false},
+        {"rclick 2 5,5\nmenu 1028\n", {27612, 1234}, {}, false},
+        {"rclick 1 5,5\nmenu 1029\n", {}, {27612, 1234}, false},
+        {"rclick 2 5,5\nmenu 1025\n", {}, {}, true},
+        {"rclick 1 5,5\nmenu dismiss\n", {}, {}, false},
+        {"dblclick 2 5,5\n", {}, {1234}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        server.ClearRequests();
+        const VeskelOutcome o = Run(std::string(c.script) + "quit\n");
+        ASSERT_EQ(o.status, 0) << o.err;
+        std::vector<int> asked = {27612, 1234};
+        asked.insert(asked.end(), c.refreshed.begin(), c.refreshed.end());
+        EXPECT_EQ(Requested(), asked);
+        std::vector<std::string> opens;
+        for (const int town : c.opened) {
+            opens.push_back("open \"" + DetailAddress(town) + "\"");
+        }
+        EXPECT_EQ(LinesStarting(o.out, "open "), opens);
+        EXPECT_EQ(LinesStarting(o.out, "host: open settings"),
+                  c.settingsOpened ? std::vector<std::string>{settings}
+                                   : std::vector<std::string>{});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, MenuCommands, ::testing::Values(&kEnglish, &kRussian), BuildName);
+
+TEST_F(EnglishBuild, TheExtendedHintShowsOnHoverUnderTheWindowAndHidesOnLeave) {
+    StoreLines lines = TownLines({27612, 0, 0, 0, 0});
+    lines.insert(lines.end(), {{"X", "100"}, {"Y", "50"}});
+    Store(lines, true);
+    // Window 1 is the forecast window, window 2 its hint.
+    const VeskelOutcome o = Run("print\n"
+                                "move 1 5,5\nhover\nprint\n"
+                                // Moved while shown: a second hover leaves the hint where it is.
+                                "drag 1 10,-5\nmove 1 6,6\nhover\nprint\n"
+                                "leave\nprint\n"
+                                // Shown again: under the corner where the window stands now.
+                                "move 1 5,5\nhover\nprint\n"
+                                "quit\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    const auto lists = PrintedLists(o.out);
+    ASSERT_EQ(lists.size(), 5u) << o.out;
+    struct Seen {
+        bool visible;
+        int userFlag;
+        int x;
+        int y;
+    };
+    const int bottom = 50 + kSkinHeight;
+    const Seen expected[] = {
+        {false, 0, 100, bottom}, {true, 1, 100, bottom},     {true, 1, 100, bottom},
+        {false, 0, 100, bottom}, {true, 1, 110, bottom - 5},
+    };
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        SCOPED_TRACE("print " + std::to_string(i + 1));
+        const PrintedWindow& hint = Window(lists[i], 2);
+        EXPECT_EQ(hint.visible, expected[i].visible);
+        EXPECT_EQ(hint.userFlag, expected[i].userFlag);
+        EXPECT_EQ(std::make_pair(hint.x, hint.y), std::make_pair(expected[i].x, expected[i].y));
+    }
+    EXPECT_EQ(std::make_pair(Window(lists[4], 1).x, Window(lists[4], 1).y),
+              std::make_pair(110, 45));
+    // The drag ended in the saving of the positions.
+    EXPECT_EQ(StoredValue(StorePath(), "X"), "110");
+    EXPECT_EQ(StoredValue(StorePath(), "Y"), "45");
+}
+
+TEST_F(EnglishBuild, HoverOverAnotherWindowMovesTheOneHint) {
+    // One tracking flag for all windows: leaving one window for the next must not lose it.
+    Store(TownLines({27612, 1234, 0, 0, 0}), true);
+    const VeskelOutcome o = Run("move 1 5,5\nhover\nmove 3 5,5\nhover\nprint\nquit\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    const auto lists = PrintedLists(o.out);
+    ASSERT_EQ(lists.size(), 1u) << o.out;
+    EXPECT_FALSE(Window(lists[0], 2).visible) << "the first hint hides on leave";
+    EXPECT_TRUE(Window(lists[0], 4).visible) << "the second window's hint shows";
+}
+
+} // namespace
+} // namespace nimbora::test

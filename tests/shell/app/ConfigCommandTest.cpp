@@ -1,0 +1,171 @@
+// `veskel config` and the scripts' "settings" and "apply", run as a user runs them: with the
+// real plug-in files, a store in a test folder, and no display.
+
+#include "tests/shell/app/VeskelWithoutDisplay.h"
+#include "tests/support/TempFolder.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace nimbora::test {
+namespace {
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class VeskelConfig : public ::testing::Test {
+protected:
+    Outcome Config(const char* plugin, std::vector<std::string> words,
+                   const std::string& input = "") {
+        std::vector<std::string> args{"config", "--config-dir", folder.File("config"), plugin};
+        args.insert(args.end(), words.begin(), words.end());
+        return Veskel(args, input);
+    }
+    std::string Store(const char* module) { return folder.File("config/" + std::string(module)); }
+
+    TempFolder folder;
+};
+
+TEST_F(VeskelConfig, SetsATownAndPrintsItBack) {
+    Outcome o = Config(NIMBORA_PLUGIN_EN, {"tounid=27612"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(FileText(Store("libnimbora-en.ini")), "[Nimbora]\ntounid=27612\n");
+    o = Config(NIMBORA_PLUGIN_EN, {"tounid", "tounid2"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "tounid=27612\n# tounid2: not stored\n");
+}
+
+TEST_F(VeskelConfig, ListsEveryValueRowOfBothBuildsInTheFormItTakes) {
+    // Russian text goes into the store in the plug-in's code page and comes back as typed.
+    for (const char* plugin : {NIMBORA_PLUGIN_RU, NIMBORA_PLUGIN_EN}) {
+        SCOPED_TRACE(plugin);
+        std::filesystem::remove_all(folder.File("config"));
+        const Outcome set =
+            Config(plugin, {"format0=%town%: Давление %pressure_max% мм", "ZOrder=2",
+                            "font0=DejaVu Sans,10,100", "HintRect=1,2,3,4", "PicXY=0,20"});
+        ASSERT_EQ(set.status, 0) << set.err;
+        const Outcome o = Config(plugin, {});
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_TRUE(o.out.starts_with("# Details: not stored\nZOrder=2\n")) << o.out;
+        EXPECT_TRUE(Has(o.out, "\nformat0=%town%: Давление %pressure_max% мм\n")) << o.out;
+        EXPECT_TRUE(Has(o.out, "\nfont0=DejaVu Sans,10,100,1,#000000,0,#000000\n")) << o.out;
+        EXPECT_TRUE(Has(o.out, "\nHintRect=1,2,3,4\n"));
+        EXPECT_TRUE(o.out.ends_with("# X5: not stored\n# Y5: not stored\n"));
+        EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 40);
+        EXPECT_EQ(o.err, "");
+        const std::string module = std::filesystem::path(plugin).stem().string() + ".ini";
+        EXPECT_TRUE(Has(FileText(Store(module.c_str())),
+                        "format0=%town%: \\xC4\\xE0\\xE2\\xEB\\xE5\\xED\\xE8\\xE5 %pressure_max% "
+                        "\\xEC\\xEC\n"));
+    }
+}
+
+TEST_F(VeskelConfig, AValueThatDoesNotFitIsRefusedAndNothingIsWritten) {
+    ASSERT_EQ(Config(NIMBORA_PLUGIN_RU, {"tounid=1"}).status, 0);
+    const std::string before = FileText(Store("libnimbora-ru.ini"));
+    struct Case {
+        std::vector<std::string> words;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"tounid2=27612", "PicXY=10"},
+         "veskel: PicXY: \"10\" is not a point X,Y; nothing was written\n"},
+        {{"Details=5"},
+         "veskel: Details: \"5\" is not a choice from 0 to 4 (0 \"PDA версия\", 1 "
+         "\"на 3 дня\", 2 \"на 5 дней\", 3 \"на 7 дней\", 4 \"на 10 дней\"); "
+         "nothing was written\n"},
+        {{"Caption3=1"},
+         "veskel: no setting \"Caption3\" in the plug-in's table; nothing was "
+         "written\n"},
+        {{"town"}, "veskel: no setting \"town\" in the plug-in's table\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = Config(NIMBORA_PLUGIN_RU, c.words);
+        EXPECT_EQ(o.status, 1) << c.words[0];
+        EXPECT_EQ(o.err, c.message);
+        EXPECT_EQ(o.out, "");
+    }
+    EXPECT_EQ(FileText(Store("libnimbora-ru.ini")), before);
+}
+
+TEST_F(VeskelConfig, APasswordIsWrittenInClearForThePlugInButNeverPrinted) {
+    Outcome o = Config(NIMBORA_PLUGIN_EN, {"ProxyAdress=127.0.0.1:3128", "ProxyUserName=me",
+                                           "ProxyPassword=s3cret pass"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    // The plug-in scrambles a clear password on its next start.
+    EXPECT_TRUE(Has(FileText(Store("libnimbora-en.ini")), "ProxyPassword=s3cret pass\n"));
+    o = Config(NIMBORA_PLUGIN_EN, {});
+    EXPECT_TRUE(Has(o.out, "\nProxyPassword=***\n")) << o.out;
+    EXPECT_FALSE(Has(o.out + o.err, "s3cret"));
+    // Feeding the listing back keeps the password.
+    o = Config(NIMBORA_PLUGIN_EN, {"ProxyPassword=***", "ProxyUserName=you"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(Has(FileText(Store("libnimbora-en.ini")), "ProxyPassword=s3cret pass\n"));
+}
+
+TEST_F(VeskelConfig, APasswordGivenAsADashIsReadFromStandardInput) {
+    Outcome o = Config(NIMBORA_PLUGIN_EN, {"ProxyPassword=-"}, "from stdin\r\nnext line\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(Has(FileText(Store("libnimbora-en.ini")), "ProxyPassword=from stdin\n"));
+    EXPECT_FALSE(Has(o.out + o.err, "from stdin"));
+
+    o = Config(NIMBORA_PLUGIN_EN, {"ProxyPassword=-", "tounid=5"}, "");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(Has(o.err, "ProxyPassword=- reads the value from standard input")) << o.err;
+    EXPECT_FALSE(Has(FileText(Store("libnimbora-en.ini")), "tounid=5"));
+}
+
+TEST_F(VeskelConfig, AStoreThatCannotBeWrittenGivesAClearMessage) {
+    std::filesystem::create_directories(folder.Path());
+    std::ofstream(folder.File("config")) << "not a folder";
+    const Outcome o = Config(NIMBORA_PLUGIN_EN, {"tounid=27612"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "veskel: cannot read the store " + Store("libnimbora-en.ini") + "\n");
+    EXPECT_EQ(FileText(folder.File("config")), "not a folder");
+}
+
+TEST_F(VeskelConfig, TheDialogWithoutADisplaySaysSoAndPointsToConfig) {
+    const Outcome o =
+        Veskel({"settings", "--config-dir", folder.File("config"), NIMBORA_PLUGIN_EN});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "veskel: the settings dialog needs a display, and there is none (DISPLAY "
+                     "is not set); veskel config changes the settings without one\n");
+}
+
+TEST_F(VeskelConfig, AScriptChangesSettingsAndApplyRestartsThePlugIn) {
+    const std::string script = folder.File("script.txt");
+    std::ofstream(script) << "settings X=200 \"Greeting=Hello there\"\n"
+                             "print\n"
+                             "apply\n"
+                             "print\n"
+                             "apply\n"
+                             "settings Mode=7\n";
+    const Outcome o = Veskel({"run", "--offscreen", "--config-dir", folder.File("config"),
+                              "--script", script, TEST_PLUGIN});
+    EXPECT_EQ(o.status, 1);
+    // Nothing shows before apply; after it the restarted plug-in reads the new values.
+    EXPECT_TRUE(Has(o.out, "window 1 handle ")) << o.out;
+    EXPECT_TRUE(Has(o.out, " at 100,50 size 160x90 ")) << o.out;
+    EXPECT_TRUE(Has(o.out, "settings applied; the plug-in restarted\nwindow 3 handle ")) << o.out;
+    EXPECT_TRUE(Has(o.out, " at 200,50 size 160x90 ")) << o.out;
+    // An apply with nothing new neither writes nor restarts.
+    EXPECT_EQ(o.out.find("restarted"), o.out.rfind("restarted"));
+    EXPECT_TRUE(Has(o.out, "\nsettings unchanged\n")) << o.out;
+    EXPECT_TRUE(
+        o.err.starts_with("veskel: script line 6: Mode: \"7\" is not a choice from 0 to 2 (0 "
+                          "\"Normal\", 1 \"Locked\", 2 \"Ghost\")\n"))
+        << o.err;
+    EXPECT_EQ(FileText(folder.File("config/libtestplugin.ini")),
+              "[TestPlugin]\nGreeting=Hello there\nX=200\n");
+}
+
+} // namespace
+} // namespace nimbora::test

@@ -1,0 +1,225 @@
+// Seeding a new store from the defaults file beside a plug-in: what lands in the store, when
+// a store is left alone, and how a wrong defaults file is refused.
+
+#include "shell/app/SeedStore.h"
+#include "shell/app/PluginLibrary.h"
+#include "shell/app/PluginLookup.h"
+#include "shell/store/StoreFile.h"
+#include "shell/store/ValueText.h"
+#include "tests/shell/veskelex/ShellTest.h"
+#include "tests/support/TempFolder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace nimbora::test {
+namespace {
+
+const char* const kChoices[] = {"a", "b", "c"};
+const TSettingItem kItems[] = {
+    {"Caption", skSectionHeading, "Main", 0, 0, nullptr},
+    {"Back", skPictureFile, "Background", 0, 0, nullptr},
+    {"Icons", skFolder, "Icons", 0, 0, nullptr},
+    {"Format", skText, "Format", 0, 0, nullptr},
+    {"Mode", skList, "Mode", 0, 2, kChoices},
+    {"Step", skNumber, "Step", 0, 0, nullptr},
+    {"At", skPoint, "At", 0, 0, nullptr},
+    {"Rect", skRectangle, "Rect", 0, 0, nullptr},
+    {"Font", skFont, "Font", 0, 0, nullptr},
+};
+const TPluginInfo kInfo = {sizeof(TPluginInfo), "t", "d", "Sec", 9, kItems};
+
+std::string DecodeStoreText(const std::string& text) {
+    return DecodeText(text);
+}
+
+void Write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Value(const std::string& store, const char* key, const char* section = "Sec") {
+    LoadedStore loaded = LoadStoreFile(store);
+    gchar* value = g_key_file_get_value(loaded.keys.get(), section, key, nullptr);
+    std::string text = value ? value : "<none>";
+    g_free(value);
+    return text;
+}
+
+// A folder deep enough that a picture in it has a path longer than a plug-in reads.
+const std::string kDeep =
+    std::string(100, 'a') + "/" + std::string(100, 'b') + "/" + std::string(60, 'c');
+
+class SeedStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(folder.File("skin/icons"));
+        WriteSolidPng(folder.File("skin/back.png"), 4, 4, 0.2, 0.3, 0.4);
+        std::filesystem::create_directories(folder.File("skin/" + kDeep));
+        WriteSolidPng(folder.File("skin/" + kDeep + "/back.png"), 4, 4, 0.2, 0.3, 0.4);
+        Write(folder.File("skin/broken.png"), "not a picture");
+    }
+    std::string Defaults(const std::string& section) {
+        Write(defaults, "[Skin]\nFolder=skin\n[Sec]\n" + section);
+        return defaults;
+    }
+    SeedOutcome Seed(std::string& message) { return SeedNewStore(defaults, kInfo, store, message); }
+
+    TempFolder folder;
+    std::string defaults = folder.File("libp.defaults");
+    std::string store = folder.File("config/libp.ini");
+};
+
+TEST_F(SeedStore, ANewStoreTakesEveryValueWithTheSkinsPathsMadeAbsolute) {
+    Defaults("Back=back.png\nIcons=icons\nFormat=%town% \\xB0C\\n\\r%tod%\nMode=2\nStep=-14\n"
+             "At=6,28\nRect=1,2,3,4\nFont=DejaVu Sans,9,100,204,#FFFFFF,1,#000000\n");
+    std::string message;
+    ASSERT_EQ(Seed(message), SeedOutcome::Seeded) << message;
+    EXPECT_EQ(Value(store, "Back"), folder.File("skin/back.png"));
+    EXPECT_EQ(Value(store, "Icons"), folder.File("skin/icons"));
+    // Texts keep the store's own form, so they come back byte for byte.
+    EXPECT_EQ(Value(store, "Format"), "%town% \\xB0C\\n\\r%tod%");
+    EXPECT_EQ(Value(store, "Mode"), "2");
+    EXPECT_EQ(Value(store, "At"), "6,28");
+    EXPECT_EQ(Value(store, "Font"), "DejaVu Sans,9,100,204,#FFFFFF,1,#000000");
+    struct stat info {};
+    ASSERT_EQ(stat(store.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(SeedStore, AnEmptyStoreFileIsSeededAndAStoreInUseNeverChanges) {
+    Defaults("Step=3\n");
+    std::filesystem::create_directories(folder.File("config"));
+    std::string message;
+    Write(store, "");
+    EXPECT_EQ(Seed(message), SeedOutcome::Seeded);
+    EXPECT_EQ(Value(store, "Step"), "3");
+
+    for (const std::string before :
+         {"[Sec]\nStep=9\n", "[Other]\nKey=1\n", "garbage without group"}) {
+        Write(store, before);
+        EXPECT_EQ(Seed(message), SeedOutcome::StoreInUse) << before;
+        EXPECT_EQ(Read(store), before);
+    }
+}
+
+TEST_F(SeedStore, WithoutADefaultsFileNothingHappens) {
+    std::string message;
+    EXPECT_EQ(Seed(message), SeedOutcome::NoDefaults);
+    EXPECT_FALSE(std::filesystem::exists(store));
+}
+
+TEST_F(SeedStore, AWrongDefaultsFileSeedsNothingAndSaysWhat) {
+    struct Case {
+        std::string file; // whole defaults file
+        std::string said; // part of the message
+    };
+    const std::string skin = "[Skin]\nFolder=skin\n";
+    const Case cases[] = {
+        {"this is [not a key file\n", "not a key file"},
+        {skin + "[Sec]\nStep=1\n[Other]\nX=1\n", "unknown group [Other]"},
+        {skin, "no group [Sec]"},
+        {"[Skin]\nFolder=nowhere\n[Sec]\nStep=1\n", "skin folder"},
+        {"[Skin]\n[Sec]\nStep=1\n", "no Folder"},
+        {skin + "[Sec]\nBogus=1\n", "\"Bogus\" is not a setting"},
+        {skin + "[Sec]\nCaption=1\n", "\"Caption\" is not a setting"},
+        {skin + "[Sec]\nStep=ten\n", "Step is not a number"},
+        {skin + "[Sec]\nMode=3\n", "Mode is not a choice from 0 to 2"},
+        {skin + "[Sec]\nAt=6\n", "At is not a point"},
+        {skin + "[Sec]\nRect=1,2,3\n", "Rect is not a rectangle"},
+        {skin + "[Sec]\nFont=Sans,big\n", "Font is not a font"},
+        {skin + "[Sec]\nBack=missing.png\n", "missing or not a PNG"},
+        {skin + "[Sec]\nBack=broken.png\n", "missing or not a PNG"},
+        {skin + "[Sec]\nIcons=back.png\n", "does not exist"},
+        {skin + "[Sec]\nBack=" + kDeep + "/back.png\n", "longer than the 260 bytes"},
+    };
+    for (const Case& c : cases) {
+        Write(defaults, c.file);
+        std::string message;
+        EXPECT_EQ(Seed(message), SeedOutcome::Refused) << c.file;
+        EXPECT_NE(message.find(c.said), std::string::npos) << c.file << "\n" << message;
+        EXPECT_NE(message.find(defaults), std::string::npos) << message;
+        EXPECT_FALSE(std::filesystem::exists(store)) << c.file;
+    }
+}
+
+// The defaults files shipped beside the two plug-in builds suit their settings tables.
+TEST(ShippedDefaults, SeedAStoreOfEachPlugInBuild) {
+    for (const char* plugin : {NIMBORA_PLUGIN_EN, NIMBORA_PLUGIN_RU}) {
+        PluginLibrary library;
+        std::string error;
+        ASSERT_TRUE(library.open(plugin, error)) << error;
+        // Unloading the plug-in's libraries before the leak check at exit trips it up.
+        library.keep();
+        TempFolder folder;
+        const std::string store = folder.File("store.ini");
+        std::string message;
+        ASSERT_EQ(SeedNewStore(DefaultsPathFor(plugin), *library.getPluginInfo()(), store, message),
+                  SeedOutcome::Seeded)
+            << message;
+        EXPECT_TRUE(std::filesystem::exists(DecodeStoreText(Value(store, "BackPic", "Nimbora"))));
+        EXPECT_TRUE(std::filesystem::exists(DecodeStoreText(Value(store, "HintBAck", "Nimbora"))));
+        EXPECT_TRUE(std::filesystem::exists(DecodeStoreText(Value(store, "IconFolder", "Nimbora")) +
+                                            "/9s.png"));
+    }
+}
+
+// veskel run seeds the store of the plug-in it starts, once: the test plug-in, given the
+// default skin as its picture folder, draws the skin's background.
+TEST(SeedOnRun, TheFirstRunSeedsAndTheSecondLeavesTheStoreAlone) {
+    TempFolder folder;
+    const std::string plugin = folder.File("libtp.so");
+    std::filesystem::copy_file(TEST_PLUGIN, plugin);
+    Write(folder.File("libtp.defaults"),
+          "[Skin]\nFolder=" NIMBORA_SKIN_DIR "\n[TestPlugin]\nPictures=.\nGreeting=Hi\n");
+    Write(folder.File("script"), "snapshot 1 shot.png\nquit\n");
+    const std::string command = std::string(VESKEL_PROGRAM) + " run --offscreen --config-dir " +
+                                folder.File("config") + " --script " + folder.File("script") +
+                                " --snapshots " + folder.Path() + " " + plugin;
+    for (int run = 1; run <= 2; ++run) {
+        gchar* err = nullptr;
+        gint status = -1;
+        ASSERT_TRUE(g_spawn_command_line_sync(command.c_str(), nullptr, &err, &status, nullptr));
+        const std::string said = err ? err : "";
+        g_free(err);
+        EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << said;
+        EXPECT_EQ(said.find("a new store") != std::string::npos, run == 1) << said;
+    }
+    EXPECT_EQ(DecodeStoreText(Value(folder.File("config/libtp.ini"), "Pictures", "TestPlugin")),
+              NIMBORA_SKIN_DIR);
+    SurfacePtr shot(cairo_image_surface_create_from_png(folder.File("shot.png").c_str()));
+    SurfacePtr back(cairo_image_surface_create_from_png(NIMBORA_SKIN_DIR "/back.png"));
+    ASSERT_EQ(cairo_surface_status(shot.get()), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_width(shot.get()), cairo_image_surface_get_width(back.get()));
+    const Rgba seen = PixelAt(shot.get(), 100, 90);
+    const Rgba skin = PixelAt(back.get(), 100, 90);
+    EXPECT_EQ(std::tie(seen.r, seen.g, seen.b), std::tie(skin.r, skin.g, skin.b));
+}
+
+TEST(PluginLookup, ANameIsFoundInThePlugInFoldersAndAPathIsTakenAsItIs) {
+    TempFolder folder;
+    Write(folder.File("libdemo.so"), "");
+    g_setenv("VESKEL_PLUGIN_PATH", ("relative:" + folder.Path()).c_str(), TRUE);
+    std::string error;
+    EXPECT_EQ(FindPlugin("demo", error).value_or(""), folder.File("libdemo.so"));
+    EXPECT_EQ(FindPlugin("x/libdemo.so", error).value_or(""), "x/libdemo.so");
+    EXPECT_EQ(FindPlugin("libdemo.so", error).value_or(""), "libdemo.so");
+    EXPECT_FALSE(FindPlugin("other", error));
+    EXPECT_NE(error.find(folder.Path()), std::string::npos) << error;
+    EXPECT_NE(error.find(InstalledPluginFolder()), std::string::npos) << error;
+    g_unsetenv("VESKEL_PLUGIN_PATH");
+}
+
+TEST(SeedStorePaths, TheDefaultsFileSitsBesideThePlugIn) {
+    EXPECT_EQ(DefaultsPathFor("/p/libnimbora-en.so"), "/p/libnimbora-en.defaults");
+    EXPECT_EQ(DefaultsPathFor("plugin"), "plugin.defaults");
+}
+
+} // namespace
+} // namespace nimbora::test

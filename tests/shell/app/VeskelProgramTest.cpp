@@ -1,0 +1,487 @@
+// The veskel program end to end, with the test plug-ins: describe, run with a script, the
+// snapshots it writes, the store it keeps, and its errors.
+
+#include "shell/veskelex/CairoPtr.h"
+#include "tests/shell/veskelex/ShellTest.h"
+#include "tests/support/TempFolder.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+namespace nimbora::test {
+namespace {
+
+struct Outcome {
+    int status = -1; // exit status, or -1 when it did not exit normally
+    std::string out;
+    std::string err;
+};
+
+std::string Text(GBytes* bytes) {
+    if (!bytes) {
+        return {};
+    }
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    std::string text(data ? data : "", size);
+    g_bytes_unref(bytes);
+    return text;
+}
+
+// Owns a started veskel: ends it on every path out of a test, also after a failed
+// assertion, and ends it when it runs longer than a test may wait.
+class Child {
+public:
+    explicit Child(GSubprocess* process) : process_(process) {
+        watchdog_ = std::thread([this] {
+            std::unique_lock lock(mutex_);
+            if (!finished_.wait_for(lock, std::chrono::seconds(60), [this] { return done_; })) {
+                g_subprocess_force_exit(process_);
+            }
+        });
+    }
+    ~Child() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        finished_.notify_all();
+        watchdog_.join();
+        g_subprocess_force_exit(process_); // nothing happens to one that exited
+        g_subprocess_wait(process_, nullptr, nullptr);
+        g_object_unref(process_);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    GSubprocess* get() const { return process_; }
+
+private:
+    GSubprocess* process_;
+    std::mutex mutex_;
+    std::condition_variable finished_;
+    bool done_ = false;
+    std::thread watchdog_;
+};
+
+GSubprocess* Start(const std::vector<std::string>& args, GSubprocessFlags flags) {
+    std::vector<const char*> argv{VESKEL_PROGRAM};
+    for (const std::string& a : args) {
+        argv.push_back(a.c_str());
+    }
+    argv.push_back(nullptr);
+    GError* error = nullptr;
+    GSubprocess* process = g_subprocess_newv(argv.data(), flags, &error);
+    EXPECT_NE(process, nullptr) << (error ? error->message : "");
+    g_clear_error(&error);
+    return process;
+}
+
+Outcome Veskel(const std::vector<std::string>& args, const std::string& input = "") {
+    Outcome outcome;
+    GSubprocess* process =
+        Start(args, static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE |
+                                                  G_SUBPROCESS_FLAGS_STDOUT_PIPE |
+                                                  G_SUBPROCESS_FLAGS_STDERR_PIPE));
+    if (!process) {
+        return outcome;
+    }
+    const Child child(process);
+    GBytes* in = g_bytes_new(input.data(), input.size());
+    GBytes* out = nullptr;
+    GBytes* err = nullptr;
+    GError* error = nullptr;
+    EXPECT_TRUE(g_subprocess_communicate(process, in, nullptr, &out, &err, &error));
+    g_bytes_unref(in);
+    g_clear_error(&error);
+    outcome.out = Text(out);
+    outcome.err = Text(err);
+    g_subprocess_wait(process, nullptr, nullptr);
+    if (g_subprocess_get_if_exited(process)) {
+        outcome.status = g_subprocess_get_exit_status(process);
+    }
+    return outcome;
+}
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The output line that starts with `start`, or "".
+std::string LineStarting(const std::string& text, const std::string& start) {
+    std::size_t at = text.rfind("\n" + start);
+    at = text.starts_with(start) ? 0 : at == std::string::npos ? at : at + 1;
+    if (at == std::string::npos) {
+        return {};
+    }
+    return text.substr(at, text.find('\n', at) - at);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+constexpr std::size_t ScriptLineLimit() {
+    return 64 * 1024;
+}
+
+class VeskelProgram : public ::testing::Test {
+protected:
+    std::string Script(const std::string& lines) {
+        const std::string path = folder.File("script-" + std::to_string(++scripts) + ".txt");
+        std::ofstream(path) << lines;
+        return path;
+    }
+    Outcome RunScript(const std::string& lines) {
+        return Veskel({"run", "--offscreen", "--config-dir", folder.File("config"), "--script",
+                       Script(lines), "--snapshots", folder.File("snapshots"), TEST_PLUGIN});
+    }
+
+    TempFolder folder;
+    int scripts = 0;
+};
+
+TEST_F(VeskelProgram, DescribesAPlugInFromItsInfoAlone) {
+    const Outcome o = Veskel({"describe", TEST_PLUGIN});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(Has(o.out, "title: Veskel test plug-in\n"));
+    EXPECT_TRUE(Has(o.out, "description:\n  A plug-in for testing the shell.\n  It uses every "
+                           "service.\n"));
+    EXPECT_TRUE(Has(o.out, "section: TestPlugin\n"));
+    EXPECT_TRUE(Has(o.out, "settings: 10 rows\n"));
+    EXPECT_EQ(LineStarting(o.out, "  0"), "  0  Caption        section heading  Основные");
+    EXPECT_EQ(LineStarting(o.out, "  3"),
+              "  3  Mode           list             Mode  [0 Normal | 1 Locked | 2 Ghost]");
+    EXPECT_EQ(LineStarting(o.out, "  8"), "  8  Font           font             Шрифт");
+    // A plug-in without DoneModule can still be described.
+    EXPECT_EQ(Veskel({"describe", BROKEN_PLUGIN}).status, 0);
+}
+
+TEST_F(VeskelProgram, RefusesWhatIsNotAPlugInWithAClearMessage) {
+    const std::string garbage = folder.File("garbage.so");
+    std::ofstream(garbage) << "not a library at all";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"run", "--offscreen", "--config-dir", folder.File("c"), BROKEN_PLUGIN},
+         1,
+         "is not a Veskel plug-in: it does not export DoneModule"},
+        {{"run", "--offscreen", garbage}, 1, "cannot load"},
+        {{"describe", garbage}, 1, "cannot load"},
+        {{"describe", folder.File("missing.so")}, 1, "cannot load"},
+        {{"run", "--offscreen", "--script", folder.File("none.txt"), TEST_PLUGIN},
+         1,
+         "cannot read the script"},
+        {{"run", "--colour", TEST_PLUGIN}, 2, "unknown option --colour"},
+        {{"jump"}, 2, "unknown command"},
+        {{"run"}, 2, "no plug-in file"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = Veskel(c.args);
+        EXPECT_EQ(o.status, c.status) << c.args.back() << ": " << o.err;
+        EXPECT_TRUE(Has(o.err, c.message)) << o.err;
+    }
+}
+
+TEST_F(VeskelProgram, AScriptDrivesThePlugInAsAUserWould) {
+    const Outcome o = RunScript("clock 2024-01-15 08:00:30\n"
+                                "print\n"
+                                "move 1 20,20\n"
+                                "hover\n"
+                                "print\n"
+                                "leave\n"
+                                "rclick 1 30,30\n"
+                                "menu 1026\n"
+                                "wait\n"
+                                "advance 59000\n"
+                                "print\n"
+                                "dblclick 1 10,10\n"
+                                "rclick 1 30,30\n"
+                                "menu 1030\n"
+                                "msgbox 1\n"
+                                "drag 1 10,-5\n"
+                                "print\n"
+                                "quit\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::vector<std::string> expected = {
+        // Started: the main window shown, the hint window hidden below it.
+        "window 1 handle ",
+        " at 100,50 size 160x90 visible userflag 0 flags 0x9 (skinned,toolwindow) zorder 1 "
+        "transparent 0 hint[0] \"Town: Москва\\rTicks: 0\\rUpdates: 0\\r"
+        "UTC: 08:00\"",
+        " at 100,140 size 160x40 hidden userflag 0",
+        // Hovering shows it.
+        " at 100,140 size 160x40 visible userflag 1",
+        // The menu, its item in Windows-1251 shown as Cyrillic, and the refresh on a thread.
+        "menu of window 1 at 130,80: 1026 \"Обновить\" | 1027 \"Detail...\" | - | 1030 \"Error "
+        "box\" | 1025 \"Setup\" -> 1026",
+        // The timer fired once; the clock moved to 08:01.
+        "hint[0] \"Town: Москва\\rTicks: 1\\rUpdates: 1\\rUTC: 08:01\"",
+        "open \"http://nimbora.example/towns/27612.htm\"",
+        "-> 1030\nhost: before modal\nmsgbox \"Error\" \"Oops \\rsomething went wrong\" type "
+        "0x40030 -> 1\nhost: after modal\n",
+        // The drag moved both windows.
+        " at 110,45 size 160x90 visible",
+        " at 110,135 size 160x40",
+    };
+    std::size_t at = 0;
+    for (const std::string& part : expected) {
+        const std::size_t found = o.out.find(part, at);
+        ASSERT_NE(found, std::string::npos) << "missing, in order: " << part << "\n" << o.out;
+        at = found;
+    }
+
+    // The position was saved when the move ended, and the next run starts there.
+    const Outcome again = RunScript("print\n");
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(Has(again.out, " at 110,45 size 160x90 visible")) << again.out;
+}
+
+TEST_F(VeskelProgram, PrintListsEveryLayerAndTheTextsDrawnIntoIt) {
+    const Outcome o = RunScript("print\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    // In index order under their window; texts decoded from Windows-1251 (the font's
+    // charset 204) with the rectangle they were drawn in; a hint window named as such.
+    const std::vector<std::string> expected = {
+        "window 1 handle ",
+        "\nwindow 2 handle ",
+        "\nlayers of window 1:\n  layer 0 picture at 0,0 size 160x90 \"",
+        "\\\\back.png\"\n  layer 1 picture at 8,8 size 32x32 \"",
+        "\\\\0.png\"\n  layer 2 canvas at 0,0 size 160x90\n"
+        "    text in 44,8,156,80 \"Привет, мир!\\rМосква\"\n"
+        "layers of window 2 (a hint window: no window procedure):\n"
+        "  layer 0 picture at 0,0 size 160x40 \"",
+        "\\\\hint.png\"\n  layer 1 canvas at 0,0 size 160x40\n"
+        "    text in 6,4,154,36 \"Hint: four periods\"\n",
+    };
+    std::size_t at = 0;
+    for (const std::string& part : expected) {
+        const std::size_t found = o.out.find(part, at);
+        ASSERT_NE(found, std::string::npos) << "missing, in order: " << part << "\n" << o.out;
+        at = found;
+    }
+    // The window lines come first, one line each.
+    ASSERT_TRUE(o.out.starts_with("window 1 handle ")) << o.out;
+    const std::size_t second = o.out.find('\n') + 1;
+    const std::size_t third = o.out.find('\n', second) + 1;
+    EXPECT_EQ(o.out.compare(second, 16, "window 2 handle "), 0) << o.out;
+    EXPECT_EQ(o.out.compare(third, 19, "layers of window 1:"), 0) << o.out;
+}
+
+TEST_F(VeskelProgram, SnapshotsShowTheLayersAndTheText) {
+    const Outcome o = RunScript("snapshot 1 main.png\nmove 1 5,5\nhover\nsnapshot 2\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(Has(o.out, "snapshot of window 1: " + folder.File("snapshots") + "/main.png"));
+    SurfacePtr main(cairo_image_surface_create_from_png(folder.File("snapshots/main.png").c_str()));
+    ASSERT_EQ(cairo_surface_status(main.get()), CAIRO_STATUS_SUCCESS);
+    ASSERT_EQ(cairo_image_surface_get_width(main.get()), 160);
+    ASSERT_EQ(cairo_image_surface_get_height(main.get()), 90);
+
+    EXPECT_EQ(PixelAt(main.get(), 0, 0).a, 0); // the background's rounded corner
+    const Rgba back = PixelAt(main.get(), 150, 80);
+    EXPECT_EQ(back.a, 255);
+    EXPECT_EQ(back.r, 20);
+    EXPECT_EQ(back.g, 40);
+    EXPECT_EQ(back.b, 120);
+    const Rgba sun = PixelAt(main.get(), 24, 24); // the icon at 8,8
+    EXPECT_EQ(sun.r, 255);
+    EXPECT_EQ(sun.g, 200);
+    EXPECT_EQ(sun.b, 0);
+
+    // White text with its black shadow inside the text rectangle 44,8 to 156,80; none of it
+    // below the three lines or left of the rectangle.
+    const auto white = [](Rgba p) { return p.r > 200 && p.g > 200 && p.b > 200; };
+    const auto black = [](Rgba p) { return p.a == 255 && p.r < 30 && p.g < 30 && p.b < 30; };
+    EXPECT_GT(CountPixels(main.get(), {44, 8, 156, 40}, white), 100);
+    EXPECT_GT(CountPixels(main.get(), {44, 8, 156, 40}, black), 50);
+    EXPECT_EQ(CountPixels(main.get(), {0, 45, 160, 90}, white), 0);
+    EXPECT_EQ(CountPixels(main.get(), {0, 0, 43, 90}, white), 0);
+
+    SurfacePtr hint(
+        cairo_image_surface_create_from_png(folder.File("snapshots/window-2.png").c_str()));
+    ASSERT_EQ(cairo_surface_status(hint.get()), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(PixelAt(hint.get(), 150, 35).g, 80);
+    EXPECT_GT(CountPixels(hint.get(), {6, 4, 154, 36}, white), 30);
+}
+
+TEST_F(VeskelProgram, OpeningTheSettingsShowsTheStoredValuesAndTheStoreFile) {
+    {
+        std::filesystem::create_directories(folder.File("config"));
+        std::ofstream(folder.File("config/libtestplugin.ini"))
+            << "[TestPlugin]\nMode=1\nX=7\nTransparent=40\nIconXY=20,30\n";
+    }
+    const Outcome o = RunScript("print\nrclick 1 30,30\nmenu 1025\ndrag 1 5,5\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(Has(o.out, "window 1 handle ")) << o.out;
+    EXPECT_TRUE(Has(o.out, " at 7,50 size 160x90 visible userflag 0 flags 0x19 "
+                           "(skinned,toolwindow,locked) zorder 1 transparent 40"))
+        << o.out;
+    EXPECT_TRUE(Has(o.out, "host: open settings \"/libtestplugin\"\n"));
+    EXPECT_TRUE(Has(o.out, "store: " + folder.File("config") + "/libtestplugin.ini\n"));
+    EXPECT_EQ(LineStarting(o.out, "  3"),
+              "  3  Mode           list             Mode  [0 Normal | 1 Locked | 2 Ghost]  = 1 "
+              "\"Locked\"");
+    EXPECT_EQ(LineStarting(o.out, "  6"), "  6  IconXY         point            Icon  = 20,30");
+    EXPECT_EQ(LineStarting(o.out, "  5"), "  5  Y              number           Y  = (not stored)");
+    EXPECT_TRUE(Has(o.out, "window 1 is locked: it does not move"));
+}
+
+TEST_F(VeskelProgram, ScriptErrorsNameTheLine) {
+    struct Case {
+        std::string script;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"print\n\n# comment\nclik 1 2,3\n", "script line 4: unknown command \"clik\""},
+        {"click 7 1,1\n", "script line 1: no window 7"},
+        {"click 1 1\n", "script line 1: click needs a window number and a point X,Y"},
+        {"click 2 1,1\n", "script line 1: window 2 is hidden"},
+        {"menu 1026\n", "script line 1: no menu is open"},
+        {"rclick 1 5,5\nmenu 4242\n", "script line 2: the menu has no item 4242"},
+        {"msgbox 1\n", "script line 1: no message box is open"},
+        {"clock 2024-02-30 10:00\n", "script line 1: clock needs a UTC time"},
+        {"advance soon\n", "script line 1: advance needs milliseconds"},
+        {"snapshot 1 /proc/no/such/place.png\n", "script line 1: cannot write"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = RunScript(c.script);
+        EXPECT_EQ(o.status, 1) << c.script;
+        EXPECT_TRUE(Has(o.err, c.message)) << c.script << "\n" << o.err;
+    }
+}
+
+TEST_F(VeskelProgram, ReadsAScriptFromStandardInput) {
+    const Outcome o = Veskel(
+        {"run", "--offscreen", "--config-dir", folder.File("config"), "--script", "-", TEST_PLUGIN},
+        "print\nrclick 1 5,5\nmenu dismiss\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(Has(o.out, " at 100,50 size 160x90 visible"));
+    EXPECT_TRUE(Has(o.out, "-> dismissed"));
+}
+
+TEST_F(VeskelProgram, ATerminationSignalEndsARunCleanly) {
+    GSubprocess* process =
+        Start({"run", "--offscreen", "--config-dir", folder.File("config"), TEST_PLUGIN},
+              G_SUBPROCESS_FLAGS_STDERR_PIPE);
+    ASSERT_NE(process, nullptr);
+    const Child child(process);
+    // Wait for the line that says it runs, then end it.
+    // Open until the end: a veskel that writes to a closed pipe would die of SIGPIPE.
+    const std::unique_ptr<GDataInputStream, void (*)(gpointer)> errStream(
+        g_data_input_stream_new(g_subprocess_get_stderr_pipe(process)), g_object_unref);
+    GDataInputStream* err = errStream.get();
+    std::string seen;
+    for (int i = 0; i < 20 && !Has(seen, "runs; SIGINT or SIGTERM ends it"); ++i) {
+        gchar* line = g_data_input_stream_read_line(err, nullptr, nullptr, nullptr);
+        if (!line) {
+            break;
+        }
+        seen += line;
+        seen += "\n";
+        g_free(line);
+    }
+    ASSERT_TRUE(Has(seen, "runs; SIGINT or SIGTERM ends it")) << seen;
+    g_subprocess_send_signal(process, SIGTERM);
+    ASSERT_TRUE(g_subprocess_wait(process, nullptr, nullptr));
+    EXPECT_TRUE(g_subprocess_get_if_exited(process));
+    EXPECT_EQ(g_subprocess_get_exit_status(process), 0);
+}
+
+TEST_F(VeskelProgram, RefusesInputThatCouldNeverWork) {
+    // A plug-in file cut short: the loader would map segments that are not there.
+    const std::string whole = ReadFile(TEST_PLUGIN);
+    ASSERT_GT(whole.size(), 4096u);
+    const std::string cut = folder.File("cut.so");
+    std::ofstream(cut, std::ios::binary) << whole.substr(0, whole.size() / 2);
+    const std::string headless = folder.File("headless.so");
+    std::ofstream(headless, std::ios::binary) << whole.substr(0, 100);
+    // A store that is no file, and a script that is a folder.
+    const std::string storeFolder = folder.File("store-folder");
+    std::filesystem::create_directories(storeFolder + "/libtestplugin.ini");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"describe", cut}, "cannot load " + cut + ": cut short: its headers declare "},
+        {{"run", "--offscreen", cut}, "cut short"},
+        {{"describe", headless}, "the file has 100\n"},
+        {{"run", "--offscreen", "--script", folder.Path(), TEST_PLUGIN}, "is a folder"},
+        {{"run", "--offscreen", "--config-dir", storeFolder, "--script", Script("print\n"),
+          TEST_PLUGIN},
+         "the store " + storeFolder + "/libtestplugin.ini is not a file"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = Veskel(c.args);
+        EXPECT_EQ(o.status, 1) << c.args.back() << ": " << o.err;
+        EXPECT_TRUE(Has(o.err, c.message)) << o.err;
+        EXPECT_FALSE(Has(o.out, "window 1")) << o.out;
+    }
+}
+
+TEST_F(VeskelProgram, AScriptIsBoundedInItsLinesAndItsLength) {
+    const std::string longScript = folder.File("long.txt");
+    {
+        std::ofstream out(longScript);
+        const std::string comments(1024 * 1024, '\n');
+        for (int i = 0; i < 17; ++i) {
+            out << comments;
+        }
+    }
+    const struct {
+        std::string script;
+        const char* message;
+    } cases[] = {
+        {"/dev/zero", "script line 1 is longer than 65536 bytes"},
+        {Script("print\n" + std::string(70000, 'x') + "\n"),
+         "script line 2 is longer than 65536 bytes"},
+        {longScript, "the script is longer than 16777216 bytes"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = Veskel({"run", "--offscreen", "--config-dir", folder.File("config"),
+                                  "--script", c.script, TEST_PLUGIN});
+        EXPECT_EQ(o.status, 1) << c.script;
+        EXPECT_TRUE(Has(o.err, c.message)) << c.script << ": " << o.err;
+    }
+    // A line at the limit is still a line.
+    const Outcome atLimit = RunScript("# " + std::string(ScriptLineLimit() - 2, 'x') + "\nprint\n");
+    EXPECT_EQ(atLimit.status, 0) << atLimit.err;
+}
+
+TEST_F(VeskelProgram, AStoreThatDoesNotReadIsSetAsideWithOneMessage) {
+    const std::string store = folder.File("config/libtestplugin.ini");
+    std::filesystem::create_directories(folder.File("config"));
+    std::ofstream(store) << "[TestPlugin\nMode=1\n";
+    // Each move saves the position.
+    const Outcome o = RunScript("drag 1 5,5\ndrag 1 5,5\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::string message = "the store " + store +
+                                " could not be read; its settings started from their defaults, "
+                                "and the old file is kept as " +
+                                store + ".broken\n";
+    EXPECT_TRUE(Has(o.err, message)) << o.err;
+    EXPECT_EQ(o.err.find(message), o.err.rfind(message)) << o.err;
+    EXPECT_EQ(ReadFile(store + ".broken"), "[TestPlugin\nMode=1\n");
+    // The next run reads the new store and has nothing to say about it.
+    const Outcome again = RunScript("print\n");
+    EXPECT_FALSE(Has(again.err, "could not be read")) << again.err;
+}
+
+} // namespace
+} // namespace nimbora::test

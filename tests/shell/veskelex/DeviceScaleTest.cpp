@@ -1,0 +1,90 @@
+// A HiDPI screen: the window library makes canvases and composed images with the screen's
+// device pixels, so that text is drawn at its resolution, while the plug-in keeps working in
+// its own units.
+
+#include "host/VeskelEx.h"
+#include "tests/shell/veskelex/ShellTest.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace nimbora::test {
+namespace {
+
+// A screen of two device pixels per unit that keeps the last painted image.
+class ScaledScreen final : public Backend {
+public:
+    const char* name() const override { return "scaled"; }
+    void windowCreated(const WindowView&) override {}
+    void windowChanged(const WindowView&) override {}
+    void windowPainted(const WindowView&, cairo_surface_t* image) override {
+        painted.reset(cairo_surface_reference(image));
+    }
+    void windowDestroyed(HWND) override {}
+    void windowHints(HWND, const std::vector<HintView>&) override {}
+    UINT_PTR trackMenu(const MenuView&) override { return 0; }
+    int messageBox(HWND, const std::string&, const std::string&, UINT) override { return IDOK; }
+    bool openUrl(const std::string&) override { return false; }
+    int pixelsPerInch() const override { return 96; }
+    int deviceScale() const override { return 2; }
+
+    SurfacePtr painted;
+};
+
+class DeviceScale : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::thread([] {}).join(); // the thread sanitizer's own thread, before the baseline
+        auto screen = std::make_unique<ScaledScreen>();
+        screen_ = screen.get();
+        WindowSystem::Instance().start(std::move(screen), ClockMode::Manual);
+    }
+    void TearDown() override { WindowSystem::Instance().shutdown(); }
+
+    ScaledScreen* screen_ = nullptr;
+    TempFolder folder_;
+};
+
+TEST_F(DeviceScale, TextIsDrawnWithTheScreensPixelsAndSizesStayInUnits) {
+    const std::string back = folder_.File("back.png");
+    WriteSolidPng(back, 60, 20, 0, 0, 0.5);
+    VeskelWND* window = CreateVeskelWND(10, 10, 1, 1, VWF_STANDARD, nullptr, 1, 0);
+    ASSERT_NE(window, nullptr);
+    window->AddRef();
+    ASSERT_EQ(window->LoadPicture(back.c_str()), 0);
+    const std::int32_t canvas = window->InsertCanvas(1, 0, 0, 60, 20, kLayerBlend, kCanvasClear);
+    const RECT rect{0, 0, 60, 20};
+    window->DrawLayerText(canvas, "Oslo 4", &rect, nullptr, 0, 0xFFFFFF, 0, 0);
+    window->SetVisible(1);
+
+    RECT size{};
+    ASSERT_TRUE(window->GetLayerRect(canvas, &size));
+    EXPECT_EQ(size.right, 60);
+    EXPECT_EQ(size.bottom, 20);
+    RECT onScreen{};
+    ASSERT_TRUE(GetWindowRect(window->GetHandle(), &onScreen));
+    EXPECT_EQ(onScreen.right - onScreen.left, 60);
+
+    cairo_surface_t* image = screen_->painted.get();
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(cairo_image_surface_get_width(image), 120);
+    ASSERT_EQ(cairo_image_surface_get_height(image), 40);
+    // Text enlarged from one unit's pixel would leave every pair of device columns alike;
+    // drawn at the screen's resolution, many differ.
+    int differing = 0;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x + 1 < 120; x += 2) {
+            const Rgba a = PixelAt(image, x, y);
+            const Rgba b = PixelAt(image, x + 1, y);
+            differing += a.r != b.r || a.g != b.g || a.b != b.b;
+        }
+    }
+    EXPECT_GT(differing, 20);
+    // The background picture is enlarged, and stays its colour.
+    const Rgba corner = PixelAt(image, 119, 39);
+    EXPECT_EQ(corner.b, 128);
+    DestroyWindow(window->GetHandle());
+}
+
+} // namespace
+} // namespace nimbora::test

@@ -1,0 +1,300 @@
+// Mouse input, popup menus and hover and leave tracking.
+
+#include "host/SystemServices.h"
+#include "host/VeskelEx.h"
+#include "tests/shell/veskelex/ShellTest.h"
+
+#include <vector>
+
+namespace nimbora::test {
+namespace {
+
+struct Got {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    RECT rect; // the window's rectangle when the message arrived
+};
+std::vector<Got> got;
+UINT menuFlags = 0;
+BOOL menuResult = -1;
+
+// Acts as the forecast window does: tracking on move, a menu on the right button.
+LRESULT VESKEL_STDCALL Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    got.push_back({window, message, wParam, lParam, rect});
+    if (message == WM_MOUSEMOVE) {
+        TRACKMOUSEEVENT request{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, window,
+                                HOVER_DEFAULT};
+        EXPECT_TRUE(TrackMouseEvent(&request));
+    }
+    if (message == WM_RBUTTONDOWN) {
+        HMENU menu = CreatePopupMenu();
+        AppendMenuA(menu, MF_STRING, 1026, "Update");
+        AppendMenuA(menu, MF_STRING, 1027, "Detail...");
+        AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuA(menu, MF_STRING, 1025, "Setup");
+        AppendMenuA(menu, MF_STRING | 0x0001, 1030, "Greyed");
+        POINT at{};
+        GetCursorPos(&at);
+        menuResult = TrackPopupMenu(menu, menuFlags, at.x, at.y, 0, window, nullptr);
+        EXPECT_TRUE(DestroyMenu(menu));
+    }
+    return 0;
+}
+
+class Input : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        got.clear();
+        menuFlags = 0;
+        menuResult = -1;
+        const std::string back = folder().File("back.png");
+        WriteSolidPng(back, 80, 40, 0, 0, 1);
+        main = Make(100, 200, VWF_STANDARD, back);
+    }
+
+    HWND Make(int x, int y, std::uint32_t flags, const std::string& back) {
+        VeskelWND* w = CreateVeskelWND(x, y, 0, 1, flags, &Proc, 0, 0);
+        w->LoadPicture(back.c_str());
+        w->SetVisible(1);
+        return w->GetHandle();
+    }
+
+    std::vector<UINT> Messages() {
+        std::vector<UINT> out;
+        for (const Got& g : got) {
+            out.push_back(g.message);
+        }
+        return out;
+    }
+    int Count(UINT message) {
+        int n = 0;
+        for (const Got& g : got) {
+            n += g.message == message;
+        }
+        return n;
+    }
+
+    InputRouter& input() { return system().input(); }
+    HWND main = nullptr;
+};
+
+TEST_F(Input, ClicksArriveInTheOrderAUserMakesThem) {
+    EXPECT_EQ(input().click(main, {10, 5}), InputResult::Delivered);
+    system().drain();
+    EXPECT_EQ(Messages(), (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+    EXPECT_EQ(got[1].lParam, (5 << 16) | 10);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    EXPECT_EQ(cursor.x, 110);
+    EXPECT_EQ(cursor.y, 205);
+
+    got.clear();
+    input().doubleClick(main, {10, 5}); // no move: the cursor is there already
+    system().drain();
+    EXPECT_EQ(Messages(),
+              (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
+}
+
+TEST_F(Input, TheChosenMenuItemReachesTheOwnerAsACommand) {
+    backend().queueMenuAnswer(1025);
+    EXPECT_EQ(input().rightClick(main, {30, 20}), InputResult::Delivered);
+    system().drain();
+    EXPECT_EQ(menuResult, 1);
+    ASSERT_EQ(Count(WM_COMMAND), 1);
+    const std::vector<UINT> all = Messages();
+    EXPECT_EQ(all.back(), static_cast<UINT>(WM_COMMAND)); // after the menu has closed
+    EXPECT_EQ(got.back().wParam & 0xFFFF, 1025u);
+
+    ASSERT_EQ(backend().menus().size(), 1u);
+    const MenuRecord& record = backend().menus()[0];
+    EXPECT_EQ(record.chosen, 1025u);
+    EXPECT_EQ(record.menu.owner, main);
+    EXPECT_EQ(record.menu.at.x, 130);
+    EXPECT_EQ(record.menu.at.y, 220);
+    ASSERT_EQ(record.menu.items.size(), 5u);
+    EXPECT_EQ(record.menu.items[1].text, "Detail...");
+    EXPECT_TRUE(record.menu.items[2].separator);
+    EXPECT_FALSE(record.menu.items[4].enabled);
+    EXPECT_EQ(system().menus().size(), 0u); // destroyed
+}
+
+TEST_F(Input, ADismissedMenuOrAnItemThatCannotBeChosenSendsNothing) {
+    for (UINT_PTR answer : {UINT_PTR{0}, UINT_PTR{9999}, UINT_PTR{1030}}) {
+        got.clear();
+        backend().queueMenuAnswer(answer);
+        input().rightClick(main, {30, 20});
+        system().drain();
+        EXPECT_EQ(Count(WM_COMMAND), 0) << answer;
+        EXPECT_EQ(backend().menus().back().chosen, 0u) << answer;
+    }
+    // Without a queued answer the menu is dismissed.
+    input().rightClick(main, {30, 20});
+    system().drain();
+    EXPECT_EQ(Count(WM_COMMAND), 0);
+}
+
+TEST_F(Input, ReturnCommandGivesTheIdInsteadOfAMessage) {
+    menuFlags = TPM_RETURNCMD;
+    backend().queueMenuAnswer(1026);
+    input().rightClick(main, {30, 20});
+    system().drain();
+    EXPECT_EQ(menuResult, 1026);
+    EXPECT_EQ(Count(WM_COMMAND), 0);
+    EXPECT_FALSE(TrackPopupMenu(reinterpret_cast<HMENU>(0x5), 0, 0, 0, 0, main, nullptr));
+}
+
+TEST_F(Input, HoverComesAfterTheCursorRestsAndLeaveWhenItGoes) {
+    input().moveTo(main, {10, 10});
+    system().drain(); // the procedure asks for hover and leave
+    system().advance(kHoverTimeMilliseconds - 1);
+    EXPECT_EQ(Count(WM_MOUSEHOVER), 0);
+    input().moveTo(main, {11, 10}); // moving starts the wait again
+    system().drain();
+    system().advance(kHoverTimeMilliseconds - 1);
+    EXPECT_EQ(Count(WM_MOUSEHOVER), 0);
+    system().advance(1);
+    ASSERT_EQ(Count(WM_MOUSEHOVER), 1);
+    EXPECT_EQ(got.back().lParam, (10 << 16) | 11);
+    system().advance(5000);
+    EXPECT_EQ(Count(WM_MOUSEHOVER), 1); // once per request
+
+    input().leave();
+    system().drain();
+    EXPECT_EQ(Count(WM_MOUSELEAVE), 1);
+    input().leave();
+    system().drain();
+    EXPECT_EQ(Count(WM_MOUSELEAVE), 1);
+}
+
+TEST_F(Input, MovingToAnotherWindowLeavesTheFirst) {
+    const std::string back = folder().File("back.png");
+    const HWND second = Make(300, 200, VWF_STANDARD, back);
+    input().moveTo(main, {10, 10});
+    system().drain();
+    input().moveTo(second, {10, 10});
+    system().drain();
+    ASSERT_EQ(Count(WM_MOUSELEAVE), 1);
+    for (const Got& g : got) {
+        if (g.message == WM_MOUSELEAVE) {
+            EXPECT_EQ(g.window, main);
+        }
+    }
+    system().advance(kHoverTimeMilliseconds);
+    ASSERT_EQ(Count(WM_MOUSEHOVER), 1);
+    EXPECT_EQ(got.back().window, second);
+}
+
+TEST_F(Input, TrackingAWindowTheCursorIsNotOverLeavesAtOnce) {
+    TRACKMOUSEEVENT request{sizeof(TRACKMOUSEEVENT), TME_LEAVE, main, HOVER_DEFAULT};
+    EXPECT_TRUE(TrackMouseEvent(&request));
+    system().drain();
+    EXPECT_EQ(Count(WM_MOUSELEAVE), 1);
+    request.cbSize = 12;
+    EXPECT_FALSE(TrackMouseEvent(&request));
+    request.cbSize = 16; // the size the documentation gives for 32-bit targets
+    EXPECT_TRUE(TrackMouseEvent(&request));
+    EXPECT_FALSE(TrackMouseEvent(nullptr));
+}
+
+TEST_F(Input, ADragMovesTheWindowAndEndsTheMove) {
+    input().moveTo(main, {5, 6});
+    system().drain();
+    got.clear();
+    EXPECT_EQ(input().drag(main, 10, -5), InputResult::Delivered);
+    system().drain();
+    EXPECT_EQ(Messages(), (std::vector<UINT>{WM_LBUTTONDOWN, WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}));
+    EXPECT_EQ(got[1].rect.left, 100); // moved between entering and ending the move
+    EXPECT_EQ(got[2].rect.left, 110);
+    EXPECT_EQ(got[2].rect.top, 195);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    EXPECT_EQ(cursor.x, 115); // held at the same point of the window
+    EXPECT_EQ(cursor.y, 201);
+}
+
+TEST_F(Input, LockedGhostAndHiddenWindowsTakeNoInput) {
+    const std::string back = folder().File("back.png");
+    const HWND locked = Make(0, 0, VWF_STANDARD | VWF_LOCKED, back);
+    const HWND ghost = Make(0, 100, VWF_STANDARD | VWF_GHOST, back);
+    VeskelWND* hidden = CreateVeskelWND(0, 0, 0, 1, VWF_STANDARD, &Proc, 0, 0);
+
+    EXPECT_EQ(input().drag(locked, 10, 10), InputResult::Locked);
+    EXPECT_EQ(input().click(ghost, {1, 1}), InputResult::PassedThrough);
+    EXPECT_EQ(input().drag(ghost, 1, 1), InputResult::PassedThrough);
+    EXPECT_EQ(input().click(hidden->GetHandle(), {1, 1}), InputResult::Hidden);
+    EXPECT_EQ(input().click(reinterpret_cast<HWND>(0x99), {1, 1}), InputResult::NoWindow);
+    system().drain();
+    EXPECT_TRUE(got.empty());
+    RECT rect{};
+    GetWindowRect(locked, &rect);
+    EXPECT_EQ(rect.left, 0);
+    // A locked window still takes clicks.
+    EXPECT_EQ(input().click(locked, {1, 1}), InputResult::Delivered);
+}
+
+// A desktop reports presses, motions and releases: the move starts once the pointer has gone
+// the drag threshold, follows it without mouse moves, and ends once at the release.
+TEST_F(Input, ADesktopDragStartsPastTheThresholdAndEndsOnce) {
+    InputRouter& router = input();
+    router.buttonDown(main, {110, 210}, MouseButton::Left, false);
+    router.pointerMoved(main, {110 + kDragThreshold - 1, 210});
+    system().drain();
+    EXPECT_EQ(Messages(), (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_MOUSEMOVE}));
+    got.clear();
+    for (int step = 1; step <= 4; ++step) {
+        router.pointerMoved(main, {110 + 5 * step, 210 + 3 * step});
+    }
+    EXPECT_TRUE(router.moving());
+    router.buttonUp(main, {130, 222}, MouseButton::Left);
+    system().drain();
+    EXPECT_EQ(Messages(), (std::vector<UINT>{WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}));
+    RECT rect{};
+    GetWindowRect(main, &rect);
+    EXPECT_EQ(rect.left, 120); // the pressed point of the window stays under the pointer
+    EXPECT_EQ(rect.top, 212);
+    EXPECT_FALSE(router.moving());
+
+    // A press and a release in place, and the second press of a double-click.
+    got.clear();
+    router.buttonDown(main, {130, 222}, MouseButton::Left, false);
+    router.buttonUp(main, {130, 222}, MouseButton::Left);
+    router.buttonDown(main, {130, 222}, MouseButton::Left, true);
+    router.buttonUp(main, {130, 222}, MouseButton::Left);
+    system().drain();
+    EXPECT_EQ(Messages(),
+              (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
+    EXPECT_EQ(got[0].lParam, PointParam({10, 10}));
+}
+
+TEST_F(Input, HideOnMouseOverVeilsTheWindowUntilTheCursorLeavesItsRectangle) {
+    const std::string back = folder().File("back.png");
+    const HWND shy = Make(300, 0, VWF_STANDARD | VWF_HIDEONHOVER, back);
+    InputRouter& router = input();
+    EXPECT_EQ(router.pointerMoved(shy, {310, 10}), InputResult::Veiled);
+    ASSERT_TRUE(backend().window(shy));
+    EXPECT_TRUE(backend().window(shy)->veiled);
+    EXPECT_EQ(router.click(shy, {5, 5}), InputResult::Veiled);
+    router.pointerAt({379, 39}); // its last pixel
+    EXPECT_TRUE(backend().window(shy)->veiled);
+    router.pointerAt({380, 39});
+    EXPECT_FALSE(backend().window(shy)->veiled);
+    // Over another window, and off every window, the veil goes too.
+    router.moveTo(shy, {1, 1});
+    router.moveTo(main, {1, 1});
+    EXPECT_FALSE(backend().window(shy)->veiled);
+    router.moveTo(shy, {1, 1});
+    router.leave();
+    EXPECT_FALSE(backend().window(shy)->veiled);
+    system().drain();
+    for (const Got& g : got) {
+        EXPECT_NE(g.window, shy) << g.message;
+    }
+}
+
+} // namespace
+} // namespace nimbora::test

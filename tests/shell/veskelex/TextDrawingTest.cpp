@@ -1,0 +1,201 @@
+// Text drawn into a layer: its rectangle, line breaks, colours, effects, code pages and fonts.
+
+#include "host/SystemServices.h"
+#include "host/VeskelEx.h"
+#include "host/VeskelSDK.h"
+#include "tests/shell/veskelex/ShellTest.h"
+
+#include <cstring>
+
+namespace nimbora::test {
+namespace {
+
+constexpr std::uint32_t kBlack = 0x000000;
+constexpr std::uint32_t kRed = 0x0000FF; // colours are 0x00BBGGRR
+constexpr std::uint32_t kGreen = 0x00FF00;
+constexpr std::uint32_t kBlue = 0xFF0000;
+
+bool Ink(Rgba p) {
+    return p.r + p.g + p.b < 600;
+}
+bool Reddish(Rgba p) {
+    return p.r > 150 && p.g < 100 && p.b < 100;
+}
+bool Greenish(Rgba p) {
+    return p.g > 150 && p.r < 100 && p.b < 100;
+}
+bool Bluish(Rgba p) {
+    return p.b > 150 && p.r < 100 && p.g < 100;
+}
+
+class TextDrawing : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        const std::string back = folder().File("white.png");
+        WriteSolidPng(back, 240, 120, 1, 1, 1);
+        window = CreateVeskelWND(0, 0, 0, 1, VWF_STANDARD, nullptr, 0, 0);
+        ASSERT_EQ(window->LoadPicture(back.c_str()), 0);
+        font = Font(-20, 400, 204);
+    }
+    void TearDown() override {
+        for (HFONT f : fonts) {
+            DeleteObject(f);
+        }
+        ShellTest::TearDown();
+    }
+
+    HFONT Font(int height, int weight, DWORD charSet, DWORD italic = 0, DWORD underline = 0) {
+        HFONT f = CreateFontA(height, 0, 0, 0, weight, italic, underline, 0, charSet, 0, 0, 0, 0,
+                              "DejaVu Sans");
+        fonts.push_back(f);
+        return f;
+    }
+
+    // The window's image after drawing the text into a fresh canvas over the background.
+    SurfacePtr Draw(const char* text, RECT rect, HFONT with, std::uint32_t color = kBlack,
+                    int effect = 0, std::uint32_t effectColor = 0, RECT canvas = {0, 0, 240, 120}) {
+        window->DeleteLayer(1);
+        const int layer = window->InsertCanvas(1, canvas.left, canvas.top, canvas.right,
+                                               canvas.bottom, kLayerBlend, kCanvasClear);
+        window->DrawLayerText(layer, text, &rect, with, 0, color, effect, effectColor);
+        window->Redraw();
+        cairo_surface_t* image = backend().image(window->GetHandle());
+        SurfacePtr copy = NewImage(240, 120);
+        CairoPtr cr(cairo_create(copy.get()));
+        cairo_set_source_surface(cr.get(), image, 0, 0);
+        cairo_paint(cr.get());
+        return copy;
+    }
+
+    static bool Same(cairo_surface_t* a, cairo_surface_t* b) {
+        cairo_surface_flush(a);
+        cairo_surface_flush(b);
+        return std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b),
+                           static_cast<std::size_t>(cairo_image_surface_get_stride(a)) *
+                               cairo_image_surface_get_height(a)) == 0;
+    }
+
+    // Rows of the image that hold ink: the first and one past the last.
+    static std::pair<int, int> InkRows(cairo_surface_t* image) {
+        int first = -1;
+        int last = -1;
+        for (int y = 0; y < 120; ++y) {
+            if (CountPixels(image, {0, y, 240, y + 1}, Ink) > 0) {
+                if (first < 0) {
+                    first = y;
+                }
+                last = y + 1;
+            }
+        }
+        return {first, last};
+    }
+
+    static int InkOutside(cairo_surface_t* image, RECT r) {
+        return CountPixels(image, {0, 0, 240, r.top}, Ink) +
+               CountPixels(image, {0, r.bottom, 240, 120}, Ink) +
+               CountPixels(image, {0, r.top, r.left, r.bottom}, Ink) +
+               CountPixels(image, {r.right, r.top, 240, r.bottom}, Ink);
+    }
+
+    VeskelWND* window = nullptr;
+    HFONT font = nullptr;
+    std::vector<HFONT> fonts;
+};
+
+TEST_F(TextDrawing, StaysInsideItsRectangle) {
+    const RECT rect{20, 20, 120, 50};
+    const SurfacePtr image =
+        Draw("Rain and wind all week long, rain and wind all week long", rect, font);
+    EXPECT_GT(CountPixels(image.get(), rect, Ink), 100);
+    EXPECT_EQ(InkOutside(image.get(), rect), 0);
+}
+
+TEST_F(TextDrawing, TakesItsRectangleInWindowCoordinates) {
+    const RECT rect{60, 50, 140, 80};
+    const SurfacePtr image = Draw("Wind", rect, font, kBlack, 0, 0, {50, 40, 100, 50});
+    EXPECT_GT(CountPixels(image.get(), rect, Ink), 50);
+    EXPECT_EQ(InkOutside(image.get(), rect), 0);
+}
+
+TEST_F(TextDrawing, ACarriageReturnBreaksTheLine) {
+    const RECT rect{10, 10, 230, 115};
+    const auto one = InkRows(Draw("Ab Ab", rect, font).get());
+    const SurfacePtr broken = Draw("Ab\rAb", rect, font);
+    const auto two = InkRows(broken.get());
+    EXPECT_EQ(one.first, two.first);
+    EXPECT_GE(two.second - one.second, 15); // a second line below the first
+    EXPECT_TRUE(Same(broken.get(), Draw("Ab\r\nAb", rect, font).get()));
+}
+
+TEST_F(TextDrawing, DrawsInTheColourAndTheEffectInItsColour) {
+    const RECT rect{10, 10, 230, 110};
+    const char* text = "Effect";
+    const SurfacePtr plain = Draw(text, rect, font, kBlue, teNone, kRed);
+    EXPECT_GT(CountPixels(plain.get(), rect, Bluish), 30);
+    EXPECT_EQ(CountPixels(plain.get(), rect, Reddish), 0);
+
+    const SurfacePtr shadow = Draw(text, rect, font, kBlue, teShadow, kRed);
+    EXPECT_GT(CountPixels(shadow.get(), rect, Bluish), 30);
+    EXPECT_GT(CountPixels(shadow.get(), rect, Reddish), 10);
+
+    const SurfacePtr outline = Draw(text, rect, font, kBlue, teOutline, kGreen);
+    EXPECT_GT(CountPixels(outline.get(), rect, Bluish), 10);
+    EXPECT_GT(CountPixels(outline.get(), rect, Greenish), 30);
+
+    // An unknown effect draws the text alone.
+    EXPECT_TRUE(Same(Draw(text, rect, font, kBlue, 9, kRed).get(), plain.get()));
+}
+
+TEST_F(TextDrawing, DecodesBytesWithTheCodePageOfTheFont) {
+    const RECT rect{10, 10, 230, 110};
+    const char* cp1251 = "\xCF\xF0\xE8\xE2\xE5\xF2"; // "Привет"
+    const SurfacePtr cyrillic = Draw(cp1251, rect, Font(-20, 400, 204));
+    const SurfacePtr western = Draw(cp1251, rect, Font(-20, 400, 0));
+    const SurfacePtr utf8 = Draw("Привет", rect, Font(-20, 400, 0));
+    const SurfacePtr shellDefault = Draw(cp1251, rect, Font(-20, 400, 1));
+    EXPECT_TRUE(Same(cyrillic.get(), utf8.get()));
+    EXPECT_TRUE(Same(cyrillic.get(), shellDefault.get()));
+    EXPECT_FALSE(Same(cyrillic.get(), western.get()));
+    EXPECT_TRUE(Same(western.get(), Draw("Ïðèâåò", rect, Font(-20, 400, 204)).get()));
+    // UTF-8 bytes read as Windows-1251 would be "РџСЂРёРІРµС‚"; they are not.
+    EXPECT_FALSE(Same(utf8.get(), Draw("РџСЂРёРІРµС‚", rect, Font(-20, 400, 0)).get()));
+}
+
+TEST_F(TextDrawing, KeepsAUtf8TownNameInACodePageTemplate) {
+    const RECT rect{10, 10, 230, 110};
+    const SurfacePtr mixed = Draw("\xC3\xEE\xF0\xEE\xE4: Москва", rect, font);
+    EXPECT_TRUE(Same(mixed.get(), Draw("Город: Москва", rect, font).get()));
+}
+
+TEST_F(TextDrawing, FollowsTheFontsSizeWeightAndStyle) {
+    const RECT rect{10, 10, 230, 110};
+    const auto ink = [&](HFONT f) {
+        return CountPixels(Draw("Weather", rect, f).get(), rect, Ink);
+    };
+    const int regular = ink(Font(-20, 400, 0));
+    EXPECT_GT(ink(Font(-30, 400, 0)), regular * 3 / 2);
+    EXPECT_GT(ink(Font(-20, 700, 0)), regular * 11 / 10);
+    EXPECT_GT(ink(Font(-20, 400, 0, 0, 1)), regular); // underline
+    EXPECT_FALSE(Same(Draw("Weather", rect, Font(-20, 400, 0, 1)).get(),
+                      Draw("Weather", rect, Font(-20, 400, 0)).get()));
+}
+
+TEST_F(TextDrawing, HugeTextsAndUnknownFontsGiveANeutralResult) {
+    const RECT rect{10, 10, 230, 110};
+    const std::string huge(2 * 1024 * 1024, 'w');
+    const SurfacePtr image = Draw(huge.c_str(), rect, font);
+    EXPECT_GT(CountPixels(image.get(), rect, Ink), 100);
+    EXPECT_EQ(InkOutside(image.get(), rect), 0);
+
+    for (HFONT unknown : {static_cast<HFONT>(nullptr), reinterpret_cast<HFONT>(0x1234)}) {
+        EXPECT_GT(CountPixels(Draw("Any", rect, unknown).get(), rect, Ink), 10);
+    }
+    // Empty and inverted rectangles draw nothing.
+    for (const RECT r : {RECT{50, 50, 50, 90}, RECT{90, 90, 10, 10}}) {
+        EXPECT_EQ(CountPixels(Draw("Any", r, font).get(), {0, 0, 240, 120}, Ink), 0);
+    }
+}
+
+} // namespace
+} // namespace nimbora::test
