@@ -1,6 +1,6 @@
 #include "shell/veskelex/SkinnedWindow.h"
 
-#include "shell/veskelex/Picture.h"
+#include "shell/veskelex/PictureCache.h"
 #include "shell/veskelex/TextCodec.h"
 #include "shell/veskelex/TextRenderer.h"
 #include "shell/veskelex/WindowSystem.h"
@@ -19,7 +19,7 @@ Layer PictureLayer(int x, int y, const char* path) {
     Layer layer;
     layer.x = x;
     layer.y = y;
-    layer.image = LoadPng(path);
+    layer.image = WindowSystem::get().pictures().load(path);
     layer.source = path ? path : "";
     return layer;
 }
@@ -171,6 +171,7 @@ void VESKEL_STDCALL SkinnedWindow::DrawLayerText(std::int32_t index, const char*
     const RECT inLayer{rect->left - layer->x, rect->top - layer->y, rect->right - layer->x,
                        rect->bottom - layer->y};
     const std::string_view bytes(text, strnlen(text, kMaxTextBytes));
+    layer->image = Writable(std::move(layer->image)); // a picture may be shared
     DrawText(layer->image.get(), bytes, inLayer, style);
     cairo_surface_mark_dirty(layer->image.get());
     if (layer->texts.size() == kMaxDrawnTexts) {
