@@ -111,12 +111,13 @@ int RunShowCommand(const std::vector<std::string>& args) {
     if (!options) {
         return kExitUsage;
     }
-    DownloadParams.ProxyAddress = options->proxy;
-    DownloadParams.ProxyUserName = options->proxyUser;
+    TDownloadParams params;
+    params.ProxyAddress = options->proxy;
+    params.ProxyUserName = options->proxyUser;
     const char* password = std::getenv(kPasswordVariable);
-    DownloadParams.ProxyPassword = password != nullptr ? password : "";
+    params.ProxyPassword = password != nullptr ? password : "";
 
-    const TForecastText feed = LoadForecastXML(options->townId);
+    const TForecastText feed = LoadForecastXML(options->townId, params);
     if (!feed.CacheProblem.empty()) {
         // The new forecast is shown all the same; the next run without network will not
         // have it.

@@ -1,8 +1,7 @@
 #pragma once
 // The nimbora command's show: a town's forecast, loaded as the plug-in loads it.
 //
-// Threads: the command's one thread. It sets the process-wide DownloadParams before it
-// downloads, so no other download may run in the process meanwhile.
+// Threads: any one thread; it downloads with its own parameters.
 
 #include <string>
 #include <vector>

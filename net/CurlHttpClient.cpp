@@ -93,7 +93,7 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* use
 }
 
 // Runs the transfer on a private multi handle so that a cancel can wake its wait at once.
-CURLcode Perform(CURL* easy) {
+CURLcode Perform(CURL* easy, TDownloadCancel* cancel) {
     CURLM* multi = curl_multi_init();
     if (multi == nullptr) {
         return CURLE_OUT_OF_MEMORY;
@@ -101,9 +101,9 @@ CURLcode Perform(CURL* easy) {
     CURLcode result = CURLE_FAILED_INIT;
     if (curl_multi_add_handle(multi, easy) == CURLM_OK) {
         {
-            TCancelWaker waker([multi] { curl_multi_wakeup(multi); });
+            TCancelWaker waker(cancel, [multi] { curl_multi_wakeup(multi); });
             for (;;) {
-                if (DownloadsCancelled()) {
+                if (cancel != nullptr && cancel->Cancelled()) {
                     result = CURLE_ABORTED_BY_CALLBACK;
                     break;
                 }
@@ -145,7 +145,8 @@ void SetDefaultTransferLimits(const TTransferLimits& limits) {
     defaultLimits = limits;
 }
 
-CurlHttpClient::CurlHttpClient() : limits_(DefaultTransferLimits()) {}
+CurlHttpClient::CurlHttpClient(TDownloadCancel* cancel)
+    : limits_(DefaultTransferLimits()), cancel_(cancel) {}
 
 THttpHandle CurlHttpClient::OpenInternet(const std::string& /*agent*/, bool useProxy,
                                          const std::string& proxy, const std::string& bypass) {
@@ -232,7 +233,7 @@ bool CurlHttpClient::AddHeader(THttpHandle handle, std::string_view line) {
 bool CurlHttpClient::Send(THttpHandle handle) {
     Request* request = As<Request>(handle, Kind::Request);
     lastStatus_ = 0;
-    if (request == nullptr || request->sent || DownloadsCancelled()) {
+    if (request == nullptr || request->sent || (cancel_ != nullptr && cancel_->Cancelled())) {
         return false;
     }
     CURL* easy = request->easy;
@@ -272,7 +273,7 @@ bool CurlHttpClient::Send(THttpHandle handle) {
         curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
     }
 
-    const CURLcode result = Perform(easy);
+    const CURLcode result = Perform(easy, cancel_);
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     curl_off_t length = -1;

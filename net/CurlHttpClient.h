@@ -2,6 +2,7 @@
 // The HTTP-client operations on libcurl. Send performs the whole transfer into memory; the
 // body's reads then serve from there.
 
+#include "net/DownloadCancel.h"
 #include "net/HttpClient.h"
 
 #include <cstdint>
@@ -27,11 +28,13 @@ TTransferLimits DefaultTransferLimits();
 void SetDefaultTransferLimits(const TTransferLimits& limits);
 
 // Handles of one client may be used on one thread at a time; separate clients share nothing
-// but the cancellation of DownloadCancel.h.
+// but a cancel switch (net/DownloadCancel.h) when they are given the same one.
 class CurlHttpClient final : public IHttpClient {
 public:
-    CurlHttpClient();
-    explicit CurlHttpClient(const TTransferLimits& limits) : limits_(limits) {}
+    // With the default limits; `cancel`, when given, stops the client's transfers.
+    explicit CurlHttpClient(TDownloadCancel* cancel = nullptr);
+    explicit CurlHttpClient(const TTransferLimits& limits, TDownloadCancel* cancel = nullptr)
+        : limits_(limits), cancel_(cancel) {}
 
     THttpHandle OpenInternet(const std::string& agent, bool useProxy, const std::string& proxy,
                              const std::string& bypass) override;
@@ -55,6 +58,7 @@ public:
 
 private:
     TTransferLimits limits_;
+    TDownloadCancel* cancel_ = nullptr;
     long lastStatus_ = 0;
 };
 

@@ -1,9 +1,9 @@
 #pragma once
-// What one download fetches and through which proxy, and the module's shared instance.
+// What one download fetches and through which proxy.
 //
-// Threads: DownloadParams is written while no download runs (by ReadOptions when the module
-// starts, on the user-interface thread, or by the nimbora command's show), then only read,
-// also by refresh threads, each of which copies it.
+// Threads: a plain record. The module's instance (DownloadParams of settings/ModuleState.h)
+// is written when the module starts and only read afterwards; every download works on its
+// own copy.
 
 #include <cstdint>
 #include <string>
@@ -21,9 +21,5 @@ struct TDownloadParams {
     std::int32_t StartOffset = 0; // position in the body at which reading starts
     std::uint32_t ByteCount = 0;  // body bytes to read; 0: up to the end
 };
-
-// Filled from the settings when the module starts, read-only afterwards: every download
-// works on its own copy.
-extern TDownloadParams DownloadParams;
 
 } // namespace nimbora

@@ -5,7 +5,6 @@
 #include "net/CacheFolder.h"
 #include "net/CompleteFeed.h"
 #include "net/CurlHttpClient.h"
-#include "net/DownloadParams.h"
 #include "net/DownloadToStream.h"
 #include "net/FeedURL.h"
 #include "net/MemoryStream.h"
@@ -15,12 +14,13 @@
 
 namespace nimbora {
 
-TForecastText LoadForecastXML(std::int32_t townId) {
+TForecastText LoadForecastXML(std::int32_t townId, const TDownloadParams& downloadParams,
+                              TDownloadCancel* cancel) {
     TMemoryStream stream;
     try {
-        TDownloadParams params = DownloadParams;
+        TDownloadParams params = downloadParams;
         params.URL = FeedURL(townId);
-        CurlHttpClient http;
+        CurlHttpClient http(cancel);
         const bool ok = DownloadToStream(params, stream, http);
         // Only a successful answer may replace the last good feed: error pages of servers
         // and proxies often are XHTML and begin with "<?xml" too.

@@ -3,6 +3,8 @@
 // kept.
 
 #include "forecast/DateTime.h"
+#include "net/DownloadCancel.h"
+#include "net/DownloadParams.h"
 
 #include <cstdint>
 #include <string>
@@ -19,11 +21,13 @@ struct TForecastText {
     std::string CacheProblem;
 };
 
-// Downloads the town's feed with a copy of DownloadParams; a successful answer that is a
-// complete feed (net/CompleteFeed.h) replaces the town's cache file. Returns the whole
-// cache file with its modification time as load time; the new feed itself when it cannot
-// be kept; the empty text when no feed came and no cache file can be read. Safe to call
-// from several threads, also for the same town.
-TForecastText LoadForecastXML(std::int32_t townId);
+// Downloads the town's feed with a copy of `params` (its URL set to the town's feed); a successful
+// answer that is a complete feed (net/CompleteFeed.h) replaces the town's cache file. Returns the
+// whole cache file with its modification time as load time; the new feed itself when it cannot be
+// kept; the empty text when no feed came and no cache file can be read. Safe to call from several
+// threads, also for the same town.
+// A `cancel` switch, when given, stops the download.
+TForecastText LoadForecastXML(std::int32_t townId, const TDownloadParams& params,
+                              TDownloadCancel* cancel = nullptr);
 
 } // namespace nimbora

@@ -1,6 +1,6 @@
 #include "plugin/RefreshSchedule.h"
 
-#include "plugin/WeatherWindows.h"
+#include "plugin/NimboraModule.h"
 
 namespace nimbora {
 
@@ -13,8 +13,8 @@ bool IsRefreshTime() {
 }
 
 void VESKEL_STDCALL RefreshTimerProc(HWND, UINT, UINT_PTR, DWORD) {
-    if (IsRefreshTime()) {
-        UpdateAll();
+    if (IsRefreshTime() && RunningModule) {
+        RunningModule->UpdateAll();
     }
 }
 

@@ -4,10 +4,13 @@
 //
 // Threads: the user-interface thread only.
 
+#include "host/Platform.h"
+
 #include <string>
 
 namespace nimbora {
 
-void ShowError(const std::string& text);
+// `hostWindow` is the shell's window, which hears of the box before and after it.
+void ShowError(HWND hostWindow, const std::string& text);
 
 } // namespace nimbora

@@ -1,8 +1,8 @@
 #pragma once
-// The plug-in's settings as read once at start.
+// The plug-in's settings record as read once at start, and the names of its store keys.
 //
-// Threads: the user-interface thread only: written when the module starts (positions also as
-// windows move, HoverTracking on hover), read by the windows. Refresh threads never read it.
+// Threads: the user-interface thread only: the module's TOptions is written when the module
+// starts (settings/ModuleState.h), then read by the windows. Refresh threads never read it.
 
 #include "host/Platform.h"
 #include "host/VeskelSDK.h"
@@ -28,8 +28,6 @@ struct TTextBlock {
     RECT Rect;          // left, top, right, bottom in window coordinates
 };
 
-using TModuleProc = void (*)();
-
 struct TOptions {
     char BackPic[kPathBufferSize];
     char HintBAck[kPathBufferSize];
@@ -46,32 +44,15 @@ struct TOptions {
     std::string DetailsURL; // one "%d" for the town id
     std::int32_t Transparent;
     bool SeveralTowns;
-    TModuleProc OnEndMove;
-    TModuleProc OnOpenAll;
-    TModuleProc OnUpdateAll;
+    // The windows show the extended hint: the hint background exists. The module decides it
+    // once when it starts, before it makes its windows.
     bool UseExtHint;
 };
 
-extern TOptions Options;
-
 // Town slots 1 to 5 live at indices 0 to 4.
 inline constexpr int kTownSlots = 5;
-extern std::array<std::int32_t, kTownSlots> TownIDs;
-extern std::array<POINT, kTownSlots> WindowPositions;
-// Hover and leave notification has been asked for and not yet answered (one for all windows).
-extern bool HoverTracking;
 
 // "X" for slot 1, "X3" for slot 3.
 std::string KeyName(std::string_view base, std::int32_t slot);
-
-// Reads every setting from the store of HostInfo into Options, TownIDs, WindowPositions and
-// the proxy fields of DownloadParams; moves a clear proxy password into scrambled storage.
-void ReadOptions();
-
-void ReadTextBlock(const char* formatKey, const char* fontKey, const char* rectKey,
-                   TTextBlock& block);
-
-// Back to the state of a freshly loaded module.
-void ResetOptions();
 
 } // namespace nimbora

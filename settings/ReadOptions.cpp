@@ -1,8 +1,7 @@
+#include "settings/ReadOptions.h"
+
 #include "host/st_api.h"
 #include "lang/nimbora_lang.h"
-#include "net/DownloadParams.h"
-#include "settings/HostInfo.h"
-#include "settings/Options.h"
 #include "settings/ScramblePassword.h"
 
 #include <cstring>
@@ -17,9 +16,10 @@ std::string BufferText(const char* buffer, std::size_t size) {
     return std::string(buffer, strnlen(buffer, size));
 }
 
-std::string ReadString(const char* key, const char* defaultValue, char* buffer, std::int32_t size) {
+std::string ReadString(TCfgHandle& cfg, const char* key, const char* defaultValue, char* buffer,
+                       std::int32_t size) {
     std::memset(buffer, 0, static_cast<std::size_t>(size));
-    GetCFGString(key, defaultValue, buffer, size, &CfgHandle);
+    GetCFGString(key, defaultValue, buffer, size, &cfg);
     return BufferText(buffer, static_cast<std::size_t>(size));
 }
 
@@ -31,14 +31,14 @@ const char* DetailTemplate(std::int32_t index) {
 
 } // namespace
 
-void ReadTextBlock(const char* formatKey, const char* fontKey, const char* rectKey,
+void ReadTextBlock(TCfgHandle& cfg, const char* formatKey, const char* fontKey, const char* rectKey,
                    TTextBlock& block) {
     char format[kFormatBufferSize];
-    block.Format = ReadString(formatKey, DefaultTextFormat, format, kFormatBufferSize);
+    block.Format = ReadString(cfg, formatKey, DefaultTextFormat, format, kFormatBufferSize);
     if (block.Format.empty()) {
         block.Format = "[text]";
     }
-    GetCFGFontEx(fontKey, &block.Font, &CfgHandle);
+    GetCFGFontEx(fontKey, &block.Font, &cfg);
     block.Font.FontHandle = CreateCfgFont(&block.Font);
     if (block.Font.FontHandle == nullptr) {
         return; // no font: the block keeps the store's colours and the caller's rectangle
@@ -46,19 +46,22 @@ void ReadTextBlock(const char* formatKey, const char* fontKey, const char* rectK
     block.Font.Color = SwapRB(block.Font.Color);
     block.Font.EffectColor = SwapRB(block.Font.EffectColor);
     block.Rect = RECT{60, 25, 179, 89};
-    GetCFGRect(rectKey, &block.Rect, &CfgHandle);
+    GetCFGRect(rectKey, &block.Rect, &cfg);
 }
 
-void ReadOptions() {
-    const TConfigStore store = HostInfo.ConfigStore;
+void ReadOptions(TModuleState& module) {
+    TOptions& Options = module.Options;
+    TDownloadParams& DownloadParams = module.DownloadParams;
+    TCfgHandle& CfgHandle = module.CfgHandle;
+    const TConfigStore store = module.HostInfo.ConfigStore;
     OpenCFGr(store, &CfgHandle);
     FindSection(SectionName, kSectionRead, &CfgHandle);
 
     for (int slot = 1; slot <= kTownSlots; ++slot) {
         const auto i = static_cast<std::size_t>(slot - 1);
-        TownIDs[i] = GetCFGInt(KeyName("tounid", slot).c_str(), 0, &CfgHandle);
-        WindowPositions[i].x = GetCFGInt(KeyName("X", slot).c_str(), 0, &CfgHandle);
-        WindowPositions[i].y = GetCFGInt(KeyName("Y", slot).c_str(), 0, &CfgHandle);
+        module.TownIDs[i] = GetCFGInt(KeyName("tounid", slot).c_str(), 0, &CfgHandle);
+        module.WindowPositions[i].x = GetCFGInt(KeyName("X", slot).c_str(), 0, &CfgHandle);
+        module.WindowPositions[i].y = GetCFGInt(KeyName("Y", slot).c_str(), 0, &CfgHandle);
     }
 
     Options.Transparent = GetCFGInt("Transparent", 0, &CfgHandle);
@@ -79,24 +82,26 @@ void ReadOptions() {
                                    {"HintFormat", "HintFont", "HintRect"}};
     for (std::size_t i = 0; i < std::size(blocks); ++i) {
         TTextBlock block{};
-        ReadTextBlock(keys[i][0], keys[i][1], keys[i][2], block);
+        ReadTextBlock(CfgHandle, keys[i][0], keys[i][1], keys[i][2], block);
         *blocks[i] = std::move(block);
     }
 
-    ReadString("IconFolder", "", Options.IconFolder, kPathBufferSize);
-    ReadString("BackPic", "", Options.BackPic, kPathBufferSize);
-    ReadString("HintBAck", "_c:\\", Options.HintBAck, kPathBufferSize);
+    ReadString(CfgHandle, "IconFolder", "", Options.IconFolder, kPathBufferSize);
+    ReadString(CfgHandle, "BackPic", "", Options.BackPic, kPathBufferSize);
+    ReadString(CfgHandle, "HintBAck", "_c:\\", Options.HintBAck, kPathBufferSize);
 
     Options.DetailsURL = DetailTemplate(GetCFGInt("Details", 0, &CfgHandle));
 
     char buffer[kProxyBufferSize];
-    DownloadParams.ProxyAddress = ReadString("ProxyAdress", "", buffer, kProxyBufferSize);
-    DownloadParams.ProxyUserName = ReadString("ProxyUserName", "", buffer, kProxyBufferSize);
+    DownloadParams.ProxyAddress =
+        ReadString(CfgHandle, "ProxyAdress", "", buffer, kProxyBufferSize);
+    DownloadParams.ProxyUserName =
+        ReadString(CfgHandle, "ProxyUserName", "", buffer, kProxyBufferSize);
 
     // The password is wiped from every local buffer once it has reached DownloadParams.
-    std::string stored = ReadString("ProxyPassword", "", buffer, kProxyBufferSize);
+    std::string stored = ReadString(CfgHandle, "ProxyPassword", "", buffer, kProxyBufferSize);
     if (!stored.empty() && stored[0] == '*') {
-        std::string hash = ReadString("Hash", "", buffer, kProxyBufferSize);
+        std::string hash = ReadString(CfgHandle, "Hash", "", buffer, kProxyBufferSize);
         DownloadParams.ProxyPassword = ScramblePassword(hash);
         explicit_bzero(hash.data(), hash.size());
         CloseCFGr(&CfgHandle);

@@ -4,16 +4,16 @@
 
 namespace nimbora {
 
-std::string IconPath(int icon) {
-    return std::string(Options.IconFolder) + "\\" + std::to_string(icon) + ".png";
+std::string IconPath(const TOptions& options, int icon) {
+    return std::string(options.IconFolder) + "\\" + std::to_string(icon) + ".png";
 }
 
-std::string SmallIconPath(int icon) {
-    return std::string(Options.IconFolder) + "\\" + std::to_string(icon) + "s.png";
+std::string SmallIconPath(const TOptions& options, int icon) {
+    return std::string(options.IconFolder) + "\\" + std::to_string(icon) + "s.png";
 }
 
-std::string LoadingIconPath() {
-    return std::string(Options.IconFolder) + "\\9.png";
+std::string LoadingIconPath(const TOptions& options) {
+    return std::string(options.IconFolder) + "\\9.png";
 }
 
 } // namespace nimbora

@@ -5,10 +5,14 @@
 #include "net/LoadForecastXML.h"
 #include "window/TWeatherVeskelWND.h"
 
+#include <utility>
+
 namespace nimbora {
 
-TUpdateTHread::TUpdateTHread(std::int32_t townId, HWND window)
-    : TownID(townId), window_(window), thread_([this] { Execute(); }) {}
+TUpdateTHread::TUpdateTHread(std::int32_t townId, TDownloadParams params, TDownloadCancel& cancel,
+                             HWND window)
+    : TownID(townId), params_(std::move(params)), cancel_(cancel), window_(window),
+      thread_([this] { Execute(); }) {}
 
 TUpdateTHread::~TUpdateTHread() {
     WaitFor();
@@ -23,7 +27,7 @@ void TUpdateTHread::WaitFor() {
 void TUpdateTHread::Execute() {
     TraceLog("TUpdateTHread.Execute");
     try {
-        TForecastText result = LoadForecastXML(TownID);
+        TForecastText result = LoadForecastXML(TownID, params_, &cancel_);
         if (!result.CacheProblem.empty()) {
             TraceLog(result.CacheProblem.c_str()); // shown all the same, but not kept
         }

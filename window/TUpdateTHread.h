@@ -3,12 +3,14 @@
 // to the window's main window by posting kUpdateDoneMessage, without waiting for anybody.
 //
 // Threads: created, waited for and released on the user-interface thread; Execute runs on
-// its own thread and touches nothing of the window's: its own fields, and what a download
-// reads (DownloadParams, the environment for the cache folder, the cancel state, all only
-// read or locked).
+// its own thread and touches nothing of the window's: its own fields (among them its copy of
+// the download parameters), and what a download reads (the environment for the cache folder,
+// the cancel state, both only read or locked).
 
 #include "forecast/DateTime.h"
 #include "host/Platform.h"
+#include "net/DownloadCancel.h"
+#include "net/DownloadParams.h"
 
 #include <atomic>
 #include <cstdint>
@@ -19,9 +21,11 @@ namespace nimbora {
 
 class TUpdateTHread {
 public:
-    // Starts running at once; on its end it posts kUpdateDoneMessage to `window` with this
+    // Starts running at once, downloading with `params` under the `cancel` switch (which
+    // outlives the thread); on its end it posts kUpdateDoneMessage to `window` with this
     // object in wParam.
-    TUpdateTHread(std::int32_t townId, HWND window);
+    TUpdateTHread(std::int32_t townId, TDownloadParams params, TDownloadCancel& cancel,
+                  HWND window);
     // Waits for the thread to end.
     ~TUpdateTHread();
     TUpdateTHread(const TUpdateTHread&) = delete;
@@ -37,8 +41,10 @@ public:
 private:
     void Execute();
 
+    const TDownloadParams params_;
+    TDownloadCancel& cancel_;
     HWND window_;
-    std::thread thread_;
+    std::thread thread_; // last: it starts when everything else is in place
 };
 
 } // namespace nimbora

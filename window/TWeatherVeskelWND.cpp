@@ -18,9 +18,9 @@
 namespace nimbora {
 namespace {
 
-std::uint32_t CreationFlags() {
-    std::uint32_t flags = Options.ZOrder == 0 ? VWF_STANDARD | VWF_DESKTOP : VWF_STANDARD;
-    switch (Options.FixationMode) {
+std::uint32_t CreationFlags(const TOptions& options) {
+    std::uint32_t flags = options.ZOrder == 0 ? VWF_STANDARD | VWF_DESKTOP : VWF_STANDARD;
+    switch (options.FixationMode) {
     case 1:
         flags |= VWF_LOCKED;
         break;
@@ -34,15 +34,6 @@ std::uint32_t CreationFlags() {
         break;
     }
     return flags;
-}
-
-// Read the way the window library reads picture paths: "\" separates folders as "/" does,
-// so that the check and the picture agree about a path written either way.
-bool FileExists(const char* path) {
-    std::string native(path);
-    std::replace(native.begin(), native.end(), '\\', '/');
-    struct stat info {};
-    return ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // Ends a window object the way its owner must: through its handle. A handle that the shell
@@ -64,11 +55,23 @@ std::int32_t BelowWindow(std::int32_t y, std::int32_t height) {
 
 } // namespace
 
-TWeatherVeskelWND::TWeatherVeskelWND(const THostInfo& hostInfo, std::int32_t x, std::int32_t y,
-                                     std::int32_t townId) {
-    const std::uint32_t flags = CreationFlags();
-    MainWindow = CreateVeskelWND(x, y, hostInfo.HostContext, Options.ZOrder, flags,
-                                 &WindowProcThunk, hostInfo.HostContext, Options.Transparent);
+// "\" separates folders as "/" does, so that the check and the picture agree about a path
+// written either way.
+bool HintPictureExists(const char* path) {
+    std::string native(path);
+    std::replace(native.begin(), native.end(), '\\', '/');
+    struct stat info {};
+    return ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+TWeatherVeskelWND::TWeatherVeskelWND(TModuleState& module, TWindowGroup& group, std::int32_t x,
+                                     std::int32_t y, std::int32_t townId)
+    : module_(module), group_(group) {
+    const THostInfo& hostInfo = module_.HostInfo;
+    const std::uint32_t flags = CreationFlags(module_.Options);
+    MainWindow =
+        CreateVeskelWND(x, y, hostInfo.HostContext, module_.Options.ZOrder, flags, &WindowProcThunk,
+                        hostInfo.HostContext, module_.Options.Transparent);
     if (MainWindow == nullptr) {
         throw TWindowError("Veskel window wasn't created");
     }
@@ -78,34 +81,33 @@ TWeatherVeskelWND::TWeatherVeskelWND(const THostInfo& hostInfo, std::int32_t x, 
         if (MainWindow->GetVersion() < kMinVeskelExVersion) {
             throw TWindowError("old version of VeskelEx.dll! Please update Veskel");
         }
-        PictureIndex = MainWindow->LoadPicture(Options.BackPic);
+        PictureIndex = MainWindow->LoadPicture(module_.Options.BackPic);
         if (PictureIndex < 0) {
-            throw TWindowError(std::string("Picture is not found!\rfile: ") + Options.BackPic);
+            throw TWindowError(std::string("Picture is not found!\rfile: ") +
+                               module_.Options.BackPic);
         }
         SetWindowLongPtrA(mainHandle_, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
         IconLayer = PictureIndex + 1;
         TextLayer = PictureIndex + 2;
         TownID = townId;
         // The template comes from the build's table and holds one "%d".
-        DetailURL = ReplaceFirst(Options.DetailsURL, "%d", std::to_string(townId));
+        DetailURL = ReplaceFirst(module_.Options.DetailsURL, "%d", std::to_string(townId));
         HostWindow = hostInfo.HostWindow;
         ModuleName = hostInfo.ModuleEntry ? hostInfo.ModuleEntry->ModuleName : nullptr;
 
-        if (FileExists(Options.HintBAck)) {
+        if (module_.Options.UseExtHint) {
             RECT back{};
             MainWindow->GetLayerRect(0, &back);
             HintWindow = CreateVeskelWND(x, BelowWindow(y, back.bottom), hostInfo.HostContext,
-                                         Options.ZOrder, flags, nullptr, hostInfo.HostContext,
-                                         Options.Transparent);
+                                         module_.Options.ZOrder, flags, nullptr,
+                                         hostInfo.HostContext, module_.Options.Transparent);
             if (HintWindow != nullptr) {
                 HintWindow->AddRef();
                 hintHandle_ = HintWindow->GetHandle();
-                HintWindow->LoadPicture(Options.HintBAck);
+                HintWindow->LoadPicture(module_.Options.HintBAck);
             }
-            Options.UseExtHint = true;
             TraceLog(u8"Используем расширенный хинт"_cp1251);
         } else {
-            Options.UseExtHint = false;
             TraceLog(u8"Используем обычный хинт"_cp1251);
         }
     } catch (...) {
@@ -133,12 +135,14 @@ void TWeatherVeskelWND::UpdateForecast() {
         return; // the running refresh delivers its result
     }
     MainWindow->DeleteLayer(IconLayer);
-    IconLayer = MainWindow->InsertPicture(IconLayer, Options.PicXY.x, Options.PicXY.y,
-                                          LoadingIconPath().c_str(), kLayerBlend, kPictureFromFile);
+    IconLayer = MainWindow->InsertPicture(
+        IconLayer, module_.Options.PicXY.x, module_.Options.PicXY.y,
+        LoadingIconPath(module_.Options).c_str(), kLayerBlend, kPictureFromFile);
     MainWindow->Redraw();
-    if (Options.UseExtHint) {
+    if (module_.Options.UseExtHint) {
         try {
-            UpdateThread = std::make_unique<TUpdateTHread>(TownID, mainHandle_);
+            UpdateThread = std::make_unique<TUpdateTHread>(TownID, module_.DownloadParams,
+                                                           module_.DownloadCancel, mainHandle_);
         } catch (...) {
             // No thread to be had: the refresh fails as a failed download would, and the next
             // one tries again.
@@ -148,7 +152,7 @@ void TWeatherVeskelWND::UpdateForecast() {
     } else {
         TForecastText feed;
         try {
-            feed = LoadForecastXML(TownID);
+            feed = LoadForecastXML(TownID, module_.DownloadParams, &module_.DownloadCancel);
             if (!feed.CacheProblem.empty()) {
                 TraceLog(feed.CacheProblem.c_str()); // shown all the same, but not kept
             }
@@ -189,13 +193,14 @@ void TWeatherVeskelWND::ApplyForecast(const std::string& text, TDateTime loadTim
         MainWindow->DeleteLayer(IconLayer);
         TextLayer = MainWindow->InsertCanvas(TextLayer, 0, 0, back.right, back.bottom, kLayerBlend,
                                              kCanvasClear);
-        DrawTextBlock(Options.TextBlock0);
-        DrawTextBlock(Options.TextBlock1);
-        DrawTextBlock(Options.TextBlock2);
+        DrawTextBlock(module_.Options.TextBlock0);
+        DrawTextBlock(module_.Options.TextBlock1);
+        DrawTextBlock(module_.Options.TextBlock2);
         UpdateHintEx();
-        IconLayer = MainWindow->InsertPicture(IconLayer, Options.PicXY.x, Options.PicXY.y,
-                                              IconPath(DisplayedPeriod().Icon).c_str(), kLayerBlend,
-                                              kPictureFromFile);
+        IconLayer =
+            MainWindow->InsertPicture(IconLayer, module_.Options.PicXY.x, module_.Options.PicXY.y,
+                                      IconPath(module_.Options, DisplayedPeriod().Icon).c_str(),
+                                      kLayerBlend, kPictureFromFile);
         MainWindow->Redraw();
     } catch (const std::exception& failure) {
         DrawFailure(failure.what());
@@ -205,7 +210,7 @@ void TWeatherVeskelWND::ApplyForecast(const std::string& text, TDateTime loadTim
 }
 
 void TWeatherVeskelWND::DrawFailure(const char* message) {
-    const TTextBlock& block = Options.TextBlock0;
+    const TTextBlock& block = module_.Options.TextBlock0;
     MainWindow->DrawLayerText(TextLayer, message, &block.Rect, block.Font.FontHandle, 0,
                               block.Font.Color, 0, 0);
 }

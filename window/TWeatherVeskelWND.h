@@ -11,7 +11,9 @@
 #include "host/SystemServices.h"
 #include "host/VeskelEx.h"
 #include "host/VeskelSDK.h"
+#include "settings/ModuleState.h"
 #include "settings/Options.h"
+#include "window/WindowGroup.h"
 
 #include <cstdint>
 #include <memory>
@@ -34,9 +36,11 @@ constexpr UINT kUpdateDoneMessage = WM_USER + 1;
 
 class TWeatherVeskelWND {
 public:
-    // Makes the hidden window at screen point (x, y); throws TWindowError with one of the
-    // three creation messages. Nothing is left behind when it throws.
-    TWeatherVeskelWND(const THostInfo& hostInfo, std::int32_t x, std::int32_t y,
+    // Makes the hidden window at screen point (x, y), with the shell's record, the settings
+    // and the proxy of `module`, and with a hint window when module.Options.UseExtHint;
+    // throws TWindowError with one of the three creation messages. Nothing is left behind
+    // when it throws. Both `module` and `group` outlive the window.
+    TWeatherVeskelWND(TModuleState& module, TWindowGroup& group, std::int32_t x, std::int32_t y,
                       std::int32_t townId);
     // Destroy: ends both windows; waits for a running refresh thread and drops its result.
     ~TWeatherVeskelWND();
@@ -85,6 +89,9 @@ private:
     const TForecast& DisplayedPeriod() const;
     void ReleaseWindows();
 
+    TModuleState& module_;
+    TWindowGroup& group_;
+
     // The handles of both windows, taken at creation: they tell whether the shell has ended
     // a window (and its object) before this object was destroyed.
     HWND mainHandle_ = nullptr;
@@ -92,9 +99,13 @@ private:
 };
 
 // Icon files: IconFolder + "\" + number + ".png" (or "s.png" for the hint's small icons).
-std::string IconPath(int icon);
-std::string SmallIconPath(int icon);
+std::string IconPath(const TOptions& options, int icon);
+std::string SmallIconPath(const TOptions& options, int icon);
 // The icon shown while a refresh loads.
-std::string LoadingIconPath();
+std::string LoadingIconPath(const TOptions& options);
+
+// A hint background names a file, read the way the window library reads picture paths: the
+// module's choice of the extended hint.
+bool HintPictureExists(const char* path);
 
 } // namespace nimbora

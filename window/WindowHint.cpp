@@ -16,7 +16,7 @@ const char* const kLoadedLine = u8"Загружено %loaded%"_cp1251;
 std::string TWeatherVeskelWND::HintText() const {
     std::string text;
     for (std::size_t i = 0; i < Forecasts.Periods.size(); ++i) {
-        text += FormatForecast(Options.HintBlock.Format, Forecasts, Forecasts.Periods[i]);
+        text += FormatForecast(module_.Options.HintBlock.Format, Forecasts, Forecasts.Periods[i]);
         text += '\r';
     }
     text += FormatForecast(kLoadedLine, Forecasts, Forecasts.Periods[0]);
@@ -30,22 +30,24 @@ void TWeatherVeskelWND::UpdateHint() {
 
 void TWeatherVeskelWND::UpdateHintEx() {
     TraceLog("TWeatherVeskelWND.UpdateHintEx");
-    if (!Options.UseExtHint || HintWindow == nullptr) {
+    if (!module_.Options.UseExtHint || HintWindow == nullptr) {
         UpdateHint();
         return;
     }
     for (std::int32_t i = 0; i < 4; ++i) {
         HintWindow->DeleteLayer(i + 2);
         HintWindow->InsertPicture(
-            i + 2, Options.HintPicXY.x, Options.HintPicXY.y + i * Options.HintPicDY,
-            SmallIconPath(Forecasts.Periods[static_cast<std::size_t>(i)].Icon).c_str(), kLayerBlend,
-            kPictureFromFile);
+            i + 2, module_.Options.HintPicXY.x,
+            module_.Options.HintPicXY.y + i * module_.Options.HintPicDY,
+            SmallIconPath(module_.Options, Forecasts.Periods[static_cast<std::size_t>(i)].Icon)
+                .c_str(),
+            kLayerBlend, kPictureFromFile);
     }
     HintWindow->DeleteLayer(1);
     RECT back{};
     HintWindow->GetLayerRect(0, &back);
     HintWindow->InsertCanvas(1, 0, 0, back.right, back.bottom, kLayerBlend, kCanvasClear);
-    const TTextBlock& block = Options.HintBlock;
+    const TTextBlock& block = module_.Options.HintBlock;
     HintWindow->DrawLayerText(1, HintText().c_str(), &block.Rect, block.Font.FontHandle, 0,
                               block.Font.Color, block.Font.Effect, block.Font.EffectColor);
 }

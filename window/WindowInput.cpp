@@ -22,12 +22,6 @@ enum : UINT {
 // The longest module name the settings record carries; a longer one is cut there.
 constexpr std::size_t kMaxModuleNameBytes = kOpenSettingsRecordSize - 2;
 
-void RunModuleProc(TModuleProc proc) {
-    if (proc != nullptr) {
-        proc();
-    }
-}
-
 } // namespace
 
 LRESULT TWeatherVeskelWND::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM /*lParam*/) {
@@ -52,18 +46,18 @@ LRESULT TWeatherVeskelWND::WindowProc(HWND window, UINT message, WPARAM wParam, 
             OpenURL();
             break;
         case kCommandUpdateAll:
-            RunModuleProc(Options.OnUpdateAll);
+            group_.UpdateAll();
             break;
         case kCommandDetailAll:
-            RunModuleProc(Options.OnOpenAll);
+            group_.OpenAll();
             break;
         default:
             break;
         }
         break;
     case WM_MOUSEMOVE:
-        if (Options.UseExtHint && !HoverTracking) {
-            HoverTracking = true;
+        if (module_.Options.UseExtHint && !module_.HoverTracking) {
+            module_.HoverTracking = true;
             TRACKMOUSEEVENT request{};
             request.cbSize = 16; // the structure's size on the shell's 32-bit platform
             request.dwFlags = TME_HOVER | TME_LEAVE;
@@ -80,13 +74,13 @@ LRESULT TWeatherVeskelWND::WindowProc(HWND window, UINT message, WPARAM wParam, 
         break;
     case WM_EXITSIZEMOVE:
         try {
-            RunModuleProc(Options.OnEndMove);
+            group_.EndMove();
         } catch (...) {
             // a failed save must not reach the shell's message loop
         }
         break;
     case WM_MOUSEHOVER:
-        if (Options.UseExtHint && HintWindow != nullptr) {
+        if (module_.Options.UseExtHint && HintWindow != nullptr) {
             if (HintWindow->GetUserFlag() != 0) {
                 break;
             }
@@ -95,14 +89,14 @@ LRESULT TWeatherVeskelWND::WindowProc(HWND window, UINT message, WPARAM wParam, 
             GetWindowRect(MainWindow->GetHandle(), &main);
             HintWindow->SetPosition(main.left, main.bottom);
             HintWindow->SetVisible(1);
-            HoverTracking = false;
+            module_.HoverTracking = false;
         }
         break;
     case WM_MOUSELEAVE:
-        if (Options.UseExtHint && HintWindow != nullptr) {
+        if (module_.Options.UseExtHint && HintWindow != nullptr) {
             HintWindow->SetUserFlag(0);
             HintWindow->SetVisible(0);
-            HoverTracking = false;
+            module_.HoverTracking = false;
         }
         break;
     default:
@@ -118,7 +112,7 @@ void TWeatherVeskelWND::ShowMenu() {
     }
     AppendMenuA(menu, MF_STRING, kCommandUpdate, MenuUpdateText);
     AppendMenuA(menu, MF_STRING, kCommandDetail, MenuDetailText);
-    if (Options.SeveralTowns) {
+    if (module_.Options.SeveralTowns) {
         AppendMenuA(menu, MF_STRING, kCommandUpdateAll, MenuUpdateAllText);
         AppendMenuA(menu, MF_STRING, kCommandDetailAll, MenuDetailAllText);
     }

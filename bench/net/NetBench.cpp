@@ -43,12 +43,13 @@ struct Setup {
     std::string feed = SampleFeed();
     test::FeedServer server;
     test::TempFolder temp;
+    TDownloadParams params; // through the server as proxy, as the module would download
 };
 Setup* setup = nullptr;
 
 void BM_LoadForecastXML(benchmark::State& state) {
     for (auto _ : state) {
-        const TForecastText result = LoadForecastXML(kTown);
+        const TForecastText result = LoadForecastXML(kTown, setup->params);
         if (result.Text.size() != setup->feed.size()) {
             state.SkipWithError("the feed did not come back whole");
             break;
@@ -59,7 +60,7 @@ void BM_LoadForecastXML(benchmark::State& state) {
 BENCHMARK(BM_LoadForecastXML)->UseRealTime();
 
 void BM_DownloadToStream(benchmark::State& state) {
-    TDownloadParams params = DownloadParams;
+    TDownloadParams params = setup->params;
     params.URL = kUrl;
     for (auto _ : state) {
         TMemoryStream stream;
@@ -137,7 +138,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     setup->server.Serve(test::FeedAnswer::Ok(setup->feed));
-    DownloadParams.ProxyAddress = setup->server.Address();
+    setup->params.ProxyAddress = setup->server.Address();
 
     benchmark::Initialize(&argc, argv);
     RecordingReporter reporter;

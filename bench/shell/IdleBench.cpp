@@ -12,8 +12,8 @@
 #include "host/SystemServices.h"
 #include "host/VeskelEx.h"
 #include "host/VeskelSDK.h"
-#include "shell/desktop/GtkBackend.h"
-#include "shell/veskelex/OffscreenBackend.h"
+#include "shell/backends/gtk/GtkBackend.h"
+#include "shell/backends/offscreen/OffscreenBackend.h"
 #include "shell/veskelex/WindowSystem.h"
 #include "tests/support/XServer.h"
 

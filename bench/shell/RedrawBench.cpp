@@ -6,7 +6,7 @@
 #include "host/SystemServices.h"
 #include "host/VeskelEx.h"
 #include "host/VeskelSDK.h"
-#include "shell/veskelex/OffscreenBackend.h"
+#include "shell/backends/offscreen/OffscreenBackend.h"
 #include "shell/veskelex/WindowSystem.h"
 
 #include <benchmark/benchmark.h>

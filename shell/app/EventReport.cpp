@@ -6,28 +6,28 @@
 namespace nimbora {
 
 EventReport::EventReport(OffscreenBackend& backend, std::ostream& out)
-    : backend_(backend), out_(out), menusSeen_(backend.menus().size()),
-      boxesSeen_(backend.messageBoxes().size()), urlsSeen_(backend.openedUrls().size()) {
-    backend_.setObserver([this] { report(); });
+    : backend_(backend), out_(out), menusSeen_(backend.Menus().size()),
+      boxesSeen_(backend.MessageBoxes().size()), urlsSeen_(backend.OpenedUrls().size()) {
+    backend_.SetObserver([this] { report(); });
 }
 
 EventReport::~EventReport() {
-    backend_.setObserver(nullptr);
+    backend_.SetObserver(nullptr);
 }
 
 void EventReport::report() {
-    const auto& menus = backend_.menus();
+    const auto& menus = backend_.Menus();
     for (; menusSeen_ < menus.size(); ++menusSeen_) {
         const MenuRecord& record = menus[menusSeen_];
         out_ << DescribeMenu(record.menu) << " -> "
              << (record.chosen ? std::to_string(record.chosen) : "dismissed") << std::endl;
     }
-    const auto& boxes = backend_.messageBoxes();
+    const auto& boxes = backend_.MessageBoxes();
     for (; boxesSeen_ < boxes.size(); ++boxesSeen_) {
         out_ << DescribeMessageBox(boxes[boxesSeen_]) << " -> " << boxes[boxesSeen_].answer
              << std::endl;
     }
-    const auto& urls = backend_.openedUrls();
+    const auto& urls = backend_.OpenedUrls();
     for (; urlsSeen_ < urls.size(); ++urlsSeen_) {
         out_ << "open " << Quoted(urls[urlsSeen_]) << std::endl;
     }

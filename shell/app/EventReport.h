@@ -5,7 +5,7 @@
 // Threads: the user-interface thread: the backend calls its observer there, and the report
 // reads the window system (WindowReport.h).
 
-#include "shell/veskelex/OffscreenBackend.h"
+#include "shell/backends/offscreen/OffscreenBackend.h"
 
 #include <ostream>
 

@@ -8,9 +8,9 @@
 #include "shell/app/ScriptRunner.h"
 #include "shell/app/ScriptSource.h"
 #include "shell/app/SeedStore.h"
+#include "shell/backends/offscreen/OffscreenBackend.h"
 #include "shell/settings/SettingsSession.h"
 #include "shell/starter/StoreRegistry.h"
-#include "shell/veskelex/OffscreenBackend.h"
 #include "shell/veskelex/WindowSystem.h"
 
 #include <csignal>

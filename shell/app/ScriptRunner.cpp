@@ -14,13 +14,13 @@ using Verb = ScriptCommand::Verb;
 ScriptRunner::ScriptRunner(ScriptSource& source, OffscreenBackend& backend, std::ostream& out,
                            std::string snapshotFolder)
     : source_(source), backend_(backend), out_(out), snapshotFolder_(std::move(snapshotFolder)) {
-    backend_.setMenuAnswerer([this](const MenuView& menu) { return answerMenu(menu); });
-    backend_.setMessageBoxAnswerer([this](const MessageBoxRecord&) { return answerMessageBox(); });
+    backend_.SetMenuAnswerer([this](const MenuView& menu) { return answerMenu(menu); });
+    backend_.SetMessageBoxAnswerer([this](const MessageBoxRecord&) { return answerMessageBox(); });
 }
 
 ScriptRunner::~ScriptRunner() {
-    backend_.setMenuAnswerer(nullptr);
-    backend_.setMessageBoxAnswerer(nullptr);
+    backend_.SetMenuAnswerer(nullptr);
+    backend_.SetMessageBoxAnswerer(nullptr);
 }
 
 bool ScriptRunner::fail(int line, const std::string& message) {
@@ -168,7 +168,7 @@ bool ScriptRunner::execute(const ScriptLine& line, const ScriptCommand& command)
         g_free(folder);
         std::string error;
         ws.paintDirty(); // what was drawn since the last paint
-        if (!backend_.writePng(window, path, error)) {
+        if (!backend_.WritePng(window, path, error)) {
             return fail(line.number, "cannot write " + path + ": " + error);
         }
         out_ << "snapshot of " << name << ": " << path << std::endl;

@@ -10,8 +10,8 @@
 
 #include "shell/app/ScriptCommand.h"
 #include "shell/app/ScriptSource.h"
+#include "shell/backends/offscreen/OffscreenBackend.h"
 #include "shell/settings/SettingsSession.h"
-#include "shell/veskelex/OffscreenBackend.h"
 
 #include <functional>
 #include <optional>

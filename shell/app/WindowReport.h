@@ -4,7 +4,7 @@
 // Threads: the user-interface thread (it reads the window system); DescribeMessageBox needs
 // only its record.
 
-#include "shell/veskelex/OffscreenBackend.h"
+#include "shell/backends/offscreen/OffscreenBackend.h"
 
 #include <ostream>
 #include <string>

@@ -4,15 +4,13 @@
 // menus and message boxes, and opens addresses. Input reaches the window system from the
 // backend's own driver (the desktop's events, or a script) through InputRouter.
 //
-// What each backend does with the calls below:
-// - offscreen (OffscreenBackend): keeps each window's view, last image and hints in memory;
-//   menus and message boxes are answered by its driver; addresses are recorded, never opened;
-//   96 pixels per inch; one device pixel per unit.
-// - desktop (VeskelDesktop's GtkBackend): a real top-level window per skinned window with
-//   its image, flags, z-order, opacity and hints as tooltips; real popup menus and modal
-//   dialogs; addresses go to the desktop's default handler; the screen's pixels per inch and
-//   its scale (device pixels per unit).
-//   Its events reach InputRouter as presses, motions and releases.
+// The backends live side by side in shell/backends/, above this library; each one's header
+// lists what it does with the calls below and what it lacks:
+// - offscreen/ (OffscreenBackend): windows kept in memory, menus and boxes answered by a
+//   driver, addresses recorded.
+// - gtk/ (GtkBackend): real top-level windows on X11 (or XWayland), real menus and dialogs.
+// The program chooses one and gives it to WindowSystem::start; a call into the library
+// before that gets a stand-in that shows nothing (WindowSystem.h).
 //
 // Threads: every call comes on the window system's user-interface thread.
 
@@ -66,30 +64,30 @@ public:
     Backend(const Backend&) = delete;
     Backend& operator=(const Backend&) = delete;
 
-    virtual const char* name() const = 0;
+    virtual const char* Name() const = 0;
 
-    virtual void windowCreated(const WindowView& window) = 0;
+    virtual void WindowCreated(const WindowView& window) = 0;
     // Position, size or visibility changed.
-    virtual void windowChanged(const WindowView& window) = 0;
+    virtual void WindowChanged(const WindowView& window) = 0;
     // A new composed image (ARGB32, premultiplied alpha, the window's size). The backend may
     // keep a reference.
-    virtual void windowPainted(const WindowView& window, cairo_surface_t* image) = 0;
-    virtual void windowDestroyed(HWND window) = 0;
+    virtual void WindowPainted(const WindowView& window, cairo_surface_t* image) = 0;
+    virtual void WindowDestroyed(HWND window) = 0;
     // The window's tooltips changed (a hint was set, or layers moved).
-    virtual void windowHints(HWND window, const std::vector<HintView>& hints) = 0;
+    virtual void WindowHints(HWND window, const std::vector<HintView>& hints) = 0;
 
     // Modal: returns the id of the chosen item, or 0 when the menu was dismissed.
-    virtual UINT_PTR trackMenu(const MenuView& menu) = 0;
+    virtual UINT_PTR TrackMenu(const MenuView& menu) = 0;
     // Modal: returns the button chosen (IDOK, ...). Texts are code-page bytes.
-    virtual int messageBox(HWND owner, const std::string& text, const std::string& caption,
+    virtual int MessageBox(HWND owner, const std::string& text, const std::string& caption,
                            UINT type) = 0;
     // Opens a checked http or https address with the desktop's default handler.
-    virtual bool openUrl(const std::string& url) = 0;
+    virtual bool OpenUrl(const std::string& url) = 0;
 
-    virtual int pixelsPerInch() const = 0;
+    virtual int PixelsPerInch() const = 0;
     // Device pixels per unit of the screen (2 on a HiDPI screen): canvases and composed images
     // are made with as many, so that text is drawn at the screen's own resolution.
-    virtual int deviceScale() const { return 1; }
+    virtual int DeviceScale() const { return 1; }
 };
 
 } // namespace nimbora

@@ -49,7 +49,7 @@ extern "C" {
 
 VESKEL_EXPORT int VESKEL_STDCALL MessageBoxA(HWND owner, const char* text, const char* caption,
                                              UINT type) {
-    return WindowSystem::get().backend().messageBox(
+    return WindowSystem::get().backend().MessageBox(
         owner, Bounded(text, kMaxBoxText), caption ? Bounded(caption, kMaxBoxText) : "Error", type);
 }
 
@@ -65,7 +65,7 @@ VESKEL_EXPORT HINSTANCE VESKEL_STDCALL ShellExecuteA(HWND, const char* verb, con
     if (!IsWebAddress(url)) {
         return Result(kNoAssociation);
     }
-    return Result(WindowSystem::get().backend().openUrl(url) ? kOpened : kNoAssociation);
+    return Result(WindowSystem::get().backend().OpenUrl(url) ? kOpened : kNoAssociation);
 }
 
 VESKEL_EXPORT void VESKEL_STDCALL GetSystemTime(SYSTEMTIME* time) {

@@ -29,7 +29,7 @@ VESKEL_EXPORT BOOL VESKEL_STDCALL TrackPopupMenu(HMENU menu, UINT flags, int x, 
     view.owner = owner;
     view.at = {x, y};
     view.items = *items; // a copy: the menu may be destroyed while it is tracked
-    const UINT_PTR chosen = ws.backend().trackMenu(view);
+    const UINT_PTR chosen = ws.backend().TrackMenu(view);
     if (flags & TPM_RETURNCMD) {
         return static_cast<BOOL>(chosen);
     }

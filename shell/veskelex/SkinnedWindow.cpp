@@ -27,7 +27,7 @@ Layer PictureLayer(int x, int y, const char* path) {
 // The screen's device pixels per unit, for the images made here.
 int DeviceScale() {
     WindowSystem* ws = WindowSystem::running();
-    return ws ? ws->backend().deviceScale() : 1;
+    return ws ? ws->backend().DeviceScale() : 1;
 }
 
 // The layers changed without a Redraw: the window system paints the window when it is idle.
@@ -225,7 +225,7 @@ void SkinnedWindow::sendHints() {
         return;
     }
     sentHints_ = std::move(now);
-    WindowSystem::get().backend().windowHints(handle_, sentHints_);
+    WindowSystem::get().backend().WindowHints(handle_, sentHints_);
 }
 
 void VESKEL_STDCALL SkinnedWindow::SetUserFlag(std::int32_t value) {
@@ -255,7 +255,7 @@ void SkinnedWindow::compose() {
     cairo_surface_flush(image_.get());
     layers_.compose(image_.get());
     cairo_surface_flush(image_.get());
-    ws.backend().windowPainted(ws.view(*window), image_.get());
+    ws.backend().WindowPainted(ws.view(*window), image_.get());
     sendHints(); // layers may have moved or changed size
 }
 

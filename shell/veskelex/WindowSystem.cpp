@@ -1,7 +1,7 @@
 #include "shell/veskelex/WindowSystem.h"
 
-#include "shell/veskelex/OffscreenBackend.h"
 #include "shell/veskelex/SkinnedWindow.h"
+#include "shell/veskelex/StandInBackend.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,9 +37,9 @@ WindowSystem& WindowSystem::get() {
         if (!reported) {
             reported = true;
             std::fprintf(stderr, "veskelex: called before the shell started the window system; "
-                                 "starting it offscreen\n");
+                                 "starting it without a display\n");
         }
-        system->start(std::make_unique<OffscreenBackend>(), ClockMode::Manual);
+        system->start(std::make_unique<StandInBackend>(), ClockMode::Manual);
     }
     return *system;
 }
@@ -98,7 +98,7 @@ bool WindowSystem::onUiThread() const {
 }
 
 int WindowSystem::pixelsPerInch() {
-    return backend().pixelsPerInch();
+    return backend().PixelsPerInch();
 }
 
 // Windows.
@@ -121,7 +121,7 @@ HWND WindowSystem::createWindow(WNDPROC proc, std::unique_ptr<SkinnedWindow> ski
         windows_.emplace(handle, std::move(window));
     }
     if (raw->skin) {
-        backend().windowCreated(view(*raw));
+        backend().WindowCreated(view(*raw));
     }
     return handle;
 }
@@ -190,7 +190,7 @@ bool WindowSystem::destroyWindow(HWND handle) {
         ended = std::move(node.mapped());
     }
     if (skinned) {
-        backend().windowDestroyed(handle);
+        backend().WindowDestroyed(handle);
     }
     armRealTimer();
     return true; // `ended` and its window object go here
@@ -204,7 +204,7 @@ void WindowSystem::destroyAll() {
     }
     for (const auto& [handle, window] : ended) {
         if (window->skin && backend_) {
-            backend_->windowDestroyed(handle);
+            backend_->WindowDestroyed(handle);
         }
     }
 }
@@ -227,7 +227,7 @@ WindowView WindowSystem::view(const ShellWindow& window) const {
 void WindowSystem::notifyChanged(HWND handle) {
     ShellWindow* window = find(handle);
     if (window && window->skin) {
-        backend().windowChanged(view(*window));
+        backend().WindowChanged(view(*window));
     }
 }
 

@@ -39,8 +39,9 @@ class WindowSystem {
 public:
     // The process's window system. The shell starts it (start) before it loads a plug-in. A
     // call into the library before that is a fault of the caller: it is reported once on
-    // standard error and the system is then started on the calling thread with the offscreen
-    // backend and a manual clock, so that the call still has a system to work on.
+    // standard error and the system is then started on the calling thread with a stand-in
+    // backend (StandInBackend.h) and a manual clock, so that the call still has a system to work
+    // on.
     static WindowSystem& get();
     // The process's window system, started or not; never starts it. The shell starts it
     // through this.

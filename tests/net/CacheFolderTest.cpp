@@ -96,7 +96,7 @@ TEST_F(CacheFolderTest, WithoutTemporaryVariablesTheUsersCacheFolderServes) {
         }
         ::setenv("HOME", c.home.c_str(), 1);
         EXPECT_EQ(CacheFileName(12345), c.folder + "/12345.xml") << c.name;
-        const TForecastText result = LoadForecastXML(12345);
+        const TForecastText result = LoadForecastXML(12345, DownloadParams);
         EXPECT_EQ(result.Text, SampleFeed()) << c.name;
         EXPECT_EQ(result.CacheProblem, "") << c.name;
         EXPECT_EQ(ReadFile(c.folder + "/12345.xml"), SampleFeed()) << c.name;
@@ -111,9 +111,9 @@ TEST_F(CacheFolderTest, ASharedFolderHoldsAPrivateSubfolder) {
     // A feed planted in the shared folder itself is never read.
     WriteFile(shared + "/27612.xml", kOldFeed);
     server.Serve(FeedAnswer::Status(503, "busy"));
-    EXPECT_EQ(LoadForecastXML(27612).Text, "");
+    EXPECT_EQ(LoadForecastXML(27612, DownloadParams).Text, "");
     server.Serve(FeedAnswer::Ok(SampleFeed()));
-    EXPECT_EQ(LoadForecastXML(27612).Text, SampleFeed());
+    EXPECT_EQ(LoadForecastXML(27612, DownloadParams).Text, SampleFeed());
     EXPECT_EQ(Mode(OwnSubfolder(shared)) & 07777, 0700u);
     EXPECT_EQ(ReadFile(shared + "/27612.xml"), kOldFeed);
     // A private folder named by the user is used as it is.
@@ -161,10 +161,10 @@ TEST_F(CacheFolderTest, AnotherUserCannotPlantOrReplaceTheCache) {
         c.plant();
         // A failed refresh never shows the planted feed.
         server.Serve(FeedAnswer::Status(503, "busy"));
-        EXPECT_EQ(LoadForecastXML(27612).Text, "") << c.name;
+        EXPECT_EQ(LoadForecastXML(27612, DownloadParams).Text, "") << c.name;
         // A good one still shows the new feed, and says why it was not kept.
         server.Serve(FeedAnswer::Ok(SampleFeed()));
-        const TForecastText result = LoadForecastXML(27612);
+        const TForecastText result = LoadForecastXML(27612, DownloadParams);
         EXPECT_EQ(result.Text, SampleFeed()) << c.name;
         EXPECT_NE(result.CacheProblem.find(c.fault), std::string::npos)
             << c.name << ": " << result.CacheProblem;
@@ -187,7 +187,8 @@ TEST_F(CacheFolderTest, OddFilesAtTheCacheNameAreNeitherFollowedNorWaitedOn) {
     for (const auto& c : cases) {
         std::filesystem::remove_all(path);
         c.plant();
-        auto load = std::async(std::launch::async, [] { return LoadForecastXML(12345); });
+        auto load = std::async(std::launch::async,
+                               [this] { return LoadForecastXML(12345, DownloadParams); });
         if (load.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
             // A writer lets a reader blocked on the FIFO go, so that the test can end.
             const int unblock = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);

@@ -68,7 +68,7 @@ TEST_F(ConcurrencyTest, EveryCallGetsAWholeFeedWithTheTimeOfItsOwnFile) {
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&] {
             for (int i = 0; i < kCallsPerThread; ++i) {
-                TForecastText result = LoadForecastXML(12345);
+                TForecastText result = LoadForecastXML(12345, DownloadParams);
                 std::lock_guard lock(mutex);
                 results.push_back(std::move(result));
             }

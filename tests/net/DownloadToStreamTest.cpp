@@ -341,29 +341,34 @@ TEST_F(DownloadToStreamTest, AProxyThatNeverAcceptsTimesOut) {
     ::close(listener);
 }
 
-TEST_F(DownloadToStreamTest, CancelStopsARunningDownloadAndLaterOnesUntilAllowed) {
+TEST_F(DownloadToStreamTest, CancelStopsARunningDownloadAndEveryLaterOneOfItsSwitch) {
     SetDefaultTransferLimits({}); // the product's 30 s: only the cancel ends the wait
     server.Serve(FeedAnswer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n<?xml",
                                  FeedAnswer::End::Stall));
+    TDownloadCancel cancel;
     const auto started = std::chrono::steady_clock::now();
     auto running = std::async(std::launch::async, [&] {
+        CurlHttpClient http(&cancel);
         TMemoryStream out;
-        const bool ok = DownloadToStream(Params(), out);
+        const bool ok = DownloadToStream(Params(), out, http);
         return ok || out.Size() != 0;
     });
     ASSERT_TRUE(server.WaitForRequests(1, std::chrono::seconds(10)));
-    CancelDownloads();
+    cancel.Cancel();
     ASSERT_EQ(running.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_FALSE(running.get());
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 
     server.Serve(FeedAnswer::Ok("<?xml feed"));
     TMemoryStream out;
-    EXPECT_FALSE(DownloadToStream(Params(), out));
+    CurlHttpClient later(&cancel);
+    EXPECT_FALSE(DownloadToStream(Params(), out, later));
     EXPECT_EQ(server.RequestCount(), 1u); // failed without asking
 
-    AllowDownloads();
-    EXPECT_TRUE(DownloadToStream(Params(), out));
+    // Another switch, as a new start of the module has, is not cancelled.
+    TDownloadCancel fresh;
+    CurlHttpClient other(&fresh);
+    EXPECT_TRUE(DownloadToStream(Params(), out, other));
     EXPECT_EQ(out.Bytes(), "<?xml feed");
 }
 

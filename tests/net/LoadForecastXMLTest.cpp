@@ -33,7 +33,7 @@ class LoadForecastXMLTest : public CacheTest {};
 TEST_F(LoadForecastXMLTest, AFreshFeedReplacesTheCacheAndComesWithItsTime) {
     const std::string path = PlantOldFeed("12345.xml", kOldFeed);
     server.Serve(FeedAnswer::Ok(kFeed));
-    const TForecastText result = LoadForecastXML(12345);
+    const TForecastText result = LoadForecastXML(12345, DownloadParams);
     EXPECT_EQ(result.Text, kFeed);
     EXPECT_EQ(ReadFile(path), kFeed);
     EXPECT_EQ(result.Loaded, LoadTimeFromFileTime(ModifiedTime(path)));
@@ -49,8 +49,8 @@ TEST_F(LoadForecastXMLTest, AFreshFeedReplacesTheCacheAndComesWithItsTime) {
 
 TEST_F(LoadForecastXMLTest, FetchesTheTownsAddressAndNamesTheFileByItsId) {
     server.Serve(FeedAnswer::Ok(kFeed));
-    EXPECT_EQ(LoadForecastXML(1234).Text, kFeed);
-    EXPECT_EQ(LoadForecastXML(12345).Text, kFeed);
+    EXPECT_EQ(LoadForecastXML(1234, DownloadParams).Text, kFeed);
+    EXPECT_EQ(LoadForecastXML(12345, DownloadParams).Text, kFeed);
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].substr(0, requests[0].find("\r\n")),
@@ -101,13 +101,13 @@ TEST_F(LoadForecastXMLTest, WithoutANewFeedThePreviousOneComesWithItsEarlierTime
     const std::string path = PlantOldFeed("12345.xml", kOldFeed);
     for (const auto& c : cases) {
         server.Serve(c.answer);
-        const TForecastText result = LoadForecastXML(12345);
+        const TForecastText result = LoadForecastXML(12345, DownloadParams);
         EXPECT_EQ(result.Text, kOldFeed) << c.name;
         EXPECT_EQ(result.Loaded, OldLoadTime()) << c.name;
         EXPECT_EQ(ReadFile(path), kOldFeed) << c.name;
     }
     DownloadParams.ProxyAddress = unreachable;
-    const TForecastText offline = LoadForecastXML(12345);
+    const TForecastText offline = LoadForecastXML(12345, DownloadParams);
     EXPECT_EQ(offline.Text, kOldFeed);
     EXPECT_EQ(offline.Loaded, OldLoadTime());
     EXPECT_EQ(FolderEntries(temp.Path()), std::vector<std::string>{"12345.xml"});
@@ -115,11 +115,11 @@ TEST_F(LoadForecastXMLTest, WithoutANewFeedThePreviousOneComesWithItsEarlierTime
 
 TEST_F(LoadForecastXMLTest, AGoodDownloadThenAFailedOneGiveTheSameTextAndTime) {
     server.Serve(FeedAnswer::Ok(kFeed, /*declareLength=*/false));
-    const TForecastText first = LoadForecastXML(12345);
+    const TForecastText first = LoadForecastXML(12345, DownloadParams);
     ASSERT_EQ(first.Text, kFeed);
     SetModifiedTime(temp.File("12345.xml"), OldTime());
     server.Serve(FeedAnswer::Status(503, "busy"));
-    const TForecastText second = LoadForecastXML(12345);
+    const TForecastText second = LoadForecastXML(12345, DownloadParams);
     EXPECT_EQ(second.Text, kFeed);
     EXPECT_EQ(second.Loaded, OldLoadTime());
 }
@@ -128,7 +128,7 @@ TEST_F(LoadForecastXMLTest, NoCacheFileAndNoFeedGiveTheEmptyText) {
     for (const FeedAnswer& answer :
          {FeedAnswer::Status(404, "gone"), FeedAnswer::Ok(""), FeedAnswer::Raw("")}) {
         server.Serve(answer);
-        EXPECT_EQ(LoadForecastXML(12345).Text, "");
+        EXPECT_EQ(LoadForecastXML(12345, DownloadParams).Text, "");
     }
     EXPECT_TRUE(FolderEntries(temp.Path()).empty());
 }
@@ -136,7 +136,7 @@ TEST_F(LoadForecastXMLTest, NoCacheFileAndNoFeedGiveTheEmptyText) {
 TEST_F(LoadForecastXMLTest, AnEmptyCacheFileGivesTheEmptyText) {
     PlantOldFeed("12345.xml", "");
     server.Serve(FeedAnswer::Status(404, "gone"));
-    EXPECT_EQ(LoadForecastXML(12345).Text, "");
+    EXPECT_EQ(LoadForecastXML(12345, DownloadParams).Text, "");
 }
 
 TEST_F(LoadForecastXMLTest, AFeedThatCannotBeKeptIsStillGivenWithTheReason) {
@@ -146,7 +146,7 @@ TEST_F(LoadForecastXMLTest, AFeedThatCannotBeKeptIsStillGivenWithTheReason) {
     const TDateTime before = LoadTimeFromFileTime(std::time(nullptr) - 2);
     for (const std::string& folder : {temp.File("missing"), file}) {
         ::setenv("temp", folder.c_str(), 1);
-        const TForecastText result = LoadForecastXML(12345);
+        const TForecastText result = LoadForecastXML(12345, DownloadParams);
         EXPECT_EQ(result.Text, kFeed) << folder;
         EXPECT_GE(result.Loaded, before) << folder;
         EXPECT_NE(result.CacheProblem.find(folder), std::string::npos) << result.CacheProblem;
@@ -155,7 +155,7 @@ TEST_F(LoadForecastXMLTest, AFeedThatCannotBeKeptIsStillGivenWithTheReason) {
     // A folder the user named is never created.
     EXPECT_EQ(FolderEntries(temp.Path()), std::vector<std::string>{"not-a-folder"});
     // Kept when it can be: no problem to tell.
-    EXPECT_EQ(LoadForecastXML(12345).CacheProblem, "");
+    EXPECT_EQ(LoadForecastXML(12345, DownloadParams).CacheProblem, "");
 }
 
 TEST_F(LoadForecastXMLTest, AFullDiskKeepsTheOldFileAndGivesTheNewFeed) {
@@ -169,7 +169,7 @@ TEST_F(LoadForecastXMLTest, AFullDiskKeepsTheOldFileAndGivesTheNewFeed) {
     rlimit small = saved;
     small.rlim_cur = 16;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const TForecastText result = LoadForecastXML(12345);
+    const TForecastText result = LoadForecastXML(12345, DownloadParams);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_EQ(result.Text, kFeed);
@@ -188,9 +188,9 @@ TEST_F(LoadForecastXMLTest, AFullDiskKeepsTheOldFileAndGivesTheNewFeed) {
     ::setenv("temp", disk.c_str(), 1);
     PlantOldFeed("disk/12345.xml", kOldFeed);
     ASSERT_TRUE(smallDisk.Fill());
-    const TForecastText full = LoadForecastXML(12345);
+    const TForecastText full = LoadForecastXML(12345, DownloadParams);
     server.Serve(FeedAnswer::Status(503, "busy"));
-    const TForecastText afterwards = LoadForecastXML(12345);
+    const TForecastText afterwards = LoadForecastXML(12345, DownloadParams);
     ::setenv("temp", temp.Path().c_str(), 1);
     EXPECT_EQ(full.Text, kFeed);
     EXPECT_NE(full.CacheProblem.find("No space left"), std::string::npos) << full.CacheProblem;
@@ -207,7 +207,7 @@ TEST_F(LoadForecastXMLTest, ALinkAtTheCacheNameIsReplacedNotFollowed) {
     const std::string path = temp.File("12345.xml");
     ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0);
     server.Serve(FeedAnswer::Ok(kFeed));
-    EXPECT_EQ(LoadForecastXML(12345).Text, kFeed);
+    EXPECT_EQ(LoadForecastXML(12345, DownloadParams).Text, kFeed);
     EXPECT_EQ(ReadFile(victim), "precious");
     struct stat status {};
     ASSERT_EQ(::lstat(path.c_str(), &status), 0);
@@ -222,7 +222,7 @@ TEST_F(LoadForecastXMLTest, TheFeedPassesByteForByte) {
     }
     const std::string feed = SampleFeedWith(bytes + std::string(5000, '\0') + "\r\n\r\n");
     server.Serve(FeedAnswer::Ok(feed));
-    const TForecastText result = LoadForecastXML(12345);
+    const TForecastText result = LoadForecastXML(12345, DownloadParams);
     EXPECT_EQ(result.Text.size(), feed.size());
     EXPECT_EQ(result.Text, feed);
 }

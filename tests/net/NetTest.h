@@ -35,7 +35,6 @@ class NetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::ClearProxyEnvironment();
-        AllowDownloads();
         TTransferLimits limits;
         limits.ConnectTimeoutMs = 5000;
         // A stalled answer fails in about two seconds, also after some bytes came (libcurl
@@ -46,11 +45,7 @@ protected:
         DownloadParams = {};
         DownloadParams.ProxyAddress = server.Address();
     }
-    void TearDown() override {
-        SetDefaultTransferLimits({});
-        DownloadParams = {};
-        AllowDownloads();
-    }
+    void TearDown() override { SetDefaultTransferLimits({}); }
 
     // Every request goes to the feed server as proxy, so the feed hosts are never looked up.
     TDownloadParams Params(const std::string& url = kFeedUrl) const {
@@ -61,6 +56,8 @@ protected:
     }
 
     test::FeedServer server;
+    // What the module would download with: the proxy only, no URL.
+    TDownloadParams DownloadParams;
 };
 
 } // namespace nimbora

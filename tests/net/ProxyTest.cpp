@@ -37,7 +37,7 @@ TEST_F(ProxyTest, TheRightLoginGetsTheFeed) {
     TMemoryStream stream;
     EXPECT_TRUE(DownloadToStream(ViaProxy(), stream));
     EXPECT_EQ(stream.Bytes(), kFeed);
-    const TForecastText result = LoadForecastXML(12345);
+    const TForecastText result = LoadForecastXML(12345, DownloadParams);
     EXPECT_EQ(result.Text, kFeed);
     // The proxy reached the feed server for the build's host.
     const auto requests = server.Requests();
@@ -63,7 +63,7 @@ TEST_F(ProxyTest, ARefusedLoginNeverReplacesTheCache) {
         TMemoryStream stream;
         EXPECT_EQ(DownloadToStream(ViaProxy(), stream), c.page) << c.name;
         EXPECT_EQ(stream.Bytes().starts_with("<?xml"), c.page) << c.name;
-        const TForecastText result = LoadForecastXML(12345);
+        const TForecastText result = LoadForecastXML(12345, DownloadParams);
         EXPECT_EQ(result.Text, kOldFeed) << c.name;
         EXPECT_EQ(result.Loaded, OldLoadTime()) << c.name;
         EXPECT_EQ(ReadFile(path), kOldFeed) << c.name;

@@ -4,9 +4,9 @@
 
 #include "host/SystemServices.h"
 #include "host/VeskelSDK.h"
+#include "shell/backends/offscreen/OffscreenBackend.h"
 #include "shell/starter/StoreRegistry.h"
 #include "shell/veskelex/Clock.h"
-#include "shell/veskelex/OffscreenBackend.h"
 #include "shell/veskelex/WindowSystem.h"
 #include "tests/plugin/PluginRun.h"
 
@@ -195,11 +195,11 @@ TEST_F(DirectStart, WindowMessagesAnswerZeroAndCommandsGoByTheLowSixteenBits) {
         SCOPED_TRACE(c.wParam);
         server.ClearRequests();
         hostMessages.clear();
-        const std::size_t opened = backend_->openedUrls().size();
+        const std::size_t opened = backend_->OpenedUrls().size();
         EXPECT_EQ(SendMessageA(window, WM_COMMAND, c.wParam, 0x7FFF0000), 0);
         WindowSystem::get().drain();
         EXPECT_EQ(Requested(), c.refreshed);
-        EXPECT_EQ(backend_->openedUrls().size() - opened, c.opened);
+        EXPECT_EQ(backend_->OpenedUrls().size() - opened, c.opened);
         EXPECT_TRUE(hostMessages.empty());
     }
     // Every other message, with any parameters, is answered 0.
@@ -272,8 +272,8 @@ TEST_F(DirectStart, ASecondStartReadsTheSettingsAfreshAndBeginsClean) {
     // Slot 4 is the last town: several towns, and the menu says so.
     ws.input().rightClick(windows[2], POINT{5, 5});
     ws.drain();
-    ASSERT_FALSE(backend_->menus().empty());
-    EXPECT_EQ(backend_->menus().back().menu.items.size(), 6u);
+    ASSERT_FALSE(backend_->Menus().empty());
+    EXPECT_EQ(backend_->Menus().back().menu.items.size(), 6u);
 }
 
 TEST_F(DirectStart, StoppingCancelsDownloadsStalledAtTheServer) {

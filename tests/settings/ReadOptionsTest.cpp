@@ -1,10 +1,10 @@
 // ReadOptions against the real store in a private folder, once per language build.
 
+#include "settings/ReadOptions.h"
 #include "host/SystemServices.h"
 #include "host/st_api.h"
 #include "lang/nimbora_lang.h"
-#include "net/DownloadParams.h"
-#include "settings/HostInfo.h"
+#include "settings/ModuleState.h"
 #include "settings/Options.h"
 #include "settings/ScramblePassword.h"
 #include "shell/starter/StoreRegistry.h"
@@ -27,11 +27,8 @@ protected:
         path_ = temp_.File("nimbora.ini");
         store_ = StarterOpenStore(path_.c_str());
         ASSERT_NE(store_, 0u);
-        HostInfo = THostInfo{};
         HostInfo.Size = kHostInfoMinSize;
         HostInfo.ConfigStore = store_;
-        ResetOptions();
-        DownloadParams = TDownloadParams{};
     }
     void TearDown() override { StarterCloseStore(store_); }
 
@@ -65,10 +62,17 @@ protected:
     test::TempFolder temp_;
     std::string path_;
     TConfigStore store_ = 0;
+    // A fresh module's state, and the names the settings have in it.
+    TModuleState module;
+    THostInfo& HostInfo = module.HostInfo;
+    TOptions& Options = module.Options;
+    std::array<std::int32_t, kTownSlots>& TownIDs = module.TownIDs;
+    std::array<POINT, kTownSlots>& WindowPositions = module.WindowPositions;
+    TDownloadParams& DownloadParams = module.DownloadParams;
 };
 
 TEST_F(ReadOptionsTest, EmptyStoreGivesEveryDefault) {
-    ReadOptions();
+    ReadOptions(module);
     for (int slot = 0; slot < kTownSlots; ++slot) {
         EXPECT_EQ(TownIDs[slot], 0);
         EXPECT_EQ(WindowPositions[slot].x, 0);
@@ -101,7 +105,7 @@ TEST_F(ReadOptionsTest, EmptyStoreGivesEveryDefault) {
     // The first start leaves the password moved into scrambled storage.
     EXPECT_EQ(Stored("Hash"), "");
     EXPECT_EQ(Stored("ProxyPassword"), "***");
-    ReadOptions();
+    ReadOptions(module);
     EXPECT_EQ(DownloadParams.ProxyPassword, "");
     EXPECT_EQ(Stored("ProxyPassword"), "***");
 }
@@ -114,7 +118,7 @@ TEST_F(ReadOptionsTest, StoredValuesReachTheirFields) {
                "IconFolder=/usr/share/icons\\weather\nBackPic=/tmp/back.png\n"
                "HintBAck=/tmp/hint.png\nDetails=4\n"
                "ProxyAdress=127.0.0.1:3128\nProxyUserName=walker\n");
-    ReadOptions();
+    ReadOptions(module);
     EXPECT_EQ(TownIDs[0], 7);
     EXPECT_EQ(TownIDs[1], 0);
     EXPECT_EQ(TownIDs[2], 9);
@@ -146,14 +150,14 @@ TEST_F(ReadOptionsTest, StoredValuesReachTheirFields) {
 TEST_F(ReadOptionsTest, DetailsOutsideTheTableSelectTheFirstPage) {
     for (const char* value : {"-1", "5", "100", "-2147483648", "x"}) {
         WriteStore(std::string("Details=") + value + "\n");
-        ResetOptions();
-        ReadOptions();
+        Options = TOptions{};
+        ReadOptions(module);
         EXPECT_EQ(Options.DetailsURL, DetailTemplates[0]) << value;
     }
     for (int i = 0; i < 5; ++i) {
         WriteStore("Details=" + std::to_string(i) + "\n");
-        ResetOptions();
-        ReadOptions();
+        Options = TOptions{};
+        ReadOptions(module);
         EXPECT_EQ(Options.DetailsURL, DetailTemplates[i]);
     }
 }
@@ -164,7 +168,7 @@ TEST_F(ReadOptionsTest, TemplatesAreCutToTheirBuffers) {
     WriteStore("format0=" + longFormat + "\nformat1=\nformat2=" + std::string(200, 'b') +
                "\nHintFormat=%town%\\n\\r%loaded%\nBackPic=" + longPath +
                "\nProxyAdress=" + std::string(150, 'h') + "\n");
-    ReadOptions();
+    ReadOptions(module);
     EXPECT_EQ(Options.TextBlock0.Format, std::string(200, 'a'));
     EXPECT_EQ(Options.TextBlock1.Format, "[text]");
     EXPECT_EQ(Options.TextBlock2.Format, std::string(200, 'b'));
@@ -176,7 +180,7 @@ TEST_F(ReadOptionsTest, TemplatesAreCutToTheirBuffers) {
 TEST_F(ReadOptionsTest, FontsTakeTheStoredFaceAndDrawingOrderColours) {
     WriteStore("font0=DejaVu Serif,12,117,204,#112233,1,#445566\nHintFont=Sans,8,0,0,#FF0000,2,"
                "#0000FF\n");
-    ReadOptions();
+    ReadOptions(module);
     const TCfgFont& f = Options.TextBlock0.Font;
     EXPECT_STREQ(f.FaceName, "DejaVu Serif");
     EXPECT_EQ(f.PointSize, 12);
@@ -205,7 +209,7 @@ TEST_F(ReadOptionsTest, FontsTakeTheStoredFaceAndDrawingOrderColours) {
 
 TEST_F(ReadOptionsTest, AClearPasswordIsUsedAndThenScrambled) {
     WriteStore("ProxyPassword=s3cret pass\n");
-    ReadOptions();
+    ReadOptions(module);
     EXPECT_EQ(DownloadParams.ProxyPassword, "s3cret pass");
     EXPECT_EQ(Stored("ProxyPassword"), "***");
     EXPECT_EQ(Stored("Hash"), ScramblePassword("s3cret pass"));
@@ -216,14 +220,14 @@ TEST_F(ReadOptionsTest, AClearPasswordIsUsedAndThenScrambled) {
 
     // Later starts take it from the scrambled copy.
     DownloadParams = TDownloadParams{};
-    ReadOptions();
+    ReadOptions(module);
     EXPECT_EQ(DownloadParams.ProxyPassword, "s3cret pass");
     EXPECT_EQ(Stored("Hash"), ScramblePassword("s3cret pass"));
 }
 
 TEST_F(ReadOptionsTest, AStarredPasswordIsNeverTakenAsClearText) {
     WriteStore("ProxyPassword=*abc\n");
-    ReadOptions();
+    ReadOptions(module);
     EXPECT_EQ(DownloadParams.ProxyPassword, ""); // no Hash: empty
     EXPECT_EQ(Stored("ProxyPassword"), "*abc");
 
@@ -235,7 +239,7 @@ TEST_F(ReadOptionsTest, AStarredPasswordIsNeverTakenAsClearText) {
         SetCFGString("Hash", ScramblePassword("pw:\x7f\xe9").c_str(), &handle);
         CloseCFGw(store_, 0, &handle);
     }
-    ReadOptions();
+    ReadOptions(module);
     EXPECT_EQ(DownloadParams.ProxyPassword, "pw:\x7f\xe9");
 }
 

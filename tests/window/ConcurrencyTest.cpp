@@ -95,7 +95,7 @@ TEST_F(Concurrency, AWindowDestroyedWhileItsDownloadStallsGoesAtOnceWithItsThrea
     stalled->UpdateForecast();
     ASSERT_TRUE(WaitForRequests(1, std::chrono::seconds(10)));
 
-    CancelDownloads(); // as stopping the module does before it frees the windows
+    module.DownloadCancel.Cancel(); // as stopping the module does before it frees the windows
     const auto start = std::chrono::steady_clock::now();
     stalled.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));

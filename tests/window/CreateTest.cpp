@@ -1,7 +1,6 @@
 // Making and ending a forecast window: its failures, its layers and hint window, its flags.
 
 #include "host/SystemServices.h"
-#include "settings/Options.h"
 #include "shell/veskelex/WindowSystem.h"
 #include "tests/window/FaultyWindowLibrary.h"
 #include "tests/window/WindowTest.h"
@@ -60,7 +59,6 @@ TEST_F(CreateWindow, ANewWindowIsHiddenWithItsBackgroundAndItsHintWindowBelow) {
     auto window = Make(27612, 100, 50);
     VeskelWND* main = window->MainWindow;
     ASSERT_NE(main, nullptr);
-    EXPECT_TRUE(Options.UseExtHint);
     EXPECT_EQ(window->PictureIndex, 0);
     EXPECT_EQ(window->IconLayer, 1);
     EXPECT_EQ(window->TextLayer, 2);
@@ -88,7 +86,7 @@ TEST_F(CreateWindow, ANewWindowIsHiddenWithItsBackgroundAndItsHintWindowBelow) {
     ASSERT_EQ(Layers(hint).size(), 1u);
     EXPECT_EQ(LayerAt(hint, 0)->source, hintBack);
     for (VeskelWND* w : {main, hint}) {
-        EXPECT_FALSE(backend->window(w->GetHandle())->visible);
+        EXPECT_FALSE(backend->Window(w->GetHandle())->visible);
     }
 
     // Destroy ends both.
@@ -100,27 +98,41 @@ TEST_F(CreateWindow, ANewWindowIsHiddenWithItsBackgroundAndItsHintWindowBelow) {
     EXPECT_TRUE(WindowSystem::get().skinnedWindows().empty());
 }
 
-TEST_F(CreateWindow, WithoutTheHintBackgroundThereIsNoHintWindow) {
-    UseExtendedHint(true);
-    const auto first = Make(1);
-    ASSERT_TRUE(Options.UseExtHint);
-    // The flag is the module's: the last window made decides it.
-    UseExtendedHint(false);
-    const auto window = Make(2);
-    EXPECT_EQ(window->HintWindow, nullptr);
-    EXPECT_FALSE(Options.UseExtHint);
-    EXPECT_EQ(WindowSystem::get().skinnedWindows().size(), 3u);
-
+TEST_F(CreateWindow, TheModulesHintChoiceDecidesTheHintWindow) {
     // A folder, or a name that is no file, is no hint background; a path written with "\"
     // is one, as it is for the pictures.
-    std::strcpy(Options.HintBAck, skin.c_str());
-    EXPECT_EQ(Make(3)->HintWindow, nullptr);
     std::string backslashed = hintBack;
     backslashed.replace(backslashed.rfind('/'), 1, "\\");
-    std::strcpy(Options.HintBAck, backslashed.c_str());
-    const auto third = Make(4);
-    EXPECT_NE(third->HintWindow, nullptr);
+    struct Case {
+        const char* name;
+        std::string path;
+        bool exists;
+    };
+    const Case cases[] = {
+        {"the picture", hintBack, true},
+        {"written with a backslash", backslashed, true},
+        {"a folder", skin, false},
+        {"no such file", skin + "/no-hint.png", false},
+        {"the store's default", "_c:\\", false},
+        {"empty", "", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HintPictureExists(c.path.c_str()), c.exists) << c.name;
+    }
+
+    // The window follows the module's choice and leaves it as it found it.
+    UseExtendedHint(true);
+    module.HostInfo = hostInfo;
+    Options.UseExtHint = false;
+    const TWeatherVeskelWND plain(module, group, 0, 0, 1);
+    EXPECT_EQ(plain.HintWindow, nullptr);
+    EXPECT_FALSE(Options.UseExtHint);
+    Options.UseExtHint = true;
+    const TWeatherVeskelWND extended(module, group, 0, 0, 2);
+    ASSERT_NE(extended.HintWindow, nullptr);
+    EXPECT_EQ(LayerAt(extended.HintWindow, 0)->source, hintBack);
     EXPECT_TRUE(Options.UseExtHint);
+    EXPECT_EQ(WindowSystem::get().skinnedWindows().size(), 3u);
 }
 
 TEST_F(CreateWindow, FlagsFollowTheLevelAndTheFixationMode) {
@@ -140,7 +152,7 @@ TEST_F(CreateWindow, FlagsFollowTheLevelAndTheFixationMode) {
         Options.FixationMode = c.fixation;
         const auto window = Make(5);
         for (VeskelWND* w : {window->MainWindow, window->HintWindow}) {
-            const WindowView* view = backend->window(w->GetHandle());
+            const WindowView* view = backend->Window(w->GetHandle());
             ASSERT_NE(view, nullptr);
             EXPECT_EQ(view->flags, c.flags);
             EXPECT_EQ(view->zOrder, c.zOrder);
@@ -155,6 +167,38 @@ TEST_F(CreateWindow, DestroyAfterTheShellEndedTheWindowsIsHarmless) {
     WindowSystem::get().endWindows(); // the shell ended them first
     window.reset();
     EXPECT_TRUE(WindowSystem::get().skinnedWindows().empty());
+}
+
+} // namespace
+} // namespace nimbora::test
+
+namespace nimbora::test {
+namespace {
+
+// The commands that act on every window go to the module that owns the windows, once each.
+TEST_F(CreateWindow, TheGroupCommandsReachTheModule) {
+    auto window = Make(27612);
+    const HWND handle = window->MainWindow->GetHandle();
+    struct Case {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        int RecordingGroup::*counter;
+    };
+    const Case cases[] = {
+        {"update all", WM_COMMAND, 1028, &RecordingGroup::updateAlls},
+        {"detail all", WM_COMMAND, 1029, &RecordingGroup::openAlls},
+        {"end of a move", WM_EXITSIZEMOVE, 0, &RecordingGroup::endMoves},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RecordingGroup before = group;
+        EXPECT_EQ(window->WindowProc(handle, c.message, c.wParam, 0), 0);
+        EXPECT_EQ(group.*c.counter, before.*c.counter + 1);
+        EXPECT_EQ(group.updateAlls + group.openAlls + group.endMoves,
+                  before.updateAlls + before.openAlls + before.endMoves + 1);
+    }
+    EXPECT_EQ(Requests(), 0u); // "update all" is the module's: this window did not refresh
 }
 
 } // namespace

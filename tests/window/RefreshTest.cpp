@@ -228,7 +228,7 @@ TEST_F(Refresh, TheExtendedHintGetsSmallIconsAndTextAndTheRefreshRunsOnAThread) 
     const std::string text = UsualHint(Modified(CacheFile(27612)));
     EXPECT_EQ(TextsOf(hint, 1), std::vector<std::string>{DecodeText(text, CodePage::Windows1251)});
     EXPECT_EQ(Tooltip(window->MainWindow), ""); // no plain tooltip with the extended hint
-    EXPECT_FALSE(backend->window(hint->GetHandle())->visible);
+    EXPECT_FALSE(backend->Window(hint->GetHandle())->visible);
 }
 
 TEST_F(Refresh, SettingsThatPointNowhereNeverBreakTheWindow) {
@@ -297,7 +297,7 @@ TEST_F(Refresh, SettingsThatPointNowhereNeverBreakTheWindow) {
         window->UpdateForecast();
         ASSERT_TRUE(WaitIdle());
         EXPECT_EQ(TextsOf(window->MainWindow, window->TextLayer), DayTexts("Saint Petersburg"));
-        EXPECT_NE(backend->image(window->MainWindow->GetHandle()), nullptr);
+        EXPECT_NE(backend->Image(window->MainWindow->GetHandle()), nullptr);
         if (c.check) {
             c.check(*window);
         }

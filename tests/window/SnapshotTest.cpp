@@ -35,7 +35,7 @@ TEST_F(Snapshot, ARefreshedWindowLooksLikeAWeatherWidget) {
     const HWND handle = window->MainWindow->GetHandle();
     const std::string png = temp.File("forecast-window.png");
     std::string error;
-    ASSERT_TRUE(backend->writePng(handle, png, error)) << error;
+    ASSERT_TRUE(backend->WritePng(handle, png, error)) << error;
     // A copy that outlives the test, for a person to look at.
     const std::string kept = KeptSnapshot("forecast-window");
     std::filesystem::copy_file(png, kept, std::filesystem::copy_options::overwrite_existing);
@@ -72,7 +72,7 @@ TEST_F(Snapshot, TheLoadErrorShowsAlthoughNothingRedrawsIt) {
     window->UpdateForecast();
     ASSERT_TRUE(WaitIdle());
     const HWND handle = window->MainWindow->GetHandle();
-    SurfacePtr before(cairo_surface_reference(backend->image(handle)));
+    SurfacePtr before(cairo_surface_reference(backend->Image(handle)));
     ASSERT_TRUE(before);
     SurfacePtr shown = NewImage(kBackWidth, kBackHeight);
     {
@@ -85,11 +85,11 @@ TEST_F(Snapshot, TheLoadErrorShowsAlthoughNothingRedrawsIt) {
     Answer(27612, FeedAnswer::Status(404, "gone"));
     window->UpdateForecast();
     ASSERT_TRUE(WaitIdle());
-    cairo_surface_t* after = backend->image(handle);
+    cairo_surface_t* after = backend->Image(handle);
     ASSERT_NE(after, nullptr);
     std::string error;
     const std::string kept = KeptSnapshot("load-error");
-    ASSERT_TRUE(backend->writePng(handle, kept, error)) << error;
+    ASSERT_TRUE(backend->WritePng(handle, kept, error)) << error;
     std::cout << "snapshot: " << kept << std::endl;
 
     // The message lies over the town's name in the first block; the other blocks stay.

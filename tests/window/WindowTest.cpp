@@ -5,8 +5,6 @@
 #include "net/CacheFileName.h"
 #include "net/CurlHttpClient.h"
 #include "net/DownloadCancel.h"
-#include "net/DownloadParams.h"
-#include "settings/Options.h"
 #include "shell/veskelex/SkinnedWindow.h"
 #include "shell/veskelex/WindowSystem.h"
 #include "tests/forecast/FeedBuilder.h"
@@ -137,13 +135,11 @@ void WindowTest::SetUp() {
     backend = offscreen.get();
     WindowSystem::Instance().start(std::move(offscreen), ClockMode::Manual);
 
-    AllowDownloads();
     TTransferLimits limits;
     limits.ConnectTimeoutMs = 5000;
     limits.LowSpeedBytes = 1024;
     limits.LowSpeedTimeS = 5;
     SetDefaultTransferLimits(limits);
-    DownloadParams = {};
     DownloadParams.ProxyAddress = server.Address();
     server.Serve([this](const std::string& head) {
         Answered answered;
@@ -172,7 +168,6 @@ void WindowTest::SetUp() {
     }
     hintBack = skin + "/hint.png";
 
-    ResetOptions();
     Copy(Options.BackPic, skin + "/back.png");
     Copy(Options.IconFolder, skin + "/icons");
     Options.ZOrder = 1;
@@ -230,10 +225,7 @@ void WindowTest::TearDown() {
     for (HFONT font : fonts_) {
         DeleteObject(font);
     }
-    ResetOptions();
-    DownloadParams = {};
     SetDefaultTransferLimits({});
-    AllowDownloads();
 }
 
 void WindowTest::Answer(std::int32_t townId, FeedAnswer answer, std::chrono::milliseconds delay,
@@ -248,7 +240,9 @@ void WindowTest::UseExtendedHint(bool on) {
 
 std::unique_ptr<TWeatherVeskelWND> WindowTest::Make(std::int32_t townId, std::int32_t x,
                                                     std::int32_t y) {
-    return std::make_unique<TWeatherVeskelWND>(hostInfo, x, y, townId);
+    module.HostInfo = hostInfo;
+    Options.UseExtHint = HintPictureExists(Options.HintBAck);
+    return std::make_unique<TWeatherVeskelWND>(module, group, x, y, townId);
 }
 
 const std::map<int, Layer>& WindowTest::Layers(VeskelWND* window) {

@@ -6,11 +6,13 @@
 
 #include "forecast/Forecast.h"
 #include "host/VeskelSDK.h"
+#include "settings/ModuleState.h"
+#include "shell/backends/offscreen/OffscreenBackend.h"
 #include "shell/veskelex/LayerStack.h"
-#include "shell/veskelex/OffscreenBackend.h"
 #include "tests/support/FeedServer.h"
 #include "tests/support/TempFolder.h"
 #include "window/TWeatherVeskelWND.h"
+#include "window/WindowGroup.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -70,6 +72,16 @@ private:
     bool open_ = false;
 };
 
+// The module's side of the windows: counts the commands that act on every window.
+struct RecordingGroup final : TWindowGroup {
+    void EndMove() override { ++endMoves; }
+    void UpdateAll() override { ++updateAlls; }
+    void OpenAll() override { ++openAlls; }
+    int endMoves = 0;
+    int updateAlls = 0;
+    int openAlls = 0;
+};
+
 class WindowTest : public ::testing::Test {
 private:
     // Before the server, so that the server's threads, which read them, end first.
@@ -91,7 +103,8 @@ protected:
                 std::shared_ptr<Gate> gate = nullptr);
     // With the extended hint the hint background exists; without it HintBAck names no file.
     void UseExtendedHint(bool on);
-    // The window of a town at a point; the settings as they stand now.
+    // The window of a town at a point; the settings as they stand now, the extended hint
+    // chosen as the module chooses it (the hint background is a file).
     std::unique_ptr<TWeatherVeskelWND> Make(std::int32_t townId, std::int32_t x = 100,
                                             std::int32_t y = 50);
 
@@ -117,6 +130,11 @@ protected:
 
     TempFolder temp;
     FeedServer server;
+    // The module's state the windows read, and the names the settings have in it.
+    TModuleState module;
+    TOptions& Options = module.Options;
+    TDownloadParams& DownloadParams = module.DownloadParams;
+    RecordingGroup group;
     OffscreenBackend* backend = nullptr;
     THostInfo hostInfo{};
     TModuleEntry moduleEntry{};

@@ -14,19 +14,19 @@ namespace {
 // A screen of two device pixels per unit that keeps the last painted image.
 class ScaledScreen final : public Backend {
 public:
-    const char* name() const override { return "scaled"; }
-    void windowCreated(const WindowView&) override {}
-    void windowChanged(const WindowView&) override {}
-    void windowPainted(const WindowView&, cairo_surface_t* image) override {
+    const char* Name() const override { return "scaled"; }
+    void WindowCreated(const WindowView&) override {}
+    void WindowChanged(const WindowView&) override {}
+    void WindowPainted(const WindowView&, cairo_surface_t* image) override {
         painted.reset(cairo_surface_reference(image));
     }
-    void windowDestroyed(HWND) override {}
-    void windowHints(HWND, const std::vector<HintView>&) override {}
-    UINT_PTR trackMenu(const MenuView&) override { return 0; }
-    int messageBox(HWND, const std::string&, const std::string&, UINT) override { return IDOK; }
-    bool openUrl(const std::string&) override { return false; }
-    int pixelsPerInch() const override { return 96; }
-    int deviceScale() const override { return 2; }
+    void WindowDestroyed(HWND) override {}
+    void WindowHints(HWND, const std::vector<HintView>&) override {}
+    UINT_PTR TrackMenu(const MenuView&) override { return 0; }
+    int MessageBox(HWND, const std::string&, const std::string&, UINT) override { return IDOK; }
+    bool OpenUrl(const std::string&) override { return false; }
+    int PixelsPerInch() const override { return 96; }
+    int DeviceScale() const override { return 2; }
 
     SurfacePtr painted;
 };

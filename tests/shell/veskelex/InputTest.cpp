@@ -101,7 +101,7 @@ TEST_F(Input, ClicksArriveInTheOrderAUserMakesThem) {
 }
 
 TEST_F(Input, TheChosenMenuItemReachesTheOwnerAsACommand) {
-    backend().queueMenuAnswer(1025);
+    backend().QueueMenuAnswer(1025);
     EXPECT_EQ(input().rightClick(main, {30, 20}), InputResult::Delivered);
     system().drain();
     EXPECT_EQ(menuResult, 1);
@@ -110,8 +110,8 @@ TEST_F(Input, TheChosenMenuItemReachesTheOwnerAsACommand) {
     EXPECT_EQ(all.back(), static_cast<UINT>(WM_COMMAND)); // after the menu has closed
     EXPECT_EQ(got.back().wParam & 0xFFFF, 1025u);
 
-    ASSERT_EQ(backend().menus().size(), 1u);
-    const MenuRecord& record = backend().menus()[0];
+    ASSERT_EQ(backend().Menus().size(), 1u);
+    const MenuRecord& record = backend().Menus()[0];
     EXPECT_EQ(record.chosen, 1025u);
     EXPECT_EQ(record.menu.owner, main);
     EXPECT_EQ(record.menu.at.x, 130);
@@ -126,11 +126,11 @@ TEST_F(Input, TheChosenMenuItemReachesTheOwnerAsACommand) {
 TEST_F(Input, ADismissedMenuOrAnItemThatCannotBeChosenSendsNothing) {
     for (UINT_PTR answer : {UINT_PTR{0}, UINT_PTR{9999}, UINT_PTR{1030}}) {
         got.clear();
-        backend().queueMenuAnswer(answer);
+        backend().QueueMenuAnswer(answer);
         input().rightClick(main, {30, 20});
         system().drain();
         EXPECT_EQ(Count(WM_COMMAND), 0) << answer;
-        EXPECT_EQ(backend().menus().back().chosen, 0u) << answer;
+        EXPECT_EQ(backend().Menus().back().chosen, 0u) << answer;
     }
     // Without a queued answer the menu is dismissed.
     input().rightClick(main, {30, 20});
@@ -140,7 +140,7 @@ TEST_F(Input, ADismissedMenuOrAnItemThatCannotBeChosenSendsNothing) {
 
 TEST_F(Input, ReturnCommandGivesTheIdInsteadOfAMessage) {
     menuFlags = TPM_RETURNCMD;
-    backend().queueMenuAnswer(1026);
+    backend().QueueMenuAnswer(1026);
     input().rightClick(main, {30, 20});
     system().drain();
     EXPECT_EQ(menuResult, 1026);
@@ -276,20 +276,20 @@ TEST_F(Input, HideOnMouseOverVeilsTheWindowUntilTheCursorLeavesItsRectangle) {
     const HWND shy = Make(300, 0, VWF_STANDARD | VWF_HIDEONHOVER, back);
     InputRouter& router = input();
     EXPECT_EQ(router.pointerMoved(shy, {310, 10}), InputResult::Veiled);
-    ASSERT_TRUE(backend().window(shy));
-    EXPECT_TRUE(backend().window(shy)->veiled);
+    ASSERT_TRUE(backend().Window(shy));
+    EXPECT_TRUE(backend().Window(shy)->veiled);
     EXPECT_EQ(router.click(shy, {5, 5}), InputResult::Veiled);
     router.pointerAt({379, 39}); // its last pixel
-    EXPECT_TRUE(backend().window(shy)->veiled);
+    EXPECT_TRUE(backend().Window(shy)->veiled);
     router.pointerAt({380, 39});
-    EXPECT_FALSE(backend().window(shy)->veiled);
+    EXPECT_FALSE(backend().Window(shy)->veiled);
     // Over another window, and off every window, the veil goes too.
     router.moveTo(shy, {1, 1});
     router.moveTo(main, {1, 1});
-    EXPECT_FALSE(backend().window(shy)->veiled);
+    EXPECT_FALSE(backend().Window(shy)->veiled);
     router.moveTo(shy, {1, 1});
     router.leave();
-    EXPECT_FALSE(backend().window(shy)->veiled);
+    EXPECT_FALSE(backend().Window(shy)->veiled);
     system().drain();
     for (const Got& g : got) {
         EXPECT_NE(g.window, shy) << g.message;

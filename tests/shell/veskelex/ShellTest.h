@@ -2,8 +2,8 @@
 // A fresh window system per test (offscreen backend, manual clock), a private folder, and
 // helpers to make pictures and read pixels.
 
+#include "shell/backends/offscreen/OffscreenBackend.h"
 #include "shell/veskelex/CairoPtr.h"
-#include "shell/veskelex/OffscreenBackend.h"
 #include "shell/veskelex/WindowSystem.h"
 #include "tests/support/TempFolder.h"
 

@@ -60,7 +60,7 @@ protected:
                                                canvas.bottom, kLayerBlend, kCanvasClear);
         window->DrawLayerText(layer, text, &rect, with, 0, color, effect, effectColor);
         window->Redraw();
-        cairo_surface_t* image = backend().image(window->GetHandle());
+        cairo_surface_t* image = backend().Image(window->GetHandle());
         SurfacePtr copy = NewImage(240, 120);
         CairoPtr cr(cairo_create(copy.get()));
         cairo_set_source_surface(cr.get(), image, 0, 0);

@@ -26,7 +26,7 @@ protected:
         window->AddRef();
     }
 
-    cairo_surface_t* image() { return backend().image(window->GetHandle()); }
+    cairo_surface_t* image() { return backend().Image(window->GetHandle()); }
 
     void ExpectColor(int x, int y, int r, int g, int b, int line = __builtin_LINE()) {
         SCOPED_TRACE(line);
@@ -48,7 +48,7 @@ TEST_F(WindowObject, StartsHiddenAndKeepsItsCreationValuesForTheDisplay) {
     VeskelWND* locked =
         CreateVeskelWND(1, 2, 7, 0, VWF_STANDARD | VWF_DESKTOP | VWF_LOCKED, nullptr, 7, 128);
     ASSERT_NE(locked, nullptr);
-    const WindowView* view = backend().window(locked->GetHandle());
+    const WindowView* view = backend().Window(locked->GetHandle());
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(view->visible);
     EXPECT_EQ(view->flags, VWF_STANDARD | VWF_DESKTOP | VWF_LOCKED);
@@ -196,7 +196,7 @@ TEST_F(WindowObject, PaintsOnRedrawAndWhenShown) {
     EXPECT_EQ(image(), nullptr); // nothing painted yet
     window->SetVisible(1);       // showing paints, as the extended hint relies on
     ExpectColor(25, 25, 0, 0, 255);
-    EXPECT_TRUE(backend().window(window->GetHandle())->visible);
+    EXPECT_TRUE(backend().Window(window->GetHandle())->visible);
 
     window->InsertPicture(1, 20, 20, red.c_str(), kLayerBlend, kPictureFromFile);
     ExpectColor(25, 25, 0, 0, 255); // changes wait for Redraw or the idle loop
@@ -204,7 +204,7 @@ TEST_F(WindowObject, PaintsOnRedrawAndWhenShown) {
     ExpectColor(25, 25, 255, 0, 0);
 
     window->SetVisible(0);
-    EXPECT_FALSE(backend().window(window->GetHandle())->visible);
+    EXPECT_FALSE(backend().Window(window->GetHandle())->visible);
     window->SetPosition(-5, 300);
     RECT rect{};
     ASSERT_TRUE(GetWindowRect(window->GetHandle(), &rect));
@@ -264,7 +264,7 @@ TEST_F(WindowObject, KeepsHintsPerLayerAndTheUserFlag) {
     // The backend hears of every hint with its layer's area, lowest layer first.
     const int canvas = window->InsertCanvas(3, 10, 12, 20, 30, kLayerBlend, kCanvasClear);
     window->SetLayerHint(canvas, "canvas");
-    std::vector<HintView> hints = backend().hints(window->GetHandle());
+    std::vector<HintView> hints = backend().Hints(window->GetHandle());
     ASSERT_EQ(hints.size(), 2u);
     EXPECT_EQ(hints[0].text, "line 1\rline 2");
     EXPECT_EQ(hints[0].area.right, 100);
@@ -276,11 +276,11 @@ TEST_F(WindowObject, KeepsHintsPerLayerAndTheUserFlag) {
     EXPECT_EQ(hints[1].area.bottom, 42);
     window->SetLayerHint(0, nullptr);
     EXPECT_EQ(skin->layers().layers().at(0).hint, "");
-    hints = backend().hints(window->GetHandle());
+    hints = backend().Hints(window->GetHandle());
     ASSERT_EQ(hints.size(), 1u);
     EXPECT_EQ(hints[0].text, "canvas");
     window->DeleteLayer(canvas);
-    EXPECT_TRUE(backend().hints(window->GetHandle()).empty());
+    EXPECT_TRUE(backend().Hints(window->GetHandle()).empty());
 
     EXPECT_EQ(window->GetUserFlag(), 0);
     window->SetUserFlag(1);
@@ -309,7 +309,7 @@ TEST_F(WindowObject, DestroyingTheHandleOrTheLastReleaseEndsTheObject) {
     ASSERT_TRUE(DestroyWindow(handle));
     EXPECT_FALSE(IsWindow(handle));
     EXPECT_FALSE(DestroyWindow(handle));
-    EXPECT_EQ(backend().window(handle), nullptr);
+    EXPECT_EQ(backend().Window(handle), nullptr);
     RECT rect{};
     EXPECT_FALSE(GetWindowRect(handle, &rect));
 

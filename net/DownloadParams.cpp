@@ -1,7 +1,0 @@
-#include "net/DownloadParams.h"
-
-namespace nimbora {
-
-TDownloadParams DownloadParams;
-
-} // namespace nimbora

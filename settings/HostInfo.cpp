@@ -1,8 +1,0 @@
-#include "settings/HostInfo.h"
-
-namespace nimbora {
-
-THostInfo HostInfo{};
-TCfgHandle CfgHandle{};
-
-} // namespace nimbora

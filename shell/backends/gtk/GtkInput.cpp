@@ -1,0 +1,118 @@
+// The X11 desktop backend's input: no call of the Backend seam (input goes the other way);
+// the desktop's pointer events on the windows become InputRouter's presses, double-clicks,
+// motions, releases and crossings, and the windows' tooltips are answered here.
+
+#include "shell/backends/gtk/GtkShown.h"
+
+#include "shell/backends/toolkit/GtkText.h"
+
+#include <cmath>
+
+namespace nimbora {
+namespace {
+
+POINT RootPoint(double x, double y) {
+    return {static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
+}
+
+} // namespace
+
+const HintView* HintAt(const std::vector<HintView>& hints, int x, int y) {
+    for (auto it = hints.rbegin(); it != hints.rend(); ++it) {
+        const RECT& a = it->area;
+        if (x >= a.left && x < a.right && y >= a.top && y < a.bottom) {
+            return &*it;
+        }
+    }
+    return nullptr;
+}
+
+void GtkBackendSignals::ConnectInput(GtkBackend::Shown& shown) {
+    GtkWidget* widget = shown.widget;
+    gtk_widget_add_events(widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                      GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK |
+                                      GDK_LEAVE_NOTIFY_MASK);
+    g_signal_connect(widget, "button-press-event", G_CALLBACK(Press), &shown);
+    g_signal_connect(widget, "button-release-event", G_CALLBACK(Release), &shown);
+    g_signal_connect(widget, "motion-notify-event", G_CALLBACK(Motion), &shown);
+    g_signal_connect(widget, "enter-notify-event", G_CALLBACK(Crossing), &shown);
+    g_signal_connect(widget, "leave-notify-event", G_CALLBACK(Crossing), &shown);
+    g_signal_connect(widget, "query-tooltip", G_CALLBACK(Tooltip), &shown);
+}
+
+gboolean GtkBackendSignals::Press(GtkWidget*, GdkEventButton* event, gpointer data) {
+    auto* shown = static_cast<GtkBackend::Shown*>(data);
+    InputRouter* router = RunningInput();
+    if (!router || event->type != GDK_BUTTON_PRESS || (event->button != 1 && event->button != 3)) {
+        return TRUE; // GTK's own double and triple presses: recognised below instead
+    }
+    const POINT at = RootPoint(event->x_root, event->y_root);
+    const bool doubleClick =
+        event->button == 1 && shown->backend->clicks_.Press(shown->handle, event->time, at);
+    shown->backend->KeepTrigger(reinterpret_cast<GdkEvent*>(event));
+    router->buttonDown(shown->handle, at,
+                       event->button == 1 ? MouseButton::Left : MouseButton::Right, doubleClick);
+    return TRUE;
+}
+
+gboolean GtkBackendSignals::Release(GtkWidget*, GdkEventButton* event, gpointer data) {
+    auto* shown = static_cast<GtkBackend::Shown*>(data);
+    InputRouter* router = RunningInput();
+    if (router && (event->button == 1 || event->button == 3)) {
+        router->buttonUp(shown->handle, RootPoint(event->x_root, event->y_root),
+                         event->button == 1 ? MouseButton::Left : MouseButton::Right);
+    }
+    return TRUE;
+}
+
+gboolean GtkBackendSignals::Motion(GtkWidget*, GdkEventMotion* event, gpointer data) {
+    auto* shown = static_cast<GtkBackend::Shown*>(data);
+    if (InputRouter* router = RunningInput()) {
+        router->pointerMoved(shown->handle, RootPoint(event->x_root, event->y_root));
+    }
+    return TRUE;
+}
+
+gboolean GtkBackendSignals::Crossing(GtkWidget*, GdkEventCrossing* event, gpointer data) {
+    auto* shown = static_cast<GtkBackend::Shown*>(data);
+    InputRouter* router = RunningInput();
+    // Grabs (menus) make crossings of their own; they are no enter or leave of a user.
+    if (!router || event->mode != GDK_CROSSING_NORMAL) {
+        return FALSE;
+    }
+    if (event->type == GDK_ENTER_NOTIFY) {
+        router->pointerMoved(shown->handle, RootPoint(event->x_root, event->y_root));
+    } else if (event->detail != GDK_NOTIFY_INFERIOR) {
+        router->pointerLeft(shown->handle);
+    }
+    return FALSE;
+}
+
+gboolean GtkBackendSignals::Tooltip(GtkWidget*, gint x, gint y, gboolean, GtkTooltip* tooltip,
+                                    gpointer data) {
+    const HintView* hint = HintAt(static_cast<GtkBackend::Shown*>(data)->hints, x, y);
+    if (!hint) {
+        return FALSE;
+    }
+    gtk_tooltip_set_text(tooltip, ReadableText(hint->text).c_str());
+    const RECT& a = hint->area;
+    const GdkRectangle area{a.left, a.top, a.right - a.left, a.bottom - a.top};
+    gtk_tooltip_set_tip_area(tooltip, &area);
+    return TRUE;
+}
+
+void GtkBackend::KeepTrigger(GdkEvent* event) {
+    if (trigger_) {
+        gdk_event_free(trigger_);
+    }
+    trigger_ = gdk_event_copy(event);
+}
+
+std::string GtkBackend::TooltipAt(HWND window, POINT point) const {
+    const auto it = windows_.find(window);
+    const HintView* hint =
+        it == windows_.end() ? nullptr : HintAt(it->second->hints, point.x, point.y);
+    return hint ? ReadableText(hint->text) : std::string();
+}
+
+} // namespace nimbora

@@ -1,0 +1,43 @@
+// The X11 desktop backend's menus, message boxes, addresses and screen: of the Backend seam,
+// TrackMenu, MessageBox, OpenUrl, PixelsPerInch and DeviceScale, on the shared GTK pieces.
+
+#include "shell/backends/gtk/GtkShown.h"
+
+#include "shell/backends/toolkit/GtkMenu.h"
+#include "shell/backends/toolkit/GtkMessageBox.h"
+#include "shell/backends/toolkit/GtkScreen.h"
+
+#include <cmath>
+
+namespace nimbora {
+
+UINT_PTR GtkBackend::TrackMenu(const MenuView& view) {
+    MenuPlace place;
+    const bool pressedHere = trigger_ && std::abs(trigger_->button.x_root - view.at.x) < 2 &&
+                             std::abs(trigger_->button.y_root - view.at.y) < 2;
+    if (pressedHere) {
+        place.trigger = trigger_; // the press that led here: GTK grabs the pointer with it
+    } else {
+        place.anchor = gdk_get_default_root_window();
+        place.at = view.at;
+    }
+    return RunGtkMenu(view, place);
+}
+
+int GtkBackend::MessageBox(HWND, const std::string& text, const std::string& caption, UINT type) {
+    return RunGtkMessageBox(text, caption, type);
+}
+
+bool GtkBackend::OpenUrl(const std::string& url) {
+    return OpenWithDefaultHandler(url);
+}
+
+int GtkBackend::PixelsPerInch() const {
+    return ScreenPixelsPerInch();
+}
+
+int GtkBackend::DeviceScale() const {
+    return ScreenDeviceScale();
+}
+
+} // namespace nimbora

@@ -1,0 +1,50 @@
+#pragma once
+// Inside the X11 desktop backend: one shown window, and the GTK signal handlers, shared by
+// the backend's files (windows, input).
+//
+// Threads: the user-interface thread only.
+
+#include "shell/backends/gtk/GtkBackend.h"
+#include "shell/veskelex/InputRouter.h"
+
+#include <gtk/gtk.h>
+
+namespace nimbora {
+
+struct GtkBackend::Shown {
+    GtkBackend* backend = nullptr;
+    HWND handle = nullptr;
+    WindowView view;
+    GtkWidget* widget = nullptr;
+    SurfacePtr image;
+    std::vector<HintView> hints;
+    bool placed = false; // moved to view.rect at least once
+    bool mapped = false; // mapped, and set up as the flags ask
+    RECT applied{};      // the rectangle last given to GTK
+};
+
+// Signal handlers, with access to the backend's windows.
+struct GtkBackendSignals {
+    // Windows (GtkWindows.cpp).
+    static gboolean Draw(GtkWidget* widget, cairo_t* cr, gpointer shown);
+    static gboolean Map(GtkWidget* widget, GdkEvent*, gpointer shown);
+    static gboolean Unmap(GtkWidget*, GdkEvent*, gpointer shown);
+    static void CompositedChanged(GdkScreen*, gpointer backend);
+    static gboolean PollVeils(gpointer backend);
+
+    // Input (GtkInput.cpp): connects the handlers below to a new window.
+    static void ConnectInput(GtkBackend::Shown& shown);
+    static gboolean Press(GtkWidget*, GdkEventButton* event, gpointer shown);
+    static gboolean Release(GtkWidget*, GdkEventButton* event, gpointer shown);
+    static gboolean Motion(GtkWidget*, GdkEventMotion* event, gpointer shown);
+    static gboolean Crossing(GtkWidget*, GdkEventCrossing* event, gpointer shown);
+    static gboolean Tooltip(GtkWidget*, gint x, gint y, gboolean, GtkTooltip* tooltip,
+                            gpointer shown);
+};
+
+// The running window system's input, or null between runs.
+InputRouter* RunningInput();
+// The topmost hint whose area holds the point (window coordinates), or null.
+const HintView* HintAt(const std::vector<HintView>& hints, int x, int y);
+
+} // namespace nimbora

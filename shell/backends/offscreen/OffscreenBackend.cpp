@@ -1,0 +1,120 @@
+#include "shell/backends/offscreen/OffscreenBackend.h"
+
+#include "shell/veskelex/PopupMenu.h"
+
+namespace nimbora {
+
+void OffscreenBackend::WindowCreated(const WindowView& window) {
+    windows_[window.handle].view = window;
+}
+
+void OffscreenBackend::WindowChanged(const WindowView& window) {
+    windows_[window.handle].view = window;
+}
+
+void OffscreenBackend::WindowPainted(const WindowView& window, cairo_surface_t* image) {
+    Shown& shown = windows_[window.handle];
+    shown.view = window;
+    shown.image.reset(cairo_surface_reference(image));
+}
+
+void OffscreenBackend::WindowDestroyed(HWND window) {
+    windows_.erase(window);
+}
+
+void OffscreenBackend::WindowHints(HWND window, const std::vector<HintView>& hints) {
+    const auto it = windows_.find(window);
+    if (it != windows_.end()) {
+        it->second.hints = hints;
+    }
+}
+
+UINT_PTR OffscreenBackend::TrackMenu(const MenuView& menu) {
+    std::optional<UINT_PTR> answer;
+    if (menuAnswerer_) {
+        answer = menuAnswerer_(menu);
+    }
+    if (!answer && !menuAnswers_.empty()) {
+        answer = menuAnswers_.front();
+        menuAnswers_.pop_front();
+    }
+    UINT_PTR chosen = answer.value_or(0);
+    if (!IsChoosable(menu.items, chosen)) {
+        chosen = 0; // no such item: as if the user clicked beside the menu
+    }
+    menus_.push_back(MenuRecord{menu, chosen});
+    if (observer_) {
+        observer_();
+    }
+    return chosen;
+}
+
+int OffscreenBackend::MessageBox(HWND owner, const std::string& text, const std::string& caption,
+                                 UINT type) {
+    MessageBoxRecord record{owner, text, caption, type, IDOK};
+    std::optional<int> answer;
+    if (boxAnswerer_) {
+        answer = boxAnswerer_(record);
+    }
+    if (!answer && !boxAnswers_.empty()) {
+        answer = boxAnswers_.front();
+        boxAnswers_.pop_front();
+    }
+    record.answer = answer.value_or(IDOK);
+    boxes_.push_back(record);
+    if (observer_) {
+        observer_();
+    }
+    return record.answer;
+}
+
+bool OffscreenBackend::OpenUrl(const std::string& url) {
+    urls_.push_back(url);
+    if (observer_) {
+        observer_();
+    }
+    return true;
+}
+
+cairo_surface_t* OffscreenBackend::Image(HWND window) const {
+    const auto it = windows_.find(window);
+    return it == windows_.end() ? nullptr : it->second.image.get();
+}
+
+bool OffscreenBackend::WritePng(HWND window, const std::string& path, std::string& error) const {
+    cairo_surface_t* picture = Image(window);
+    SurfacePtr blank;
+    if (!picture) {
+        // Never painted: an empty image of the window's size.
+        const WindowView* v = Window(window);
+        if (!v) {
+            error = "no such window";
+            return false;
+        }
+        blank = NewImage(v->rect.right - v->rect.left, v->rect.bottom - v->rect.top);
+        picture = blank.get();
+    }
+    if (!picture || cairo_image_surface_get_width(picture) == 0 ||
+        cairo_image_surface_get_height(picture) == 0) {
+        error = "the window has no size yet (no background picture)";
+        return false;
+    }
+    const cairo_status_t status = cairo_surface_write_to_png(picture, path.c_str());
+    if (status != CAIRO_STATUS_SUCCESS) {
+        error = cairo_status_to_string(status);
+        return false;
+    }
+    return true;
+}
+
+const WindowView* OffscreenBackend::Window(HWND window) const {
+    const auto it = windows_.find(window);
+    return it == windows_.end() ? nullptr : &it->second.view;
+}
+
+std::vector<HintView> OffscreenBackend::Hints(HWND window) const {
+    const auto it = windows_.find(window);
+    return it == windows_.end() ? std::vector<HintView>{} : it->second.hints;
+}
+
+} // namespace nimbora

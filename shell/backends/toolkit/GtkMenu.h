@@ -1,0 +1,26 @@
+#pragma once
+// A modal popup menu with GTK: the plug-in's items, shown and tracked until it closes.
+//
+// Threads: the user-interface thread (GTK's); runs a nested main loop while the menu is open.
+
+#include "shell/veskelex/Backend.h"
+
+typedef struct _GdkWindow GdkWindow;
+typedef union _GdkEvent GdkEvent;
+
+namespace nimbora {
+
+// Where a menu opens: at the pointer of the press that led to it when there is one (GTK
+// grabs the pointer with it), else with its top-left corner at `at` in `anchor`'s
+// coordinates.
+struct MenuPlace {
+    GdkEvent* trigger = nullptr;
+    GdkWindow* anchor = nullptr;
+    POINT at{};
+};
+
+// Returns the id of the chosen item, or 0 when the menu was dismissed or could not be shown
+// (said on standard error).
+UINT_PTR RunGtkMenu(const MenuView& view, const MenuPlace& place);
+
+} // namespace nimbora

@@ -1,0 +1,47 @@
+#include "shell/backends/toolkit/GtkScreen.h"
+
+#include <cmath>
+#include <cstdio>
+#include <gio/gio.h>
+#include <gtk/gtk.h>
+
+namespace nimbora {
+
+bool OpenWithDefaultHandler(const std::string& url) {
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
+        std::fprintf(stderr, "veskel: cannot open %s: %s\n", url.c_str(),
+                     error ? error->message : "no handler");
+        g_clear_error(&error);
+        return false;
+    }
+    return true;
+}
+
+int ScreenPixelsPerInch() {
+    const double resolution = gdk_screen_get_resolution(gdk_screen_get_default());
+    return resolution > 0 ? static_cast<int>(std::lround(resolution)) : 96;
+}
+
+int ScreenDeviceScale() {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (!monitor && display && gdk_display_get_n_monitors(display) > 0) {
+        monitor = gdk_display_get_monitor(display, 0);
+    }
+    const int scale = monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
+    return scale > 1 ? scale : 1;
+}
+
+std::vector<RECT> MonitorRects() {
+    std::vector<RECT> monitors;
+    GdkDisplay* display = gdk_display_get_default();
+    for (int i = 0; display && i < gdk_display_get_n_monitors(display); ++i) {
+        GdkRectangle g{};
+        gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &g);
+        monitors.push_back(RECT{g.x, g.y, g.x + g.width, g.y + g.height});
+    }
+    return monitors;
+}
+
+} // namespace nimbora

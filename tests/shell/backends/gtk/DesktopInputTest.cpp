@@ -1,0 +1,120 @@
+// The desktop's pointer as the plug-in sees it: drags that move the window and end once,
+// clicks and double-clicks, hover and leave, and clicks through ghost windows. Input comes
+// from xdotool through the X server, as a user's would.
+
+#include "tests/shell/backends/gtk/DesktopTest.h"
+
+namespace nimbora::test {
+namespace {
+
+class DesktopInput : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        picture_ = folder().File("edge.png");
+        WriteEdgePicture(picture_);
+    }
+    std::string picture_;
+};
+
+TEST_F(DesktopInput, ADragMovesTheWindowAndEndsTheMoveOnce) {
+    const HWND free = MakeWindow(200, 400, 1, VWF_STANDARD, picture_);
+    const HWND locked = MakeWindow(600, 400, 1, VWF_STANDARD | VWF_LOCKED, picture_);
+    const unsigned long freeXid = MappedXid(free);
+    ASSERT_NE(freeXid, 0u);
+    ASSERT_NE(MappedXid(locked), 0u);
+
+    Xdotool({"mousemove", "--sync", "230", "430", "mousedown", "1"});
+    for (int step = 1; step <= 5; ++step) {
+        Xdotool({"mousemove", "--sync", std::to_string(230 + 6 * step),
+                 std::to_string(430 + 4 * step)});
+        Pump();
+    }
+    Xdotool({"mouseup", "1"});
+    ASSERT_TRUE(WaitFor([&] { return Got(free, WM_EXITSIZEMOVE); }));
+    RECT rect{};
+    GetWindowRect(free, &rect);
+    EXPECT_EQ(rect.left, 230);
+    EXPECT_EQ(rect.top, 420);
+    EXPECT_TRUE(WaitFor([&] {
+        const std::optional<XRect> g = Desktop().geometry(freeXid);
+        return g && g->x == 230 && g->y == 420;
+    }));
+
+    // The locked window takes the same gesture as a press and a release.
+    Xdotool({"mousemove", "--sync", "630", "430", "mousedown", "1", "mousemove", "--sync", "660",
+             "450", "mouseup", "1"});
+    ASSERT_TRUE(WaitFor([&] { return Got(locked, WM_LBUTTONUP); }));
+    GetWindowRect(locked, &rect);
+    EXPECT_EQ(rect.left, 600);
+    EXPECT_EQ(rect.top, 400);
+
+    EXPECT_EQ(Count(free, WM_LBUTTONDOWN), 1);
+    EXPECT_EQ(Count(free, WM_ENTERSIZEMOVE), 1);
+    EXPECT_EQ(Count(free, WM_EXITSIZEMOVE), 1);
+    EXPECT_EQ(Count(free, WM_LBUTTONUP), 0);
+    EXPECT_EQ(Count(locked, WM_ENTERSIZEMOVE), 0);
+    EXPECT_EQ(Count(locked, WM_EXITSIZEMOVE), 0);
+}
+
+TEST_F(DesktopInput, ClicksDoubleClicksAndRightClicksArriveInClientCoordinates) {
+    const HWND window = MakeWindow(300, 200, 1, VWF_STANDARD, picture_);
+    ASSERT_NE(MappedXid(window), 0u);
+    Xdotool({"mousemove", "--sync", "320", "230", "click", "--repeat", "2", "--delay", "80", "1"});
+    ASSERT_TRUE(WaitFor([&] { return Count(window, WM_LBUTTONUP) == 2; }));
+    Xdotool({"click", "3"});
+    ASSERT_TRUE(WaitFor([&] { return Got(window, WM_RBUTTONUP); }));
+
+    std::vector<UINT> buttons;
+    for (const Message& m : Received()) {
+        if (m.window == window && m.message != WM_MOUSEMOVE) {
+            buttons.push_back(m.message);
+        }
+        if (m.message == WM_LBUTTONDBLCLK) {
+            EXPECT_EQ(m.lParam, PointParam({20, 30}));
+        }
+    }
+    EXPECT_EQ(buttons, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
+                                          WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP}));
+}
+
+TEST_F(DesktopInput, HoverAfterTheCursorRestsAndOneLeaveWhenItGoes) {
+    const HWND window = MakeWindow(300, 200, 1, VWF_STANDARD, picture_);
+    ASSERT_NE(MappedXid(window), 0u);
+    bool tracking = false;
+    OnMessage() = [&](const Message& m) {
+        if (m.message == WM_MOUSEMOVE && !tracking) {
+            tracking = true;
+            TRACKMOUSEEVENT request{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, m.window,
+                                    HOVER_DEFAULT};
+            TrackMouseEvent(&request);
+        } else if (m.message == WM_MOUSEHOVER) {
+            TRACKMOUSEEVENT request{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m.window, 0};
+            TrackMouseEvent(&request);
+        }
+    };
+    Xdotool({"mousemove", "--sync", "340", "240"});
+    ASSERT_TRUE(WaitFor([&] { return Got(window, WM_MOUSEHOVER); }));
+    Xdotool({"mousemove", "--sync", "900", "700"});
+    ASSERT_TRUE(WaitFor([&] { return Got(window, WM_MOUSELEAVE); }));
+    // Back in: the next move is the proof that nothing more was on its way.
+    Received().clear();
+    Xdotool({"mousemove", "--sync", "350", "250"});
+    ASSERT_TRUE(WaitFor([&] { return Got(window, WM_MOUSEMOVE); }));
+    EXPECT_EQ(Count(window, WM_MOUSELEAVE), 0);
+    EXPECT_EQ(Count(window, WM_MOUSEHOVER), 0);
+}
+
+TEST_F(DesktopInput, AClickPassesThroughAGhostToTheWindowBelow) {
+    const HWND below = MakeWindow(500, 300, 1, VWF_STANDARD, picture_);
+    const HWND ghost = MakeWindow(500, 300, 2, VWF_STANDARD | VWF_GHOST, picture_);
+    ASSERT_NE(MappedXid(below), 0u);
+    ASSERT_NE(MappedXid(ghost), 0u);
+    Xdotool({"mousemove", "--sync", "530", "340", "click", "1"});
+    ASSERT_TRUE(WaitFor([&] { return Got(below, WM_LBUTTONUP); }));
+    EXPECT_EQ(Count(ghost, WM_LBUTTONDOWN), 0);
+    EXPECT_EQ(Count(ghost, WM_MOUSEMOVE), 0);
+}
+
+} // namespace
+} // namespace nimbora::test

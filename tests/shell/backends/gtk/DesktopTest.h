@@ -1,0 +1,105 @@
+#pragma once
+// Tests on a real X desktop: one private X server with a window manager for the whole test
+// binary (started by the binary's main), a window system with the desktop backend and the
+// real clock for each test, and helpers to make windows, record their messages, pump the
+// loop and read the screen.
+
+#include "host/SystemServices.h"
+#include "host/VeskelEx.h"
+#include "shell/backends/gtk/GtkBackend.h"
+#include "shell/veskelex/WindowSystem.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/XServer.h"
+
+#include <cairo.h>
+#include <chrono>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace nimbora::test {
+
+// The X server of this binary.
+XServer& Desktop();
+// Folders with the recorder that stands in for the default web browser (see DesktopMain).
+std::string OpenedUrlsFile();
+
+struct Message {
+    HWND window = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+};
+
+struct ScreenPixel {
+    int r = 0;
+    int g = 0;
+    int b = 0;
+};
+
+// A screenshot read back from its PNG; every pixel is black when it cannot be read.
+class Screenshot {
+public:
+    explicit Screenshot(const std::string& path);
+    ~Screenshot();
+    Screenshot(const Screenshot&) = delete;
+    Screenshot& operator=(const Screenshot&) = delete;
+
+    bool ok() const { return ok_; }
+    ScreenPixel at(int x, int y) const;
+
+private:
+    cairo_surface_t* image_;
+    bool ok_;
+};
+
+// The X window of skinned window `number` once it is shown (0 when the limit passed first).
+unsigned long ShownWindow(XServer& desktop, int number,
+                          std::chrono::milliseconds limit = std::chrono::seconds(15));
+
+class DesktopTest : public ::testing::Test {
+public:
+    // Messages of every window made by MakeWindow, in order.
+    static std::vector<Message>& Received();
+    // What the window procedure does on each message, after recording it.
+    static std::function<void(const Message&)>& OnMessage();
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    GtkBackend& backend() { return *backend_; }
+    TempFolder& folder() { return folder_; }
+
+    // A shown window with the picture at `path` as its background (none when it is missing).
+    HWND MakeWindow(int x, int y, int zOrder, std::uint32_t flags, const std::string& path,
+                    int transparent = 0);
+    // The window's X id once it is mapped (0 after the time limit).
+    unsigned long MappedXid(HWND window);
+    // Runs the loop's pending work.
+    static void Pump();
+    static bool WaitFor(const std::function<bool()>& condition,
+                        std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // Runs xdotool with the arguments; the test fails when it does.
+    static void Xdotool(const std::vector<std::string>& args);
+    // Like Xdotool, but started in the background, so the loop keeps running (menus and
+    // message boxes are modal).
+    static void XdotoolLater(const std::vector<std::string>& args);
+
+    int Count(HWND window, UINT message) const;
+    bool Got(HWND window, UINT message) const { return Count(window, message) > 0; }
+    // The screen's pixel, from a fresh screenshot.
+    ScreenPixel ScreenAt(int x, int y);
+
+private:
+    GtkBackend* backend_ = nullptr;
+    TempFolder folder_;
+    std::vector<VeskelWND*> windows_;
+};
+
+// A picture with clean and soft edges: a 10-pixel clear border, an opaque red left half and a
+// 60 % opaque blue right half inside it.
+void WriteEdgePicture(const std::string& path, int width = 120, int height = 80);
+
+} // namespace nimbora::test

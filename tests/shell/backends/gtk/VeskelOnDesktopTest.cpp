@@ -1,0 +1,365 @@
+// The veskel program on the desktop, as a user runs it, with the test plug-in and with the
+// forecast plug-in fed from the loopback server: real windows that a person can drag,
+// double-click, right-click and hover; a clear message and an offscreen run without a
+// display; a clear end when the display goes away.
+
+#include "tests/shell/backends/gtk/DesktopTest.h"
+#include "tests/support/FeedServer.h"
+
+#include <cairo.h>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <glib.h>
+#include <iterator>
+#include <sstream>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace nimbora::test {
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// One veskel process with its error output collected; ended when the object goes.
+class Veskel {
+public:
+    Veskel(const std::string& configDir, const std::string& display, int scale = 0,
+           const char* plugin = TEST_PLUGIN, const std::vector<std::string>& extraEnv = {}) {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) {
+            return;
+        }
+        // Everything the child needs is made before the fork: other threads may hold locks.
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e) {
+            if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "GDK_SCALE=", 10) != 0) {
+                environment.emplace_back(*e);
+            }
+        }
+        if (!display.empty()) {
+            environment.push_back("DISPLAY=" + display);
+        }
+        if (scale > 0) {
+            environment.push_back("GDK_SCALE=" + std::to_string(scale));
+        }
+        environment.insert(environment.end(), extraEnv.begin(), extraEnv.end());
+        std::vector<char*> envp;
+        for (std::string& e : environment) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        const char* const argv[] = {VESKEL_PROGRAM,    "run",  "--config-dir",
+                                    configDir.c_str(), plugin, nullptr};
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlives the tests
+            dup2(fds[1], 2);
+            execve(VESKEL_PROGRAM, const_cast<char* const*>(argv), envp.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        err_ = fds[0];
+        fcntl(err_, F_SETFL, O_NONBLOCK);
+    }
+    ~Veskel() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (err_ >= 0) {
+            close(err_);
+        }
+    }
+    Veskel(const Veskel&) = delete;
+    Veskel& operator=(const Veskel&) = delete;
+
+    const std::string& errors() {
+        char buffer[4096];
+        ssize_t n = 0;
+        while (err_ >= 0 && (n = read(err_, buffer, sizeof buffer)) > 0) {
+            errors_.append(buffer, static_cast<std::size_t>(n));
+        }
+        return errors_;
+    }
+    // The exit status once it has ended within the limit; -1 otherwise.
+    int wait(std::chrono::milliseconds limit) {
+        int status = -1;
+        const bool ended = XServer::WaitFor(
+            [&] {
+                int s = 0;
+                if (waitpid(pid_, &s, WNOHANG) == pid_) {
+                    status = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
+                    return true;
+                }
+                return false;
+            },
+            limit);
+        if (ended) {
+            pid_ = -1;
+        }
+        return status;
+    }
+    void terminate() { kill(pid_, SIGTERM); }
+
+private:
+    pid_t pid_ = -1;
+    int err_ = -1;
+    std::string errors_;
+};
+
+bool IsBackground(ScreenPixel p) {
+    return p.r < 8 && std::abs(p.g - 160) < 8 && p.b < 8;
+}
+
+class VeskelOnDesktop : public ::testing::Test {
+protected:
+    TempFolder folder_;
+};
+
+TEST_F(VeskelOnDesktop, TheTestPluginIsAWidgetAPersonCanUse) {
+    XServer& desktop = Desktop();
+    Veskel veskel(folder_.File("config"), desktop.display());
+    const unsigned long main = ShownWindow(desktop, 1);
+    ASSERT_NE(main, 0u) << veskel.errors();
+    // Its place, clean rounded corners and its own pixels inside.
+    const std::optional<XRect> place = desktop.geometry(main);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->x, 100);
+    EXPECT_EQ(place->y, 50);
+    const std::string shot = folder_.File("shot.png");
+    std::string error;
+    ASSERT_TRUE(XServer::WaitFor(
+        [&] {
+            if (!desktop.screenshot(shot, error)) {
+                return false;
+            }
+            const Screenshot screen(shot);
+            const ScreenPixel inside = screen.at(180, 120);
+            return IsBackground(screen.at(100, 50)) && !IsBackground(inside) &&
+                   inside.r + inside.g + inside.b > 30;
+        },
+        std::chrono::seconds(10)));
+
+    // Hover shows the second window under it; leaving hides it.
+    desktop.run(
+        {"xdotool", "mousemove", "--sync", "150", "100", "mousemove", "--sync", "152", "101"});
+    const unsigned long hint = ShownWindow(desktop, 2, std::chrono::seconds(10));
+    ASSERT_NE(hint, 0u);
+    desktop.run({"xdotool", "mousemove", "--sync", "700", "600"});
+    ASSERT_TRUE(
+        XServer::WaitFor([&] { return !desktop.viewable(hint); }, std::chrono::seconds(10)));
+
+    // A drag moves it and the plug-in saves the place where it ended.
+    desktop.run({"xdotool",   "mousemove", "--sync", "150", "100",       "mousedown", "1",
+                 "mousemove", "--sync",    "160",    "105", "mousemove", "--sync",    "180",
+                 "120",       "mousemove", "--sync", "190", "130",       "mouseup",   "1"});
+    const std::string store = folder_.File("config/libtestplugin.ini");
+    EXPECT_TRUE(XServer::WaitFor(
+        [&] {
+            const std::string text = ReadAll(store);
+            return text.find("X=140") != std::string::npos &&
+                   text.find("Y=80") != std::string::npos;
+        },
+        std::chrono::seconds(10)))
+        << ReadAll(store);
+
+    // Double-click opens the detail page; right-click opens the menu, Escape closes it.
+    desktop.run({"xdotool", "mousemove", "--sync", "200", "140", "click", "--repeat", "2",
+                 "--delay", "80", "1"});
+    EXPECT_TRUE(XServer::WaitFor(
+        [&] {
+            return ReadAll(OpenedUrlsFile()).find("http://nimbora.example/towns/27612.htm") !=
+                   std::string::npos;
+        },
+        std::chrono::seconds(10)));
+    desktop.run({"xdotool", "click", "3"});
+    ASSERT_TRUE(
+        XServer::WaitFor([&] { return !desktop.popups().empty(); }, std::chrono::seconds(10)));
+    desktop.run({"xdotool", "key", "Escape"});
+    EXPECT_TRUE(
+        XServer::WaitFor([&] { return desktop.popups().empty(); }, std::chrono::seconds(10)));
+
+    veskel.terminate();
+    EXPECT_EQ(veskel.wait(std::chrono::seconds(15)), 0) << veskel.errors();
+    EXPECT_TRUE(XServer::WaitFor([&] { return desktop.findByTitle(GtkBackend::Title(1)) == 0; },
+                                 std::chrono::seconds(5)));
+}
+
+// The forecast plug-in with the default skin and two towns: both windows show their feed,
+// the hint appears under the first on hover, its menu opens, and the group follows a drag of
+// the first window into the store.
+TEST_F(VeskelOnDesktop, TheForecastPluginShowsItsTownsAndFollowsTheMouse) {
+    XServer& desktop = Desktop();
+    std::ifstream sample(SAMPLE_FEED_EN, std::ios::binary);
+    const std::string feed((std::istreambuf_iterator<char>(sample)), {});
+    ASSERT_FALSE(feed.empty());
+    FeedServer server;
+    server.Serve(FeedAnswer::Ok(feed));
+    std::filesystem::create_directories(folder_.File("config"));
+    std::filesystem::create_directories(folder_.File("cache"));
+    std::ofstream(folder_.File("config/libnimbora-en.ini"))
+        << "[Nimbora]\ntounid=27612\ntounid2=1234\nX=60\nY=40\nX2=300\nY2=40\n"
+        << "BackPic=" NIMBORA_SKIN_DIR "/back.png\nHintBAck=" NIMBORA_SKIN_DIR "/hint.png\n"
+        << "IconFolder=" NIMBORA_SKIN_DIR "\nProxyAdress=" << server.Address() << "\n";
+    Veskel veskel(folder_.File("config"), desktop.display(), 0, NIMBORA_PLUGIN_EN,
+                  {"temp=" + folder_.File("cache")});
+
+    // Each slot makes its window, then its hint window: the towns are windows 1 and 3.
+    const unsigned long first = ShownWindow(desktop, 1);
+    const unsigned long second = ShownWindow(desktop, 3);
+    ASSERT_NE(first, 0u) << veskel.errors();
+    ASSERT_NE(second, 0u) << veskel.errors();
+    EXPECT_TRUE(server.WaitForRequests(2, std::chrono::seconds(10)));
+    const std::optional<XRect> place = desktop.geometry(first);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->x, 60);
+    EXPECT_EQ(place->y, 40);
+    // The town's name and the day's icon on the panel: light pixels over the dark skin.
+    const std::string shot = folder_.File("forecast.png");
+    std::string error;
+    EXPECT_TRUE(XServer::WaitFor(
+        [&] {
+            if (!desktop.screenshot(shot, error)) {
+                return false;
+            }
+            const Screenshot screen(shot);
+            int light = 0;
+            for (int y = place->y; y < place->y + place->height; ++y) {
+                for (int x = place->x; x < place->x + place->width; ++x) {
+                    const ScreenPixel p = screen.at(x, y);
+                    light += p.r > 200 && p.g > 200;
+                }
+            }
+            return light > 100;
+        },
+        std::chrono::seconds(10)))
+        << error;
+
+    // Hover shows the hint under the first window; leaving hides it.
+    const int cx = place->x + place->width / 2;
+    const int cy = place->y + place->height / 2;
+    desktop.run({"xdotool", "mousemove", "--sync", std::to_string(cx), std::to_string(cy),
+                 "mousemove", "--sync", std::to_string(cx + 2), std::to_string(cy + 1)});
+    const unsigned long hint = ShownWindow(desktop, 2, std::chrono::seconds(10));
+    ASSERT_NE(hint, 0u);
+    const std::optional<XRect> under = desktop.geometry(hint);
+    ASSERT_TRUE(under);
+    EXPECT_EQ(under->x, place->x);
+    EXPECT_EQ(under->y, place->y + place->height);
+    desktop.run({"xdotool", "mousemove", "--sync", "900", "700"});
+    ASSERT_TRUE(
+        XServer::WaitFor([&] { return !desktop.viewable(hint); }, std::chrono::seconds(10)));
+
+    // Dragging the first window by (+20, +10) moves the second along; both land in the store.
+    desktop.run({"xdotool",
+                 "mousemove",
+                 "--sync",
+                 std::to_string(cx),
+                 std::to_string(cy),
+                 "mousedown",
+                 "1",
+                 "mousemove",
+                 "--sync",
+                 std::to_string(cx + 5),
+                 std::to_string(cy + 3),
+                 "mousemove",
+                 "--sync",
+                 std::to_string(cx + 15),
+                 std::to_string(cy + 8),
+                 "mousemove",
+                 "--sync",
+                 std::to_string(cx + 20),
+                 std::to_string(cy + 10),
+                 "mouseup",
+                 "1"});
+    const std::string store = folder_.File("config/libnimbora-en.ini");
+    EXPECT_TRUE(XServer::WaitFor(
+        [&] {
+            const std::string text = ReadAll(store);
+            return text.find("X=80\n") != std::string::npos &&
+                   text.find("Y=50\n") != std::string::npos &&
+                   text.find("X2=320\n") != std::string::npos &&
+                   text.find("Y2=50\n") != std::string::npos;
+        },
+        std::chrono::seconds(10)))
+        << ReadAll(store);
+    const std::optional<XRect> moved = desktop.geometry(second);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->x, 320);
+    EXPECT_EQ(moved->y, 50);
+    // The menu opens at a right click and closes on Escape.
+    desktop.run(
+        {"xdotool", "mousemove", "--sync", std::to_string(cx), std::to_string(cy), "click", "3"});
+    ASSERT_TRUE(
+        XServer::WaitFor([&] { return !desktop.popups().empty(); }, std::chrono::seconds(10)));
+    desktop.run({"xdotool", "key", "Escape"});
+    ASSERT_TRUE(
+        XServer::WaitFor([&] { return desktop.popups().empty(); }, std::chrono::seconds(10)));
+
+    if (const char* keep = std::getenv("NIMBORA_DESKTOP_SHOTS")) {
+        desktop.screenshot(std::string(keep) + "/forecast.png", error);
+    }
+
+    veskel.terminate();
+    EXPECT_EQ(veskel.wait(std::chrono::seconds(15)), 0) << veskel.errors();
+}
+
+// On a screen scaled by two, the plug-in's pixels and positions are logical ones.
+TEST_F(VeskelOnDesktop, AScaledScreenDoublesPlaceAndSize) {
+    XServer& desktop = Desktop();
+    Veskel veskel(folder_.File("config"), desktop.display(), 2);
+    const unsigned long main = ShownWindow(desktop, 1);
+    ASSERT_NE(main, 0u) << veskel.errors();
+    const std::optional<XRect> place = desktop.geometry(main);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->x, 200);
+    EXPECT_EQ(place->y, 100);
+    EXPECT_EQ(place->width, 320);
+    EXPECT_EQ(place->height, 180);
+    if (const char* keep = std::getenv("NIMBORA_DESKTOP_SHOTS")) {
+        std::string ignored;
+        desktop.screenshot(std::string(keep) + "/scaled.png", ignored);
+    }
+    veskel.terminate();
+    EXPECT_EQ(veskel.wait(std::chrono::seconds(15)), 0) << veskel.errors();
+}
+
+TEST_F(VeskelOnDesktop, WithoutADisplayItRunsOffscreenAndSaysSo) {
+    Veskel veskel(folder_.File("config"), "");
+    ASSERT_TRUE(
+        XServer::WaitFor([&] { return veskel.errors().find("runs; SIGINT") != std::string::npos; },
+                         std::chrono::seconds(15)))
+        << veskel.errors();
+    EXPECT_NE(veskel.errors().find("no display (DISPLAY is not set); running offscreen"),
+              std::string::npos)
+        << veskel.errors();
+    veskel.terminate();
+    EXPECT_EQ(veskel.wait(std::chrono::seconds(15)), 0);
+}
+
+TEST_F(VeskelOnDesktop, WhenTheDisplayGoesAwayItEndsWithAMessage) {
+    XServer other;
+    std::string error;
+    ASSERT_TRUE(other.start(error)) << error;
+    Veskel veskel(folder_.File("config"), other.display());
+    ASSERT_NE(ShownWindow(other, 1), 0u) << veskel.errors();
+    other.stop();
+    EXPECT_EQ(veskel.wait(std::chrono::seconds(15)), 1);
+    EXPECT_NE(veskel.errors().find("went away"), std::string::npos) << veskel.errors();
+    // The first server is this binary's: give DISPLAY back to it.
+    setenv("DISPLAY", Desktop().display().c_str(), 1);
+}
+
+} // namespace
+} // namespace nimbora::test
