@@ -19,7 +19,7 @@ std::size_t Bytes(cairo_surface_t* image) {
 
 } // namespace
 
-SurfacePtr PictureCache::load(const char* path) {
+SurfacePtr PictureCache::Load(const char* path) {
     const std::string native = NativePath(path);
     if (native.empty()) {
         return nullptr;
@@ -52,11 +52,11 @@ SurfacePtr PictureCache::load(const char* path) {
     }
     ages_.push_back(native);
     entries_.emplace(native, Entry{identity, Share(image.get()), std::prev(ages_.end())});
-    sweep(native);
+    Sweep(native);
     return image;
 }
 
-void PictureCache::sweep(const std::string& keep) {
+void PictureCache::Sweep(const std::string& keep) {
     std::size_t unused = 0;
     std::vector<std::string> beyond;
     // Newest first: the oldest unused pictures are the ones beyond the budget.
@@ -77,13 +77,13 @@ void PictureCache::sweep(const std::string& keep) {
     }
 }
 
-void PictureCache::clear() {
+void PictureCache::Clear() {
     std::lock_guard lock(mutex_);
     entries_.clear();
     ages_.clear();
 }
 
-std::uint64_t PictureCache::decodes() const {
+std::uint64_t PictureCache::Decodes() const {
     std::lock_guard lock(mutex_);
     return decodes_;
 }

@@ -28,10 +28,10 @@ public:
 
     // The picture at `path` ("\" read as "/"), shared, or null when the file is missing or is
     // not a readable PNG.
-    SurfacePtr load(const char* path);
-    void clear();
+    SurfacePtr Load(const char* path);
+    void Clear();
     // How many times a file was decoded, for tests of the sharing.
-    std::uint64_t decodes() const;
+    std::uint64_t Decodes() const;
 
 private:
     struct Identity {
@@ -46,7 +46,7 @@ private:
         SurfacePtr image;
         std::list<std::string>::iterator age; // in ages_, the last used at the back
     };
-    void sweep(const std::string& keep);
+    void Sweep(const std::string& keep);
 
     mutable std::mutex mutex_;
     std::map<std::string, Entry> entries_;

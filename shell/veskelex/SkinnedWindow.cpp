@@ -19,7 +19,7 @@ Layer PictureLayer(int x, int y, const char* path) {
     Layer layer;
     layer.x = x;
     layer.y = y;
-    layer.image = WindowSystem::get().pictures().load(path);
+    layer.image = WindowSystem::get().pictures().Load(path);
     layer.source = path ? path : "";
     return layer;
 }

@@ -26,9 +26,9 @@ protected:
     }
     Rgba Pixel(VeskelWND* window, int x, int y) {
         window->Redraw();
-        return PixelAt(backend().image(window->GetHandle()), x, y);
+        return PixelAt(backend().Image(window->GetHandle()), x, y);
     }
-    std::uint64_t Decodes() { return system().pictures().decodes(); }
+    std::uint64_t Decodes() { return system().pictures().Decodes(); }
 };
 
 TEST_F(SharedPictures, WindowsShareOneDecodeAndTextDrawnOnAPictureStaysInItsWindow) {
@@ -56,12 +56,12 @@ TEST_F(SharedPictures, WindowsShareOneDecodeAndTextDrawnOnAPictureStaysInItsWind
     const auto white = [](Rgba p) { return p.r > 200 && p.g > 200 && p.b > 200; };
     first->Redraw();
     second->Redraw();
-    EXPECT_GT(CountPixels(backend().image(first->GetHandle()), whole, white), 0);
-    EXPECT_EQ(CountPixels(backend().image(second->GetHandle()), whole, white), 0);
+    EXPECT_GT(CountPixels(backend().Image(first->GetHandle()), whole, white), 0);
+    EXPECT_EQ(CountPixels(backend().Image(second->GetHandle()), whole, white), 0);
     // A window made afterwards gets the picture as the file has it.
     VeskelWND* third = Window(back);
     third->Redraw();
-    EXPECT_EQ(CountPixels(backend().image(third->GetHandle()), whole, white), 0);
+    EXPECT_EQ(CountPixels(backend().Image(third->GetHandle()), whole, white), 0);
     EXPECT_EQ(Decodes() - before, 2u);
 }
 
