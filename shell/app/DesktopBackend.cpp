@@ -1,7 +1,6 @@
 #include "shell/app/DesktopBackend.h"
 
 #include "shell/app/ModuleLoader.h"
-#include "shell/app/ToolkitEnvironment.h"
 #include "shell/veskelex/BackendModule.h"
 
 #include <glib.h>
@@ -26,7 +25,6 @@ DesktopBackend OpenDesktopBackend() {
     }
     candidates.push_back({kX11BackendModule, "X11"});
 
-    PrepareToolkitEnvironment();
     DesktopBackend opened;
     for (const Candidate& candidate : candidates) {
         std::string error;

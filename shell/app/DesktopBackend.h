@@ -4,7 +4,8 @@
 // is set and that module is installed, else X11 (XWayland included). A module that cannot
 // open its display hands on to the next one; their reasons are kept for the message.
 //
-// Main thread (the window system's user-interface thread), before the window system starts.
+// Main thread (the window system's user-interface thread), before the window system starts,
+// with the toolkit's environment prepared (ToolkitEnvironment.h).
 
 #include "shell/veskelex/Backend.h"
 

@@ -8,9 +8,11 @@
 #include "shell/app/ScriptRunner.h"
 #include "shell/app/ScriptSource.h"
 #include "shell/app/SeedStore.h"
+#include "shell/app/ToolkitEnvironment.h"
 #include "shell/backends/offscreen/OffscreenBackend.h"
 #include "shell/settings/SettingsSession.h"
 #include "shell/starter/StoreRegistry.h"
+#include "shell/veskelex/FontSetUp.h"
 #include "shell/veskelex/WindowSystem.h"
 
 #include <csignal>
@@ -77,6 +79,11 @@ std::string ConfigFolder(const CommandLine& line) {
 }
 
 int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
+    // Before any thread: what the desktop's toolkit is told, and the fonts read alongside.
+    if (!line.offscreen && !line.script) {
+        PrepareToolkitEnvironment(ToolkitUse::Windows);
+    }
+    const FontSetUp fonts;
     PluginLibrary library;
     std::string error;
     if (!library.open(line.plugin, error)) {

@@ -11,6 +11,7 @@
 namespace nimbora {
 
 int OpenSettings(const CommandLine& line, std::ostream& out, std::ostream& err) {
+    PrepareToolkitEnvironment(ToolkitUse::Dialog); // before any thread
     PluginSettings settings;
     if (!OpenPluginSettings(line, settings, err)) {
         return 1;
@@ -21,7 +22,6 @@ int OpenSettings(const CommandLine& line, std::ostream& out, std::ostream& err) 
         err << "veskel: " << error << "\n";
         return 1;
     }
-    PrepareToolkitEnvironment();
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     const std::string& path = settings.editor->store().path();
     DialogOpening opening;

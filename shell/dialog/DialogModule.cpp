@@ -2,6 +2,8 @@
 
 #include "shell/dialog/DialogModule.h"
 
+#include "shell/backends/toolkit/ToolkitTheme.h"
+
 #include <gtk/gtk.h>
 #include <memory>
 
@@ -44,6 +46,7 @@ VeskelOpenSettingsDialog(nimbora::DialogOpening* opening) {
         opening->error = "the settings dialog needs a display, and none is open";
         return nullptr;
     }
+    UseDesktopTheme(); // a desktop run starts with a bare one
     auto dialog = std::make_unique<OpenDialog>();
     SettingsDialogOptions options = std::move(opening->options);
     options.onClosed = [window = dialog.get(), closed = std::move(options.onClosed)] {
