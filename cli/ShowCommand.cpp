@@ -1,6 +1,7 @@
 #include "cli/ShowCommand.h"
 
 #include "cli/ExitCodes.h"
+#include "cli/FeedService.h"
 #include "cli/Json.h"
 #include "forecast/FormatForecast.h"
 #include "forecast/ParseForecasts.h"
@@ -23,9 +24,10 @@ constexpr const char* kPasswordVariable = "NIMBORA_PROXY_PASSWORD";
 struct ShowOptions {
     std::int32_t townId = 0;
     std::string templateText = DefaultTextFormat;
-    std::string proxy;
+    std::optional<std::string> proxy;
     std::string proxyUser;
     bool json = false;
+    bool direct = false; // not through the installed feed service
 };
 
 std::optional<std::int32_t> ParseTownId(const std::string& text) {
@@ -43,12 +45,14 @@ std::optional<ShowOptions> ParseOptions(const std::vector<std::string>& args) {
     ShowOptions options;
     std::vector<std::string> positional;
     bool optionsEnd = false;
+    std::string proxy;
+    bool proxyGiven = false;
     const struct {
         const char* name;
-        std::string ShowOptions::*field;
-    } valued[] = {{"--format", &ShowOptions::templateText},
-                  {"--proxy", &ShowOptions::proxy},
-                  {"--proxy-user", &ShowOptions::proxyUser}};
+        std::string* field;
+    } valued[] = {{"--format", &options.templateText},
+                  {"--proxy", &proxy},
+                  {"--proxy-user", &options.proxyUser}};
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (optionsEnd || a.size() < 2 || a[0] != '-' || a[1] != '-') {
@@ -59,8 +63,8 @@ std::optional<ShowOptions> ParseOptions(const std::vector<std::string>& args) {
             optionsEnd = true;
             continue;
         }
-        if (a == "--json") {
-            options.json = true;
+        if (a == "--json" || a == "--direct") {
+            (a == "--json" ? options.json : options.direct) = true;
             continue;
         }
         bool known = false;
@@ -71,12 +75,14 @@ std::optional<ShowOptions> ParseOptions(const std::vector<std::string>& args) {
                     std::fprintf(stderr, "nimbora: %s needs a value\n", option.name);
                     return std::nullopt;
                 }
-                options.*option.field = args[++i];
-                known = true;
+                *option.field = args[++i];
             } else if (a.rfind(name + "=", 0) == 0) {
-                options.*option.field = a.substr(name.size() + 1);
-                known = true;
+                *option.field = a.substr(name.size() + 1);
+            } else {
+                continue;
             }
+            known = true;
+            proxyGiven = proxyGiven || option.field == &proxy;
         }
         if (!known) {
             std::fprintf(stderr, "nimbora: unknown option %s\n", a.c_str());
@@ -92,6 +98,13 @@ std::optional<ShowOptions> ParseOptions(const std::vector<std::string>& args) {
         std::fprintf(stderr, "nimbora: %s is no town id (a decimal number)\n",
                      positional[0].c_str());
         return std::nullopt;
+    }
+    if (proxyGiven && options.direct) {
+        std::fprintf(stderr, "nimbora: --proxy and --direct exclude each other\n");
+        return std::nullopt;
+    }
+    if (proxyGiven) {
+        options.proxy = proxy;
     }
     options.townId = *id;
     return options;
@@ -112,7 +125,9 @@ int RunShowCommand(const std::vector<std::string>& args) {
         return kExitUsage;
     }
     TDownloadParams params;
-    params.ProxyAddress = options->proxy;
+    // Without a proxy of its own the command asks what the installed widget asks.
+    params.ProxyAddress =
+        options->proxy ? *options->proxy : (options->direct ? "" : InstalledServiceProxy());
     params.ProxyUserName = options->proxyUser;
     const char* password = std::getenv(kPasswordVariable);
     params.ProxyPassword = password != nullptr ? password : "";

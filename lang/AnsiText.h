@@ -151,3 +151,26 @@ consteval const char* operator""_cp1252() {
 }
 
 } // namespace nimbora
+
+namespace nimbora::ansi {
+
+// The two code pages of the builds, for texts that arrive while running (a feed's town name).
+enum class CodePage { Windows1251, Windows1252 };
+
+// The character of a byte in the page, or 0 for a byte that the page leaves undefined.
+constexpr char32_t CodePoint(CodePage page, unsigned char byte) {
+    if (byte < 0x80) {
+        return byte;
+    }
+    if (page == CodePage::Windows1251) {
+        return byte >= 0xC0 ? char32_t{0x0410} + (byte - 0xC0) : kCp1251High[byte - 0x80];
+    }
+    return byte >= 0xA0 ? char32_t{byte} : kCp1252High[byte - 0x80];
+}
+
+// The byte of a character in the page, or -1 when the page lacks it.
+constexpr int PageByte(CodePage page, char32_t c) {
+    return page == CodePage::Windows1251 ? Cp1251Byte(c) : Cp1252Byte(c);
+}
+
+} // namespace nimbora::ansi

@@ -21,6 +21,8 @@ const char* const PhenomenaNames[11] = {
 
 const char* const AcceptLanguageLine = "Accept-Language: en\r\n";
 
+const ansi::CodePage BuildCodePage = ansi::CodePage::Windows1252;
+
 const char* const DefaultTextFormat =
     u8"%day%/%month% %weekday%, %tod%:\\n\\r%cloudiness%,%precipitation%, "
     u8"%temperature_min%..%temperature_max% °C, pressure: %pressure_max% mm\\n\\r"

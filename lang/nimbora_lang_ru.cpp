@@ -32,6 +32,8 @@ const char* const PhenomenaNames[11] = {
 
 const char* const AcceptLanguageLine = "Accept-Language: ru\r\n";
 
+const ansi::CodePage BuildCodePage = ansi::CodePage::Windows1251;
+
 const char* const DefaultTextFormat =
     u8"%day%/%month% %weekday%, %tod%:\\n\\r%cloudiness%,%precipitation%, "
     u8"%temperature_min%..%temperature_max% °C, Давление: %pressure_max% мм\\n\\r"

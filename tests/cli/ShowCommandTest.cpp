@@ -13,6 +13,8 @@
 #include "tests/support/TinyProxy.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -131,6 +133,63 @@ TEST_F(ShowCommandTest, AFullDiskStillShowsTheNewForecastAndSaysWhy) {
         << result.err;
     EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
     EXPECT_FALSE(std::filesystem::exists(disk + "/12345.xml"));
+}
+
+// Which way show fetches without a proxy of its own: through the local feed service when
+// nimbora-feeds is installed beside the command, as the installed widget does; else, or with
+// --direct, the environment's proxy decides. Each loopback server stands for one way.
+TEST_F(ShowCommandTest, GoesThroughTheFeedServiceInstalledBesideIt) {
+    const std::string bin = temp.File("bin");
+    std::filesystem::create_directories(bin);
+    const std::string command = bin + "/nimbora-en";
+    std::filesystem::copy_file(NIMBORA_EN, command);
+    const std::string service = bin + "/nimbora-feeds";
+    test::FeedServer environmentProxy;
+    environmentProxy.Serve(test::FeedAnswer::Ok(feed));
+    const std::vector<std::string> env = {"NIMBORA_FEEDS_ADDRESS=" + server.Address(),
+                                          "http_proxy=" + environmentProxy.Address()};
+    struct Case {
+        const char* what;
+        const char* serviceFile; // nullptr: none beside the command
+        std::vector<std::string> args;
+        bool viaService;
+    };
+    const Case cases[] = {
+        {"installed beside", "#!/bin/sh\n", {"12345"}, true},
+        {"installed beside, --direct", "#!/bin/sh\n", {"12345", "--direct"}, false},
+        {"not installed", nullptr, {"12345"}, false},
+        {"not a program", "", {"12345"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(service);
+        if (c.serviceFile != nullptr) {
+            std::ofstream(service) << c.serviceFile;
+            std::filesystem::permissions(service, c.serviceFile[0] == '\0'
+                                                      ? std::filesystem::perms::owner_read
+                                                      : std::filesystem::perms::owner_all);
+        }
+        const std::size_t viaService = server.RequestCount();
+        const std::size_t viaEnvironment = environmentProxy.RequestCount();
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "show");
+        const test::CommandResult result = test::RunCommand(command, args, env);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(server.RequestCount() - viaService, c.viaService ? 1u : 0u);
+        EXPECT_EQ(environmentProxy.RequestCount() - viaEnvironment, c.viaService ? 0u : 1u);
+    }
+    // A proxy named on the command line wins over the service.
+    std::ofstream(service) << "#!/bin/sh\n";
+    std::filesystem::permissions(service, std::filesystem::perms::owner_all);
+    const std::size_t viaService = server.RequestCount();
+    const test::FeedServer named;
+    test::RunCommand(command, {"show", "12345", "--proxy", named.Address()}, env);
+    EXPECT_EQ(named.RequestCount(), 1u);
+    EXPECT_EQ(server.RequestCount(), viaService);
+    EXPECT_EQ(
+        test::RunCommand(command, {"show", "12345", "--proxy", named.Address(), "--direct"}, env)
+            .status,
+        64);
 }
 
 TEST_F(ShowCommandTest, BadUsageExits64) {

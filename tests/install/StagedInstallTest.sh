@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The install as a user gets it: staged into a private DESTDIR with the prefix /usr, run from
 # there (so only $ORIGIN paths can find the libraries), a plug-in found by its name, its
-# store seeded with the installed skin, and the Debian package's files and dependencies.
+# store seeded with the installed skin and the town of the time zone, the feed service's
+# units and autostart entry, and the Debian package's files and dependencies.
 #
-#   StagedInstallTest.sh BUILD_DIR TEST_PLUGIN
+#   StagedInstallTest.sh BUILD_DIR TEST_PLUGIN FEEDS_ADDRESS
 set -euo pipefail
 build=$1
 testplugin=$2
+feeds_address=$3
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -45,6 +47,57 @@ for file in bin/veskel lib/libVeskelEx.so lib/libstarter.so \
 done
 check "the autostart entry starts the installed program" \
     has "$stage/etc/xdg/autostart/nimbora.desktop" 'Exec="/usr/bin/veskel" run nimbora-en'
+for lang in en ru; do
+    defaults=$prefix/lib/veskel/plugins/libnimbora-$lang.defaults
+    check "the $lang defaults name the town of the time zone" grep -qx 'tounid=1' "$defaults"
+    check "the $lang defaults reach the feed service" grep -qx "ProxyAdress=$feeds_address" \
+        "$defaults"
+done
+
+# The feed service: a socket on loopback, enabled for every user, that starts the service.
+service=
+if [[ -e $prefix/bin/nimbora-feeds ]]; then
+    service=yes
+    units=$stage/usr/lib/systemd/user
+    check "the socket listens on the service's address" \
+        grep -qx "ListenStream=$feeds_address" "$units/nimbora-feeds.socket"
+    check "the socket is enabled for every user" \
+        test "$(readlink "$units/sockets.target.wants/nimbora-feeds.socket")" = \
+        ../nimbora-feeds.socket
+    check "the socket starts the installed service, which ends when idle" \
+        grep -qE '^ExecStart="/usr/bin/nimbora-feeds" serve .*--idle-exit [0-9]+' \
+        "$units/nimbora-feeds.service"
+    check "the service's autostart entry runs the installed program on the service's address" \
+        has "$stage/etc/xdg/autostart/nimbora-feeds.desktop" \
+        "Exec=\"/usr/bin/nimbora-feeds\" serve --source open-meteo --listen $feeds_address"
+
+    # A user's own install: the units where the user manager reads them, checked by systemd
+    # (which also finds the program they name).
+    home=$work/home
+    cmake --install "$build" --prefix "$home/.local" >"$work/install-home.log"
+    home_units=$home/.local/share/systemd/user
+    check "a prefix install puts the units where the user manager reads them" \
+        test -L "$home_units/sockets.target.wants/nimbora-feeds.socket" -a \
+        -f "$home_units/sockets.target.wants/nimbora-feeds.socket"
+    if command -v systemd-analyze >/dev/null; then
+        mkdir -m 700 "$work/runtime"
+        verify() { # quiet when all is well: a warning fails too
+            if XDG_RUNTIME_DIR=$work/runtime HOME=$home systemd-analyze verify --user \
+                "$home_units/nimbora-feeds.socket" "$home_units/nimbora-feeds.service" \
+                >"$work/verify.out" 2>&1 && ! [[ -s $work/verify.out ]]; then
+                return 0
+            fi
+            cat "$work/verify.out"
+            return 1
+        }
+        check "systemd finds nothing wrong in the units" verify
+    else
+        echo "note: no systemd-analyze; the units are not verified"
+    fi
+else
+    echo "note: the feed service is not built yet; its files are not checked"
+fi
+
 readelf -d "$veskel" >"$work/dynamic"
 check "veskel finds its libraries relative to itself" has "$work/dynamic" '[$ORIGIN/../lib]'
 check "no path into the build tree" bash -c "! grep -qF '$build' '$work/dynamic'"
@@ -112,7 +165,11 @@ if [[ -n $deb ]]; then
         ./usr/lib/veskel/plugins/libnimbora-ru.defaults ./usr/share/nimbora/skins/default/hint.png \
         ./usr/share/nimbora/skins/default/0.png ./usr/share/doc/nimbora/COPYRIGHT \
         ./usr/lib/veskel/modules/backend-x11.so ./usr/lib/veskel/modules/settings-dialog.so \
-        ./etc/xdg/autostart/nimbora.desktop; do
+        ./etc/xdg/autostart/nimbora.desktop \
+        ${service:+./usr/bin/nimbora-feeds ./usr/lib/systemd/user/nimbora-feeds.socket} \
+        ${service:+./usr/lib/systemd/user/nimbora-feeds.service} \
+        ${service:+./usr/lib/systemd/user/sockets.target.wants/nimbora-feeds.socket} \
+        ${service:+./etc/xdg/autostart/nimbora-feeds.desktop}; do
         check "the package holds $file" grep -qxF "$file" "$work/contents"
     done
     dpkg-deb -f "$deb" Depends >"$work/depends"

@@ -1,0 +1,24 @@
+// The town name that a person reads in the window when the feed is in the other build's code
+// page: the English plug-in with the Russian feed (windows-1251), its first text block in a
+// western font, as veskel prints the text drawn.
+
+#include "tests/plugin/PluginRun.h"
+
+#include <gtest/gtest.h>
+
+namespace nimbora::test {
+namespace {
+
+TEST_F(EnglishBuild, ARussianFeedsTownReadsRightInTheEnglishWindow) {
+    server.Serve(FeedAnswer::Ok(ReadBytes(SAMPLE_FEED_RU)));
+    Store({{"tounid", "27612"},
+           {"format0", "%town%, %tod%"},
+           {"font0", "DejaVu Sans,9,100,0,#FFFFFF,1,#000000"}});
+    const VeskelOutcome o = Run("wait\nprint\nquit\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("\"Москва, day\""), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("Ìîñêâà"), std::string::npos) << o.out;
+}
+
+} // namespace
+} // namespace nimbora::test
