@@ -8,8 +8,9 @@
 // - BM_X11DesktopAgainstPeer: `veskel run` on the desktop: start to all five windows painted
 //   on the screen, and its Pss a second later; the peer: start to its first paint, and its
 //   Pss a second later. Targets: Pss at most 1.5 times, start at most 1.5 times the peer's.
-//   The medians of NIMBORA_PEER_ROUNDS rounds (7 if not given), veskel and the peer taking
-//   turns.
+//   The medians of NIMBORA_PEER_ROUNDS rounds (7 if not given; half as many offscreen),
+//   veskel and the peer taking turns. Beside Pss: the process's own pages and its resident
+//   pages (bench/support/Peer.h says why).
 //
 // Both start with the environment a person's session has: the fixture's NO_AT_BRIDGE and
 // GDK_BACKEND are taken out. Every town's feed is in the cache; the plug-in refreshes from
@@ -146,9 +147,41 @@ Desktop& TheDesktop() {
 }
 
 struct Start {
-    double seconds = -1; // to painted
-    double pssMb = -1;   // a second after
+    double seconds = -1;  // to painted
+    bench::Memory memory; // a second after
 };
+
+// Medians of the rounds, in milliseconds and megabytes.
+struct Figures {
+    std::vector<double> startMs, pss, uss, rss;
+    void Add(const Start& start) {
+        startMs.push_back(start.seconds * 1000);
+        Add(start.memory);
+    }
+    void Add(const bench::Memory& memory) {
+        pss.push_back(memory.pssMb);
+        uss.push_back(memory.ussMb);
+        rss.push_back(memory.rssMb);
+    }
+};
+
+void Count(benchmark::State& state, const char* who, const Figures& figures) {
+    const std::string prefix = who;
+    if (!figures.startMs.empty()) {
+        state.counters[prefix + "_start_ms"] = Median(figures.startMs);
+    }
+    state.counters[prefix + "_pss_MB"] = Median(figures.pss);
+    state.counters[prefix + "_uss_MB"] = Median(figures.uss);
+    state.counters[prefix + "_rss_MB"] = Median(figures.rss);
+}
+
+// "Pss 6.42 MB (own 4.10, resident 15.2)"
+std::string MemoryText(const Figures& figures) {
+    char text[96];
+    std::snprintf(text, sizeof text, "Pss %.2f MB (own %.2f, resident %.1f)", Median(figures.pss),
+                  Median(figures.uss), Median(figures.rss));
+    return text;
+}
 
 // Starts the program, waits until `points` are painted, reads its Pss a second later, ends it.
 Start StartAndMeasure(Desktop& desktop, const std::vector<std::string>& argv,
@@ -163,7 +196,7 @@ Start StartAndMeasure(Desktop& desktop, const std::vector<std::string>& argv,
     start.seconds = desktop.screen.waitPainted(points, began, 20s);
     std::this_thread::sleep_for(1s);
     if (program.running()) {
-        start.pssMb = bench::PssMegabytes(program.pid());
+        start.memory = bench::MemoryOf(program.pid());
     }
     program.stop();
     return start;
@@ -185,39 +218,46 @@ const char* Verdict(double ratio, double target) {
     return ratio < 0 ? "not measured" : ratio <= target ? "met" : "NOT met";
 }
 
+int Rounds() {
+    return std::max(1, std::atoi(Setting("NIMBORA_PEER_ROUNDS", "7").c_str()));
+}
+
 void BM_OffscreenMemoryAgainstPeer(benchmark::State& state) {
     Desktop& desktop = TheDesktop();
     if (!desktop.error.empty()) {
         state.SkipWithError(desktop.error.c_str());
         return;
     }
-    double veskelMb = -1;
-    double peerMb = -1;
+    const int rounds = std::max(1, Rounds() / 2);
+    Figures veskelFigures;
+    Figures peerFigures;
     for (auto _ : state) {
-        peerMb = Peer(desktop).pssMb;
-        test::VeskelProcess veskel(desktop.veskel,
-                                   {"run", "--offscreen", "--config-dir", desktop.config,
-                                    "--script", "-", desktop.plugin});
-        veskel.Write("wait\nprint\n");
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (test::PrintedLists(veskel.Out()).empty() &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(5ms);
+        for (int round = 0; round < rounds; ++round) {
+            peerFigures.Add(Peer(desktop).memory);
+            test::VeskelProcess veskel(desktop.veskel,
+                                       {"run", "--offscreen", "--config-dir", desktop.config,
+                                        "--script", "-", desktop.plugin});
+            veskel.Write("wait\nprint\n");
+            const auto deadline = std::chrono::steady_clock::now() + 30s;
+            while (test::PrintedLists(veskel.Out()).empty() &&
+                   std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(5ms);
+            }
+            std::this_thread::sleep_for(1s);
+            veskelFigures.Add(bench::MemoryOf(veskel.Pid()));
+            veskel.Write("quit\n");
+            veskel.CloseInput();
+            veskel.Wait(30s);
         }
-        std::this_thread::sleep_for(1s);
-        veskelMb = bench::PssMegabytes(veskel.Pid());
-        veskel.Write("quit\n");
-        veskel.CloseInput();
-        veskel.Wait(30s);
     }
-    const double ratio = peerMb > 0 && veskelMb > 0 ? veskelMb / peerMb : -1;
-    state.counters["veskel_pss_MB"] = veskelMb;
-    state.counters["peer_pss_MB"] = peerMb;
-    state.counters["ratio"] = ratio;
-    std::printf("offscreen Pss: veskel %.2f MB, the peer on the desktop %.2f MB: %.2fx (target: "
-                "at most %.1fx, %s)\n",
-                veskelMb, peerMb, ratio, kOffscreenMemoryTarget,
-                Verdict(ratio, kOffscreenMemoryTarget));
+    const double ratio = Median(veskelFigures.pss) / Median(peerFigures.pss);
+    Count(state, "veskel", veskelFigures);
+    Count(state, "peer", peerFigures);
+    state.counters["pss_ratio"] = ratio;
+    std::printf("offscreen, medians of %d rounds: veskel %s; the peer on the desktop %s: Pss "
+                "%.2fx (target: at most %.1fx, %s)\n",
+                rounds, MemoryText(veskelFigures).c_str(), MemoryText(peerFigures).c_str(), ratio,
+                kOffscreenMemoryTarget, Verdict(ratio, kOffscreenMemoryTarget));
 }
 BENCHMARK(BM_OffscreenMemoryAgainstPeer)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -227,8 +267,9 @@ void BM_X11DesktopAgainstPeer(benchmark::State& state) {
         state.SkipWithError(desktop.error.c_str());
         return;
     }
-    const int rounds = std::max(1, std::atoi(Setting("NIMBORA_PEER_ROUNDS", "7").c_str()));
-    std::vector<double> veskelStart, veskelPss, peerStart, peerPss;
+    const int rounds = Rounds();
+    Figures veskelFigures;
+    Figures peerFigures;
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
             const Start peer = Peer(desktop);
@@ -238,28 +279,24 @@ void BM_X11DesktopAgainstPeer(benchmark::State& state) {
                                                      : "veskel's windows never all painted");
                 return;
             }
-            peerStart.push_back(peer.seconds);
-            peerPss.push_back(peer.pssMb);
-            veskelStart.push_back(veskel.seconds);
-            veskelPss.push_back(veskel.pssMb);
+            peerFigures.Add(peer);
+            veskelFigures.Add(veskel);
         }
     }
-    const double vs = Median(veskelStart) * 1000;
-    const double ps = Median(peerStart) * 1000;
-    const double vm = Median(veskelPss);
-    const double pm = Median(peerPss);
-    state.counters["veskel_start_ms"] = vs;
-    state.counters["peer_start_ms"] = ps;
+    const double vs = Median(veskelFigures.startMs);
+    const double ps = Median(peerFigures.startMs);
+    const double memoryRatio = Median(veskelFigures.pss) / Median(peerFigures.pss);
+    Count(state, "veskel", veskelFigures);
+    Count(state, "peer", peerFigures);
     state.counters["start_ratio"] = vs / ps;
-    state.counters["veskel_pss_MB"] = vm;
-    state.counters["peer_pss_MB"] = pm;
-    state.counters["pss_ratio"] = vm / pm;
+    state.counters["pss_ratio"] = memoryRatio;
     std::printf("X11 desktop, medians of %d rounds:\n"
                 "  start to painted: veskel (all five windows) %.1f ms, the peer (first paint) "
                 "%.1f ms: %.2fx (target: at most %.1fx, %s)\n"
-                "  Pss: veskel %.2f MB, the peer %.2f MB: %.2fx (target: at most %.1fx, %s)\n",
-                rounds, vs, ps, vs / ps, kStartTarget, Verdict(vs / ps, kStartTarget), vm, pm,
-                vm / pm, kDesktopMemoryTarget, Verdict(vm / pm, kDesktopMemoryTarget));
+                "  veskel %s; the peer %s: Pss %.2fx (target: at most %.1fx, %s)\n",
+                rounds, vs, ps, vs / ps, kStartTarget, Verdict(vs / ps, kStartTarget),
+                MemoryText(veskelFigures).c_str(), MemoryText(peerFigures).c_str(), memoryRatio,
+                kDesktopMemoryTarget, Verdict(memoryRatio, kDesktopMemoryTarget));
 }
 BENCHMARK(BM_X11DesktopAgainstPeer)->Iterations(1)->Unit(benchmark::kSecond);
 

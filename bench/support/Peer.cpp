@@ -18,15 +18,32 @@ extern char** environ;
 
 namespace nimbora::bench {
 
-double PssMegabytes(pid_t pid) {
+Memory MemoryOf(pid_t pid) {
     std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
     std::string line;
+    Memory memory;
+    double privateKb = 0;
+    int privateFields = 0;
     while (std::getline(rollup, line)) {
-        if (line.rfind("Pss:", 0) == 0) {
-            return std::atof(line.c_str() + 4) / 1024.0; // kB
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos) {
+            continue;
+        }
+        const std::string field = line.substr(0, colon);
+        const double kb = std::atof(line.c_str() + colon + 1);
+        if (field == "Pss") {
+            memory.pssMb = kb / 1024.0;
+        } else if (field == "Rss") {
+            memory.rssMb = kb / 1024.0;
+        } else if (field == "Private_Clean" || field == "Private_Dirty") {
+            privateKb += kb;
+            ++privateFields;
         }
     }
-    return -1;
+    if (privateFields == 2) {
+        memory.ussMb = privateKb / 1024.0;
+    }
+    return memory;
 }
 
 Screen::~Screen() {

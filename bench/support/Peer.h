@@ -6,6 +6,9 @@
 //
 // - Memory: the proportional set size (Pss of /proc/PID/smaps_rollup), the process's own
 //   pages plus its share of each page it shares with other processes (mostly libraries).
+//   Pss moves with what else runs on the machine (a library page shared with one more
+//   process counts half), so the process's own pages (Private_Clean + Private_Dirty, the
+//   unique set) and all its resident pages (Rss) are given beside it.
 // - Start to paint: from just before the program is started to the first look at the screen
 //   in which each given point has left the root background's colour. The screen is read as a
 //   person sees it: XGetImage of a 4 x 4 patch of the root window around each point (under a
@@ -20,8 +23,12 @@
 
 namespace nimbora::bench {
 
-// Pss in megabytes; negative when the process cannot be read.
-double PssMegabytes(pid_t pid);
+struct Memory {
+    double pssMb = -1; // negative when the process cannot be read
+    double ussMb = -1;
+    double rssMb = -1;
+};
+Memory MemoryOf(pid_t pid);
 
 struct ScreenPoint {
     int x = 0;

@@ -79,11 +79,14 @@ std::string ConfigFolder(const CommandLine& line) {
 }
 
 int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
-    // Before any thread: what the desktop's toolkit is told, and the fonts read alongside.
+    // Before any thread: what the desktop's toolkit is told; then the fonts are read alongside
+    // the toolkit's start. (Offscreen, the fonts wait for the first text: a run that draws
+    // none never reads them.)
+    std::optional<FontSetUp> fonts;
     if (!line.offscreen && !line.script) {
         PrepareToolkitEnvironment(ToolkitUse::Windows);
+        fonts.emplace();
     }
-    const FontSetUp fonts;
     PluginLibrary library;
     std::string error;
     if (!library.open(line.plugin, error)) {
