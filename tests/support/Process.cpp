@@ -72,6 +72,9 @@ Process::Process(const ProcessSpec& spec) {
                                      0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
+    if (!spec.workDir.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, spec.workDir.c_str());
+    }
     // Nothing else of the test (its servers' sockets) goes to the child.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     // The test's servers ignore SIGPIPE, which a child would otherwise inherit.

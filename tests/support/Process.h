@@ -17,14 +17,16 @@
 namespace nimbora::test {
 
 struct ProcessSpec {
-    std::string program; // a path; no search of PATH unless searchPath
-    std::vector<std::string> args;
+    std::string program{}; // a path; no search of PATH unless searchPath
+    std::vector<std::string> args{};
     // "NAME=value" entries that are added to (or replace in) the test's environment.
-    std::vector<std::string> setEnv;
+    std::vector<std::string> setEnv{};
     // Names removed from the child's environment.
-    std::vector<std::string> unsetEnv;
+    std::vector<std::string> unsetEnv{};
     // Look the program up in PATH (for system tools such as xdotool).
     bool searchPath = false;
+    // The child's working folder; empty: the test's.
+    std::string workDir{};
 };
 
 enum class Stream { Out, Err };

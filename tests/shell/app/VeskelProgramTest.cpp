@@ -357,12 +357,12 @@ TEST_F(VeskelProgram, RefusesInputThatCouldNeverWork) {
     std::filesystem::copy_file(TEST_PLUGIN, seeded);
     ASSERT_EQ(mkfifo(folder.File("fifo-defaults/libtestplugin.defaults").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo(folder.File("script.fifo").c_str(), 0600), 0);
-    const auto run = [&](const std::string& config) {
-        return std::vector<std::string>{"run",      "--offscreen",     "--config-dir", config,
+    const auto run = [&](const std::string& dir) {
+        return std::vector<std::string>{"run",      "--offscreen",     "--config-dir", dir,
                                         "--script", Script("print\n"), TEST_PLUGIN};
     };
-    const auto config = [&](const std::string& config) {
-        return std::vector<std::string>{"config", "--config-dir", config, TEST_PLUGIN};
+    const auto config = [&](const std::string& dir) {
+        return std::vector<std::string>{"config", "--config-dir", dir, TEST_PLUGIN};
     };
     struct Case {
         std::vector<std::string> args;
