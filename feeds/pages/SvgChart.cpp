@@ -28,7 +28,7 @@ struct Scale {
     double Step = 2;
 };
 
-Scale DegreeScale(const ChartSpec& chart) {
+Scale DegreeScale(const ChartContent& chart) {
     std::optional<double> low;
     std::optional<double> high;
     for (const auto& line : chart.Lines) {
@@ -79,7 +79,7 @@ double BarTop(const std::vector<std::optional<double>>& bars) {
 
 } // namespace
 
-std::string RenderChart(const ChartSpec& chart, const PageTexts& texts) {
+std::string RenderChart(const ChartContent& chart, const PageTexts& texts) {
     std::size_t slots = std::max(chart.SlotLabels.size(), chart.Bars.size());
     for (const auto& line : chart.Lines) {
         slots = std::max(slots, line.Values.size());
