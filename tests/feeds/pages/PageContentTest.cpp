@@ -207,6 +207,25 @@ TEST(PageContent, ACutOffLastDayIsLeftOut) {
     EXPECT_NE(html.find("<h2>7-day forecast</h2>"), std::string::npos);
 }
 
+TEST(PageContent, HoursWithoutValuesGiveDashesNotNumbers) {
+    auto forecast = MoscowFixture();
+    for (auto& h : forecast.Hours) {
+        feeds::HourlySample empty;
+        empty.Time = h.Time;
+        h = empty;
+    }
+    for (const auto kind : feeds::kAllDetailKinds) {
+        const std::string page = Page(kind, PageLanguage::English, forecast);
+        const std::string html = page.substr(page.find("</style>"));
+        EXPECT_EQ(html.find("nan"), std::string::npos);
+        EXPECT_EQ(html.find("inf"), std::string::npos);
+        EXPECT_EQ(html.find("<polyline"), std::string::npos);
+        EXPECT_EQ(html.find("<rect class=\"bar\""), std::string::npos);
+        EXPECT_NE(html.find("<p class=\"big\">\xE2\x80\x93</p>"), std::string::npos);
+        EXPECT_NE(html.find("No data"), std::string::npos);
+    }
+}
+
 TEST(PageContent, RussianPagesInRussian) {
     const std::string html = Page(DetailKind::Town, PageLanguage::Russian);
     for (const char* text : {
