@@ -32,6 +32,8 @@ struct ChartContent {
     int BandBetween[2] = {-1, -1};           // fill between these two lines (daily max, min)
 };
 
+// Values beyond any weather (beyond ±200 °C, negative or above 2000 mm) are left out as if
+// the provider had sent none.
 std::string RenderChart(const ChartContent& chart, const PageTexts& texts);
 
 } // namespace nimbora::feeds
