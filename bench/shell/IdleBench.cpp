@@ -93,7 +93,7 @@ void Idle(benchmark::State& state, bool desktop) {
     } else {
         backend = std::make_unique<OffscreenBackend>();
     }
-    WindowSystem::Instance().start(std::move(backend), ClockMode::Real);
+    WindowSystem::WithoutStarting().start(std::move(backend), ClockMode::Real);
     HFONT font = CreateFontA(-13, 0, 0, 0, 700, 0, 0, 0, 204, 0, 0, 0, 0, "DejaVu Sans");
     std::vector<VeskelWND*> windows;
     for (int i = 0; i < 5; ++i) {
@@ -147,7 +147,7 @@ void Idle(benchmark::State& state, bool desktop) {
         DestroyWindow(w->GetHandle());
     }
     DeleteObject(font);
-    WindowSystem::Instance().shutdown();
+    WindowSystem::WithoutStarting().shutdown();
 }
 
 void BM_IdleOffscreen(benchmark::State& state) {

@@ -11,7 +11,7 @@ namespace nimbora {
 
 HostWindow::HostWindow(std::ostream& out, const TPluginInfo* info, TConfigStore store)
     : out_(out), info_(info), store_(store) {
-    handle_ = WindowSystem::get().createWindow(&HostWindow::Proc, nullptr, RECT{});
+    handle_ = WindowSystem::StartedOrStandIn().createWindow(&HostWindow::Proc, nullptr, RECT{});
     SetWindowLongPtrA(handle_, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 

@@ -142,7 +142,7 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
     // A thread sanitizer starts a thread of its own with the first thread of the process;
     // one started and ended here puts it before the baseline of the plug-in's workers.
     std::thread([] {}).join();
-    WindowSystem& ws = WindowSystem::Instance();
+    WindowSystem& ws = WindowSystem::WithoutStarting();
     std::unique_ptr<Backend> chosen = ChooseBackend(line, err);
     auto* offscreen = dynamic_cast<OffscreenBackend*>(chosen.get());
     ws.start(std::move(chosen), line.script ? ClockMode::Manual : ClockMode::Real);

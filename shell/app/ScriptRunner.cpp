@@ -74,7 +74,7 @@ void ScriptRunner::runLeadingClock() {
         if (!command || command->verb != Verb::Clock) {
             return;
         }
-        WindowSystem::get().clock().setUtcMilliseconds(command->number);
+        WindowSystem::StartedOrStandIn().clock().setUtcMilliseconds(command->number);
         source_.take();
     }
 }
@@ -85,7 +85,7 @@ bool ScriptRunner::run(const std::function<bool()>& stopped) {
         const std::function<bool()>*& stopped;
         ~Reset() { stopped = nullptr; }
     } reset{stopped_};
-    WindowSystem& ws = WindowSystem::get();
+    WindowSystem& ws = WindowSystem::StartedOrStandIn();
     while (!failed() && !(stopped && stopped())) {
         const ScriptLine* next = source_.peek();
         if (!next) {
@@ -117,7 +117,7 @@ bool ScriptRunner::StopRequested() const {
 }
 
 bool ScriptRunner::execute(const ScriptLine& line, const ScriptCommand& command) {
-    WindowSystem& ws = WindowSystem::get();
+    WindowSystem& ws = WindowSystem::StartedOrStandIn();
     HWND window = nullptr;
     const bool needsWindow = command.verb == Verb::Move || command.verb == Verb::Click ||
                              command.verb == Verb::DoubleClick ||

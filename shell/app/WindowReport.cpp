@@ -64,12 +64,12 @@ void PrintLayers(std::ostream& out, const SkinnedWindow& skin) {
 } // namespace
 
 int WindowNumber(HWND window) {
-    ShellWindow* w = WindowSystem::get().find(window);
+    ShellWindow* w = WindowSystem::StartedOrStandIn().find(window);
     return w ? w->number : 0;
 }
 
 void PrintWindows(std::ostream& out) {
-    WindowSystem& ws = WindowSystem::get();
+    WindowSystem& ws = WindowSystem::StartedOrStandIn();
     const std::vector<HWND> windows = ws.skinnedWindows();
     if (windows.empty()) {
         out << "no windows" << std::endl;

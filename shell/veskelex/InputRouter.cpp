@@ -13,14 +13,14 @@ constexpr WPARAM kRightButton = 0x0002;
 constexpr UINT_PTR kHoverTimerKey = 1;
 
 std::uint32_t FlagsOf(HWND window) {
-    SkinnedWindow* skin = WindowSystem::get().skin(window);
+    SkinnedWindow* skin = WindowSystem::StartedOrStandIn().skin(window);
     return skin ? skin->flags() : 0;
 }
 
 } // namespace
 
 InputResult InputRouter::check(HWND window, bool forDrag) const {
-    ShellWindow* w = WindowSystem::get().find(window);
+    ShellWindow* w = WindowSystem::StartedOrStandIn().find(window);
     if (!w || w->destroying) {
         return InputResult::NoWindow;
     }
@@ -41,7 +41,7 @@ InputResult InputRouter::check(HWND window, bool forDrag) const {
 }
 
 POINT InputRouter::clientPoint(HWND window) const {
-    ShellWindow* w = WindowSystem::get().find(window);
+    ShellWindow* w = WindowSystem::StartedOrStandIn().find(window);
     if (!w) {
         return {0, 0};
     }
@@ -53,10 +53,10 @@ void InputRouter::setHot(HWND window) {
         return;
     }
     if (hot_ && leaveTracked_ == hot_) {
-        WindowSystem::get().post(hot_, WM_MOUSELEAVE, 0, 0);
+        WindowSystem::StartedOrStandIn().post(hot_, WM_MOUSELEAVE, 0, 0);
     }
     if (hoverTracked_) {
-        WindowSystem::get().killInternalTimer(hoverTracked_, kHoverTimerKey);
+        WindowSystem::StartedOrStandIn().killInternalTimer(hoverTracked_, kHoverTimerKey);
     }
     leaveTracked_ = nullptr;
     hoverTracked_ = nullptr;
@@ -64,7 +64,7 @@ void InputRouter::setHot(HWND window) {
 }
 
 void InputRouter::liftVeils(bool all) {
-    WindowSystem& ws = WindowSystem::get();
+    WindowSystem& ws = WindowSystem::StartedOrStandIn();
     std::erase_if(veiled_, [&](HWND window) {
         ShellWindow* w = ws.find(window);
         if (!w) {
@@ -87,7 +87,7 @@ InputResult InputRouter::enter(HWND window, POINT screen) {
     }
     if (result == InputResult::Delivered && (FlagsOf(window) & VWF_HIDEONHOVER)) {
         veiled_.push_back(window); // first: the backend asks whether any is veiled
-        WindowSystem::get().setVeiled(window, true);
+        WindowSystem::StartedOrStandIn().setVeiled(window, true);
         result = InputResult::Veiled;
     }
     if (result != InputResult::Delivered) {
@@ -101,7 +101,7 @@ InputResult InputRouter::enter(HWND window, POINT screen) {
     cursor_ = screen;
     liftVeils();
     if (moved) {
-        WindowSystem::get().post(window, WM_MOUSEMOVE, 0, PointParam(clientPoint(window)));
+        WindowSystem::StartedOrStandIn().post(window, WM_MOUSEMOVE, 0, PointParam(clientPoint(window)));
         if (hoverTracked_ == window) {
             armHover(); // the cursor has to rest for the whole hover time
         }
@@ -110,7 +110,7 @@ InputResult InputRouter::enter(HWND window, POINT screen) {
 }
 
 InputResult InputRouter::moveTo(HWND window, POINT point) {
-    ShellWindow* w = WindowSystem::get().find(window);
+    ShellWindow* w = WindowSystem::StartedOrStandIn().find(window);
     if (!w) {
         return InputResult::NoWindow;
     }
@@ -177,8 +177,8 @@ InputResult InputRouter::pointerMoved(HWND window, POINT screen) {
         const POINT to{screen.x - grab_.x, screen.y - grab_.y};
         cursor_ = screen;
         // Behind what is already posted, as the platform's move loop runs after them.
-        WindowSystem::get().postTask(
-            [moved, to] { WindowSystem::get().setPosition(moved, to.x, to.y); });
+        WindowSystem::StartedOrStandIn().postTask(
+            [moved, to] { WindowSystem::StartedOrStandIn().setPosition(moved, to.x, to.y); });
         return InputResult::Delivered;
     }
     return enter(window, screen);
@@ -190,7 +190,7 @@ InputResult InputRouter::buttonDown(HWND window, POINT screen, MouseButton butto
     if (result != InputResult::Delivered) {
         return result;
     }
-    WindowSystem& ws = WindowSystem::get();
+    WindowSystem& ws = WindowSystem::StartedOrStandIn();
     const LPARAM at = PointParam(clientPoint(window));
     if (button == MouseButton::Left) {
         ws.post(window, doubleClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, kLeftButton, at);
@@ -218,25 +218,25 @@ InputResult InputRouter::buttonUp(HWND window, POINT screen, MouseButton button)
     if (result != InputResult::Delivered) {
         return result;
     }
-    WindowSystem::get().post(window, button == MouseButton::Left ? WM_LBUTTONUP : WM_RBUTTONUP, 0,
+    WindowSystem::StartedOrStandIn().post(window, button == MouseButton::Left ? WM_LBUTTONUP : WM_RBUTTONUP, 0,
                              PointParam(clientPoint(window)));
     return result;
 }
 
 void InputRouter::startMove(HWND window) {
-    ShellWindow* w = WindowSystem::get().find(window);
+    ShellWindow* w = WindowSystem::StartedOrStandIn().find(window);
     if (!w) {
         return;
     }
     moving_ = window;
     grab_ = {pressedAt_.x - w->rect.left, pressedAt_.y - w->rect.top};
-    WindowSystem::get().post(window, WM_ENTERSIZEMOVE, 0, 0);
+    WindowSystem::StartedOrStandIn().post(window, WM_ENTERSIZEMOVE, 0, 0);
 }
 
 void InputRouter::endMove() {
     const HWND window = moving_;
     moving_ = nullptr;
-    WindowSystem::get().post(window, WM_EXITSIZEMOVE, 0, 0);
+    WindowSystem::StartedOrStandIn().post(window, WM_EXITSIZEMOVE, 0, 0);
 }
 
 void InputRouter::pointerLeft(HWND window) {
@@ -265,7 +265,7 @@ void InputRouter::leave() {
 
 bool InputRouter::track(const TRACKMOUSEEVENT& request) {
     constexpr DWORD kCancel = 0x80000000;
-    WindowSystem& ws = WindowSystem::get();
+    WindowSystem& ws = WindowSystem::StartedOrStandIn();
     const HWND window = request.hwndTrack;
     if (!ws.find(window)) {
         return false;
@@ -302,7 +302,7 @@ bool InputRouter::track(const TRACKMOUSEEVENT& request) {
 
 void InputRouter::armHover() {
     const HWND window = hoverTracked_;
-    WindowSystem::get().setInternalTimer(window, kHoverTimerKey, hoverTime_,
+    WindowSystem::StartedOrStandIn().setInternalTimer(window, kHoverTimerKey, hoverTime_,
                                          [this, window] { hoverElapsed(window); });
 }
 
@@ -311,7 +311,7 @@ void InputRouter::hoverElapsed(HWND window) {
         return;
     }
     hoverTracked_ = nullptr;
-    WindowSystem::get().post(window, WM_MOUSEHOVER, 0, PointParam(clientPoint(window)));
+    WindowSystem::StartedOrStandIn().post(window, WM_MOUSEHOVER, 0, PointParam(clientPoint(window)));
 }
 
 void InputRouter::windowGone(HWND window) {

@@ -8,19 +8,19 @@ using nimbora::WindowSystem;
 extern "C" {
 
 VESKEL_EXPORT HMENU VESKEL_STDCALL CreatePopupMenu() {
-    return WindowSystem::get().menus().create();
+    return WindowSystem::StartedOrStandIn().menus().create();
 }
 
 VESKEL_EXPORT BOOL VESKEL_STDCALL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id,
                                               const char* text) {
-    return WindowSystem::get().menus().append(menu, flags, id, text) ? 1 : 0;
+    return WindowSystem::StartedOrStandIn().menus().append(menu, flags, id, text) ? 1 : 0;
 }
 
 // Modal. Without TPM_RETURNCMD the chosen item is posted to the owner as WM_COMMAND and the
 // result tells only that the menu was shown; with it, the result is the item's id (0: none).
 VESKEL_EXPORT BOOL VESKEL_STDCALL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int,
                                                  HWND owner, const RECT*) {
-    WindowSystem& ws = WindowSystem::get();
+    WindowSystem& ws = WindowSystem::StartedOrStandIn();
     const auto* items = ws.menus().items(menu);
     if (!items || !ws.isWindow(owner)) {
         return 0;
@@ -40,7 +40,7 @@ VESKEL_EXPORT BOOL VESKEL_STDCALL TrackPopupMenu(HMENU menu, UINT flags, int x, 
 }
 
 VESKEL_EXPORT BOOL VESKEL_STDCALL DestroyMenu(HMENU menu) {
-    return WindowSystem::get().menus().destroy(menu) ? 1 : 0;
+    return WindowSystem::StartedOrStandIn().menus().destroy(menu) ? 1 : 0;
 }
 
 } // extern "C"

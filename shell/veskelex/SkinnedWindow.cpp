@@ -20,20 +20,20 @@ Layer PictureLayer(int x, int y, const char* path) {
     Layer layer;
     layer.x = x;
     layer.y = y;
-    layer.image = WindowSystem::get().pictures().Load(path);
+    layer.image = WindowSystem::StartedOrStandIn().pictures().Load(path);
     layer.source = path ? path : "";
     return layer;
 }
 
 // The screen's device pixels per unit, for the images made here.
 int DeviceScale() {
-    WindowSystem* ws = WindowSystem::running();
+    WindowSystem* ws = WindowSystem::IfRunning();
     return ws ? ws->backend().DeviceScale() : 1;
 }
 
 // The layers changed without a Redraw: the window system paints the window when it is idle.
 void Changed(HWND handle) {
-    WindowSystem::get().markDirty(handle);
+    WindowSystem::StartedOrStandIn().markDirty(handle);
 }
 
 } // namespace
@@ -63,7 +63,7 @@ std::uint32_t VESKEL_STDCALL SkinnedWindow::Release() {
         return 0;
     }
     if (--references_ == 0) {
-        WindowSystem::get().destroyWindow(handle_); // ends this object
+        WindowSystem::StartedOrStandIn().destroyWindow(handle_); // ends this object
         return 0;
     }
     return references_;
@@ -81,7 +81,7 @@ void VESKEL_STDCALL SkinnedWindow::SetVisible(std::int32_t visible) {
     if (visible) {
         compose(); // a window is painted when it is shown
     }
-    WindowSystem::get().setVisible(handle_, visible != 0);
+    WindowSystem::StartedOrStandIn().setVisible(handle_, visible != 0);
 }
 
 void VESKEL_STDCALL SkinnedWindow::Redraw() {
@@ -89,7 +89,7 @@ void VESKEL_STDCALL SkinnedWindow::Redraw() {
 }
 
 void VESKEL_STDCALL SkinnedWindow::SetPosition(std::int32_t x, std::int32_t y) {
-    WindowSystem::get().setPosition(handle_, x, y);
+    WindowSystem::StartedOrStandIn().setPosition(handle_, x, y);
 }
 
 std::int32_t VESKEL_STDCALL SkinnedWindow::LoadPicture(const char* path) {
@@ -103,7 +103,7 @@ std::int32_t VESKEL_STDCALL SkinnedWindow::LoadPicture(const char* path) {
         layer.hint = old->hint;
     }
     layers_.put(0, std::move(layer));
-    WindowSystem::get().setSize(handle_, width, height);
+    WindowSystem::StartedOrStandIn().setSize(handle_, width, height);
     Changed(handle_);
     return 0;
 }
@@ -224,7 +224,7 @@ void SkinnedWindow::sendHints() {
         return;
     }
     sentHints_ = std::move(now);
-    WindowSystem::get().backend().WindowHints(handle_, sentHints_);
+    WindowSystem::StartedOrStandIn().backend().WindowHints(handle_, sentHints_);
 }
 
 void VESKEL_STDCALL SkinnedWindow::SetUserFlag(std::int32_t value) {
@@ -236,7 +236,7 @@ std::int32_t VESKEL_STDCALL SkinnedWindow::GetUserFlag() {
 }
 
 void SkinnedWindow::compose() {
-    WindowSystem& ws = WindowSystem::get();
+    WindowSystem& ws = WindowSystem::StartedOrStandIn();
     const ShellWindow* window = ws.find(handle_);
     if (!window) {
         return;

@@ -25,12 +25,12 @@ WindowSystem* WindowSystem::TheSystem() {
     return system;
 }
 
-WindowSystem* WindowSystem::running() {
+WindowSystem* WindowSystem::IfRunning() {
     WindowSystem* system = TheSystem();
     return system->started() ? system : nullptr;
 }
 
-WindowSystem& WindowSystem::get() {
+WindowSystem& WindowSystem::StartedOrStandIn() {
     WindowSystem* system = TheSystem();
     if (!system->started()) {
         static bool reported = false;

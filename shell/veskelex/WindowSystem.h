@@ -42,13 +42,13 @@ public:
     // standard error and the system is then started on the calling thread with a stand-in
     // backend (StandInBackend.h) and a manual clock, so that the call still has a system to work
     // on.
-    static WindowSystem& get();
+    static WindowSystem& StartedOrStandIn();
     // The process's window system, started or not; never starts it. The shell starts it
     // through this.
-    static WindowSystem& Instance() { return *TheSystem(); }
+    static WindowSystem& WithoutStarting() { return *TheSystem(); }
     // The process's window system when it runs, else null; never starts one. For the calls
     // that may come from any thread.
-    static WindowSystem* running();
+    static WindowSystem* IfRunning();
 
     // Binds the calling thread as the user-interface thread. A running system is shut down
     // first.

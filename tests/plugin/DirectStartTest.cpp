@@ -43,7 +43,7 @@ protected:
         server.WarmUp();
         auto backend = std::make_unique<OffscreenBackend>();
         backend_ = backend.get();
-        WindowSystem& ws = WindowSystem::get();
+        WindowSystem& ws = WindowSystem::StartedOrStandIn();
         ws.start(std::move(backend), ClockMode::Manual);
         ws.clock().setUtcMilliseconds(UtcFromCivil(2024, 1, 15, 8, 0, 30));
         host_ = ws.createWindow(&DirectStart::HostProc, nullptr, RECT{});
@@ -62,7 +62,7 @@ protected:
             return;
         }
         done_(); // also after a start that did nothing, or a second stop
-        WindowSystem& ws = WindowSystem::get();
+        WindowSystem& ws = WindowSystem::StartedOrStandIn();
         ws.drain();
         EXPECT_TRUE(ws.skinnedWindows().empty()) << "the stop left windows";
         DestroyWindow(host_);
@@ -108,11 +108,11 @@ protected:
     void Start() {
         THostInfo info = Record();
         init_(&info);
-        WindowSystem::get().drain();
+        WindowSystem::StartedOrStandIn().drain();
     }
 
     // The forecast windows (without a hint skin: one per slot).
-    std::vector<HWND> Windows() const { return WindowSystem::get().skinnedWindows(); }
+    std::vector<HWND> Windows() const { return WindowSystem::StartedOrStandIn().skinnedWindows(); }
     // The towns asked for, in ascending order: refreshes run on threads, in any order.
     std::vector<int> Requested() const {
         std::vector<int> towns = RequestedTowns(server.Requests());
@@ -157,7 +157,7 @@ TEST_F(DirectStart, TheHostRecordsSizeDecidesWhetherTheModuleStarts) {
         SCOPED_TRACE(c.name);
         Store({27612, 0, 0, 0, 0});
         server.ClearRequests();
-        WindowSystem& ws = WindowSystem::get();
+        WindowSystem& ws = WindowSystem::StartedOrStandIn();
         ws.clock().setUtcMilliseconds(UtcFromCivil(2024, 1, 15, 8, 0, 30));
         // Exactly the record's bytes: reading past them is caught by the sanitizer build.
         auto bytes = std::make_unique<unsigned char[]>(sizeof(THostInfo));
@@ -185,7 +185,7 @@ TEST_F(DirectStart, WindowMessagesAnswerZeroAndCommandsGoByTheLowSixteenBits) {
     Store({27612, 1234, 0, 0, 0});
     Start();
     ASSERT_EQ(Windows().size(), 5u);
-    ASSERT_TRUE(WindowSystem::get().waitIdle(30000)); // the first refreshes
+    ASSERT_TRUE(WindowSystem::StartedOrStandIn().waitIdle(30000)); // the first refreshes
     const HWND window = Windows()[0];
     struct Case {
         WPARAM wParam;
@@ -208,7 +208,7 @@ TEST_F(DirectStart, WindowMessagesAnswerZeroAndCommandsGoByTheLowSixteenBits) {
         hostMessages.clear();
         const std::size_t opened = backend_->OpenedUrls().size();
         EXPECT_EQ(SendMessageA(window, WM_COMMAND, c.wParam, 0x7FFF0000), 0);
-        ASSERT_TRUE(WindowSystem::get().waitIdle(30000));
+        ASSERT_TRUE(WindowSystem::StartedOrStandIn().waitIdle(30000));
         EXPECT_EQ(Requested(), c.refreshed);
         EXPECT_EQ(backend_->OpenedUrls().size() - opened, c.opened);
         EXPECT_TRUE(hostMessages.empty());
@@ -221,7 +221,7 @@ TEST_F(DirectStart, WindowMessagesAnswerZeroAndCommandsGoByTheLowSixteenBits) {
             EXPECT_EQ(SendMessageA(window, message, wParam, -1), 0) << message;
         }
     }
-    WindowSystem::get().drain();
+    WindowSystem::StartedOrStandIn().drain();
     EXPECT_EQ(Windows().size(), 5u);
 }
 
@@ -246,7 +246,7 @@ TEST_F(DirectStart, TheSettingsRecordCarriesAtMost260BytesOfTheModuleName) {
 }
 
 TEST_F(DirectStart, ASecondStartReadsTheSettingsAfreshAndBeginsClean) {
-    WindowSystem& ws = WindowSystem::get();
+    WindowSystem& ws = WindowSystem::StartedOrStandIn();
     Store({27612, 0, 0, 0, 0}, true);
     const std::size_t warm = server.RequestCount(); // the fixture's warm-up counts too
     Start();
@@ -298,7 +298,7 @@ TEST_F(DirectStart, StoppingCancelsDownloadsStalledAtTheServer) {
     done_();
     // A download without a byte from the server gives up only after half a minute.
     EXPECT_LT(std::chrono::steady_clock::now() - stop, seconds(10));
-    WindowSystem::get().drain();
+    WindowSystem::StartedOrStandIn().drain();
     EXPECT_TRUE(Windows().empty());
 }
 

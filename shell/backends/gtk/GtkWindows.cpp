@@ -30,7 +30,7 @@ int EndOnLostDisplay(Display* display) {
 } // namespace
 
 InputRouter* RunningInput() {
-    WindowSystem* system = WindowSystem::running();
+    WindowSystem* system = WindowSystem::IfRunning();
     return system ? &system->input() : nullptr;
 }
 
@@ -189,7 +189,7 @@ void GtkBackend::Apply(Shown& shown) {
     if (show && !placing_ && !(router && router->moving())) {
         const POINT place = PlaceOnMonitors(rect, MonitorRects());
         if (place.x != rect.left || place.y != rect.top) {
-            if (WindowSystem* system = WindowSystem::running()) {
+            if (WindowSystem* system = WindowSystem::IfRunning()) {
                 placing_ = true;
                 system->setPosition(shown.handle, place.x, place.y); // comes back here
                 placing_ = false;

@@ -41,7 +41,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    WindowSystem& system() { return WindowSystem::get(); }
+    WindowSystem& system() { return WindowSystem::StartedOrStandIn(); }
     OffscreenBackend& backend() { return *backend_; }
     TempFolder& folder() { return folder_; }
 

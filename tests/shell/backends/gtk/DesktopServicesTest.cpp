@@ -118,9 +118,9 @@ TEST_F(DesktopServices, ALayerHintIsARealTooltipWithItsLines) {
     const HWND window = MakeWindow(300, 200, 1, VWF_STANDARD, picture_);
     ASSERT_NE(MappedXid(window), 0u);
     VeskelWND* w = nullptr;
-    for (HWND h : WindowSystem::Instance().skinnedWindows()) {
+    for (HWND h : WindowSystem::WithoutStarting().skinnedWindows()) {
         if (h == window) {
-            w = WindowSystem::Instance().skin(h);
+            w = WindowSystem::WithoutStarting().skin(h);
         }
     }
     ASSERT_TRUE(w);

@@ -34,7 +34,7 @@ void DesktopTest::SetUp() {
     std::unique_ptr<GtkBackend> backend = GtkBackend::Open(error);
     ASSERT_TRUE(backend) << error;
     backend_ = backend.get();
-    WindowSystem::Instance().start(std::move(backend), ClockMode::Real);
+    WindowSystem::WithoutStarting().start(std::move(backend), ClockMode::Real);
     Received().clear();
     OnMessage() = nullptr;
 }
@@ -54,7 +54,7 @@ void DesktopTest::TearDown() {
         DestroyWindow(w->GetHandle());
     }
     windows_.clear();
-    WindowSystem::Instance().shutdown();
+    WindowSystem::WithoutStarting().shutdown();
     Pump();
     // The next test starts with the pointer on the bare desktop.
     Xdotool({"mousemove", "5", "795"});
