@@ -98,10 +98,9 @@ struct Desktop {
             settings.push_back("X" + suffix + "=" + std::to_string(kWindowX[slot]));
             settings.push_back("Y" + suffix + "=" + std::to_string(kWindowY));
         }
-        test::VeskelProcess configure(veskel, settings);
-        configure.CloseInput();
-        if (!configure.Wait(30s) || configure.Status() != 0) {
-            error = "veskel config failed: " + configure.Err();
+        const test::ProcessResult configure = test::RunProcess({veskel, settings}, {}, 30s);
+        if (configure.status != 0) {
+            error = "veskel config failed: " + configure.err;
             return;
         }
         test::RunScript(plugin, config, "print\nquit\n"); // every feed in the cache
@@ -234,9 +233,9 @@ void BM_OffscreenMemoryAgainstPeer(benchmark::State& state) {
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
             peerFigures.Add(Peer(desktop).memory);
-            test::VeskelProcess veskel(desktop.veskel,
-                                       {"run", "--offscreen", "--config-dir", desktop.config,
-                                        "--script", "-", desktop.plugin});
+            test::Process veskel({desktop.veskel,
+                                  {"run", "--offscreen", "--config-dir", desktop.config, "--script",
+                                   "-", desktop.plugin}});
             veskel.Write("wait\nprint\n");
             const auto deadline = std::chrono::steady_clock::now() + 30s;
             while (test::PrintedLists(veskel.Out()).empty() &&
