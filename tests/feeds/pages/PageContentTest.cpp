@@ -270,6 +270,24 @@ TEST(PageContent, RussianPagesInRussian) {
     EXPECT_EQ(Page(DetailKind::SevenDays).find(">+2°<"), std::string::npos);
 }
 
+TEST(PageContent, TheDaysHeadingCountsInBothLanguages) {
+    const struct {
+        std::size_t Days;
+        const char* English;
+        const char* Russian;
+    } cases[] = {
+        {1, "Today", "Прогноз на 1 день"},
+        {2, "2-day forecast", "Прогноз на 2 дня"},
+        {4, "4-day forecast", "Прогноз на 4 дня"},
+        {5, "5-day forecast", "Прогноз на 5 дней"},
+        {10, "10-day forecast", "Прогноз на 10 дней"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(feeds::kEnglishTexts.DaysHeading(c.Days), c.English);
+        EXPECT_EQ(feeds::kRussianTexts.DaysHeading(c.Days), c.Russian);
+    }
+}
+
 TEST(PageContent, TheAgeOfTheDataInBothLanguages) {
     const struct {
         std::int64_t Seconds;
