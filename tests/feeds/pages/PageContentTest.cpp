@@ -170,6 +170,22 @@ TEST(PageContent, TheTownPageTellsTheCurrentPeriodAsTheWindowDoes) {
               std::string::npos);
 }
 
+TEST(PageContent, TheSunOfTheTownsDay) {
+    const std::string moscow = Page(DetailKind::Compact);
+    const auto sun = moscow.find("<dt>Sunrise, sunset</dt><dd>");
+    ASSERT_NE(sun, std::string::npos);
+    EXPECT_EQ(moscow.substr(sun + 28, 2), "08"); // near 08:58 and 15:57
+    EXPECT_EQ(moscow.substr(sun + 35, 2), "15");
+    auto tromso = MoscowFixture();
+    tromso.Town.Latitude = 69.65;
+    tromso.Town.Longitude = 18.96;
+    EXPECT_NE(Page(DetailKind::Compact, PageLanguage::English, tromso).find("<dd>polar night</dd>"),
+              std::string::npos);
+    EXPECT_NE(
+        Page(DetailKind::Compact, PageLanguage::Russian, tromso).find("<dd>полярная ночь</dd>"),
+        std::string::npos);
+}
+
 TEST(PageContent, EachKindHasItsOwnLayout) {
     const struct {
         DetailKind Kind;
