@@ -4,6 +4,7 @@
 #include "feeds/pages/PageFormat.h"
 #include "feeds/pages/PageStyle.h"
 #include "feeds/pages/SkyIcons.h"
+#include "feeds/pages/SunPosition.h"
 #include "feeds/pages/SvgChart.h"
 
 #include <cmath>
@@ -23,8 +24,15 @@ Sky SkyOfSpan(const WeatherSpan& span) {
     return SkyOf(span.WeatherCode, span.CloudCover);
 }
 
-bool NightHour(int hour) {
-    return hour < 6 || hour >= 21;
+// An hour is drawn by night when the sun is down at its middle.
+bool NightHour(const TownInfo& town, std::int64_t hourStart) {
+    return !SunIsUp(town.Latitude, town.Longitude, hourStart + 1800);
+}
+
+// A period is drawn by night when the sun is down at its middle (3, 9, 15 or 21 h).
+bool NightPeriod(const TownInfo& town, const WeatherSpan& period) {
+    const std::int64_t middle = (period.Period * 6 + 3 - period.Start.Hour) * 3600;
+    return !SunIsUp(town.Latitude, town.Longitude, period.StartTime + middle);
 }
 
 // "NW 5 m/s" with an arrow that points where the wind blows.
@@ -162,12 +170,31 @@ std::string Navigation(const DetailRequest& request, const PageTexts& texts) {
     return nav;
 }
 
+namespace {
+
+// "08:58, 15:57" for today in the town, or that the sun stays down or up.
+std::string SunText(const PageContext& page) {
+    const TownInfo& town = page.Forecast.Town;
+    const LocalTime now = page.Clock.At(page.Now);
+    const std::int64_t midnight = page.Now - page.Now % 60 - now.Hour * 3600 - now.Minute * 60;
+    const SunTimes sun = SunTimesBetween(town.Latitude, town.Longitude, midnight, midnight + 86400);
+    if (!sun.Rise && !sun.Set) {
+        return Str(sun.UpAtStart ? page.Texts.PolarDay : page.Texts.PolarNight);
+    }
+    const auto clock = [&](const std::optional<std::int64_t>& t) {
+        return t ? ClockText(page.Clock.At(*t)) : std::string("\xE2\x80\x93");
+    };
+    return clock(sun.Rise) + ", " + clock(sun.Set);
+}
+
+} // namespace
+
 std::string CurrentPeriod(const PageContext& page, const WeatherSpan& period) {
     const PageTexts& texts = page.Texts;
     const Sky sky = SkyOfSpan(period);
     const std::string word = SkyWord(sky, texts);
     std::string s = "<section class=\"card now\"><div class=\"now-main\">";
-    s += SkyIcon(sky, period.Period == 0, 96, word);
+    s += SkyIcon(sky, NightPeriod(page.Forecast.Town, period), 96, word);
     s += "<div><p class=\"label\">" + Str(texts.Now) + " \xC2\xB7 " +
          Str(texts.Periods[static_cast<std::size_t>(period.Period)]) + ", " +
          LongDateText(period.Start, texts) + "</p>";
@@ -188,7 +215,9 @@ std::string CurrentPeriod(const PageContext& page, const WeatherSpan& period) {
     if (period.PrecipitationChance && *period.PrecipitationChance > 0) {
         s += " \xC2\xB7 " + PercentText(period.PrecipitationChance);
     }
-    s += "</dd></div></dl></section>\n";
+    s += "</dd></div>";
+    s += "<div><dt>" + Str(texts.SunriseSunset) + "</dt><dd>" + SunText(page) + "</dd></div>";
+    s += "</dl></section>\n";
     return s;
 }
 
@@ -201,7 +230,7 @@ std::string ComingPeriods(const PageContext& page, std::span<const WeatherSpan> 
         s += "<div class=\"card period\"><p class=\"name\">" +
              Str(texts.Periods[static_cast<std::size_t>(p.Period)]) + "</p>";
         s += "<p class=\"muted\">" + ShortDateText(p.Start, texts) + "</p>";
-        s += SkyIcon(sky, p.Period == 0, 52, word);
+        s += SkyIcon(sky, NightPeriod(page.Forecast.Town, p), 52, word);
         s +=
             "<p class=\"t\">" + DegreeRangeText(p.TemperatureMin, p.TemperatureMax, texts) + "</p>";
         s += "<p class=\"muted\">" + word + "</p>";
@@ -213,7 +242,7 @@ std::string ComingPeriods(const PageContext& page, std::span<const WeatherSpan> 
 
 std::string HourlyCard(const PageContext& page, std::span<const HourlySample> hours, bool narrow) {
     const PageTexts& texts = page.Texts;
-    ChartSpec chart;
+    ChartContent chart;
     if (narrow) {
         chart.Width = 380;
         chart.Height = 230;
@@ -247,8 +276,8 @@ std::string HourlyCard(const PageContext& page, std::span<const HourlySample> ho
         const LocalTime t = page.Clock.At(h.Time);
         const Sky sky = SkyOf(h.WeatherCode, h.CloudCover);
         s += "<li><div class=\"h\">" + ClockText(t) + "</div>" +
-             SkyIcon(sky, NightHour(t.Hour), 36, SkyWord(sky, texts)) + "<div class=\"t\">" +
-             DegreesText(h.Temperature, texts) + "</div><div class=\"p\">";
+             SkyIcon(sky, NightHour(page.Forecast.Town, h.Time), 36, SkyWord(sky, texts)) +
+             "<div class=\"t\">" + DegreesText(h.Temperature, texts) + "</div><div class=\"p\">";
         if (h.Precipitation && *h.Precipitation >= 0.05) {
             s += PrecipitationText(h.Precipitation, texts);
         }
@@ -279,7 +308,7 @@ std::string DayRows(const PageContext& page, std::span<const WeatherSpan> days,
 
 std::string DailyChart(const PageContext& page, std::span<const WeatherSpan> days) {
     const PageTexts& texts = page.Texts;
-    ChartSpec chart;
+    ChartContent chart;
     chart.Height = 280;
     chart.Title = Str(texts.ChartDays);
     ChartLine high{.Values = {}, .Class = "max", .Dots = true};

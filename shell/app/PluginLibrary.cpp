@@ -1,5 +1,7 @@
 #include "shell/app/PluginLibrary.h"
 
+#include "shell/store/RegularFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -14,6 +16,9 @@
 
 namespace nimbora {
 namespace {
+
+// Far above any plug-in, sanitizer builds included.
+constexpr std::size_t kMaxPluginBytes = 512 * 1024 * 1024;
 
 bool ReadAt(int fd, void* data, std::size_t size, std::uint64_t offset) {
     auto* bytes = static_cast<char*>(data);
@@ -37,22 +42,12 @@ bool ReadAt(int fd, void* data, std::size_t size, std::uint64_t offset) {
 // is touched. Checked here so that such a file fails with a message instead. Empty when
 // the file may go to the loader, which checks everything else; otherwise what is wrong.
 std::string CheckSegments(const std::string& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return std::strerror(errno);
+    const RegularFile opened = RegularFile::Open(file, kMaxPluginBytes, true);
+    if (!opened.Ok()) {
+        return "the file " + opened.Problem();
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        return std::strerror(errno);
-    }
-    if (!S_ISREG(status.st_mode)) {
-        return "not a regular file";
-    }
-    const auto size = static_cast<std::uint64_t>(status.st_size);
+    const int fd = opened.Fd();
+    const auto size = static_cast<std::uint64_t>(opened.size());
     ElfW(Ehdr) header{};
     if (!ReadAt(fd, &header, sizeof header, 0) ||
         std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) {
@@ -106,11 +101,11 @@ std::string CheckSegments(const std::string& file) {
 } // namespace
 
 PluginLibrary::~PluginLibrary() {
-    close();
+    Close();
 }
 
-bool PluginLibrary::open(const std::string& path, std::string& error) {
-    close();
+bool PluginLibrary::Open(const std::string& path, std::string& error) {
+    Close();
     const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
     if (const std::string fault = CheckSegments(file); !fault.empty()) {
         error = fault;
@@ -126,37 +121,37 @@ bool PluginLibrary::open(const std::string& path, std::string& error) {
     return true;
 }
 
-void* PluginLibrary::symbol(const char* name) const {
+void* PluginLibrary::Symbol(const char* name) const {
     return handle_ ? dlsym(handle_, name) : nullptr;
 }
 
-std::vector<std::string> PluginLibrary::missingExports() const {
+std::vector<std::string> PluginLibrary::MissingExports() const {
     std::vector<std::string> missing;
     for (const char* name : {"GetPluginInfo", "InitGlobalModule", "DoneModule"}) {
-        if (!symbol(name)) {
+        if (!Symbol(name)) {
             missing.emplace_back(name);
         }
     }
     return missing;
 }
 
-void PluginLibrary::close() {
+void PluginLibrary::Close() {
     if (handle_ && !keep_) {
         dlclose(handle_);
     }
     handle_ = nullptr;
 }
 
-TGetPluginInfo PluginLibrary::getPluginInfo() const {
-    return reinterpret_cast<TGetPluginInfo>(symbol("GetPluginInfo"));
+TGetPluginInfo PluginLibrary::GetPluginInfo() const {
+    return reinterpret_cast<TGetPluginInfo>(Symbol("GetPluginInfo"));
 }
 
-TInitGlobalModule PluginLibrary::initGlobalModule() const {
-    return reinterpret_cast<TInitGlobalModule>(symbol("InitGlobalModule"));
+TInitGlobalModule PluginLibrary::InitGlobalModule() const {
+    return reinterpret_cast<TInitGlobalModule>(Symbol("InitGlobalModule"));
 }
 
-TDoneModule PluginLibrary::doneModule() const {
-    return reinterpret_cast<TDoneModule>(symbol("DoneModule"));
+TDoneModule PluginLibrary::DoneModule() const {
+    return reinterpret_cast<TDoneModule>(Symbol("DoneModule"));
 }
 
 std::string ModuleNameOf(const std::string& path) {

@@ -1,28 +1,30 @@
 #include "shell/app/RunCommand.h"
 
+#include "shell/app/DesktopBackend.h"
 #include "shell/app/EventReport.h"
 #include "shell/app/HostWindow.h"
 #include "shell/app/PluginLibrary.h"
+#include "shell/app/RunSettingsDialog.h"
 #include "shell/app/ScriptRunner.h"
 #include "shell/app/ScriptSource.h"
 #include "shell/app/SeedStore.h"
-#include "shell/backends/gtk/GtkBackend.h"
-#include "shell/backends/layershell/LayerShellBackend.h"
+#include "shell/app/StopSignals.h"
+#include "shell/app/ToolkitEnvironment.h"
 #include "shell/backends/offscreen/OffscreenBackend.h"
-#include "shell/dialog/RunSettingsDialog.h"
 #include "shell/settings/SettingsSession.h"
 #include "shell/starter/StoreRegistry.h"
+#include "shell/store/RegularFile.h"
+#include "shell/store/StoreFile.h"
+#include "shell/veskelex/FontSetUp.h"
 #include "shell/veskelex/WindowSystem.h"
 
-#include <csignal>
-#include <filesystem>
-#include <fstream>
 #include <glib-unix.h>
 #include <glib.h>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <thread>
+#include <unistd.h>
 
 namespace nimbora {
 namespace {
@@ -32,44 +34,47 @@ constexpr std::uint32_t kHostContext = 1;
 // How long the end of a run waits for threads of the plug-in before it unloads the code.
 constexpr unsigned kWorkerGraceMilliseconds = 5000;
 
-struct Stop {
-    bool requested = false;
-    GMainLoop* loop = nullptr;
-};
+// The exit status of a scripted run that a signal stopped before its end.
+constexpr int kStoppedStatusBase = 128;
 
-gboolean OnSignal(gpointer data) {
-    auto* stop = static_cast<Stop*>(data);
-    stop->requested = true;
-    if (stop->loop) {
-        g_main_loop_quit(stop->loop);
-    }
+gboolean OnStop(gint /*fd*/, GIOCondition /*condition*/, gpointer loop) {
+    g_main_loop_quit(static_cast<GMainLoop*>(loop));
     return G_SOURCE_CONTINUE;
 }
 
+// Anything but a regular file at the store's name could not be kept: the run refuses it.
+// A store that cannot be read is said, and the run goes on with the plug-in's defaults.
+bool CheckStore(const std::string& path, std::ostream& err) {
+    const RegularFile file = RegularFile::Open(path, kMaxStoreBytes, false);
+    switch (file.State()) {
+    case RegularFileState::Opened:
+    case RegularFileState::Missing:
+        return true;
+    case RegularFileState::Unreadable:
+        err << "veskel: the store " << path << " " << file.Problem()
+            << "; the plug-in starts with its defaults, and what it saves is lost\n";
+        return true;
+    default:
+        err << "veskel: the store " << path << " " << file.Problem() << "\n";
+        return false;
+    }
+}
+
 // A script drives the shell's own input and answers its menus: it runs offscreen. Otherwise
-// the desktop when there is one: a Wayland display's layer shell when it offers one, else
-// X11 (XWayland on Wayland); without either the run goes on offscreen. Which one, and why
-// not another, is said on the error output, so that a plug-in can still be tried on a machine
-// with no screen and a user knows where the windows are.
+// the desktop when there is one, said on the error output with what it shows on; without one
+// the run goes on offscreen, said too, so that a plug-in can still be tried on a machine with
+// no screen. Only a desktop run opens a desktop module.
 std::unique_ptr<Backend> ChooseBackend(const CommandLine& line, std::ostream& err) {
     if (line.offscreen || line.script) {
         return std::make_unique<OffscreenBackend>();
     }
-    std::string error;
-    const char* wayland = g_getenv("WAYLAND_DISPLAY");
-    if (wayland && *wayland) {
-        if (std::unique_ptr<LayerShellBackend> layers = LayerShellBackend::Open(error)) {
-            err << "veskel: showing the windows on the layer shell of the Wayland display "
-                << wayland << "\n";
-            return layers;
-        }
-        err << "veskel: " << error << "; trying X11\n";
+    DesktopBackend desktop = OpenDesktopBackend();
+    if (desktop.backend) {
+        err << "veskel: windows on " << desktop.shown
+            << (desktop.error.empty() ? "" : " (" + desktop.error + ")") << "\n";
+        return std::move(desktop.backend);
     }
-    if (std::unique_ptr<GtkBackend> desktop = GtkBackend::Open(error)) {
-        err << "veskel: showing the windows on the X display " << g_getenv("DISPLAY") << "\n";
-        return desktop;
-    }
-    err << "veskel: " << error << "; running offscreen (windows are kept in memory)\n";
+    err << "veskel: " << desktop.error << "; running offscreen (windows are kept in memory)\n";
     return std::make_unique<OffscreenBackend>();
 }
 
@@ -87,13 +92,21 @@ std::string ConfigFolder(const CommandLine& line) {
 }
 
 int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
+    // Before any thread: what the desktop's toolkit is told; then the fonts are read alongside
+    // the toolkit's start. (Offscreen, the fonts wait for the first text: a run that draws
+    // none never reads them.)
+    std::optional<FontSetUp> fonts;
+    if (!line.offscreen && !line.script) {
+        PrepareToolkitEnvironment(ToolkitUse::Windows);
+        fonts.emplace();
+    }
     PluginLibrary library;
     std::string error;
-    if (!library.open(line.plugin, error)) {
+    if (!library.Open(line.plugin, error)) {
         err << "veskel: cannot load " << line.plugin << ": " << error << "\n";
         return 1;
     }
-    if (const std::vector<std::string> missing = library.missingExports(); !missing.empty()) {
+    if (const std::vector<std::string> missing = library.MissingExports(); !missing.empty()) {
         err << "veskel: " << line.plugin << " is not a Veskel plug-in: it does not export";
         for (std::size_t i = 0; i < missing.size(); ++i) {
             err << (i ? ", " : " ") << missing[i];
@@ -102,28 +115,24 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
         return 1;
     }
 
-    std::ifstream scriptFile;
+    RegularFile scriptFile;
     if (line.script && *line.script != "-") {
-        if (std::filesystem::is_directory(*line.script)) {
-            err << "veskel: the script " << *line.script << " is a folder, not a file\n";
-            return 1;
-        }
-        scriptFile.open(*line.script);
-        if (!scriptFile) {
-            err << "veskel: cannot read the script " << *line.script << "\n";
+        scriptFile = RegularFile::Open(*line.script, ScriptSource::kMaxScriptBytes, true);
+        if (!scriptFile.Ok()) {
+            err << "veskel: the script " << *line.script << " " << scriptFile.Problem() << "\n";
             return 1;
         }
     }
 
     const std::string moduleName = ModuleNameOf(line.plugin);
     const std::string storePath = ConfigFolder(line) + "/" + moduleName + ".ini";
-    // Anything but a file there could never be written: the settings would be lost.
-    if (std::error_code probe; std::filesystem::exists(storePath, probe) &&
-                               !std::filesystem::is_regular_file(storePath, probe)) {
-        err << "veskel: the store " << storePath << " is not a file\n";
+    if (!CheckStore(storePath, err)) {
         return 1;
     }
-    SeedNewStoreAndReport(line.plugin, library.getPluginInfo()(), storePath, err);
+    // From here on a signal ends the run where it is, at the latest when the plug-in has
+    // started.
+    const StopSignals stop;
+    SeedNewStoreAndReport(line.plugin, library.GetPluginInfo()(), storePath, err);
     const TConfigStore store = StarterOpenStore(storePath.c_str());
     if (store == 0) {
         err << "veskel: cannot open the store " << storePath << "\n";
@@ -133,16 +142,12 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
     // A thread sanitizer starts a thread of its own with the first thread of the process;
     // one started and ended here puts it before the baseline of the plug-in's workers.
     std::thread([] {}).join();
-    WindowSystem& ws = WindowSystem::Instance();
+    WindowSystem& ws = WindowSystem::WithoutStarting();
     std::unique_ptr<Backend> chosen = ChooseBackend(line, err);
     auto* offscreen = dynamic_cast<OffscreenBackend*>(chosen.get());
-    ws.start(std::move(chosen), line.script ? ClockMode::Manual : ClockMode::Real);
+    ws.Start(std::move(chosen), line.script ? ClockMode::Manual : ClockMode::Real);
 
-    Stop stop;
-    const guint sigint = g_unix_signal_add(SIGINT, &OnSignal, &stop);
-    const guint sigterm = g_unix_signal_add(SIGTERM, &OnSignal, &stop);
-
-    const TPluginInfo* info = library.getPluginInfo()();
+    const TPluginInfo* info = library.GetPluginInfo()();
     int status = 0;
     {
         auto host = std::make_unique<HostWindow>(out, info, store);
@@ -157,74 +162,81 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
         hostInfo.Size = static_cast<std::int32_t>(sizeof(THostInfo));
         hostInfo.ModuleEntry = &entry;
         hostInfo.ConfigStore = store;
-        hostInfo.HostWindow = host->handle();
+        hostInfo.HostWindow = host->Handle();
         hostInfo.HostContext = kHostContext;
 
         std::unique_ptr<ScriptSource> source;
         std::unique_ptr<ScriptRunner> runner;
         if (line.script) {
             source = std::make_unique<ScriptSource>(
-                *line.script == "-" ? static_cast<std::istream&>(std::cin) : scriptFile);
+                *line.script == "-" ? STDIN_FILENO : scriptFile.Fd(), stop.Fd());
             runner = std::make_unique<ScriptRunner>(*source, *offscreen, out,
                                                     line.snapshots.value_or("."));
         }
 
         // Applying settings restarts the plug-in with the same host record.
         SettingsSession settings(info, storePath, [&] {
-            library.doneModule()();
-            ws.drain();
-            library.initGlobalModule()(&hostInfo);
-            ws.drain();
+            library.DoneModule()();
+            ws.Drain();
+            library.InitGlobalModule()(&hostInfo);
+            ws.Drain();
         });
-        host->setModuleName(moduleName);
-        // With a display open (the desktop backend), the settings message opens the dialog;
-        // offscreen, the host window prints the rows.
+        host->SetModuleName(moduleName);
+        // On a desktop the settings message opens the dialog; offscreen, the host window
+        // prints the rows.
         std::optional<RunSettingsDialog> dialog;
-        if (RunSettingsDialog::Available()) {
+        if (!offscreen) {
             dialog.emplace(settings, out);
-            host->setSettingsOpener([&] { dialog->Open(); });
+            host->SetSettingsOpener([&] { dialog->Open(); });
         }
         if (runner) {
-            runner->setSettings(&settings);
-            runner->runLeadingClock();
+            runner->SetSettings(&settings);
+            runner->RunLeadingClock();
         }
-        library.initGlobalModule()(&hostInfo);
-        ws.drain();
+        library.InitGlobalModule()(&hostInfo);
+        ws.Drain();
 
         if (runner) {
-            if (!runner->run([&] { return stop.requested; })) {
-                err << "veskel: " << runner->error() << "\n";
+            if (!runner->Run([&] { return stop.Requested(); })) {
+                err << "veskel: " << runner->Error() << "\n";
                 status = 1;
             } else if (!source->Error().empty()) {
                 err << "veskel: " << source->Error() << "\n";
                 status = 1;
             }
-        } else {
-            stop.loop = g_main_loop_new(ws.context(), FALSE);
-            err << "veskel: " << moduleName << " runs; SIGINT or SIGTERM ends it" << std::endl;
-            if (!stop.requested) {
-                g_main_loop_run(stop.loop);
+            if (stop.Requested()) {
+                err << "veskel: stopped by signal " << stop.Signal() << " before the script's end"
+                    << std::endl;
+                status = kStoppedStatusBase + stop.Signal();
             }
-            g_main_loop_unref(stop.loop);
-            stop.loop = nullptr;
+        } else {
+            GMainLoop* loop = g_main_loop_new(ws.Context(), FALSE);
+            GSource* watch = g_unix_fd_source_new(stop.Fd(), G_IO_IN);
+            g_source_set_callback(watch, G_SOURCE_FUNC(&OnStop), loop, nullptr);
+            g_source_attach(watch, ws.Context());
+            err << "veskel: " << moduleName << " runs; SIGINT or SIGTERM ends it" << std::endl;
+            if (!stop.Requested()) {
+                g_main_loop_run(loop);
+            }
+            g_source_destroy(watch);
+            g_source_unref(watch);
+            g_main_loop_unref(loop);
         }
 
-        library.doneModule()();
+        library.DoneModule()();
         runner.reset();
         // Nothing of the plug-in runs after DoneModule: windows it left are ended without a
         // word to it, and what is still posted to them goes.
-        ws.endWindows();
-        if (!ws.waitIdle(kWorkerGraceMilliseconds)) {
+        ws.EndWindows();
+        if (!ws.WaitIdle(kWorkerGraceMilliseconds)) {
             err << "veskel: threads of the plug-in still run; its code stays loaded\n";
-            library.keep();
+            library.Keep();
         }
         host.reset();
     }
-    g_source_remove(sigint);
-    g_source_remove(sigterm);
-    ws.shutdown();
+    ws.Shutdown();
     StarterCloseStore(store);
-    library.close();
+    library.Close();
     return status;
 }
 

@@ -9,6 +9,7 @@
 #include "shell/backends/toolkit/DesktopPlacement.h"
 #include "shell/backends/toolkit/GtkScreen.h"
 #include "shell/backends/toolkit/GtkText.h"
+#include "shell/backends/toolkit/ToolkitTheme.h"
 #include "shell/veskelex/WindowSystem.h"
 
 #include <algorithm>
@@ -104,6 +105,7 @@ struct LayerSignals {
         if (!hint) {
             return FALSE;
         }
+        UseDesktopTheme();
         gtk_tooltip_set_text(tooltip, ReadableText(hint->text).c_str());
         const RECT& a = hint->area;
         const GdkRectangle area{a.left, a.top, a.right - a.left, a.bottom - a.top};

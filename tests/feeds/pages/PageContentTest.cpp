@@ -104,10 +104,23 @@ TEST(PageContent, TheDailyChartsDrawEachDaysRange) {
             EXPECT_NEAR(charts[0].DegreesAt(highs[d].Y), high, kDrawn) << "day " << d;
             EXPECT_NEAR(charts[0].DegreesAt(lows[d].Y), low, kDrawn) << "day " << d;
         }
+        // A bar for each day with precipitation, over its day.
         const auto bars = charts[0].BarsInMillimetres();
-        ASSERT_EQ(bars.size(), 2u); // today's afternoon, and the day after tomorrow
-        EXPECT_NEAR(bars[0].Y, 2.4, 0.01);
-        EXPECT_NEAR(bars[1].Y, 7.2, 0.01);
+        std::size_t bar = 0;
+        for (std::size_t d = 0; d < c.Days; ++d) {
+            double sum = 0;
+            for (int h = 0; h < 24; ++h) {
+                sum += FixturePrecipitation(static_cast<int>(d) * 24 + h);
+            }
+            if (sum == 0) {
+                continue;
+            }
+            ASSERT_LT(bar, bars.size()) << "day " << d;
+            EXPECT_NEAR(bars[bar].Y, sum, 0.01) << "day " << d;
+            EXPECT_NEAR(bars[bar].X, highs[d].X, 0.15) << "day " << d;
+            ++bar;
+        }
+        EXPECT_EQ(bar, bars.size());
         EXPECT_EQ(CountOf(html, "<li class=\"day\">"), c.Days);
         const auto days = charts[0].Texts("xlabel");
         ASSERT_EQ(days.size(), c.Days);
@@ -157,6 +170,22 @@ TEST(PageContent, TheTownPageTellsTheCurrentPeriodAsTheWindowDoes) {
               std::string::npos);
 }
 
+TEST(PageContent, TheSunOfTheTownsDay) {
+    const std::string moscow = Page(DetailKind::Compact);
+    const auto sun = moscow.find("<dt>Sunrise, sunset</dt><dd>");
+    ASSERT_NE(sun, std::string::npos);
+    EXPECT_EQ(moscow.substr(sun + 28, 2), "08"); // near 08:58 and 15:57
+    EXPECT_EQ(moscow.substr(sun + 35, 2), "15");
+    auto tromso = MoscowFixture();
+    tromso.Town.Latitude = 69.65;
+    tromso.Town.Longitude = 18.96;
+    EXPECT_NE(Page(DetailKind::Compact, PageLanguage::English, tromso).find("<dd>polar night</dd>"),
+              std::string::npos);
+    EXPECT_NE(
+        Page(DetailKind::Compact, PageLanguage::Russian, tromso).find("<dd>полярная ночь</dd>"),
+        std::string::npos);
+}
+
 TEST(PageContent, EachKindHasItsOwnLayout) {
     const struct {
         DetailKind Kind;
@@ -194,6 +223,41 @@ TEST(PageContent, ACutOffLastDayIsLeftOut) {
     EXPECT_NE(html.find("<h2>7-day forecast</h2>"), std::string::npos);
 }
 
+TEST(PageContent, HoursWithoutValuesGiveDashesNotNumbers) {
+    auto forecast = MoscowFixture();
+    for (auto& h : forecast.Hours) {
+        feeds::HourlySample empty;
+        empty.Time = h.Time;
+        h = empty;
+    }
+    for (const auto kind : feeds::kAllDetailKinds) {
+        const std::string page = Page(kind, PageLanguage::English, forecast);
+        const std::string html = page.substr(page.find("</style>"));
+        EXPECT_EQ(html.find("nan"), std::string::npos);
+        EXPECT_EQ(html.find("inf"), std::string::npos);
+        EXPECT_EQ(html.find("<polyline"), std::string::npos);
+        EXPECT_EQ(html.find("<rect class=\"bar\""), std::string::npos);
+        EXPECT_NE(html.find("<p class=\"big\">\xE2\x80\x93</p>"), std::string::npos);
+        EXPECT_NE(html.find("No data"), std::string::npos);
+    }
+}
+
+TEST(PageContent, AGlitchOfTheProviderLeavesTheChartReadable) {
+    auto forecast = MoscowFixture();
+    forecast.Hours[20].Temperature = 1e9;
+    forecast.Hours[21].Precipitation = -3;
+    forecast.Hours[22].Precipitation = 1e12;
+    const auto charts = ChartsOf(Page(DetailKind::Town, PageLanguage::English, forecast));
+    ASSERT_EQ(charts.size(), 1u);
+    const auto ticks = charts[0].Texts("ytick");
+    EXPECT_LE(ticks.size(), 8u);
+    EXPECT_GE(charts[0].DegreesAt(ticks.back().Y), -1); // the scale of the weather, near 0°
+    const auto runs = charts[0].Lines("temp");          // one gap of 19 and 20 h
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[1].size(), 17u);
+    EXPECT_EQ(charts[0].BarsInMillimetres().size(), 3u);
+}
+
 TEST(PageContent, RussianPagesInRussian) {
     const std::string html = Page(DetailKind::Town, PageLanguage::Russian);
     for (const char* text : {
@@ -220,6 +284,24 @@ TEST(PageContent, RussianPagesInRussian) {
     // Russian temperatures above zero carry their sign, as Russian forecasts write them.
     EXPECT_NE(Page(DetailKind::SevenDays, PageLanguage::Russian).find(">+2°<"), std::string::npos);
     EXPECT_EQ(Page(DetailKind::SevenDays).find(">+2°<"), std::string::npos);
+}
+
+TEST(PageContent, TheDaysHeadingCountsInBothLanguages) {
+    const struct {
+        std::size_t Days;
+        const char* English;
+        const char* Russian;
+    } cases[] = {
+        {1, "Today", "Прогноз на 1 день"},
+        {2, "2-day forecast", "Прогноз на 2 дня"},
+        {4, "4-day forecast", "Прогноз на 4 дня"},
+        {5, "5-day forecast", "Прогноз на 5 дней"},
+        {10, "10-day forecast", "Прогноз на 10 дней"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(feeds::kEnglishTexts.DaysHeading(c.Days), c.English);
+        EXPECT_EQ(feeds::kRussianTexts.DaysHeading(c.Days), c.Russian);
+    }
 }
 
 TEST(PageContent, TheAgeOfTheDataInBothLanguages) {

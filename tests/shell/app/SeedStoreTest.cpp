@@ -7,12 +7,17 @@
 #include "shell/store/StoreFile.h"
 #include "shell/store/ValueText.h"
 #include "tests/shell/veskelex/ShellTest.h"
+#include "tests/support/Files.h"
+#include "tests/support/Process.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <regex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace nimbora::test {
 namespace {
@@ -35,15 +40,6 @@ std::string DecodeStoreText(const std::string& text) {
     return DecodeText(text);
 }
 
-void Write(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::string Value(const std::string& store, const char* key, const char* section = "Sec") {
     LoadedStore loaded = LoadStoreFile(store);
     gchar* value = g_key_file_get_value(loaded.keys.get(), section, key, nullptr);
@@ -63,10 +59,10 @@ protected:
         WriteSolidPng(folder.File("skin/back.png"), 4, 4, 0.2, 0.3, 0.4);
         std::filesystem::create_directories(folder.File("skin/" + kDeep));
         WriteSolidPng(folder.File("skin/" + kDeep + "/back.png"), 4, 4, 0.2, 0.3, 0.4);
-        Write(folder.File("skin/broken.png"), "not a picture");
+        WriteFile(folder.File("skin/broken.png"), "not a picture");
     }
     std::string Defaults(const std::string& section) {
-        Write(defaults, "[Skin]\nFolder=skin\n[Sec]\n" + section);
+        WriteFile(defaults, "[Skin]\nFolder=skin\n[Sec]\n" + section);
         return defaults;
     }
     SeedOutcome Seed(std::string& message) { return SeedNewStore(defaults, kInfo, store, message); }
@@ -93,19 +89,46 @@ TEST_F(SeedStore, ANewStoreTakesEveryValueWithTheSkinsPathsMadeAbsolute) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
-TEST_F(SeedStore, AnEmptyStoreFileIsSeededAndAStoreInUseNeverChanges) {
-    Defaults("Step=3\n");
+TEST_F(SeedStore, AStoreIsSeededOnceAndKeepsWhatItHeld) {
+    Defaults("Step=3\nMode=2\n");
     std::filesystem::create_directories(folder.File("config"));
-    std::string message;
-    Write(store, "");
-    EXPECT_EQ(Seed(message), SeedOutcome::Seeded);
-    EXPECT_EQ(Value(store, "Step"), "3");
-
-    for (const std::string before :
-         {"[Sec]\nStep=9\n", "[Other]\nKey=1\n", "garbage without group"}) {
-        Write(store, before);
-        EXPECT_EQ(Seed(message), SeedOutcome::StoreInUse) << before;
-        EXPECT_EQ(Read(store), before);
+    struct Case {
+        std::string before; // the store file; "-" for none
+        SeedOutcome outcome;
+        std::string step, mode, other; // what the store holds afterwards
+    };
+    const Case cases[] = {
+        {"-", SeedOutcome::Seeded, "3", "2", "<none>"},
+        {"", SeedOutcome::Seeded, "3", "2", "<none>"},
+        {"[Sec]\n", SeedOutcome::Seeded, "3", "2", "<none>"},
+        // Set before the first run (veskel config): kept, the rest filled in.
+        {"[Sec]\nStep=9\n", SeedOutcome::Seeded, "9", "2", "<none>"},
+        {"[Other]\nKey=1\n", SeedOutcome::Seeded, "3", "2", "1"},
+        // Seeded before, or no key file: never touched.
+        {"[Veskel]\nSeeded=true\n[Sec]\nStep=9\n", SeedOutcome::StoreInUse, "9", "<none>",
+         "<none>"},
+        {"garbage without group", SeedOutcome::StoreInUse, "<none>", "<none>", "<none>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        std::filesystem::remove(store);
+        if (c.before != "-") {
+            WriteFile(store, c.before);
+        }
+        std::string message;
+        EXPECT_EQ(Seed(message), c.outcome) << message;
+        EXPECT_EQ(Value(store, "Step"), c.step);
+        EXPECT_EQ(Value(store, "Mode"), c.mode);
+        EXPECT_EQ(Value(store, "Key", "Other"), c.other);
+        if (c.outcome == SeedOutcome::StoreInUse) {
+            EXPECT_EQ(ReadFile(store), c.before);
+        } else {
+            // Once only: what the user changes afterwards stays as they left it.
+            WriteFile(store, std::regex_replace(ReadFile(store), std::regex("Step=.*"), "Step=5"));
+            const std::string seeded = ReadFile(store);
+            EXPECT_EQ(Seed(message), SeedOutcome::StoreInUse);
+            EXPECT_EQ(ReadFile(store), seeded);
+        }
     }
 }
 
@@ -129,8 +152,15 @@ TEST_F(SeedStore, AWrongDefaultsFileSeedsNothingAndSaysWhat) {
         {"[Skin]\n[Sec]\nStep=1\n", "no Folder"},
         {skin + "[Sec]\nBogus=1\n", "\"Bogus\" is not a setting"},
         {skin + "[Sec]\nCaption=1\n", "\"Caption\" is not a setting"},
-        {skin + "[Sec]\nStep=ten\n", "Step is not a number"},
-        {skin + "[Sec]\nMode=3\n", "Mode is not a choice from 0 to 2"},
+        {skin + "[Sec]\nStep=ten\n", "Step is not a whole number"},
+        {skin + "[Sec]\nMode=3\n", "Mode: \"3\" is not a choice from 0 to 2"},
+        // The check every writer of a setting passes.
+        {skin + "[Sec]\nRect=0,0,214748365,100\n", "(coordinates from -32768 to 32767)"},
+        {skin + "[Sec]\nAt=6,2147483647\n", "(coordinates from -32768 to 32767)"},
+        {skin + "[Sec]\nFormat=" + std::string(201, 'f') + "\n", "a text of at most 200 bytes"},
+        {skin + "[Sec]\nFont=Sans,0\n", "(the size is out of range)"},
+        // A first line that does not parse is quoted with its control bytes escaped.
+        {"\x1B]0;owned\x07\n", "not a key file"},
         {skin + "[Sec]\nAt=6\n", "At is not a point"},
         {skin + "[Sec]\nRect=1,2,3\n", "Rect is not a rectangle"},
         {skin + "[Sec]\nFont=Sans,big\n", "Font is not a font"},
@@ -140,13 +170,20 @@ TEST_F(SeedStore, AWrongDefaultsFileSeedsNothingAndSaysWhat) {
         {skin + "[Sec]\nBack=" + kDeep + "/back.png\n", "longer than the 260 bytes"},
     };
     for (const Case& c : cases) {
-        Write(defaults, c.file);
+        WriteFile(defaults, c.file);
         std::string message;
         EXPECT_EQ(Seed(message), SeedOutcome::Refused) << c.file;
         EXPECT_NE(message.find(c.said), std::string::npos) << c.file << "\n" << message;
         EXPECT_NE(message.find(defaults), std::string::npos) << message;
+        EXPECT_EQ(message.find_first_of("\x1B\x07"), std::string::npos) << message;
         EXPECT_FALSE(std::filesystem::exists(store)) << c.file;
     }
+    // Not a file to read: refused at once, never waited on.
+    std::filesystem::remove(defaults);
+    ASSERT_EQ(mkfifo(defaults.c_str(), 0600), 0);
+    std::string message;
+    EXPECT_EQ(Seed(message), SeedOutcome::Refused);
+    EXPECT_NE(message.find("is not a regular file"), std::string::npos) << message;
 }
 
 // The defaults files shipped beside the two plug-in builds suit their settings tables.
@@ -154,13 +191,13 @@ TEST(ShippedDefaults, SeedAStoreOfEachPlugInBuild) {
     for (const char* plugin : {NIMBORA_PLUGIN_EN, NIMBORA_PLUGIN_RU}) {
         PluginLibrary library;
         std::string error;
-        ASSERT_TRUE(library.open(plugin, error)) << error;
+        ASSERT_TRUE(library.Open(plugin, error)) << error;
         // Unloading the plug-in's libraries before the leak check at exit trips it up.
-        library.keep();
+        library.Keep();
         TempFolder folder;
         const std::string store = folder.File("store.ini");
         std::string message;
-        ASSERT_EQ(SeedNewStore(DefaultsPathFor(plugin), *library.getPluginInfo()(), store, message),
+        ASSERT_EQ(SeedNewStore(DefaultsPathFor(plugin), *library.GetPluginInfo()(), store, message),
                   SeedOutcome::Seeded)
             << message;
         EXPECT_TRUE(std::filesystem::exists(DecodeStoreText(Value(store, "BackPic", "Nimbora"))));
@@ -176,20 +213,19 @@ TEST(SeedOnRun, TheFirstRunSeedsAndTheSecondLeavesTheStoreAlone) {
     TempFolder folder;
     const std::string plugin = folder.File("libtp.so");
     std::filesystem::copy_file(TEST_PLUGIN, plugin);
-    Write(folder.File("libtp.defaults"),
-          "[Skin]\nFolder=" NIMBORA_SKIN_DIR "\n[TestPlugin]\nPictures=.\nGreeting=Hi\n");
-    Write(folder.File("script"), "snapshot 1 shot.png\nquit\n");
-    const std::string command = std::string(VESKEL_PROGRAM) + " run --offscreen --config-dir " +
-                                folder.File("config") + " --script " + folder.File("script") +
-                                " --snapshots " + folder.Path() + " " + plugin;
+    WriteFile(folder.File("libtp.defaults"),
+              "[Skin]\nFolder=" NIMBORA_SKIN_DIR "\n[TestPlugin]\nPictures=.\nGreeting=Hi\n");
+    WriteFile(folder.File("script"), "snapshot 1 shot.png\nquit\n");
+    const ProcessSpec veskel{VESKEL_PROGRAM,
+                             {"run", "--offscreen", "--config-dir", folder.File("config"),
+                              "--script", folder.File("script"), "--snapshots", folder.Path(),
+                              plugin},
+                             {},
+                             {}};
     for (int run = 1; run <= 2; ++run) {
-        gchar* err = nullptr;
-        gint status = -1;
-        ASSERT_TRUE(g_spawn_command_line_sync(command.c_str(), nullptr, &err, &status, nullptr));
-        const std::string said = err ? err : "";
-        g_free(err);
-        EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << said;
-        EXPECT_EQ(said.find("a new store") != std::string::npos, run == 1) << said;
+        const ProcessResult r = RunProcess(veskel);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("took the defaults") != std::string::npos, run == 1) << r.err;
     }
     EXPECT_EQ(DecodeStoreText(Value(folder.File("config/libtp.ini"), "Pictures", "TestPlugin")),
               NIMBORA_SKIN_DIR);
@@ -204,8 +240,8 @@ TEST(SeedOnRun, TheFirstRunSeedsAndTheSecondLeavesTheStoreAlone) {
 
 TEST(PluginLookup, ANameIsFoundInThePlugInFoldersAndAPathIsTakenAsItIs) {
     TempFolder folder;
-    Write(folder.File("libdemo.so"), "");
-    g_setenv("VESKEL_PLUGIN_PATH", ("relative:" + folder.Path()).c_str(), TRUE);
+    WriteFile(folder.File("libdemo.so"), "");
+    const ScopedEnv path("VESKEL_PLUGIN_PATH", "relative:" + folder.Path());
     std::string error;
     EXPECT_EQ(FindPlugin("demo", error).value_or(""), folder.File("libdemo.so"));
     EXPECT_EQ(FindPlugin("x/libdemo.so", error).value_or(""), "x/libdemo.so");
@@ -213,7 +249,56 @@ TEST(PluginLookup, ANameIsFoundInThePlugInFoldersAndAPathIsTakenAsItIs) {
     EXPECT_FALSE(FindPlugin("other", error));
     EXPECT_NE(error.find(folder.Path()), std::string::npos) << error;
     EXPECT_NE(error.find(InstalledPluginFolder()), std::string::npos) << error;
-    g_unsetenv("VESKEL_PLUGIN_PATH");
+
+    // A bare name never means a file of that name in the current folder.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    WriteFile(folder.File("planted"), "");
+    EXPECT_FALSE(FindPlugin("planted", error));
+    std::filesystem::current_path(before);
+}
+
+// Files and folders that someone else could have written are refused, by name or by path.
+TEST(PluginLookup, APlugInOthersCouldHaveWrittenIsRefused) {
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        mode_t fileMode;
+        bool foreignOwner; // the file belongs to another user
+        const char* said;  // part of the refusal, or "" when the file is taken
+    };
+    const Case cases[] = {
+        {"private", 0700, 0644, false, ""},
+        {"shared folder", 0777, 0644, false, "the plug-in folder"},
+        {"sticky shared folder", 01777, 0644, false, "can be written by anyone"},
+        {"shared file", 0755, 0666, false, "the plug-in file"},
+        {"foreign owner", 0755, 0644, true, "belongs to another user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder temp;
+        const std::string folder = temp.File("plugins");
+        std::filesystem::create_directories(folder);
+        const std::string file = folder + "/libdemo.so";
+        WriteFile(file, "");
+        ASSERT_EQ(chmod(file.c_str(), c.fileMode), 0);
+        if (c.foreignOwner && (geteuid() != 0 || chown(file.c_str(), 65534, 65534) != 0)) {
+            continue; // only root can give a file away
+        }
+        ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+        const ScopedEnv path("VESKEL_PLUGIN_PATH", folder);
+        for (const std::string& argument : {std::string("demo"), file}) {
+            std::string error;
+            const std::optional<std::string> found = FindPlugin(argument, error);
+            if (*c.said == '\0') {
+                EXPECT_EQ(found.value_or(""), file) << error;
+            } else {
+                EXPECT_FALSE(found) << argument;
+                EXPECT_NE(error.find("not loading " + file), std::string::npos) << error;
+                EXPECT_NE(error.find(c.said), std::string::npos) << error;
+            }
+        }
+    }
 }
 
 TEST(SeedStorePaths, TheDefaultsFileSitsBesideThePlugIn) {

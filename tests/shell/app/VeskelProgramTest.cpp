@@ -3,19 +3,19 @@
 
 #include "shell/veskelex/CairoPtr.h"
 #include "tests/shell/veskelex/ShellTest.h"
+#include "tests/support/Files.h"
+#include "tests/support/Process.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempFolder.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <gio/gio.h>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <memory>
-#include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
@@ -23,96 +23,18 @@
 namespace nimbora::test {
 namespace {
 
-struct Outcome {
-    int status = -1; // exit status, or -1 when it did not exit normally
-    std::string out;
-    std::string err;
-};
+using Outcome = ProcessResult;
 
-std::string Text(GBytes* bytes) {
-    if (!bytes) {
-        return {};
+// `prefix` runs veskel through another program ("setpriv", "--reuid=...").
+Outcome Veskel(const std::vector<std::string>& args, const std::string& input = "",
+               const std::vector<std::string>& prefix = {}) {
+    if (prefix.empty()) {
+        return RunProcess({VESKEL_PROGRAM, args, {}, {}}, input);
     }
-    gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    std::string text(data ? data : "", size);
-    g_bytes_unref(bytes);
-    return text;
-}
-
-// Owns a started veskel: ends it on every path out of a test, also after a failed
-// assertion, and ends it when it runs longer than a test may wait.
-class Child {
-public:
-    explicit Child(GSubprocess* process) : process_(process) {
-        watchdog_ = std::thread([this] {
-            std::unique_lock lock(mutex_);
-            if (!finished_.wait_for(lock, std::chrono::seconds(60), [this] { return done_; })) {
-                g_subprocess_force_exit(process_);
-            }
-        });
-    }
-    ~Child() {
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        finished_.notify_all();
-        watchdog_.join();
-        g_subprocess_force_exit(process_); // nothing happens to one that exited
-        g_subprocess_wait(process_, nullptr, nullptr);
-        g_object_unref(process_);
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    GSubprocess* get() const { return process_; }
-
-private:
-    GSubprocess* process_;
-    std::mutex mutex_;
-    std::condition_variable finished_;
-    bool done_ = false;
-    std::thread watchdog_;
-};
-
-GSubprocess* Start(const std::vector<std::string>& args, GSubprocessFlags flags) {
-    std::vector<const char*> argv{VESKEL_PROGRAM};
-    for (const std::string& a : args) {
-        argv.push_back(a.c_str());
-    }
-    argv.push_back(nullptr);
-    GError* error = nullptr;
-    GSubprocess* process = g_subprocess_newv(argv.data(), flags, &error);
-    EXPECT_NE(process, nullptr) << (error ? error->message : "");
-    g_clear_error(&error);
-    return process;
-}
-
-Outcome Veskel(const std::vector<std::string>& args, const std::string& input = "") {
-    Outcome outcome;
-    GSubprocess* process =
-        Start(args, static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE |
-                                                  G_SUBPROCESS_FLAGS_STDOUT_PIPE |
-                                                  G_SUBPROCESS_FLAGS_STDERR_PIPE));
-    if (!process) {
-        return outcome;
-    }
-    const Child child(process);
-    GBytes* in = g_bytes_new(input.data(), input.size());
-    GBytes* out = nullptr;
-    GBytes* err = nullptr;
-    GError* error = nullptr;
-    EXPECT_TRUE(g_subprocess_communicate(process, in, nullptr, &out, &err, &error));
-    g_bytes_unref(in);
-    g_clear_error(&error);
-    outcome.out = Text(out);
-    outcome.err = Text(err);
-    g_subprocess_wait(process, nullptr, nullptr);
-    if (g_subprocess_get_if_exited(process)) {
-        outcome.status = g_subprocess_get_exit_status(process);
-    }
-    return outcome;
+    std::vector<std::string> rest(prefix.begin() + 1, prefix.end());
+    rest.push_back(VESKEL_PROGRAM);
+    rest.insert(rest.end(), args.begin(), args.end());
+    return RunProcess({prefix[0], rest, {}, {}, true}, input);
 }
 
 bool Has(const std::string& text, const std::string& part) {
@@ -127,11 +49,6 @@ std::string LineStarting(const std::string& text, const std::string& start) {
         return {};
     }
     return text.substr(at, text.find('\n', at) - at);
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 constexpr std::size_t ScriptLineLimit() {
@@ -176,7 +93,7 @@ TEST_F(VeskelProgram, RefusesWhatIsNotAPlugInWithAClearMessage) {
     struct Case {
         std::vector<std::string> args;
         int status;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {{"run", "--offscreen", "--config-dir", folder.File("c"), BROKEN_PLUGIN},
@@ -187,7 +104,7 @@ TEST_F(VeskelProgram, RefusesWhatIsNotAPlugInWithAClearMessage) {
         {{"describe", folder.File("missing.so")}, 1, "cannot load"},
         {{"run", "--offscreen", "--script", folder.File("none.txt"), TEST_PLUGIN},
          1,
-         "cannot read the script"},
+         "the script " + folder.File("none.txt") + " does not exist"},
         {{"run", "--colour", TEST_PLUGIN}, 2, "unknown option --colour"},
         {{"jump"}, 2, "unknown command"},
         {{"run"}, 2, "no plug-in file"},
@@ -357,6 +274,7 @@ TEST_F(VeskelProgram, ScriptErrorsNameTheLine) {
         {"msgbox 1\n", "script line 1: no message box is open"},
         {"clock 2024-02-30 10:00\n", "script line 1: clock needs a UTC time"},
         {"advance soon\n", "script line 1: advance needs milliseconds"},
+        {"advance 604800001\n", "script line 1: advance needs milliseconds, at most 604800000"},
         {"snapshot 1 /proc/no/such/place.png\n", "script line 1: cannot write"},
     };
     for (const Case& c : cases) {
@@ -376,33 +294,44 @@ TEST_F(VeskelProgram, ReadsAScriptFromStandardInput) {
 }
 
 TEST_F(VeskelProgram, ATerminationSignalEndsARunCleanly) {
-    GSubprocess* process =
-        Start({"run", "--offscreen", "--config-dir", folder.File("config"), TEST_PLUGIN},
-              G_SUBPROCESS_FLAGS_STDERR_PIPE);
-    ASSERT_NE(process, nullptr);
-    const Child child(process);
+    Process veskel({VESKEL_PROGRAM,
+                    {"run", "--offscreen", "--config-dir", folder.File("config"), TEST_PLUGIN},
+                    {},
+                    {}});
     // Wait for the line that says it runs, then end it.
-    // Open until the end: a veskel that writes to a closed pipe would die of SIGPIPE.
-    const std::unique_ptr<GDataInputStream, void (*)(gpointer)> errStream(
-        g_data_input_stream_new(g_subprocess_get_stderr_pipe(process)), g_object_unref);
-    GDataInputStream* err = errStream.get();
-    std::string seen;
-    for (int i = 0; i < 20 && !Has(seen, "runs; SIGINT or SIGTERM ends it"); ++i) {
-        gchar* line = g_data_input_stream_read_line(err, nullptr, nullptr, nullptr);
-        if (!line) {
-            break;
-        }
-        seen += line;
-        seen += "\n";
-        g_free(line);
-    }
-    ASSERT_TRUE(Has(seen, "runs; SIGINT or SIGTERM ends it")) << seen;
-    g_subprocess_send_signal(process, SIGTERM);
-    ASSERT_TRUE(g_subprocess_wait(process, nullptr, nullptr));
-    EXPECT_TRUE(g_subprocess_get_if_exited(process));
-    EXPECT_EQ(g_subprocess_get_exit_status(process), 0);
+    ASSERT_TRUE(veskel.WaitForOutput(Stream::Err, "runs; SIGINT or SIGTERM ends it",
+                                     std::chrono::seconds(20)))
+        << veskel.Err();
+    veskel.Signal(SIGTERM);
+    ASSERT_TRUE(veskel.Wait(std::chrono::seconds(60)));
+    EXPECT_EQ(veskel.TermSignal(), 0);
+    EXPECT_EQ(veskel.Status(), 0) << veskel.Err();
 }
 
+// A scripted run whose input stays open ends on SIGTERM or SIGINT at once, with a status
+// that says it was stopped.
+TEST_F(VeskelProgram, ASignalStopsAScriptedRunWhoseInputStaysOpen) {
+    for (const auto& [signal, status] : {std::pair{SIGTERM, 143}, std::pair{SIGINT, 130}}) {
+        SCOPED_TRACE(signal);
+        Process veskel({VESKEL_PROGRAM,
+                        {"run", "--offscreen", "--config-dir", folder.File("config"), "--script",
+                         "-", TEST_PLUGIN},
+                        {},
+                        {}});
+        veskel.Write("print\n");
+        // Once the line has run, the run waits for the next one, its input still open.
+        ASSERT_TRUE(veskel.WaitForOutput(Stream::Out, "window 1 handle", std::chrono::seconds(20)))
+            << veskel.Err();
+        veskel.Signal(signal);
+        // A run that waited for its input would be killed at the limit instead.
+        ASSERT_TRUE(veskel.Wait(std::chrono::seconds(60)));
+        EXPECT_EQ(veskel.TermSignal(), 0);
+        EXPECT_EQ(veskel.Status(), status);
+    }
+}
+
+// Every file veskel reads is opened without waiting, taken only when it is a regular file,
+// and capped: nothing at these names may hang a command or fill its memory.
 TEST_F(VeskelProgram, RefusesInputThatCouldNeverWork) {
     // A plug-in file cut short: the loader would map segments that are not there.
     const std::string whole = ReadFile(TEST_PLUGIN);
@@ -411,9 +340,30 @@ TEST_F(VeskelProgram, RefusesInputThatCouldNeverWork) {
     std::ofstream(cut, std::ios::binary) << whole.substr(0, whole.size() / 2);
     const std::string headless = folder.File("headless.so");
     std::ofstream(headless, std::ios::binary) << whole.substr(0, 100);
-    // A store that is no file, and a script that is a folder.
-    const std::string storeFolder = folder.File("store-folder");
-    std::filesystem::create_directories(storeFolder + "/libtestplugin.ini");
+    // Stores that are no file: a folder, a FIFO, a link to a device, a link to a file.
+    const auto storeIn = [&](const std::string& name) {
+        std::filesystem::create_directories(folder.File(name));
+        return folder.File(name) + "/libtestplugin.ini";
+    };
+    std::filesystem::create_directories(storeIn("store-folder"));
+    ASSERT_EQ(mkfifo(storeIn("store-fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", storeIn("store-zero"));
+    std::ofstream(folder.File("elsewhere.ini")) << "[TestPlugin]\nMode=1\n";
+    std::filesystem::create_symlink(folder.File("elsewhere.ini"), storeIn("store-link"));
+    std::ofstream(storeIn("store-huge")) << std::string(5 * 1024 * 1024, '#');
+    // A FIFO as the defaults file beside a plug-in, and as a script.
+    std::filesystem::create_directories(folder.File("fifo-defaults"));
+    const std::string seeded = folder.File("fifo-defaults/libtestplugin.so");
+    std::filesystem::copy_file(TEST_PLUGIN, seeded);
+    ASSERT_EQ(mkfifo(folder.File("fifo-defaults/libtestplugin.defaults").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(folder.File("script.fifo").c_str(), 0600), 0);
+    const auto run = [&](const std::string& dir) {
+        return std::vector<std::string>{"run",      "--offscreen",     "--config-dir", dir,
+                                        "--script", Script("print\n"), TEST_PLUGIN};
+    };
+    const auto config = [&](const std::string& dir) {
+        return std::vector<std::string>{"config", "--config-dir", dir, TEST_PLUGIN};
+    };
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -423,16 +373,36 @@ TEST_F(VeskelProgram, RefusesInputThatCouldNeverWork) {
         {{"run", "--offscreen", cut}, "cut short"},
         {{"describe", headless}, "the file has 100\n"},
         {{"run", "--offscreen", "--script", folder.Path(), TEST_PLUGIN}, "is a folder"},
-        {{"run", "--offscreen", "--config-dir", storeFolder, "--script", Script("print\n"),
-          TEST_PLUGIN},
-         "the store " + storeFolder + "/libtestplugin.ini is not a file"},
+        {{"run", "--offscreen", "--script", folder.File("script.fifo"), TEST_PLUGIN},
+         "the script " + folder.File("script.fifo") + " is not a regular file"},
+        {run(folder.File("store-folder")),
+         "the store " + storeIn("store-folder") + " is a folder, not a file"},
+        {run(folder.File("store-fifo")),
+         "the store " + storeIn("store-fifo") + " is not a regular file"},
+        {config(folder.File("store-fifo")),
+         "the store " + storeIn("store-fifo") + " is not a regular file"},
+        {run(folder.File("store-zero")), "is a symbolic link, which is not followed"},
+        {config(folder.File("store-zero")), "is a symbolic link, which is not followed"},
+        {run(folder.File("store-link")), "is a symbolic link, which is not followed"},
+        {config(folder.File("store-huge")), "is larger than 4194304 bytes"},
+        {{"run", "--offscreen", "--config-dir", folder.File("c"), "--script", Script("print\n"),
+          seeded},
+         folder.File("fifo-defaults/libtestplugin.defaults") + ": is not a regular file"},
     };
     for (const Case& c : cases) {
         const Outcome o = Veskel(c.args);
-        EXPECT_EQ(o.status, 1) << c.args.back() << ": " << o.err;
+        SCOPED_TRACE(c.message);
+        if (c.args.back() == seeded) {
+            // A defaults file that cannot be read seeds nothing; the run goes on.
+            EXPECT_EQ(o.status, 0) << o.err;
+        } else {
+            EXPECT_EQ(o.status, 1) << o.err;
+            EXPECT_FALSE(Has(o.out, "window 1")) << o.out;
+        }
         EXPECT_TRUE(Has(o.err, c.message)) << o.err;
-        EXPECT_FALSE(Has(o.out, "window 1")) << o.out;
     }
+    // The file a store's link leads to is left as it was.
+    EXPECT_EQ(ReadFile(folder.File("elsewhere.ini")), "[TestPlugin]\nMode=1\n");
 }
 
 TEST_F(VeskelProgram, AScriptIsBoundedInItsLinesAndItsLength) {
@@ -448,10 +418,10 @@ TEST_F(VeskelProgram, AScriptIsBoundedInItsLinesAndItsLength) {
         std::string script;
         const char* message;
     } cases[] = {
-        {"/dev/zero", "script line 1 is longer than 65536 bytes"},
+        {"/dev/zero", "the script /dev/zero is not a regular file"},
         {Script("print\n" + std::string(70000, 'x') + "\n"),
          "script line 2 is longer than 65536 bytes"},
-        {longScript, "the script is longer than 16777216 bytes"},
+        {longScript, "is larger than 16777216 bytes"},
     };
     for (const auto& c : cases) {
         const Outcome o = Veskel({"run", "--offscreen", "--config-dir", folder.File("config"),
@@ -481,6 +451,48 @@ TEST_F(VeskelProgram, AStoreThatDoesNotReadIsSetAsideWithOneMessage) {
     // The next run reads the new store and has nothing to say about it.
     const Outcome again = RunScript("print\n");
     EXPECT_FALSE(Has(again.err, "could not be read")) << again.err;
+}
+
+// A store that cannot be read is said at the start; a position the plug-in cannot save (a
+// full disk) is said when the save fails. Neither ends the run.
+TEST_F(VeskelProgram, AStoreThatCannotBeReadOrWrittenIsSaid) {
+    const std::string store = folder.File("config/libtestplugin.ini");
+    std::filesystem::create_directories(folder.File("config"));
+    {
+        std::ofstream(store) << "[TestPlugin]\nMode=1\n";
+        ASSERT_EQ(chmod(store.c_str(), 0), 0);
+        std::vector<std::string> prefix;
+        if (geteuid() == 0) {
+            // Root reads any file: the run goes to a user who may not read this one.
+            ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+            ASSERT_EQ(chmod(folder.File("config").c_str(), 0755), 0);
+            prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        }
+        const Outcome o = Veskel({"run", "--offscreen", "--config-dir", folder.File("config"),
+                                  "--script", Script("print\n"), TEST_PLUGIN},
+                                 "", prefix);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_TRUE(Has(o.err, "veskel: the store " + store +
+                                   " cannot be read (Permission denied); the plug-in starts "
+                                   "with its defaults, and what it saves is lost\n"))
+            << o.err;
+        EXPECT_TRUE(Has(o.out, "window 1 handle")) << o.out;
+        std::filesystem::remove(store);
+    }
+    {
+        const SmallDisk disk(folder.File("config"), 64 * 1024);
+        if (!disk.Mounted()) {
+            GTEST_SKIP() << "a full disk needs the right to mount one";
+        }
+        std::ofstream(store) << "[TestPlugin]\nX=1\nY=2\n";
+        std::ofstream(store + ".lock") << "";
+        ASSERT_TRUE(disk.Fill());
+        const Outcome o = RunScript("drag 1 5,5\nquit\n");
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_TRUE(Has(o.err, "veskel: cannot save the store " + store + ": ")) << o.err;
+        EXPECT_TRUE(Has(o.err, "; the plug-in's change is lost\n")) << o.err;
+        EXPECT_EQ(ReadFile(store), "[TestPlugin]\nX=1\nY=2\n");
+    }
 }
 
 } // namespace

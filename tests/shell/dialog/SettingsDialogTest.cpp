@@ -2,16 +2,17 @@
 // with the real plug-in files, keys typed with xdotool, the store read afterwards. A
 // screenshot of each build's dialog is left in the build tree (screenshots/) to look at.
 
+#include "tests/support/Files.h"
+#include "tests/support/Process.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/XServer.h"
 
 #include <csignal>
-#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,17 +21,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class SettingsDialog : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         server = new XServer;
         std::string error;
-        if (!server->start(error)) {
+        if (!server->Start(error)) {
             startError = error;
         }
     }
@@ -39,31 +35,18 @@ protected:
         server = nullptr;
     }
     void SetUp() override { ASSERT_TRUE(startError.empty()) << startError; }
-    void TearDown() override {
-        if (process) {
-            g_subprocess_force_exit(process);
-            g_subprocess_wait(process, nullptr, nullptr);
-            g_object_unref(process);
-        }
-    }
+    void TearDown() override { process.reset(); }
 
     // Starts the dialog with the row's control focused and waits until its window is viewable.
     unsigned long Open(const char* plugin, const char* title, const char* focus) {
         const std::string dir = folder.File("config");
-        const char* argv[] = {VESKEL_PROGRAM, "settings", "--config-dir", dir.c_str(),
-                              "--focus",      focus,      plugin,         nullptr};
-        GError* error = nullptr;
-        process = g_subprocess_newv(argv,
-                                    static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE |
-                                                                  G_SUBPROCESS_FLAGS_STDERR_MERGE),
-                                    &error);
-        EXPECT_NE(process, nullptr) << (error ? error->message : "");
-        g_clear_error(&error);
+        process = std::make_unique<Process>(ProcessSpec{
+            VESKEL_PROGRAM, {"settings", "--config-dir", dir, "--focus", focus, plugin}, {}, {}});
         unsigned long window = 0;
         XServer::WaitFor(
             [&] {
-                window = server->findByTitle(title);
-                return window != 0 && server->viewable(window);
+                window = server->FindByTitle(title);
+                return window != 0 && server->Viewable(window);
             },
             10s);
         // Keys go to the focused window: wait until the window manager has given it the focus.
@@ -71,7 +54,7 @@ protected:
             window != 0 &&
             XServer::WaitFor(
                 [&] {
-                    const CommandResult active = server->run({"xdotool", "getactivewindow"});
+                    const CommandResult active = server->Run({"xdotool", "getactivewindow"});
                     return active.output == std::to_string(window) + "\n";
                 },
                 5s);
@@ -80,32 +63,25 @@ protected:
     void Keys(const std::vector<std::string>& args) {
         std::vector<std::string> argv{"xdotool"};
         argv.insert(argv.end(), args.begin(), args.end());
-        EXPECT_EQ(server->run(argv).status, 0);
+        EXPECT_EQ(server->Run(argv).status, 0);
     }
     // Everything the program printed, once it has ended.
     std::string Ended() {
-        EXPECT_TRUE(g_subprocess_wait(process, nullptr, nullptr));
-        GInputStream* stream = g_subprocess_get_stdout_pipe(process);
-        std::string text;
-        char buffer[4096];
-        gssize n = 0;
-        while ((n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr)) > 0) {
-            text.append(buffer, static_cast<std::size_t>(n));
-        }
-        g_object_unref(process);
-        process = nullptr;
+        EXPECT_TRUE(process->Wait(60s));
+        const std::string text = process->Out() + process->Err();
+        process.reset();
         return text;
     }
     void Screenshot(const std::string& name) {
         std::filesystem::create_directories(SCREENSHOT_DIR);
         std::string error;
-        EXPECT_TRUE(server->screenshot(std::string(SCREENSHOT_DIR) + "/" + name, error)) << error;
+        EXPECT_TRUE(server->Screenshot(std::string(SCREENSHOT_DIR) + "/" + name, error)) << error;
     }
 
     static XServer* server;
     static std::string startError;
     TempFolder folder;
-    GSubprocess* process = nullptr;
+    std::unique_ptr<Process> process;
 };
 
 XServer* SettingsDialog::server = nullptr;
@@ -134,7 +110,7 @@ TEST_F(SettingsDialog, ATownTypedAndAppliedReachesTheStoreOfBothBuilds) {
         Keys({"type", "27612"});
         Keys({"key", "alt+a"});
         EXPECT_TRUE(XServer::WaitFor(
-            [&] { return FileText(store).find("tounid=27612") != std::string::npos; }, 5s));
+            [&] { return ReadFile(store).find("tounid=27612") != std::string::npos; }, 5s));
         Screenshot(std::string("settings-dialog-") + build.store + ".png");
         Keys({"key", "alt+o"});
         const std::string out = Ended();
@@ -143,7 +119,7 @@ TEST_F(SettingsDialog, ATownTypedAndAppliedReachesTheStoreOfBothBuilds) {
             << out;
         EXPECT_NE(out.find("settings saved in " + store + "\n"), std::string::npos) << out;
         // Only the changed row was written: the password's mark stays as the plug-in left it.
-        EXPECT_EQ(FileText(store), "[Nimbora]\nProxyPassword=***\nHash=\\x0Bx\ntounid=27612\n");
+        EXPECT_EQ(ReadFile(store), "[Nimbora]\nProxyPassword=***\nHash=\\x0Bx\ntounid=27612\n");
     }
 }
 
@@ -157,14 +133,15 @@ TEST_F(SettingsDialog, CancelWritesNothingAndOnlyWhatAPersonTypedIsWritten) {
     Keys({"type", "999"});
     Keys({"key", "alt+c"});
     EXPECT_EQ(Ended().find("saved"), std::string::npos);
-    EXPECT_EQ(FileText(store), "[Nimbora]\nProxyPassword=***\ntounid=1\n");
+    EXPECT_EQ(ReadFile(store), "[Nimbora]\nProxyPassword=***\ntounid=1\n");
 
     ASSERT_NE(Open(NIMBORA_PLUGIN_EN, "Settings: Nimbora weather plugin", "ProxyPassword"), 0u);
     Keys({"key", "ctrl+a"});
     Keys({"type", "n3w pass"});
     Keys({"key", "alt+o"});
     Ended();
-    EXPECT_EQ(FileText(store), "[Nimbora]\nProxyPassword=n3w pass\ntounid=1\n");
+    // Scrambled as the plug-in keeps it ('n' ^ 0x1F is 'q'), never in clear.
+    EXPECT_EQ(ReadFile(store), "[Nimbora]\nProxyPassword=***\ntounid=1\nHash=q,h?o~ll\n");
 
     // A row that is not stored shows 0; a 0 typed there is a person's choice and is written.
     ASSERT_NE(Open(NIMBORA_PLUGIN_EN, "Settings: Nimbora weather plugin", "tounid2"), 0u);
@@ -172,7 +149,8 @@ TEST_F(SettingsDialog, CancelWritesNothingAndOnlyWhatAPersonTypedIsWritten) {
     Keys({"type", "0"});
     Keys({"key", "alt+o"});
     Ended();
-    EXPECT_EQ(FileText(store), "[Nimbora]\nProxyPassword=n3w pass\ntounid=1\ntounid2=0\n");
+    EXPECT_EQ(ReadFile(store),
+              "[Nimbora]\nProxyPassword=***\ntounid=1\nHash=q,h?o~ll\ntounid2=0\n");
 }
 
 // The whole road in a desktop run: the widget's menu, its Setup command, the dialog, Apply,
@@ -182,26 +160,15 @@ TEST_F(SettingsDialog, SetupInTheWidgetsMenuOpensItAndApplyRestartsThePlugIn) {
     std::filesystem::create_directories(folder.File("config"));
     std::ofstream(store) << "[TestPlugin]\nGreeting=Hi\n";
     const std::string dir = folder.File("config");
-    const char* argv[] = {VESKEL_PROGRAM, "run", "--config-dir", dir.c_str(), TEST_PLUGIN, nullptr};
-    GError* error = nullptr;
-    process = g_subprocess_newv(argv,
-                                static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE |
-                                                              G_SUBPROCESS_FLAGS_STDERR_PIPE),
-                                &error);
-    ASSERT_NE(process, nullptr) << (error ? error->message : "");
+    process = std::make_unique<Process>(
+        ProcessSpec{VESKEL_PROGRAM, {"run", "--config-dir", dir, TEST_PLUGIN}, {}, {}});
     std::string errors;
-    auto* err = G_POLLABLE_INPUT_STREAM(g_subprocess_get_stderr_pipe(process));
     unsigned long widget = 0;
     XServer::WaitFor(
         [&] {
-            char buffer[1024];
-            gssize n = 0;
-            while ((n = g_pollable_input_stream_read_nonblocking(err, buffer, sizeof buffer,
-                                                                 nullptr, nullptr)) > 0) {
-                errors.append(buffer, static_cast<std::size_t>(n));
-            }
-            widget = server->findByTitle("veskel window 1");
-            return (widget && server->viewable(widget)) ||
+            errors = process->Err();
+            widget = server->FindByTitle("veskel window 1");
+            return (widget && server->Viewable(widget)) ||
                    errors.find("offscreen") != std::string::npos;
         },
         15s);
@@ -210,14 +177,14 @@ TEST_F(SettingsDialog, SetupInTheWidgetsMenuOpensItAndApplyRestartsThePlugIn) {
 
     // The test plug-in's window stands at 100,50; its last menu item is Setup.
     Keys({"mousemove", "--sync", "130", "80", "click", "3"});
-    ASSERT_TRUE(XServer::WaitFor([&] { return !server->popups().empty(); }, 10s));
+    ASSERT_TRUE(XServer::WaitFor([&] { return !server->Popups().empty(); }, 10s));
     Keys({"key", "Up", "Return"});
     unsigned long dialog = 0;
     ASSERT_TRUE(XServer::WaitFor(
         [&] {
-            dialog = server->findByTitle("Settings: Veskel test plug-in");
-            return dialog && server->viewable(dialog) &&
-                   server->run({"xdotool", "getactivewindow"}).output ==
+            dialog = server->FindByTitle("Settings: Veskel test plug-in");
+            return dialog && server->Viewable(dialog) &&
+                   server->Run({"xdotool", "getactivewindow"}).output ==
                        std::to_string(dialog) + "\n";
         },
         10s));
@@ -226,24 +193,23 @@ TEST_F(SettingsDialog, SetupInTheWidgetsMenuOpensItAndApplyRestartsThePlugIn) {
     Keys({"type", "Hallo Welt"});
     Keys({"key", "alt+a"});
     EXPECT_TRUE(XServer::WaitFor(
-        [&] { return FileText(store) == "[TestPlugin]\nGreeting=Hallo Welt\n"; }, 5s))
-        << FileText(store);
+        [&] { return ReadFile(store) == "[TestPlugin]\nGreeting=Hallo Welt\n"; }, 5s))
+        << ReadFile(store);
     // The plug-in started again: its first window is gone and a new one is there.
     EXPECT_TRUE(XServer::WaitFor(
         [&] {
-            const unsigned long again = server->findByTitle("veskel window 3");
-            return again && server->viewable(again) && server->findByTitle("veskel window 1") == 0;
+            const unsigned long again = server->FindByTitle("veskel window 3");
+            return again && server->Viewable(again) && server->FindByTitle("veskel window 1") == 0;
         },
         10s));
     Keys({"key", "alt+c"});
     EXPECT_TRUE(XServer::WaitFor(
         [&] {
-            return server->findByTitle("Settings: Veskel test "
+            return server->FindByTitle("Settings: Veskel test "
                                        "plug-in") == 0;
         },
         5s));
-    g_subprocess_send_signal(process, SIGTERM);
-    EXPECT_TRUE(g_subprocess_wait(process, nullptr, nullptr));
+    process->Signal(SIGTERM);
     const std::string out = Ended();
     EXPECT_NE(out.find("host: open settings \"/libtestplugin\"\nhost: settings applied; the "
                        "plug-in restarts\n"),

@@ -8,6 +8,7 @@
 #include "host/VeskelEx.h"
 #include "shell/backends/gtk/GtkBackend.h"
 #include "shell/veskelex/WindowSystem.h"
+#include "tests/support/Process.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/XServer.h"
 
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,8 +48,8 @@ public:
     Screenshot(const Screenshot&) = delete;
     Screenshot& operator=(const Screenshot&) = delete;
 
-    bool ok() const { return ok_; }
-    ScreenPixel at(int x, int y) const;
+    bool Ok() const { return ok_; }
+    ScreenPixel At(int x, int y) const;
 
 private:
     cairo_surface_t* image_;
@@ -69,8 +71,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    GtkBackend& backend() { return *backend_; }
-    TempFolder& folder() { return folder_; }
+    GtkBackend& Backend() { return *backend_; }
+    TempFolder& Folder() { return folder_; }
 
     // A shown window with the picture at `path` as its background (none when it is missing).
     HWND MakeWindow(int x, int y, int zOrder, std::uint32_t flags, const std::string& path,
@@ -86,6 +88,8 @@ protected:
     // Like Xdotool, but started in the background, so the loop keeps running (menus and
     // message boxes are modal).
     static void XdotoolLater(const std::vector<std::string>& args);
+    // The xdotool runs XdotoolLater started and the test has not ended yet.
+    static std::vector<std::unique_ptr<Process>>& Later();
 
     int Count(HWND window, UINT message) const;
     bool Got(HWND window, UINT message) const { return Count(window, message) > 0; }
