@@ -166,10 +166,10 @@ std::string Find(const std::string& folder, const std::string& prefix, const std
 } // namespace
 
 SwayServer::~SwayServer() {
-    stop();
+    Stop();
 }
 
-bool SwayServer::start(std::string& error, int width, int height, const std::string& background,
+bool SwayServer::Start(std::string& error, int width, int height, const std::string& background,
                        bool exportEnvironment) {
     for (const char* program : {"sway", "swaymsg", "grim"}) {
         if (!OnPath(program)) {
@@ -212,14 +212,14 @@ bool SwayServer::start(std::string& error, int width, int height, const std::str
     while (Clock::now() < deadline) {
         if (Exited(pid_)) {
             pid_ = -1;
-            error = "sway ended at its start: " + this->log();
+            error = "sway ended at its start: " + this->Log();
             return false;
         }
         display_ = Find(folder_, "wayland-", "", ".lock");
         ipc_ = Find(folder_, "sway-ipc.", ".sock");
-        if (!display_.empty() && !ipc_.empty() && command({"-t", "get_version"})) {
+        if (!display_.empty() && !ipc_.empty() && Command({"-t", "get_version"})) {
             if (exportEnvironment) {
-                for (const std::string& variable : environment()) {
+                for (const std::string& variable : Environment()) {
                     putenv(strdup(variable.c_str())); // kept for the life of the process
                 }
                 unsetenv("DISPLAY");
@@ -228,12 +228,12 @@ bool SwayServer::start(std::string& error, int width, int height, const std::str
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    error = "sway did not open its sockets in time: " + this->log();
-    stop();
+    error = "sway did not open its sockets in time: " + this->Log();
+    Stop();
     return false;
 }
 
-void SwayServer::stop() {
+void SwayServer::Stop() {
     End(pid_);
     if (!folder_.empty()) {
         RemoveTree(folder_);
@@ -241,20 +241,20 @@ void SwayServer::stop() {
     }
 }
 
-std::vector<std::string> SwayServer::environment() const {
+std::vector<std::string> SwayServer::Environment() const {
     // GDK opens no Wayland display without a runtime folder, whatever the name.
     return {"XDG_RUNTIME_DIR=" + folder_, "WAYLAND_DISPLAY=" + display_.substr(folder_.size() + 1),
             "SWAYSOCK=" + ipc_};
 }
 
-std::string SwayServer::log() const {
+std::string SwayServer::Log() const {
     std::ifstream in(folder_ + "/sway.log");
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-CommandResult SwayServer::run(const std::vector<std::string>& argv,
+CommandResult SwayServer::Run(const std::vector<std::string>& argv,
                               std::chrono::milliseconds limit) const {
     CommandResult result;
     std::vector<std::string> environment;
@@ -265,7 +265,7 @@ CommandResult SwayServer::run(const std::vector<std::string>& argv,
             environment.emplace_back(*e);
         }
     }
-    for (const std::string& variable : this->environment()) {
+    for (const std::string& variable : this->Environment()) {
         environment.push_back(variable);
     }
     int fds[2];
@@ -300,14 +300,14 @@ CommandResult SwayServer::run(const std::vector<std::string>& argv,
     return result;
 }
 
-bool SwayServer::command(const std::vector<std::string>& args) const {
+bool SwayServer::Command(const std::vector<std::string>& args) const {
     std::vector<std::string> argv{"swaymsg", "-s", ipc_};
     argv.insert(argv.end(), args.begin(), args.end());
-    return run(argv).status == 0;
+    return Run(argv).status == 0;
 }
 
-bool SwayServer::screenshot(const std::string& path, std::string& error) const {
-    const CommandResult result = run({"grim", path});
+bool SwayServer::Screenshot(const std::string& path, std::string& error) const {
+    const CommandResult result = Run({"grim", path});
     if (result.status != 0) {
         error = "grim failed";
         return false;

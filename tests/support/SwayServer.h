@@ -34,25 +34,25 @@ public:
     // and SWAYSOCK in this process's environment, so that toolkits started later use it, and
     // unsets DISPLAY, so that nothing falls back to X11 unseen.
     // With `exportEnvironment` false the environment is left alone (a second desktop).
-    bool start(std::string& error, int width = 1280, int height = 800,
+    bool Start(std::string& error, int width = 1280, int height = 800,
                const std::string& background = "#00a000", bool exportEnvironment = true);
     // The variables a client needs to reach this desktop ("NAME=value").
-    std::vector<std::string> environment() const;
+    std::vector<std::string> Environment() const;
     // Ends sway: its clients see their display end.
-    void stop();
-    bool running() const { return pid_ > 0; }
+    void Stop();
+    bool Running() const { return pid_ > 0; }
     // The Wayland socket's full path (a value for WAYLAND_DISPLAY).
-    const std::string& display() const { return display_; }
+    const std::string& Display() const { return display_; }
     // sway's own output, as its log says when a start fails.
-    std::string log() const;
+    std::string Log() const;
 
     // Runs a program with WAYLAND_DISPLAY and SWAYSOCK set; kills it at the time limit.
-    CommandResult run(const std::vector<std::string>& argv,
+    CommandResult Run(const std::vector<std::string>& argv,
                       std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
     // swaymsg with these arguments; true when it succeeded.
-    bool command(const std::vector<std::string>& args) const;
+    bool Command(const std::vector<std::string>& args) const;
     // The whole layout as a PNG file.
-    bool screenshot(const std::string& path, std::string& error) const;
+    bool Screenshot(const std::string& path, std::string& error) const;
 
 private:
     pid_t pid_ = -1;

@@ -68,7 +68,7 @@ VirtualPointer::~VirtualPointer() {
     }
 }
 
-bool VirtualPointer::open(const std::string& display, int layoutWidth, int layoutHeight,
+bool VirtualPointer::Open(const std::string& display, int layoutWidth, int layoutHeight,
                           std::string& error) {
     display_ = wl_display_connect(display.c_str());
     if (!display_) {
@@ -86,11 +86,11 @@ bool VirtualPointer::open(const std::string& display, int layoutWidth, int layou
         return false;
     }
     pointer_ = wl_proxy_marshal_constructor(manager_, 0, &kPointerInterface, seat_, nullptr);
-    setLayout(layoutWidth, layoutHeight);
+    SetLayout(layoutWidth, layoutHeight);
     return wl_display_roundtrip(display_) >= 0;
 }
 
-void VirtualPointer::setLayout(int width, int height) {
+void VirtualPointer::SetLayout(int width, int height) {
     width_ = width;
     height_ = height;
 }
@@ -103,7 +103,7 @@ static unsigned Now() {
                                      .count());
 }
 
-void VirtualPointer::send(int request, int a, int b, int c, int d) {
+void VirtualPointer::Send(int request, int a, int b, int c, int d) {
     time_ = Now();
     if (request == kMotionAbsolute) {
         wl_proxy_marshal(pointer_, kMotionAbsolute, time_, static_cast<uint32_t>(a),
@@ -115,36 +115,36 @@ void VirtualPointer::send(int request, int a, int b, int c, int d) {
     }
 }
 
-void VirtualPointer::frame() {
+void VirtualPointer::Frame() {
     wl_proxy_marshal(pointer_, kFrame);
     wl_display_roundtrip(display_);
 }
 
-void VirtualPointer::moveTo(int x, int y) {
+void VirtualPointer::MoveTo(int x, int y) {
     if (!pointer_) {
         return;
     }
-    send(kMotionAbsolute, x < 0 ? 0 : x, y < 0 ? 0 : y, width_, height_);
-    frame();
+    Send(kMotionAbsolute, x < 0 ? 0 : x, y < 0 ? 0 : y, width_, height_);
+    Frame();
 }
 
-void VirtualPointer::press(int button) {
+void VirtualPointer::Press(int button) {
     if (pointer_) {
-        send(kButton, button, WL_POINTER_BUTTON_STATE_PRESSED, 0, 0);
-        frame();
+        Send(kButton, button, WL_POINTER_BUTTON_STATE_PRESSED, 0, 0);
+        Frame();
     }
 }
 
-void VirtualPointer::release(int button) {
+void VirtualPointer::Release(int button) {
     if (pointer_) {
-        send(kButton, button, WL_POINTER_BUTTON_STATE_RELEASED, 0, 0);
-        frame();
+        Send(kButton, button, WL_POINTER_BUTTON_STATE_RELEASED, 0, 0);
+        Frame();
     }
 }
 
-void VirtualPointer::click(int button) {
-    press(button);
-    release(button);
+void VirtualPointer::Click(int button) {
+    Press(button);
+    Release(button);
 }
 
 } // namespace nimbora::test

@@ -27,20 +27,20 @@ public:
 
     // Connects to the display (a WAYLAND_DISPLAY value) and makes the device; the layout's
     // size maps points to the compositor's absolute motion.
-    bool open(const std::string& display, int layoutWidth, int layoutHeight, std::string& error);
-    void setLayout(int width, int height);
+    bool Open(const std::string& display, int layoutWidth, int layoutHeight, std::string& error);
+    void SetLayout(int width, int height);
 
-    void moveTo(int x, int y);
-    void press(int button = kLeft);
-    void release(int button = kLeft);
-    void click(int button = kLeft);
+    void MoveTo(int x, int y);
+    void Press(int button = kLeft);
+    void Release(int button = kLeft);
+    void Click(int button = kLeft);
 
     static constexpr int kLeft = 0x110;  // BTN_LEFT
     static constexpr int kRight = 0x111; // BTN_RIGHT
 
 private:
-    void send(int request, int a, int b, int c, int d);
-    void frame();
+    void Send(int request, int a, int b, int c, int d);
+    void Frame();
 
     wl_display* display_ = nullptr;
     wl_proxy* manager_ = nullptr;

@@ -18,8 +18,8 @@ namespace {
 constexpr uint32_t kSeatVersion = 5;
 
 InputRouter* Router() {
-    WindowSystem* system = WindowSystem::running();
-    return system ? &system->input() : nullptr;
+    WindowSystem* system = WindowSystem::IfRunning();
+    return system ? &system->Input() : nullptr;
 }
 
 LayerPointer& Self(void* data) {
@@ -275,7 +275,7 @@ void LayerPointer::OnEnter(wl_surface* surface, double x, double y) {
     lastWindow_ = it->second.window;
     lastPoint_ = ScreenPoint(x, y);
     if (InputRouter* router = Router()) {
-        router->pointerMoved(lastWindow_, lastPoint_);
+        router->PointerMoved(lastWindow_, lastPoint_);
     }
 }
 
@@ -287,8 +287,8 @@ void LayerPointer::OnLeave(wl_surface* surface) {
     held_ = false;
     // Off our windows until an enter says otherwise; a veil ends with it, since the pointer
     // is off the veiled window's rectangle.
-    if (InputRouter* router = Router(); router && !router->moving()) {
-        router->leave();
+    if (InputRouter* router = Router(); router && !router->Moving()) {
+        router->Leave();
     }
 }
 
@@ -325,7 +325,7 @@ void LayerPointer::Route() {
     }
     moved_ = false;
     if (InputRouter* router = Router()) {
-        router->pointerMoved(lastWindow_, lastPoint_);
+        router->PointerMoved(lastWindow_, lastPoint_);
     }
 }
 
@@ -344,9 +344,9 @@ void LayerPointer::OnButton(uint32_t time, uint32_t button, bool pressed) {
     if (pressed) {
         const bool doubleClick =
             which == MouseButton::Left && clicks_.Press(lastWindow_, time, lastPoint_);
-        router->buttonDown(lastWindow_, lastPoint_, which, doubleClick);
+        router->ButtonDown(lastWindow_, lastPoint_, which, doubleClick);
     } else {
-        router->buttonUp(lastWindow_, lastPoint_, which);
+        router->ButtonUp(lastWindow_, lastPoint_, which);
     }
 }
 

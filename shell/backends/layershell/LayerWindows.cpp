@@ -20,8 +20,8 @@ namespace nimbora {
 namespace {
 
 InputRouter* Router() {
-    WindowSystem* system = WindowSystem::running();
-    return system ? &system->input() : nullptr;
+    WindowSystem* system = WindowSystem::IfRunning();
+    return system ? &system->Input() : nullptr;
 }
 
 int MonitorIndex(GdkMonitor* monitor) {
@@ -207,14 +207,14 @@ void LayerShellBackend::Apply(Shown& shown) {
     const RECT rect = v.rect;
     const bool show = v.visible && rect.right > rect.left && rect.bottom > rect.top;
     InputRouter* router = Router();
-    const bool moving = router && router->moving();
+    const bool moving = router && router->Moving();
     const std::vector<RECT> outputs = MonitorRects();
     if (show && !placing_ && !moving) {
         const POINT place = PlaceOnMonitors(rect, outputs);
         if (place.x != rect.left || place.y != rect.top) {
-            if (WindowSystem* system = WindowSystem::running()) {
+            if (WindowSystem* system = WindowSystem::IfRunning()) {
                 placing_ = true;
-                system->setPosition(shown.handle, place.x, place.y); // comes back here
+                system->SetPosition(shown.handle, place.x, place.y); // comes back here
                 placing_ = false;
                 return;
             }

@@ -15,12 +15,12 @@ class LayerInput : public LayerTest {
 protected:
     void SetUp() override {
         LayerTest::SetUp();
-        picture_ = folder().File("edge.png");
+        picture_ = Folder().File("edge.png");
         WriteEdgePicture(picture_);
     }
     // The pointer at a point, and the loop run until the window system has heard of it.
     void MoveTo(int x, int y) {
-        Pointer().moveTo(x, y);
+        Pointer().MoveTo(x, y);
         Pump();
     }
     std::string picture_;
@@ -30,9 +30,9 @@ TEST_F(LayerInput, ClicksDoubleClicksAndRightClicksArriveInClientCoordinates) {
     const HWND window = MakeWindow(300, 200, 1, VWF_STANDARD, picture_);
     ASSERT_TRUE(Mapped(window));
     MoveTo(320, 230);
-    Pointer().click();
-    Pointer().click();
-    Pointer().click(VirtualPointer::kRight);
+    Pointer().Click();
+    Pointer().Click();
+    Pointer().Click(VirtualPointer::kRight);
     ASSERT_TRUE(WaitFor([&] { return Got(window, WM_RBUTTONUP); }));
     std::vector<UINT> buttons;
     for (const Message& m : Received()) {
@@ -78,31 +78,31 @@ TEST_F(LayerInput, AFastDragFollowsThePointerByTheMarginsWithoutOvershooting) {
     ASSERT_TRUE(Mapped(locked));
     const auto placedAt = [&](HWND window, int x, int y) {
         const RECT rect = RectOf(window);
-        const auto placement = backend().PlacementOf(window);
+        const auto placement = Backend().PlacementOf(window);
         return rect.left == x && rect.top == y && placement && placement->margins.x == x &&
                placement->margins.y == y;
     };
 
     // Grab point (30, 60) of the window.
     MoveTo(230, 460);
-    Pointer().press();
+    Pointer().Press();
     MoveTo(260, 480);
     EXPECT_TRUE(WaitFor([&] { return placedAt(free, 230, 420); }))
         << "the first motion, outside the window, moves it";
     // Motions the backend reads in one go, and motions between its moves.
     for (int step = 1; step <= 12; ++step) {
-        Pointer().moveTo(260 + 40 * step, 480 - 15 * step);
+        Pointer().MoveTo(260 + 40 * step, 480 - 15 * step);
         if (step % 3 == 0) {
             Pump();
         }
     }
     EXPECT_TRUE(WaitFor([&] { return placedAt(free, 710, 240); }));
-    Pointer().moveTo(1279, 200);
-    Pointer().moveTo(1400, 150); // beyond the edge: the pointer stays at it
+    Pointer().MoveTo(1279, 200);
+    Pointer().MoveTo(1400, 150); // beyond the edge: the pointer stays at it
     EXPECT_TRUE(WaitFor([&] { return placedAt(free, 1249, 90); })) << "at the output's edge";
-    Pointer().moveTo(900, 650);
-    Pointer().moveTo(640, 700);
-    Pointer().release();
+    Pointer().MoveTo(900, 650);
+    Pointer().MoveTo(640, 700);
+    Pointer().Release();
     ASSERT_TRUE(WaitFor([&] { return Got(free, WM_EXITSIZEMOVE); }));
     EXPECT_TRUE(WaitFor([&] { return placedAt(free, 610, 640); }));
     EXPECT_TRUE(WaitForPixel(620, 655, [](Pixel p) { return Near(p, {255, 0, 0}); }));
@@ -111,10 +111,10 @@ TEST_F(LayerInput, AFastDragFollowsThePointerByTheMarginsWithoutOvershooting) {
     EXPECT_EQ(Count(free, WM_LBUTTONUP), 0);
 
     MoveTo(730, 460);
-    Pointer().press();
-    Pointer().moveTo(760, 480);
-    Pointer().moveTo(1000, 200);
-    Pointer().release();
+    Pointer().Press();
+    Pointer().MoveTo(760, 480);
+    Pointer().MoveTo(1000, 200);
+    Pointer().Release();
     ASSERT_TRUE(WaitFor([&] { return Got(locked, WM_LBUTTONUP); }));
     EXPECT_TRUE(placedAt(locked, 700, 400));
     EXPECT_EQ(Count(locked, WM_ENTERSIZEMOVE), 0);
@@ -128,7 +128,7 @@ TEST_F(LayerInput, AGhostLetsClicksThroughAndAShyWindowHidesUnderThePointer) {
     ASSERT_TRUE(Mapped(below));
     ASSERT_TRUE(Mapped(ghost));
     MoveTo(530, 340);
-    Pointer().click();
+    Pointer().Click();
     ASSERT_TRUE(WaitFor([&] { return Got(below, WM_LBUTTONUP); }));
     EXPECT_EQ(Count(ghost, WM_LBUTTONDOWN), 0);
     EXPECT_EQ(Count(ghost, WM_MOUSEMOVE), 0);
@@ -167,22 +167,22 @@ TEST_F(LayerInput, TheMenuOpensBesideTheWindowAndAClickChoosesAnItem) {
             const bool shown = XServer::WaitFor(
                 [&] {
                     // A light menu over the window and the desktop beside it.
-                    const Shot shot(Sway(), folder().File("menu.png"));
-                    const Pixel p = shot.at(at.x + 90, at.y + 30);
+                    const Shot shot(Sway(), Folder().File("menu.png"));
+                    const Pixel p = shot.At(at.x + 90, at.y + 30);
                     return p.r > 200 && p.g > 200 && p.b > 200;
                 },
                 std::chrono::seconds(10));
             EXPECT_TRUE(shown) << "no menu beside the window";
-            Pointer().moveTo(at.x + 40, at.y + 16);
-            Pointer().moveTo(at.x + 45, at.y + 18);
-            Pointer().click();
+            Pointer().MoveTo(at.x + 40, at.y + 16);
+            Pointer().MoveTo(at.x + 45, at.y + 18);
+            Pointer().Click();
         });
         chosen = TrackPopupMenu(menu, TPM_RETURNCMD, at.x, at.y, 0, m.window, nullptr);
         user.join();
         DestroyMenu(menu);
     };
     MoveTo(320, 230);
-    Pointer().click(VirtualPointer::kRight);
+    Pointer().Click(VirtualPointer::kRight);
     ASSERT_TRUE(WaitFor([&] { return chosen != -1; }, std::chrono::seconds(20)));
     EXPECT_EQ(chosen, 1026);
 }

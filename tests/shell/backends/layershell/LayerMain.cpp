@@ -38,17 +38,17 @@ int main(int argc, char** argv) {
     server = &sway;
     pointer = &device;
     std::string error;
-    if (!sway.start(error)) {
+    if (!sway.Start(error)) {
         missing = error;
         std::fprintf(stderr, "layer-shell tests: sway cannot start here, so they are skipped: %s\n",
                      error.c_str());
-    } else if (!device.open(sway.display(), 1280, 800, error)) {
+    } else if (!device.Open(sway.Display(), 1280, 800, error)) {
         missing = error;
-        sway.stop();
+        sway.Stop();
         std::fprintf(stderr, "layer-shell tests: no pointer device, so they are skipped: %s\n",
                      error.c_str());
     }
     const int status = RUN_ALL_TESTS();
-    sway.stop();
+    sway.Stop();
     return status;
 }

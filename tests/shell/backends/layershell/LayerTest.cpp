@@ -31,14 +31,14 @@ std::function<void(const Message&)>& LayerTest::OnMessage() {
 }
 
 void LayerTest::SetUp() {
-    if (!Sway().running()) {
+    if (!Sway().Running()) {
         GTEST_SKIP() << "no Wayland desktop: " << WhySwayIsMissing();
     }
     std::string error;
     std::unique_ptr<LayerShellBackend> backend = LayerShellBackend::Open(error);
     ASSERT_TRUE(backend) << error;
     backend_ = backend.get();
-    WindowSystem::Instance().start(std::move(backend), ClockMode::Real);
+    WindowSystem::WithoutStarting().Start(std::move(backend), ClockMode::Real);
     Received().clear();
     OnMessage() = nullptr;
     // The pointer's points are the layout's: outputs a test added stay.
@@ -51,9 +51,9 @@ void LayerTest::SetUp() {
         width = std::max(width, g.x + g.width);
         height = std::max(height, g.y + g.height);
     }
-    Pointer().setLayout(width, height);
+    Pointer().SetLayout(width, height);
     // Every test starts with the pointer on the bare desktop.
-    Pointer().moveTo(5, 795);
+    Pointer().MoveTo(5, 795);
 }
 
 void LayerTest::TearDown() {
@@ -64,7 +64,7 @@ void LayerTest::TearDown() {
     if (const char* keep = std::getenv("NIMBORA_DESKTOP_SHOTS")) {
         // The screen as the test left it, to look at.
         std::string ignored;
-        Sway().screenshot(std::string(keep) + "/layer-" +
+        Sway().Screenshot(std::string(keep) + "/layer-" +
                               ::testing::UnitTest::GetInstance()->current_test_info()->name() +
                               ".png",
                           ignored);
@@ -73,7 +73,7 @@ void LayerTest::TearDown() {
         DestroyWindow(w->GetHandle());
     }
     windows_.clear();
-    WindowSystem::Instance().shutdown();
+    WindowSystem::WithoutStarting().Shutdown();
     Pump();
 }
 
@@ -94,7 +94,7 @@ HWND LayerTest::MakeWindow(int x, int y, int zOrder, std::uint32_t flags, const 
 
 bool LayerTest::Mapped(HWND window) {
     return WaitFor([&] {
-        const auto placement = backend().PlacementOf(window);
+        const auto placement = Backend().PlacementOf(window);
         return placement.has_value();
     });
 }
@@ -110,8 +110,8 @@ bool LayerTest::WaitFor(const std::function<bool()>& condition, std::chrono::mil
 
 Pixel LayerTest::ScreenAt(int x, int y) {
     Pump();
-    const Shot shot(Sway(), folder().File("screen.png"));
-    return shot.at(x, y);
+    const Shot shot(Sway(), Folder().File("screen.png"));
+    return shot.At(x, y);
 }
 
 bool LayerTest::WaitForPixel(int x, int y, const std::function<bool(Pixel)>& test) {
@@ -134,7 +134,7 @@ RECT LayerTest::RectOf(HWND window) {
 
 Shot::Shot(const SwayServer& sway, const std::string& path) {
     std::string error;
-    if (sway.screenshot(path, error)) {
+    if (sway.Screenshot(path, error)) {
         image_ = cairo_image_surface_create_from_png(path.c_str());
         ok_ = cairo_surface_status(image_) == CAIRO_STATUS_SUCCESS;
     }
@@ -146,7 +146,7 @@ Shot::~Shot() {
     }
 }
 
-Pixel Shot::at(int x, int y) const {
+Pixel Shot::At(int x, int y) const {
     if (!ok_ || x < 0 || y < 0 || x >= cairo_image_surface_get_width(image_) ||
         y >= cairo_image_surface_get_height(image_)) {
         return {};

@@ -47,8 +47,8 @@ public:
     ~Shot();
     Shot(const Shot&) = delete;
     Shot& operator=(const Shot&) = delete;
-    bool ok() const { return ok_; }
-    Pixel at(int x, int y) const;
+    bool Ok() const { return ok_; }
+    Pixel At(int x, int y) const;
 
 private:
     cairo_surface_t* image_ = nullptr;
@@ -70,8 +70,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    LayerShellBackend& backend() { return *backend_; }
-    TempFolder& folder() { return folder_; }
+    LayerShellBackend& Backend() { return *backend_; }
+    TempFolder& Folder() { return folder_; }
 
     // A shown window with the picture at `path` as its background.
     HWND MakeWindow(int x, int y, int zOrder, std::uint32_t flags, const std::string& path,
