@@ -13,6 +13,8 @@
 #include "shell/veskelex/WindowSystem.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <gdk/gdkwayland.h>
 #include <gtk-layer-shell.h>
 
@@ -32,6 +34,21 @@ int MonitorIndex(GdkMonitor* monitor) {
         }
     }
     return -1;
+}
+
+// GDK ends the process when the compositor goes away, saying so in its own words first: the
+// person is told in ours, as the X11 backend does.
+void OnGdkMessage(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
+    const std::string text = message ? message : "";
+    if (text.rfind("Error reading events from display", 0) == 0 ||
+        text.rfind("Lost connection to Wayland compositor", 0) == 0 ||
+        text.rfind("Error flushing display", 0) == 0) {
+        const char* name = g_getenv("WAYLAND_DISPLAY");
+        std::fprintf(stderr, "veskel: the Wayland display %s went away (%s); ending\n",
+                     name ? name : "", text.c_str());
+        return;
+    }
+    g_log_default_handler(domain, level, message, nullptr);
 }
 
 } // namespace
@@ -135,6 +152,8 @@ std::unique_ptr<LayerShellBackend> LayerShellBackend::Open(std::string& error) {
         error = "the toolkit finds no layer shell on the Wayland display";
         return nullptr;
     }
+    g_log_set_handler("Gdk", static_cast<GLogLevelFlags>(G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_WARNING),
+                      &OnGdkMessage, nullptr);
     return std::unique_ptr<LayerShellBackend>(new LayerShellBackend);
 }
 

@@ -143,8 +143,10 @@ TEST_F(VeskelOnLayerShell, WhenTheCompositorEndsTheRunEndsWithAMessage) {
         << veskel.Err();
     other.Stop();
     ASSERT_TRUE(veskel.Wait(std::chrono::seconds(15))) << "still running";
-    EXPECT_NE(veskel.Status(), 0);
-    EXPECT_NE(veskel.Err().find("Wayland"), std::string::npos) << veskel.Err();
+    EXPECT_EQ(veskel.Status(), 1);
+    EXPECT_NE(veskel.Err().find("the Wayland display " + env[1].substr(16) + " went away"),
+              std::string::npos)
+        << veskel.Err();
 }
 
 TEST_F(VeskelOnLayerShell, ADisplayThatRefusesUsLeavesTheRunToTheNextWayAndSaysWhy) {
