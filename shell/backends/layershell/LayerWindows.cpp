@@ -14,9 +14,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <string>
+#include <cstring>
 #include <gdk/gdkwayland.h>
 #include <gtk-layer-shell.h>
+#include <string>
 
 namespace nimbora {
 namespace {
@@ -37,18 +38,29 @@ int MonitorIndex(GdkMonitor* monitor) {
 }
 
 // GDK ends the process when the compositor goes away, saying so in its own words first: the
-// person is told in ours, as the X11 backend does.
-void OnGdkMessage(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
-    const std::string text = message ? message : "";
-    if (text.rfind("Error reading events from display", 0) == 0 ||
-        text.rfind("Lost connection to Wayland compositor", 0) == 0 ||
-        text.rfind("Error flushing display", 0) == 0) {
+// person is told in ours, as the X11 backend does. GTK logs through GLib's structured log, so
+// this is the process's log writer (GLib takes one writer per process; nothing else sets it).
+GLogWriterOutput WriteLog(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer) {
+    const char* domain = "";
+    const char* message = "";
+    for (gsize i = 0; i < count; ++i) {
+        if (std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0 && fields[i].length < 0) {
+            domain = static_cast<const char*>(fields[i].value);
+        } else if (std::strcmp(fields[i].key, "MESSAGE") == 0 && fields[i].length < 0) {
+            message = static_cast<const char*>(fields[i].value);
+        }
+    }
+    const std::string text = message;
+    if (std::strcmp(domain, "Gdk") == 0 &&
+        (text.rfind("Error reading events from display", 0) == 0 ||
+         text.rfind("Lost connection to Wayland compositor", 0) == 0 ||
+         text.rfind("Error flushing display", 0) == 0)) {
         const char* name = g_getenv("WAYLAND_DISPLAY");
         std::fprintf(stderr, "veskel: the Wayland display %s went away (%s); ending\n",
                      name ? name : "", text.c_str());
-        return;
+        return G_LOG_WRITER_HANDLED;
     }
-    g_log_default_handler(domain, level, message, nullptr);
+    return g_log_writer_default(level, fields, count, nullptr);
 }
 
 } // namespace
@@ -152,8 +164,11 @@ std::unique_ptr<LayerShellBackend> LayerShellBackend::Open(std::string& error) {
         error = "the toolkit finds no layer shell on the Wayland display";
         return nullptr;
     }
-    g_log_set_handler("Gdk", static_cast<GLogLevelFlags>(G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_WARNING),
-                      &OnGdkMessage, nullptr);
+    static bool writerSet = false;
+    if (!writerSet) {
+        writerSet = true;
+        g_log_set_writer_func(&WriteLog, nullptr, nullptr);
+    }
     return std::unique_ptr<LayerShellBackend>(new LayerShellBackend);
 }
 

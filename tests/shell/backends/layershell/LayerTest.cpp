@@ -20,6 +20,21 @@ LRESULT VESKEL_STDCALL Record(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 } // namespace
 
+void MatchPointerToOutputs() {
+    // The pointer's points are the layout's: outputs a test added stay. Without a display of
+    // our own yet, no test has added one.
+    GdkDisplay* display = gdk_display_get_default();
+    int width = display ? 0 : 1280;
+    int height = display ? 0 : 800;
+    for (int i = 0; display && i < gdk_display_get_n_monitors(display); ++i) {
+        GdkRectangle g{};
+        gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &g);
+        width = std::max(width, g.x + g.width);
+        height = std::max(height, g.y + g.height);
+    }
+    Pointer().SetLayout(width, height);
+}
+
 std::vector<Message>& LayerTest::Received() {
     static std::vector<Message> messages;
     return messages;
@@ -41,17 +56,7 @@ void LayerTest::SetUp() {
     WindowSystem::WithoutStarting().Start(std::move(backend), ClockMode::Real);
     Received().clear();
     OnMessage() = nullptr;
-    // The pointer's points are the layout's: outputs a test added stay.
-    GdkDisplay* display = gdk_display_get_default();
-    int width = 0;
-    int height = 0;
-    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
-        GdkRectangle g{};
-        gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &g);
-        width = std::max(width, g.x + g.width);
-        height = std::max(height, g.y + g.height);
-    }
-    Pointer().SetLayout(width, height);
+    MatchPointerToOutputs();
     // Every test starts with the pointer on the bare desktop.
     Pointer().MoveTo(5, 795);
 }

@@ -26,6 +26,8 @@ namespace nimbora::test {
 SwayServer& Sway();
 VirtualPointer& Pointer();
 const std::string& WhySwayIsMissing();
+// Maps the pointer's points onto the outputs there are now.
+void MatchPointerToOutputs();
 
 struct Message {
     HWND window = nullptr;

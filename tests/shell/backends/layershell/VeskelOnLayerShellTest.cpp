@@ -22,6 +22,7 @@ protected:
         if (!Sway().Running()) {
             GTEST_SKIP() << "no Wayland desktop: " << WhySwayIsMissing();
         }
+        MatchPointerToOutputs();
     }
     static ProcessSpec Spec(const std::string& configDir, const char* plugin,
                             std::vector<std::string> env = {}) {
