@@ -393,5 +393,43 @@ TEST_F(ProviderService, ProviderRequestsGoThroughTheEnvironmentsProxy) {
     EXPECT_NE(proxy.Requests()[0].find("User-Agent: nimbora-feeds/"), std::string::npos);
 }
 
+// The second provider behind the same seam: MET Norway's forecast, Open-Meteo's towns.
+TEST_F(ProviderService, MetNorwaysForecastMakesTheSameFeed) {
+    fake.AddTown(Berlin());
+    std::vector<std::string> arguments = ProviderArguments(fake, folder.File("cache"));
+    arguments.insert(arguments.end(), {"--source", "met-norway"});
+    FeedsService service(FEEDS_PROGRAM, arguments);
+    ASSERT_TRUE(service.Started()) << service.Errors();
+    const HttpAnswer answer = service.Get("/xml/2950159_1.xml");
+    ASSERT_EQ(answer.status, 200) << answer.body;
+    TForecasts forecasts;
+    ASSERT_TRUE(ParseForecasts(answer.body, 0.0, forecasts)) << answer.body;
+    EXPECT_EQ(forecasts.Town, "Berlin");
+    for (const TForecast& p : forecasts.Periods) {
+        EXPECT_EQ(p.TemperatureMax, 5);
+        EXPECT_EQ(p.PressureMin, 760);
+        EXPECT_EQ(p.WindMax, 4);
+        EXPECT_EQ(p.WindDirection, 6);
+        EXPECT_EQ(p.RelWet, 81);
+        EXPECT_EQ(p.Cloudiness, 3);
+        EXPECT_EQ(p.Precipitation, 4); // "lightrain"
+    }
+    EXPECT_NE(answer.body.find("<SOURCE name=\"MET Norway (CC BY 4.0)\""), std::string::npos);
+    EXPECT_EQ(answer.body.find("<HEAT"), std::string::npos); // it gives no felt temperature
+    const std::vector<std::string> targets = fake.Targets();
+    ASSERT_EQ(targets.size(), 2u);
+    EXPECT_EQ(targets[0], "/v1/get?id=2950159&language=en");
+    EXPECT_EQ(targets[1], "/weatherapi/locationforecast/2.0/compact?lat=52.5244&lon=13.4105");
+    EXPECT_TRUE(fake.UserAgents()[1].starts_with("nimbora-feeds/"));
+
+    fake.FailForecasts(Failure::TooFewHours);
+    arguments = ProviderArguments(fake, folder.File("other-cache"));
+    arguments.insert(arguments.end(), {"--source", "met-norway"});
+    FeedsService failing(FEEDS_PROGRAM, arguments);
+    const HttpAnswer refused = failing.Get("/xml/2950159_1.xml");
+    EXPECT_EQ(refused.status, 502);
+    EXPECT_NE(refused.body.find("has 10 hours"), std::string::npos) << refused.body;
+}
+
 } // namespace
 } // namespace nimbora::test
