@@ -7,6 +7,7 @@
 #include "tests/feeds/service/ProviderWorld.h"
 #include "tests/support/FeedServer.h"
 #include "tests/support/LoopbackOnly.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -330,15 +331,10 @@ TEST_F(ProviderService, TownOneIsTheTimeZonesTownWithoutGeocoding) {
     zoneTown.latitude = 52.5;
     zoneTown.longitude = 13.36667;
     fake.AddTown(zoneTown);
-    const char* before = std::getenv("TZ");
-    const std::optional<std::string> saved =
-        before ? std::optional<std::string>(before) : std::nullopt;
-    setenv("TZ", "Europe/Berlin", 1);
-    auto service = Start(folder.File("cache"));
-    if (saved) {
-        setenv("TZ", saved->c_str(), 1);
-    } else {
-        unsetenv("TZ");
+    std::unique_ptr<FeedsService> service;
+    {
+        const ScopedEnv zone("TZ", "Europe/Berlin");
+        service = Start(folder.File("cache"));
     }
     const HttpAnswer answer = service->Get("http://feed2.nimbora.example/xml/01_1.xml");
     ASSERT_EQ(answer.status, 200) << answer.body;
@@ -376,12 +372,12 @@ TEST_F(ProviderService, DetailPagesShowWhatTheServiceHoldsAndNeverAskTheProvider
 TEST_F(ProviderService, ProviderRequestsGoThroughTheEnvironmentsProxy) {
     FeedServer proxy; // answers proxy-style requests and records them
     proxy.Serve(FeedAnswer::Status(503, "the proxy's own refusal"));
-    setenv("http_proxy", ("http://" + proxy.Address()).c_str(), 1);
+    auto viaProxy = std::make_unique<ScopedEnv>("http_proxy", "http://" + proxy.Address());
     // A host that is never looked up: only the proxy sees its name.
     FeedsService service(FEEDS_PROGRAM, {"serve", "--listen", "127.0.0.1:0", "--api-base",
                                          "http://provider.invalid", "--cache-dir",
                                          folder.File("cache"), "--provider-timeout", "2"});
-    unsetenv("http_proxy");
+    viaProxy.reset();
     ASSERT_TRUE(service.Started()) << service.Errors();
     const HttpAnswer answer = service.Get("/xml/2950159_1.xml");
     EXPECT_EQ(answer.status, 502);
