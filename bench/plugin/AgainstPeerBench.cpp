@@ -12,6 +12,11 @@
 //   veskel and the peer taking turns. Beside Pss: the process's own pages and its resident
 //   pages (bench/support/Peer.h says why).
 //
+// - BM_WaylandDesktopAgainstPeer: the same on headless sway, once veskel has its layer-shell
+//   module (backend-layershell.so beside its X11 module) and sway is installed; it says which
+//   is missing otherwise. The peer's build (conky-std) has no Wayland output: its figures
+//   there are its X11 ones.
+//
 // Both start with the environment a person's session has: the fixture's NO_AT_BRIDGE and
 // GDK_BACKEND are taken out. Every town's feed is in the cache; the plug-in refreshes from
 // the loopback feed server. NIMBORA_BENCH_VESKEL and NIMBORA_BENCH_PLUGIN name another
@@ -33,6 +38,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace nimbora {
@@ -298,6 +304,34 @@ void BM_X11DesktopAgainstPeer(benchmark::State& state) {
                 kDesktopMemoryTarget, Verdict(memoryRatio, kDesktopMemoryTarget));
 }
 BENCHMARK(BM_X11DesktopAgainstPeer)->Iterations(1)->Unit(benchmark::kSecond);
+
+bool OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        if (access((folder + "/" + program).c_str(), X_OK) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void BM_WaylandDesktopAgainstPeer(benchmark::State& state) {
+    const std::filesystem::path module =
+        std::filesystem::path(Setting("NIMBORA_BENCH_VESKEL", VESKEL_PROGRAM)).parent_path() /
+        ".." / "lib" / "veskel" / "modules" / "backend-layershell.so";
+    const std::string missing =
+        !std::filesystem::exists(module)
+            ? "this build has no layer-shell module (" + module.lexically_normal().string() + ")"
+        : !OnPath("sway") ? std::string("sway is not installed")
+                          : std::string("this benchmark cannot start headless sway yet");
+    for (auto _ : state) {
+    }
+    std::printf("Wayland desktop: not measured: %s\n", missing.c_str());
+    state.SkipWithError(("not measured: " + missing).c_str());
+}
+BENCHMARK(BM_WaylandDesktopAgainstPeer)->Iterations(1);
 
 } // namespace
 } // namespace nimbora
