@@ -18,6 +18,7 @@
 
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace nimbora::test {
@@ -44,6 +45,26 @@ protected:
         std::optional<XRect> menu;
         std::optional<XRect> tooltip;
     };
+
+    // The place of the popup that opens, once GTK has given it its size: a new popup is mapped
+    // small first and grows to its content a moment later.
+    std::optional<XRect> SettledPopup() {
+        std::optional<XRect> place;
+        XServer::WaitFor(
+            [&] {
+                const std::vector<unsigned long> popups = server->popups();
+                if (popups.empty()) {
+                    return false;
+                }
+                const std::optional<XRect> first = server->geometry(popups.back());
+                std::this_thread::sleep_for(50ms);
+                place = server->geometry(popups.back());
+                return first && place && first->width == place->width &&
+                       first->height == place->height && place->width > 10 && place->height > 10;
+            },
+            10s);
+        return place;
+    }
 
     // Runs the test plug-in on the desktop with GTK_THEME as given (unset when empty), opens
     // its menu, closes it, rests the pointer for the tooltip, and ends the run.
@@ -77,16 +98,12 @@ protected:
             15s));
         // The test plug-in's window stands at 100,50 (160 x 90); its hint lies on the whole.
         server->run({"xdotool", "mousemove", "--sync", "130", "80", "click", "3"});
-        if (XServer::WaitFor([&] { return !server->popups().empty(); }, 10s)) {
-            seen.menu = server->geometry(server->popups().back());
-        }
+        seen.menu = SettledPopup();
         server->run({"xdotool", "key", "Escape"});
         EXPECT_TRUE(XServer::WaitFor([&] { return server->popups().empty(); }, 10s));
         server->run({"xdotool", "mousemove", "--sync", "140", "90"});
         server->run({"xdotool", "mousemove", "--sync", "141", "90"});
-        if (XServer::WaitFor([&] { return !server->popups().empty(); }, 10s)) {
-            seen.tooltip = server->geometry(server->popups().back());
-        }
+        seen.tooltip = SettledPopup();
         server->run({"xdotool", "mousemove", "--sync", "900", "700"});
         g_subprocess_send_signal(veskel, SIGTERM);
         EXPECT_TRUE(g_subprocess_wait(veskel, nullptr, nullptr));
