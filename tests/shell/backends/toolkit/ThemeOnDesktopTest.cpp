@@ -31,7 +31,7 @@ protected:
     static void SetUpTestSuite() {
         server = new XServer;
         std::string error;
-        if (!server->start(error)) {
+        if (!server->Start(error)) {
             startError = error;
         }
     }
@@ -52,13 +52,13 @@ protected:
         std::optional<XRect> place;
         XServer::WaitFor(
             [&] {
-                const std::vector<unsigned long> popups = server->popups();
+                const std::vector<unsigned long> popups = server->Popups();
                 if (popups.empty()) {
                     return false;
                 }
-                const std::optional<XRect> first = server->geometry(popups.back());
+                const std::optional<XRect> first = server->Geometry(popups.back());
                 std::this_thread::sleep_for(50ms);
-                place = server->geometry(popups.back());
+                place = server->Geometry(popups.back());
                 return first && place && first->width == place->width &&
                        first->height == place->height && place->width > 10 && place->height > 10;
             },
@@ -92,19 +92,19 @@ protected:
         unsigned long window = 0;
         EXPECT_TRUE(XServer::WaitFor(
             [&] {
-                window = server->findByTitle("veskel window 1");
-                return window != 0 && server->viewable(window);
+                window = server->FindByTitle("veskel window 1");
+                return window != 0 && server->Viewable(window);
             },
             15s));
         // The test plug-in's window stands at 100,50 (160 x 90); its hint lies on the whole.
-        server->run({"xdotool", "mousemove", "--sync", "130", "80", "click", "3"});
+        server->Run({"xdotool", "mousemove", "--sync", "130", "80", "click", "3"});
         seen.menu = SettledPopup();
-        server->run({"xdotool", "key", "Escape"});
-        EXPECT_TRUE(XServer::WaitFor([&] { return server->popups().empty(); }, 10s));
-        server->run({"xdotool", "mousemove", "--sync", "140", "90"});
-        server->run({"xdotool", "mousemove", "--sync", "141", "90"});
+        server->Run({"xdotool", "key", "Escape"});
+        EXPECT_TRUE(XServer::WaitFor([&] { return server->Popups().empty(); }, 10s));
+        server->Run({"xdotool", "mousemove", "--sync", "140", "90"});
+        server->Run({"xdotool", "mousemove", "--sync", "141", "90"});
         seen.tooltip = SettledPopup();
-        server->run({"xdotool", "mousemove", "--sync", "900", "700"});
+        server->Run({"xdotool", "mousemove", "--sync", "900", "700"});
         g_subprocess_send_signal(veskel, SIGTERM);
         EXPECT_TRUE(g_subprocess_wait(veskel, nullptr, nullptr));
         g_object_unref(veskel);
@@ -164,12 +164,12 @@ TEST_F(ThemeOnDesktop, AnAddressOpensWithThePersonsEnvironment) {
     ASSERT_NE(veskel, nullptr) << (error ? error->message : "");
     EXPECT_TRUE(XServer::WaitFor(
         [&] {
-            const unsigned long window = server->findByTitle("veskel window 1");
-            return window != 0 && server->viewable(window);
+            const unsigned long window = server->FindByTitle("veskel window 1");
+            return window != 0 && server->Viewable(window);
         },
         15s));
     // A double click on the test plug-in's window opens its detail address.
-    server->run({"xdotool", "mousemove", "--sync", "130", "80", "click", "--repeat", "2", "--delay",
+    server->Run({"xdotool", "mousemove", "--sync", "130", "80", "click", "--repeat", "2", "--delay",
                  "80", "1"});
     EXPECT_TRUE(XServer::WaitFor([&] { return std::filesystem::exists(record); }, 10s));
     std::ifstream in(record);
