@@ -6,6 +6,9 @@
 
 #include "tests/shell/backends/layershell/LayerTest.h"
 
+#include "shell/veskelex/SkinnedWindow.h"
+
+#include <cstdlib>
 #include <thread>
 
 namespace nimbora::test {
@@ -185,6 +188,38 @@ TEST_F(LayerInput, TheMenuOpensBesideTheWindowAndAClickChoosesAnItem) {
     Pointer().Click(VirtualPointer::kRight);
     ASSERT_TRUE(WaitFor([&] { return chosen != -1; }, std::chrono::seconds(20)));
     EXPECT_EQ(chosen, 1026);
+}
+
+// A layer's hint is GTK's tooltip, shown as a popup beside the window under the pointer.
+TEST_F(LayerInput, ALayerHintShowsAsATooltipBesideTheWindow) {
+    const std::string red = Folder().File("red.png");
+    WriteSolidPicture(red, 1, 0, 0, 120, 40);
+    const HWND window = MakeWindow(300, 200, 1, VWF_STANDARD, red);
+    ASSERT_TRUE(Mapped(window));
+    WindowSystem::WithoutStarting().Skin(window)->SetLayerHint(
+        0, "Town: \xCC\xEE\xF1\xEA\xE2\xE0\rUpdated 12:00");
+    MoveTo(330, 215);
+    MoveTo(332, 216);
+    // Not the window's red, not the desktop: the tooltip's own pixels next to the window.
+    const auto tooltipPixels = [&] {
+        const Shot shot(Sway(), Folder().File("tooltip.png"));
+        int count = 0;
+        for (int y = 240; y < 320; ++y) {
+            for (int x = 280; x < 560; ++x) {
+                const Pixel p = shot.At(x, y);
+                count += !IsBackground(p) && !Near(p, {255, 0, 0});
+            }
+        }
+        return count;
+    };
+    EXPECT_TRUE(WaitFor([&] { return tooltipPixels() > 500; }, std::chrono::seconds(15)))
+        << "no tooltip beside the window";
+    if (const char* keep = std::getenv("NIMBORA_DESKTOP_SHOTS")) {
+        std::string ignored;
+        Sway().Screenshot(std::string(keep) + "/layer-tooltip.png", ignored);
+    }
+    MoveTo(900, 700);
+    EXPECT_TRUE(WaitFor([&] { return tooltipPixels() < 50; })) << "the tooltip stays";
 }
 
 } // namespace
