@@ -1,6 +1,9 @@
 #include "net/CacheFile.h"
 
+#include "net/FeedSize.h"
+
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +89,9 @@ TCacheFileContent ReadCacheFile(const std::string& path) {
     if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         throw CacheFileError("Cache file cannot be read");
     }
+    if (status.st_size < 0 || static_cast<std::uint64_t>(status.st_size) > kMaxFeedBytes) {
+        throw CacheFileError("Cache file is too long for a feed");
+    }
     TCacheFileContent content;
     content.ModifiedTime = status.st_mtim.tv_sec;
     content.Bytes.reserve(static_cast<std::size_t>(status.st_size));
@@ -100,6 +106,10 @@ TCacheFileContent ReadCacheFile(const std::string& path) {
         }
         if (n == 0) {
             break;
+        }
+        // A file that grows while it is read ends at the bound too.
+        if (content.Bytes.size() + static_cast<std::size_t>(n) > kMaxFeedBytes) {
+            throw CacheFileError("Cache file is too long for a feed");
         }
         content.Bytes.append(buffer, static_cast<std::size_t>(n));
     }

@@ -27,7 +27,7 @@ struct TCacheFileContent {
 void WriteCacheFile(const std::string& path, std::string_view bytes);
 
 // Throws CacheFileError when the file is missing, is no regular file (a link, a FIFO, a
-// folder) or cannot be read.
+// folder), is longer than kMaxFeedBytes (net/FeedSize.h) or cannot be read.
 TCacheFileContent ReadCacheFile(const std::string& path);
 
 } // namespace nimbora

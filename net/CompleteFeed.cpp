@@ -1,6 +1,7 @@
 #include "net/CompleteFeed.h"
 
 #include "forecast/ParseForecasts.h"
+#include "net/FeedSize.h"
 
 namespace nimbora {
 namespace {
@@ -58,7 +59,7 @@ std::string_view RootName(std::string_view text) {
 } // namespace
 
 bool IsCompleteFeed(std::string_view body) {
-    if (!body.starts_with("<?xml")) {
+    if (body.size() > kMaxFeedBytes || !body.starts_with("<?xml")) {
         return false;
     }
     const std::string_view root = RootName(body);

@@ -3,6 +3,7 @@
 // body's reads then serve from there.
 
 #include "net/DownloadCancel.h"
+#include "net/FeedSize.h"
 #include "net/HttpClient.h"
 
 #include <cstdint>
@@ -18,8 +19,9 @@ struct TTransferLimits {
     // The whole download, redirects included, ends within this time: a server that drips
     // a byte now and then passes the speed limit but not this one.
     long TotalTimeoutMs = 60000;
-    // Bodies stay below 2 GiB: a larger declared or delivered body fails the send.
-    std::int64_t MaxBodyBytes = 0x7FFFFFFF;
+    // A larger declared or delivered body fails the send, and the transfer stops as soon as
+    // it passes the bound: what a server sends costs no more memory than this.
+    std::int64_t MaxBodyBytes = static_cast<std::int64_t>(kMaxFeedBytes);
     long MaxRedirects = 10;
 };
 

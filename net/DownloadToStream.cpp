@@ -2,6 +2,7 @@
 
 #include "lang/AcceptLanguage.h"
 #include "net/CurlHttpClient.h"
+#include "net/FeedSize.h"
 #include "net/ServerName.h"
 
 #include <cstring>
@@ -19,6 +20,7 @@ constexpr std::string_view kUserAgentLine =
 constexpr int kHttpPort = 80;
 constexpr std::uint32_t kPieceSize = 1024;
 constexpr std::size_t kScratchSize = 8192;
+constexpr auto kMaxBodyBytes = static_cast<std::int64_t>(kMaxFeedBytes);
 
 // Closes the handle it holds when it goes out of scope; guards declared in opening order
 // close in the reverse order on every path.
@@ -86,6 +88,9 @@ bool DownloadToStream(TDownloadParams params, TMemoryStream& stream, IHttpClient
     if (size < 0) {
         size = 0;
     }
+    if (size > kMaxBodyBytes) {
+        return false; // not read at all: no feed is that long
+    }
     std::int64_t start = http.Seek(request.get(), params.StartOffset);
     if (start < 0) {
         start = 0;
@@ -118,6 +123,9 @@ bool DownloadToStream(TDownloadParams params, TMemoryStream& stream, IHttpClient
                 break;
             }
             const std::size_t total = data.size();
+            if (total + delivered > kMaxFeedBytes) {
+                return false; // an endless answer ends here
+            }
             data.resize(total + delivered);
             std::memcpy(data.data() + total, scratch.get(), delivered);
         }

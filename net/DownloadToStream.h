@@ -12,7 +12,8 @@ namespace nimbora {
 
 // True when the request was sent and the body read (an error page's body, an empty body
 // included); the stream then receives the body in one write. False when a handle cannot be
-// opened, the send fails or a read fails; the stream stays untouched. An exception from
+// opened, the send fails, a read fails, or the body is longer than kMaxFeedBytes (declared
+// or delivered; net/FeedSize.h); the stream stays untouched. An exception from
 // growing a buffer or from the stream passes once every open handle is closed.
 bool DownloadToStream(TDownloadParams params, TMemoryStream& stream, IHttpClient& http);
 

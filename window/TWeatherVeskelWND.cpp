@@ -7,7 +7,6 @@
 #include "forecast/sparfunc.h"
 #include "lang/AnsiText.h"
 #include "lang/nimbora_lang.h"
-#include "net/LoadForecastXML.h"
 #include "window/TUpdateTHread.h"
 #include "window/TownName.h"
 
@@ -140,27 +139,16 @@ void TWeatherVeskelWND::UpdateForecast() {
         IconLayer, module_.Options.PicXY.x, module_.Options.PicXY.y,
         LoadingIconPath(module_.Options).c_str(), kLayerBlend, kPictureFromFile);
     MainWindow->Redraw();
-    if (module_.Options.UseExtHint) {
-        try {
-            UpdateThread = std::make_unique<TUpdateTHread>(TownID, module_.DownloadParams,
-                                                           module_.DownloadCancel, mainHandle_);
-        } catch (...) {
-            // No thread to be had: the refresh fails as a failed download would, and the next
-            // one tries again.
-            UpdateThread.reset();
-            ApplyForecast({}, 0);
-        }
-    } else {
-        TForecastText feed;
-        try {
-            feed = LoadForecastXML(TownID, module_.DownloadParams, &module_.DownloadCancel);
-            if (!feed.CacheProblem.empty()) {
-                TraceLog(feed.CacheProblem.c_str()); // shown all the same, but not kept
-            }
-        } catch (...) {
-            feed = {}; // shown as the load-error text
-        }
-        ApplyForecast(feed.Text, feed.Loaded);
+    // The download runs on a refresh thread whichever hint is in use: the user-interface
+    // thread never waits on the network.
+    try {
+        UpdateThread = std::make_unique<TUpdateTHread>(TownID, module_.DownloadParams,
+                                                       module_.DownloadCancel, mainHandle_);
+    } catch (...) {
+        // No thread to be had: the refresh fails as a failed download would, and the next
+        // one tries again.
+        UpdateThread.reset();
+        ApplyForecast({}, 0);
     }
 }
 

@@ -47,8 +47,8 @@ public:
     TWeatherVeskelWND(const TWeatherVeskelWND&) = delete;
     TWeatherVeskelWND& operator=(const TWeatherVeskelWND&) = delete;
 
-    // Starts a refresh: the loading icon, then the download on a refresh thread (extended
-    // hint) or on the calling thread. Nothing while a refresh thread of this window runs.
+    // Starts a refresh: the loading icon, then the download on a refresh thread, whichever
+    // hint is in use. Nothing while a refresh thread of this window runs.
     void UpdateForecast();
     // Opens the town's detail page in the browser.
     void OpenURL();

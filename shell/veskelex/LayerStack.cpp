@@ -1,5 +1,7 @@
 #include "shell/veskelex/LayerStack.h"
 
+#include "shell/veskelex/Geometry.h"
+
 #include <climits>
 
 namespace nimbora {
@@ -54,7 +56,11 @@ void LayerStack::compose(cairo_surface_t* target) const {
     cairo_paint(cr.get());
     cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
     for (const auto& [index, layer] : layers_) {
-        if (layer.image) {
+        // A layer placed far outside is left out: cairo's fixed-point coordinates end at
+        // about eight million.
+        if (layer.image && ClippedTo(AreaAt(layer.x, layer.y, ImageWidth(layer.image.get()),
+                                            ImageHeight(layer.image.get())),
+                                     ImageWidth(target), ImageHeight(target))) {
             cairo_set_source_surface(cr.get(), layer.image.get(), layer.x, layer.y);
             if (cairo_image_surface_get_width(layer.image.get()) !=
                 ImageWidth(layer.image.get()) * ScaleOf(target)) {

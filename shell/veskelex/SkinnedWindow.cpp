@@ -1,5 +1,6 @@
 #include "shell/veskelex/SkinnedWindow.h"
 
+#include "shell/veskelex/Geometry.h"
 #include "shell/veskelex/Picture.h"
 #include "shell/veskelex/TextCodec.h"
 #include "shell/veskelex/TextRenderer.h"
@@ -168,8 +169,7 @@ void VESKEL_STDCALL SkinnedWindow::DrawLayerText(std::int32_t index, const char*
     style.effect = effect;
     style.effectColor = effectColor;
     // The rectangle is in window coordinates; the layer's image starts at the layer's place.
-    const RECT inLayer{rect->left - layer->x, rect->top - layer->y, rect->right - layer->x,
-                       rect->bottom - layer->y};
+    const RECT inLayer = Shifted(*rect, -std::int64_t{layer->x}, -std::int64_t{layer->y});
     const std::string_view bytes(text, strnlen(text, kMaxTextBytes));
     DrawText(layer->image.get(), bytes, inLayer, style);
     cairo_surface_mark_dirty(layer->image.get());
@@ -208,8 +208,7 @@ std::vector<HintView> SkinnedWindow::hints() const {
         }
         const int width = ImageWidth(layer.image.get());
         const int height = ImageHeight(layer.image.get());
-        hints.push_back(
-            HintView{RECT{layer.x, layer.y, layer.x + width, layer.y + height}, layer.hint});
+        hints.push_back(HintView{AreaAt(layer.x, layer.y, width, height), layer.hint});
     }
     return hints;
 }

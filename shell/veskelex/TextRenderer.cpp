@@ -1,9 +1,12 @@
 #include "shell/veskelex/TextRenderer.h"
 
 #include "shell/veskelex/CairoPtr.h"
+#include "shell/veskelex/Geometry.h"
 #include "shell/veskelex/TextCodec.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <pango/pangocairo.h>
 #include <string>
 
@@ -75,18 +78,26 @@ std::string TextForDrawing(std::string_view bytes, int charSet) {
 
 void DrawText(cairo_surface_t* image, std::string_view bytes, const RECT& rect,
               const TextStyle& style) {
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
-    if (!image || width <= 0 || height <= 0 || bytes.empty()) {
+    if (!image || bytes.empty()) {
         return;
     }
+    const std::int64_t left = rect.left;
+    const std::int64_t top = rect.top;
+    const std::int64_t width = std::int64_t{rect.right} - left;
+    const std::int64_t height = std::int64_t{rect.bottom} - top;
+    const std::optional<RECT> clip = ClippedTo(rect, ImageWidth(image), ImageHeight(image));
+    if (width <= 0 || height <= 0 || !clip || left < -kMaxTextReach || top < -kMaxTextReach) {
+        return;
+    }
+    // Lines wrap at the rectangle's width; past kMaxTextLayoutWidth nothing could show.
+    const std::int64_t layoutWidth = std::min(width, kMaxTextLayoutWidth);
     std::string text = TextForDrawing(bytes, style.font.charSet);
-    // No more characters than could show in the rectangle: lines of at least the font's
-    // height, glyphs at least a tenth of it wide. Laying out a long unbroken word costs
-    // time in the square of its length.
-    const long long px = std::max(1, style.font.pixelHeight);
-    const long long visible = (height / px + 2) * (width * 10 / px + 2);
-    if (static_cast<long long>(g_utf8_strlen(text.data(), static_cast<gssize>(text.size()))) >
+    // No more characters than could show: lines of at least the font's height down to the
+    // canvas's end, glyphs at least a tenth of it wide. Laying out a long unbroken word
+    // costs time in the square of its length.
+    const std::int64_t px = std::max(1, style.font.pixelHeight);
+    const std::int64_t visible = ((clip->bottom - top) / px + 2) * (layoutWidth * 10 / px + 2);
+    if (static_cast<std::int64_t>(g_utf8_strlen(text.data(), static_cast<gssize>(text.size()))) >
         visible) {
         text.resize(static_cast<std::size_t>(
             g_utf8_offset_to_pointer(text.data(), static_cast<glong>(visible)) - text.data()));
@@ -94,9 +105,10 @@ void DrawText(cairo_surface_t* image, std::string_view bytes, const RECT& rect,
 
     PangoContext* context = TextContext();
     CairoPtr cr(cairo_create(image));
-    cairo_rectangle(cr.get(), rect.left, rect.top, width, height);
+    cairo_rectangle(cr.get(), clip->left, clip->top, clip->right - clip->left,
+                    clip->bottom - clip->top);
     cairo_clip(cr.get());
-    cairo_translate(cr.get(), rect.left, rect.top);
+    cairo_translate(cr.get(), static_cast<double>(left), static_cast<double>(top));
     pango_cairo_update_context(cr.get(), context);
 
     PangoLayout* layout = pango_layout_new(context);
@@ -104,7 +116,7 @@ void DrawText(cairo_surface_t* image, std::string_view bytes, const RECT& rect,
     PangoFontDescription* description = Description(style.font);
     pango_layout_set_font_description(layout, description);
     pango_font_description_free(description);
-    pango_layout_set_width(layout, width * PANGO_SCALE);
+    pango_layout_set_width(layout, static_cast<int>(layoutWidth * PANGO_SCALE));
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     if (style.font.underline || style.font.strikeOut) {
         PangoAttrList* attributes = pango_attr_list_new();

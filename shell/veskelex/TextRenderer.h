@@ -3,6 +3,10 @@
 // font's charset (see TextCodec.h), a carriage return (or CR LF) breaking lines, words
 // wrapped at the rectangle's width, everything clipped to the rectangle.
 //
+// The rectangle comes from outside (a plug-in's settings) and may hold any values: it is
+// clipped to the image, and text that starts more than kMaxTextReach pixels before the
+// image's left or top edge is not drawn (it could not reach the image).
+//
 // Effects (TTextEffect): 0 none; 1 shadow, the text in the effect colour one pixel right and
 // down under the text; 2 outline, a ring of about one pixel in the effect colour around the
 // glyphs (a two-pixel stroke along their edges, the text drawn over it).
@@ -23,6 +27,11 @@ namespace nimbora {
 
 // A longer text is cut to this many bytes: nothing past it could show in a window.
 constexpr std::size_t kMaxTextBytes = 64 * 1024;
+
+// How far before the image a text may start and still be drawn, and the widest line laid
+// out; both keep pango's and cairo's fixed-point coordinates far from their limits.
+constexpr std::int64_t kMaxTextReach = 1 << 16;
+constexpr std::int64_t kMaxTextLayoutWidth = 2 * kMaxTextReach;
 
 struct TextStyle {
     Font font;

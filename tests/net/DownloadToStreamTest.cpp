@@ -1,6 +1,7 @@
 #include "net/DownloadToStream.h"
 
 #include "lang/AcceptLanguage.h"
+#include "net/FeedSize.h"
 #include "tests/net/NetTest.h"
 #include "tests/net/RecordingHttpClient.h"
 
@@ -269,6 +270,40 @@ TEST_F(DownloadToStreamTest, ABodyDeliveredOverTheLimitFails) {
         server.Serve(FeedAnswer::Ok(Pattern(64 * 1024), declared));
         EXPECT_TRUE(DownloadToStream(Params(), out, small)) << declared;
         EXPECT_EQ(out.Size(), 64u * 1024);
+    }
+}
+
+TEST_F(DownloadToStreamTest, NoAnswerIsTakenPastTheFeedBound) {
+    // With the client's own limits: endless and huge answers stop at the bound and fail,
+    // and the server gets to write little more than the bound before the client hangs up.
+    const std::string piece(16 * 1024, 'x');
+    const std::string chunk = "4000\r\n" + piece + "\r\n";
+    const struct {
+        const char* name;
+        FeedAnswer answer;
+    } tooLong[] = {
+        {"endless chunks",
+         FeedAnswer::Endless("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", chunk)},
+        {"endless until closed", FeedAnswer::Endless("HTTP/1.1 200 OK\r\n\r\n<?xml", piece)},
+        {"huge declared length",
+         FeedAnswer::Endless("HTTP/1.1 200 OK\r\nContent-Length: 1500000000\r\n\r\n<?xml", piece)},
+        {"declared one byte over", FeedAnswer::Ok(Pattern(kMaxFeedBytes + 1))},
+        {"chunked one byte over", FeedAnswer::Ok(Pattern(kMaxFeedBytes + 1), false)},
+    };
+    for (const auto& c : tooLong) {
+        server.Serve(c.answer);
+        const std::uint64_t before = server.EndlessBytesSent();
+        TMemoryStream out;
+        EXPECT_FALSE(DownloadToStream(Params(), out)) << c.name;
+        EXPECT_EQ(out.Size(), 0u) << c.name;
+        // Loopback socket buffers hold a few megabytes at most.
+        EXPECT_LT(server.EndlessBytesSent() - before, 64u * 1024 * 1024) << c.name;
+    }
+    for (const bool declared : {true, false}) {
+        server.Serve(FeedAnswer::Ok(Pattern(kMaxFeedBytes), declared));
+        TMemoryStream out;
+        EXPECT_TRUE(DownloadToStream(Params(), out)) << declared;
+        EXPECT_EQ(out.Bytes(), Pattern(kMaxFeedBytes));
     }
 }
 

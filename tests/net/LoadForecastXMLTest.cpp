@@ -1,12 +1,16 @@
 #include "net/LoadForecastXML.h"
 
+#include "net/CacheFile.h"
 #include "net/CacheFileName.h"
+#include "net/CompleteFeed.h"
+#include "net/FeedSize.h"
 #include "tests/net/CacheFixture.h"
 #include "tests/support/SmallDisk.h"
 
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -137,6 +141,32 @@ TEST_F(LoadForecastXMLTest, AnEmptyCacheFileGivesTheEmptyText) {
     PlantOldFeed("12345.xml", "");
     server.Serve(FeedAnswer::Status(404, "gone"));
     EXPECT_EQ(LoadForecastXML(12345, DownloadParams).Text, "");
+}
+
+TEST_F(LoadForecastXMLTest, TheFeedBoundIsTheSameForTheDownloadTheCheckAndTheCache) {
+    // A whole feed padded inside a comment to a given length.
+    const auto padded = [](std::size_t length) {
+        const std::string bare = SampleFeedWith("<!---->");
+        return SampleFeedWith("<!--" + std::string(length - bare.size(), '.') + "-->");
+    };
+    const std::string atBound = padded(kMaxFeedBytes);
+    ASSERT_EQ(atBound.size(), kMaxFeedBytes);
+    EXPECT_TRUE(IsCompleteFeed(atBound));
+    EXPECT_FALSE(IsCompleteFeed(padded(kMaxFeedBytes + 1)));
+
+    // A feed at the bound is kept and read back; one past it leaves the old feed.
+    const std::string path = PlantOldFeed("12345.xml", kFeed);
+    server.Serve(FeedAnswer::Ok(padded(kMaxFeedBytes + 1)));
+    EXPECT_EQ(LoadForecastXML(12345, DownloadParams).Text, kFeed);
+    server.Serve(FeedAnswer::Ok(atBound, false));
+    EXPECT_EQ(LoadForecastXML(12345, DownloadParams).Text, atBound);
+    EXPECT_EQ(ReadFile(path), atBound);
+
+    // A cache file past the bound (planted, or left by another program) is not read.
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << padded(kMaxFeedBytes + 1);
+    server.Serve(FeedAnswer::Status(503, "busy"));
+    EXPECT_EQ(LoadForecastXML(12345, DownloadParams).Text, "");
+    EXPECT_THROW(ReadCacheFile(path), CacheFileError);
 }
 
 TEST_F(LoadForecastXMLTest, AFeedThatCannotBeKeptIsStillGivenWithTheReason) {

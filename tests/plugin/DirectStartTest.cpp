@@ -17,6 +17,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 namespace nimbora::test {
 namespace {
@@ -36,6 +37,10 @@ protected:
         init_ = reinterpret_cast<TInitGlobalModule>(dlsym(library_, "InitGlobalModule"));
         done_ = reinterpret_cast<TDoneModule>(dlsym(library_, "DoneModule"));
         ASSERT_TRUE(init_ && done_);
+        // A thread sanitizer starts a thread of its own with the first thread of the process;
+        // one started and ended here puts it before the baseline of the worker count.
+        std::thread([] {}).join();
+        server.WarmUp();
         auto backend = std::make_unique<OffscreenBackend>();
         backend_ = backend.get();
         WindowSystem& ws = WindowSystem::get();
@@ -108,7 +113,12 @@ protected:
 
     // The forecast windows (without a hint skin: one per slot).
     std::vector<HWND> Windows() const { return WindowSystem::get().skinnedWindows(); }
-    std::vector<int> Requested() const { return RequestedTowns(server.Requests()); }
+    // The towns asked for, in ascending order: refreshes run on threads, in any order.
+    std::vector<int> Requested() const {
+        std::vector<int> towns = RequestedTowns(server.Requests());
+        std::sort(towns.begin(), towns.end());
+        return towns;
+    }
 
     TempFolder temp;
     FeedServer server;
@@ -156,13 +166,13 @@ TEST_F(DirectStart, TheHostRecordsSizeDecidesWhetherTheModuleStarts) {
         std::memcpy(bytes.get(), &info, sizeof info);
         init_(reinterpret_cast<THostInfo*>(bytes.get()));
         bytes.reset(); // the module keeps its own copy
-        ws.drain();
+        ASSERT_TRUE(ws.waitIdle(30000));
 
         EXPECT_EQ(Windows().size(), c.starts ? 5u : 0u);
         // Reading the settings scrambles a clear proxy password in the store.
         EXPECT_EQ(StoredValue(storePath_, "ProxyPassword") == "secret", !c.starts);
         ws.advance(59000); // 08:01: a refresh when the timer runs
-        ws.drain();
+        ASSERT_TRUE(ws.waitIdle(30000));
         const std::vector<int> refreshed = {27612, 27612};
         EXPECT_EQ(Requested(), c.starts ? refreshed : std::vector<int>());
         done_();
@@ -175,6 +185,7 @@ TEST_F(DirectStart, WindowMessagesAnswerZeroAndCommandsGoByTheLowSixteenBits) {
     Store({27612, 1234, 0, 0, 0});
     Start();
     ASSERT_EQ(Windows().size(), 5u);
+    ASSERT_TRUE(WindowSystem::get().waitIdle(30000)); // the first refreshes
     const HWND window = Windows()[0];
     struct Case {
         WPARAM wParam;
@@ -188,7 +199,7 @@ TEST_F(DirectStart, WindowMessagesAnswerZeroAndCommandsGoByTheLowSixteenBits) {
         {0xFFFF, {}, 0},
         {(WPARAM{1} << 16) | 1026, {27612}, 0},
         {(WPARAM{0xFFFF} << 16) | 1027, {}, 1},
-        {(WPARAM{5} << 32) | 1028, {27612, 1234}, 0},
+        {(WPARAM{5} << 32) | 1028, {1234, 27612}, 0},
         {(WPARAM{1} << 16) | 1024, {}, 0},
     };
     for (const Case& c : cases) {
@@ -197,7 +208,7 @@ TEST_F(DirectStart, WindowMessagesAnswerZeroAndCommandsGoByTheLowSixteenBits) {
         hostMessages.clear();
         const std::size_t opened = backend_->OpenedUrls().size();
         EXPECT_EQ(SendMessageA(window, WM_COMMAND, c.wParam, 0x7FFF0000), 0);
-        WindowSystem::get().drain();
+        ASSERT_TRUE(WindowSystem::get().waitIdle(30000));
         EXPECT_EQ(Requested(), c.refreshed);
         EXPECT_EQ(backend_->OpenedUrls().size() - opened, c.opened);
         EXPECT_TRUE(hostMessages.empty());

@@ -10,8 +10,10 @@
 #include "tests/support/FeedServer.h"
 #include "tests/support/TempFolder.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace nimbora::test {
 
@@ -45,7 +47,12 @@ protected:
     std::string ConfigDir() const { return temp.File("config"); }
     // The town's detail page, as the build's default template gives it.
     std::string DetailAddress(int town) const;
-    std::vector<int> Requested() const { return RequestedTowns(server.Requests()); }
+    // The towns asked for, in ascending order: refreshes run on threads, in any order.
+    std::vector<int> Requested() const { return Sorted(RequestedTowns(server.Requests())); }
+    static std::vector<int> Sorted(std::vector<int> towns) {
+        std::sort(towns.begin(), towns.end());
+        return towns;
+    }
 
     const Build& build;
     TempFolder temp;

@@ -1,14 +1,18 @@
 // The plug-in started, run and stopped by veskel as a user runs it: which windows the town
 // slots give, the refresh schedule on the shell's clock, the group move and the saved
-// positions, a start that fails half-way, a stop with a download stalled at the server, and
-// stores full of nonsense.
+// positions, a start that fails, windows that stay responsive and stop while the server
+// never answers, and stores full of nonsense.
 
 #include "tests/plugin/PluginRun.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace nimbora::test {
 namespace {
@@ -53,7 +57,7 @@ TEST_P(EachBuild, TownSlotsDecideTheWindowsShownTheTownsAskedForAndTheMenu) {
             lines.push_back(line);
         }
         Store(lines);
-        std::string script = "print\n";
+        std::string script = "wait\nprint\n";
         if (c.clicked != 0) {
             script += "rclick " + std::to_string(c.clicked) + " 5,5\nmenu dismiss\n";
         }
@@ -102,11 +106,11 @@ TEST_F(EnglishBuild, TheScheduleRefreshesEveryTownAtTheServicesMinutesOnly) {
         SCOPED_TRACE(c.start);
         server.ClearRequests();
         // Two ticks: the first in the minute after the start, the second a minute on.
-        const VeskelOutcome o =
-            Run(std::string("clock ") + c.start + "\nadvance 59000\nadvance 59000\nquit\n");
+        const VeskelOutcome o = Run(std::string("clock ") + c.start +
+                                    "\nwait\nadvance 59000\nwait\nadvance 59000\nwait\nquit\n");
         ASSERT_EQ(o.status, 0) << o.err;
         const std::vector<int> once = {7, 9};
-        const std::vector<int> twice = {7, 9, 7, 9};
+        const std::vector<int> twice = {7, 7, 9, 9};
         EXPECT_EQ(Requested(), c.refreshed ? twice : once);
     }
 }
@@ -145,17 +149,13 @@ TEST_F(EnglishBuild, AMoveOfTheFirstWindowMovesTheGroupAndEveryMoveSavesAllFive)
 }
 
 TEST_F(EnglishBuild, AWindowThatCannotBeMadeEndsTheStartWithTheBoxAndNoTimer) {
-    // The background picture goes away while slot 2 loads its town: slot 3 cannot be made.
-    const std::string feed = ReadBytes(build.feed);
+    // The background picture is gone: the first window cannot be made. (Refreshes run on
+    // threads, so nothing the server does can come between two windows' creation.)
     const std::string backPic = plainSkin.backPic;
-    server.Serve([feed, backPic](const std::string& head) {
-        if (head.find("/xml/08_1.xml") != std::string::npos) {
-            std::rename(backPic.c_str(), (backPic + ".gone").c_str());
-        }
-        return FeedAnswer::Ok(feed);
-    });
+    server.Serve(FeedAnswer::Ok(ReadBytes(build.feed)));
     Store(TownLines({7, 8, 9, 10, 0}));
-    const VeskelOutcome o = Run("clock 2024-01-15 08:00:30\nprint\nadvance 59000\nquit\n");
+    ASSERT_EQ(std::rename(backPic.c_str(), (backPic + ".gone").c_str()), 0);
+    const VeskelOutcome o = Run("clock 2024-01-15 08:00:30\nprint\nadvance 59000\nwait\nquit\n");
     ASSERT_EQ(o.status, 0) << o.err;
 
     const std::string box = "host: before modal\nmsgbox \"Error\" \"Oops \\rPicture is not "
@@ -164,11 +164,9 @@ TEST_F(EnglishBuild, AWindowThatCannotBeMadeEndsTheStartWithTheBoxAndNoTimer) {
     EXPECT_NE(o.out.find(box), std::string::npos) << o.out;
     const auto lists = PrintedLists(o.out);
     ASSERT_EQ(lists.size(), 1u) << o.out;
-    ASSERT_EQ(lists[0].size(), 2u) << "slots 3 to 5 have no window\n" << o.out;
-    EXPECT_TRUE(Window(lists[0], 1).visible);
-    EXPECT_TRUE(Window(lists[0], 2).visible);
+    EXPECT_TRUE(lists[0].empty()) << "no window is left\n" << o.out;
     // 08:01 passed without a refresh: no timer.
-    EXPECT_EQ(Requested(), (std::vector<int>{7, 8}));
+    EXPECT_EQ(Requested(), std::vector<int>{});
 }
 
 TEST_F(EnglishBuild, StoppingWithDownloadsStalledAtTheServerEndsAtOnce) {
@@ -195,6 +193,101 @@ TEST_F(EnglishBuild, StoppingWithDownloadsStalledAtTheServerEndsAtOnce) {
     ASSERT_EQ(lists.size(), 2u) << veskel.Out();
     EXPECT_TRUE(Window(lists[1], 1).visible);
     EXPECT_EQ(server.RequestCount(), 2u);
+}
+
+// Polls the output of a running veskel until it holds `text` or `limit` passed.
+bool OutputShows(const VeskelProcess& veskel, const std::string& text, seconds limit) {
+    const auto end = steady_clock::now() + limit;
+    while (veskel.Out().find(text) == std::string::npos) {
+        if (steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+TEST_F(EnglishBuild, AServerThatNeverAnswersNeverHoldsTheWindowsUp) {
+    // The server takes the requests and stays silent: a download gives up only after half a
+    // minute. Whichever hint is in use, the windows answer, draw and stop meanwhile.
+    server.Serve(FeedAnswer::Raw("", FeedAnswer::End::Stall));
+    for (const bool extendedHint : {false, true}) {
+        SCOPED_TRACE(extendedHint ? "extended hint" : "plain tooltip");
+        server.ClearRequests();
+        const std::size_t before = server.RequestCount();
+        Store(TownLines({27612, 7, 0, 0, 0}), extendedHint);
+        const std::string picture = temp.File(extendedHint ? "ext.png" : "plain.png");
+        {
+            VeskelProcess veskel(VESKEL_PROGRAM, {"run", "--offscreen", "--config-dir", ConfigDir(),
+                                                  "--script", "-", build.plugin});
+            veskel.Write("hover\n"); // read before the plug-in starts
+            ASSERT_TRUE(server.WaitForRequests(before + 2, seconds(30)));
+            veskel.Write("print\nsnapshot 1 " + picture + "\n");
+            EXPECT_TRUE(OutputShows(veskel, "snapshot of window 1", seconds(10))) << veskel.Out();
+            const auto lists = PrintedLists(veskel.Out());
+            ASSERT_EQ(lists.size(), 1u) << veskel.Out();
+            EXPECT_TRUE(Window(lists[0], 1).visible);
+            EXPECT_NE(veskel.Out().find("9.png"), std::string::npos) << "the loading icon";
+            veskel.Write("quit\n");
+            veskel.CloseInput();
+            EXPECT_TRUE(veskel.Wait(seconds(10))) << "the stop waited for the downloads";
+            EXPECT_EQ(veskel.Status(), 0) << veskel.Err();
+        }
+        // A run without a script ends on SIGTERM, with the downloads still stalled.
+        server.ClearRequests();
+        const std::size_t running = server.RequestCount();
+        VeskelProcess veskel(VESKEL_PROGRAM,
+                             {"run", "--offscreen", "--config-dir", ConfigDir(), build.plugin});
+        ASSERT_TRUE(server.WaitForRequests(running + 2, seconds(30)));
+        ASSERT_EQ(::kill(veskel.Pid(), SIGTERM), 0);
+        EXPECT_TRUE(veskel.Wait(seconds(10))) << "SIGTERM waited for the downloads";
+    }
+}
+
+TEST_F(EnglishBuild, RectanglesAndPlacesAtTheEndsOfTheRangeStillShowTheForecast) {
+    server.Serve(FeedAnswer::Ok(ReadBytes(build.feed)));
+    const StoreLines cases[] = {
+        {{"TextRect2", "0,0,214748365,100"}}, // ten times its width overflows
+        {{"TextRect2", "0,0,2147483647,100"}},
+        {{"TextRect0", "-2147483648,4,172,22"}},
+        {{"TextRect1", "-2147483648,-2147483648,2147483647,2147483647"}},
+        {{"HintPicXY", "6,2147483647"}},
+        {{"HintPicDY", "1000000000"}},
+        {{"HintPicXY", "-2147483648,-2147483648"}, {"HintPicDY", "-2147483648"}},
+    };
+    for (const StoreLines& hostile : cases) {
+        SCOPED_TRACE(hostile[0].first + "=" + hostile[0].second);
+        StoreLines lines = TownLines({27612, 0, 0, 0, 0});
+        lines.insert(lines.end(), hostile.begin(), hostile.end());
+        Store(lines, true);
+        const VeskelOutcome o =
+            Run("wait\nprint\nsnapshot 1 " + temp.File("window.png") + "\nquit\n");
+        ASSERT_EQ(o.status, 0) << o.err;
+        // The three blocks and the hint hold the forecast's texts: no message of a failure.
+        const std::vector<std::string> texts = LinesStarting(o.out, "    text in ");
+        ASSERT_EQ(texts.size(), 4u) << o.out;
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_NE(texts[i].find("1..3 °C"), std::string::npos) << texts[i]; // the day's
+        }
+        // The forecast's icon, not the loading one, and small icons held at the range's ends
+        // rather than wrapped round to the other side.
+        const std::vector<std::string> icons = LinesStarting(o.out, "  layer 1 picture at ");
+        ASSERT_FALSE(icons.empty()) << o.out;
+        EXPECT_EQ(icons[0].find("9.png"), std::string::npos) << o.out;
+        std::vector<long long> places;
+        for (int layer = 2; layer <= 5; ++layer) {
+            const auto small =
+                LinesStarting(o.out, "  layer " + std::to_string(layer) + " picture at ");
+            ASSERT_EQ(small.size(), 1u) << o.out;
+            long long x = 0;
+            long long y = 0;
+            ASSERT_EQ(std::sscanf(small[0].c_str(), "  layer %*d picture at %lld,%lld", &x, &y), 2);
+            places.push_back(y);
+        }
+        EXPECT_TRUE(std::is_sorted(places.begin(), places.end()) ||
+                    std::is_sorted(places.rbegin(), places.rend()))
+            << o.out;
+    }
 }
 
 TEST_F(EnglishBuild, NonsenseInTheStoreStartsWhatItCan) {
@@ -228,7 +321,8 @@ TEST_F(EnglishBuild, NonsenseInTheStoreStartsWhatItCan) {
         {"ProxyUserName", std::string(500, 'u')},
     });
     // The group follows window 1 from the far corners of the coordinate range.
-    const VeskelOutcome o = Run("print\ndrag 1 10,-5\nrclick 3 5,5\nmenu 1028\nprint\nquit\n");
+    const VeskelOutcome o =
+        Run("wait\nprint\ndrag 1 10,-5\nrclick 3 5,5\nmenu 1028\nwait\nprint\nquit\n");
     ASSERT_EQ(o.status, 0) << o.err;
     const auto lists = PrintedLists(o.out);
     ASSERT_EQ(lists.size(), 2u) << o.out;
@@ -240,7 +334,7 @@ TEST_F(EnglishBuild, NonsenseInTheStoreStartsWhatItCan) {
     }
     EXPECT_EQ(Window(lists[1], 1).x, -2147483638);
     EXPECT_EQ(Window(lists[1], 2).y, -2147483647 - 1);
-    EXPECT_EQ(Requested(), (std::vector<int>{27612, 2147483647, 27612, 2147483647}));
+    EXPECT_EQ(Requested(), (std::vector<int>{27612, 27612, 2147483647, 2147483647}));
 }
 
 TEST_F(EnglishBuild, TwoSlotsWithTheSameTownShowTheSameForecast) {

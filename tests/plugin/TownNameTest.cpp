@@ -14,7 +14,7 @@ TEST_F(EnglishBuild, ARussianFeedsTownReadsRightInTheEnglishWindow) {
     Store({{"tounid", "27612"},
            {"format0", "%town%, %tod%"},
            {"font0", "DejaVu Sans,9,100,0,#FFFFFF,1,#000000"}});
-    const VeskelOutcome o = Run("print\nquit\n");
+    const VeskelOutcome o = Run("wait\nprint\nquit\n");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("\"Москва, day\""), std::string::npos) << o.out;
     EXPECT_EQ(o.out.find("Ìîñêâà"), std::string::npos) << o.out;

@@ -36,11 +36,11 @@ TEST_P(MenuCommands, EachCommandDoesWhatItsItemSays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         server.ClearRequests();
-        const VeskelOutcome o = Run(std::string(c.script) + "quit\n");
+        const VeskelOutcome o = Run("wait\n" + std::string(c.script) + "wait\nquit\n");
         ASSERT_EQ(o.status, 0) << o.err;
         std::vector<int> asked = {27612, 1234};
         asked.insert(asked.end(), c.refreshed.begin(), c.refreshed.end());
-        EXPECT_EQ(Requested(), asked);
+        EXPECT_EQ(Requested(), Sorted(asked));
         std::vector<std::string> opens;
         for (const int town : c.opened) {
             opens.push_back("open \"" + DetailAddress(town) + "\"");

@@ -56,6 +56,12 @@ FeedAnswer FeedAnswer::Dribble(std::string bytes, std::chrono::milliseconds gap)
     return answer;
 }
 
+FeedAnswer FeedAnswer::Endless(std::string head, std::string piece) {
+    FeedAnswer answer = Raw(std::move(head), End::Endless);
+    answer.piece = std::move(piece);
+    return answer;
+}
+
 namespace {
 
 constexpr const char* kAnswerHeader = "X-Feed-Answer";
@@ -186,6 +192,7 @@ public:
         std::lock_guard lock(mutex_);
         requests_.clear();
     }
+    std::uint64_t EndlessBytesSent() const { return endlessBytes_; }
 
 private:
     void Stop() {
@@ -366,6 +373,11 @@ private:
         switch (answer.end) {
         case FeedAnswer::End::Dribble:
             break;
+        case FeedAnswer::End::Endless:
+            while (!stopping_ && !answer.piece.empty() && SendAll(link.client, answer.piece)) {
+                endlessBytes_ += answer.piece.size();
+            }
+            break;
         case FeedAnswer::End::Close:
             ::shutdown(link.client, SHUT_WR);
             break;
@@ -445,6 +457,7 @@ private:
     int port_ = -1;
     std::thread acceptThread_;
     std::atomic<bool> stopping_{false};
+    std::atomic<std::uint64_t> endlessBytes_{0};
     std::list<Link> links_; // touched by the accept thread, and by Stop after it ended
 
     mutable std::mutex mutex_;
@@ -489,6 +502,24 @@ bool FeedServer::WaitForRequests(std::size_t count, std::chrono::milliseconds ti
 
 void FeedServer::ClearRequests() {
     impl_->ClearRequests();
+}
+
+void FeedServer::WarmUp() {
+    const int fd = ConnectLoopback(Port());
+    if (fd < 0) {
+        throw std::runtime_error("feed server: cannot reach itself");
+    }
+    const std::string request = "GET /warm-up HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+    SendAll(fd, request);
+    char buffer[512];
+    while (Receive(fd, buffer, sizeof buffer) > 0) {
+    }
+    ::close(fd);
+    ClearRequests();
+}
+
+std::uint64_t FeedServer::EndlessBytesSent() const {
+    return impl_->EndlessBytesSent();
 }
 
 } // namespace nimbora::test

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,7 +17,7 @@
 namespace nimbora::test {
 
 struct FeedAnswer {
-    enum class End { Close, Reset, Stall, Dribble };
+    enum class End { Close, Reset, Stall, Dribble, Endless };
 
     // 200 with the body, with a Content-Length or, without one, chunked.
     static FeedAnswer Ok(std::string body, bool declareLength = true);
@@ -28,6 +29,9 @@ struct FeedAnswer {
     // The bytes one at a time with gap between them, then a close: a server slow enough
     // to hold a client for long, yet never silent for long.
     static FeedAnswer Dribble(std::string bytes, std::chrono::milliseconds gap);
+    // The head, then the piece again and again, as fast as the client takes it, until the
+    // client hangs up or the server stops: an answer without an end.
+    static FeedAnswer Endless(std::string head, std::string piece);
 
     bool raw = false;
     int status = 200;
@@ -36,6 +40,7 @@ struct FeedAnswer {
     std::string location;
     End end = End::Close;
     std::chrono::milliseconds gap{0};
+    std::string piece; // repeated by an endless answer
 };
 
 class FeedServer {
@@ -60,6 +65,11 @@ public:
     // Waits until RequestCount() reaches count; false when timeout passed first.
     bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
     void ClearRequests();
+    // Answers one request of its own and forgets it: afterwards every thread of the server
+    // runs, so that a test that counts the process's threads counts none of them later.
+    void WarmUp();
+    // Bytes of endless answers written so far (a client that stops reading stops them).
+    std::uint64_t EndlessBytesSent() const;
 
     class Impl;
 

@@ -58,14 +58,20 @@ protected:
     }
 };
 
-TEST_F(Refresh, AGoodFeedShowsTheDayPeriodAndTheHintOnTheCallingThread) {
-    Answer(27612, FeedAnswer::Ok(Feed("Saint+Petersburg")));
+TEST_F(Refresh, AGoodFeedShowsTheDayPeriodAndThePlainHint) {
+    // Without the extended hint too, the download runs on a thread: the call comes back
+    // while the server still holds the answer.
+    auto gate = std::make_shared<Gate>();
+    Answer(27612, FeedAnswer::Ok(Feed("Saint+Petersburg")), std::chrono::milliseconds(0), gate);
     const auto window = Make(27612);
     VeskelWND* main = window->MainWindow;
     window->UpdateForecast();
-    // Without the extended hint the refresh is done when the call returns.
+    ASSERT_TRUE(WaitForRequests(1, std::chrono::seconds(10)));
+    EXPECT_NE(window->UpdateThread, nullptr);
+    EXPECT_TRUE(TextsOf(main, window->TextLayer).empty());
+    gate->Open();
+    ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(Requests(), 1u);
-    EXPECT_EQ(WindowSystem::get().pendingPosts(), 0u);
 
     EXPECT_EQ(TextsOf(main, window->TextLayer), DayTexts("Saint Petersburg"));
     const Layer* canvas = LayerAt(main, window->TextLayer);
@@ -112,6 +118,7 @@ TEST_F(Refresh, AFailedDownloadWithACacheShowsThePreviousFeed) {
     Answer(27612, FeedAnswer::Status(503, "busy"));
     const auto window = Make(27612);
     window->UpdateForecast();
+    ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(TextsOf(window->MainWindow, window->TextLayer), DayTexts("Old Town"));
     EXPECT_EQ(Tooltip(window->MainWindow), UsualHint(OldTime(3)));
 }
@@ -152,6 +159,7 @@ TEST_F(Refresh, AFeedThatCannotBeReadShowsTheErrorOverTheOldTexts) {
 TEST_F(Refresh, AFirstRefreshThatFailsShowsTheLoadErrorBesideTheLoadingIcon) {
     const auto window = Make(404404); // the server knows no such town
     window->UpdateForecast();
+    ASSERT_TRUE(WaitIdle());
     // No canvas was inserted yet: the window library makes one for the message.
     EXPECT_EQ(Layers(window->MainWindow).size(), 3u);
     EXPECT_EQ(TextsOf(window->MainWindow, window->TextLayer),
@@ -174,6 +182,7 @@ TEST_F(Refresh, ATownNameWithABrokenEscapeShowsTheTemplateError) {
 
     const auto window = Make(9);
     window->UpdateForecast();
+    ASSERT_TRUE(WaitIdle());
     // The first block failed: the new canvas holds only the message, and the icon is gone.
     EXPECT_EQ(TextsOf(window->MainWindow, window->TextLayer),
               std::vector<std::string>{DecodeText(message, CodePage::Windows1251)});
@@ -187,6 +196,7 @@ TEST_F(Refresh, AFeedWithoutADayPeriodShowsItsFirstPeriod) {
     Answer(3, FeedAnswer::Ok(Feed("Night+Town", periods)));
     const auto window = Make(3);
     window->UpdateForecast();
+    ASSERT_TRUE(WaitIdle());
     const std::vector<std::string> expected = {
         "Night Town",
         std::string("4° ") +

@@ -5,6 +5,7 @@
 #include "host/VeskelSDK.h"
 #include "tests/shell/veskelex/ShellTest.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace nimbora::test {
@@ -194,6 +195,60 @@ TEST_F(TextDrawing, HugeTextsAndUnknownFontsGiveANeutralResult) {
     // Empty and inverted rectangles draw nothing.
     for (const RECT r : {RECT{50, 50, 50, 90}, RECT{90, 90, 10, 10}}) {
         EXPECT_EQ(CountPixels(Draw("Any", r, font).get(), {0, 0, 240, 120}, Ink), 0);
+    }
+}
+
+TEST_F(TextDrawing, RectanglesAndCanvasPlacesFromAnywhereAreClippedWithoutOverflow) {
+    // Rectangles and canvas places come from settings and may hold any 32-bit values. Each
+    // case shows what is left of the text: the same picture as a tame rectangle, ink only
+    // inside an area, or nothing at all.
+    constexpr LONG kMin = INT32_MIN;
+    constexpr LONG kMax = INT32_MAX;
+    const RECT whole{0, 0, 240, 120};
+    const RECT none{0, 0, 0, 0};
+    struct Case {
+        const char* name;
+        RECT rect;
+        RECT canvas;    // place and size as InsertCanvas takes them
+        RECT sameAs;    // when not empty: looks exactly like this rectangle on the window
+        RECT inkInside; // when not empty: some ink, and none outside; else no ink at all
+    };
+    const Case cases[] = {
+        {"wider than any canvas", {0, 0, kMax, 100}, whole, {0, 0, 240, 100}, none},
+        {"ten times its width overflows", {0, 0, 214748365, 100}, whole, {0, 0, 240, 100}, none},
+        {"reaching to the end of the range", {10, 10, kMax, kMax}, whole, {10, 10, 240, 120}, none},
+        {"width beyond 32 bits", {kMin, 4, 172, 22}, whole, none, none},
+        {"the whole range", {kMin, kMin, kMax, kMax}, whole, none, none},
+        {"at the far right end", {kMax - 10, 0, kMax, 100}, whole, none, none},
+        {"at the far bottom end", {0, kMax - 10, 200, kMax}, whole, none, none},
+        {"starting left of the canvas", {-30, 10, 200, 60}, whole, none, {0, 10, 200, 60}},
+        {"starting above the canvas", {10, -12, 230, 60}, whole, none, {10, 0, 230, 60}},
+        {"canvas at the start of the range",
+         {10, 10, 230, 110},
+         {kMin, kMin, 240, 120},
+         none,
+         none},
+        {"canvas at the end of the range", {10, 10, 230, 110}, {kMax, kMax, 240, 120}, none, none},
+        {"canvas near the end, text beyond it",
+         {kMax - 5, 10, kMax, 110},
+         {kMax - 100, 0, 240, 120},
+         none,
+         none},
+    };
+    const char* text = "Rain and wind";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SurfacePtr image = Draw(text, c.rect, font, kBlack, teOutline, kRed, c.canvas);
+        if (c.sameAs.right > 0) {
+            EXPECT_TRUE(
+                Same(image.get(), Draw(text, c.sameAs, font, kBlack, teOutline, kRed).get()));
+            EXPECT_GT(CountPixels(image.get(), c.sameAs, Ink), 50);
+        } else if (c.inkInside.right > 0) {
+            EXPECT_GT(CountPixels(image.get(), c.inkInside, Ink), 20);
+            EXPECT_EQ(InkOutside(image.get(), c.inkInside), 0);
+        } else {
+            EXPECT_EQ(CountPixels(image.get(), whole, Ink), 0);
+        }
     }
 }
 

@@ -294,7 +294,14 @@ TEST_F(VeskelOnDesktop, TheForecastPluginShowsItsTownsAndFollowsTheMouse) {
         },
         std::chrono::seconds(10)))
         << ReadAll(store);
-    const std::optional<XRect> moved = desktop.geometry(second);
+    // The X server moves the window a little after the shell asked for it.
+    std::optional<XRect> moved;
+    XServer::WaitFor(
+        [&] {
+            moved = desktop.geometry(second);
+            return moved && moved->x == 320 && moved->y == 50;
+        },
+        std::chrono::seconds(10));
     ASSERT_TRUE(moved);
     EXPECT_EQ(moved->x, 320);
     EXPECT_EQ(moved->y, 50);
