@@ -5,10 +5,12 @@
 // town it shows and gives the provider's weather. And the autostart entry of desktops
 // without systemd: its service outlives the launcher that started it.
 
-#include "tests/cli/RunCommand.h"
 #include "tests/support/FakeWeatherProvider.h"
 #include "tests/support/FeedsService.h"
+#include "tests/support/Files.h"
 #include "tests/support/LoopbackOnly.h"
+#include "tests/support/Process.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -34,40 +35,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// TZ for the service this test starts, restored afterwards.
-class ScopedTz {
-public:
-    explicit ScopedTz(const char* value) {
-        if (const char* old = std::getenv("TZ")) {
-            old_ = old;
-        }
-        ::setenv("TZ", value, 1);
-    }
-    ~ScopedTz() {
-        if (old_) {
-            ::setenv("TZ", old_->c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-    }
-    ScopedTz(const ScopedTz&) = delete;
-    ScopedTz& operator=(const ScopedTz&) = delete;
-
-private:
-    std::optional<std::string> old_;
-};
-
 // Replaces the one line that begins with `key=`; false when there is none.
 bool ReplaceLine(const std::string& path, const std::string& key, const std::string& value) {
-    std::string text = ReadAll(path);
+    std::string text = ReadFile(path);
     const std::size_t at = text.find("\n" + key + "=");
     if (at == std::string::npos) {
         return false;
     }
     const std::size_t end = text.find('\n', at + 1);
     text.replace(at + 1, end - at - 1, key + "=" + value);
-    std::ofstream(path, std::ios::binary) << text;
-    return true;
+    return WriteFile(path, text);
 }
 
 // The tree installed once into a private prefix for the tests of this file.
@@ -77,8 +54,8 @@ protected:
         ClearProxyEnvironment();
         folder_ = new TempFolder;
         prefix_ = folder_->File("prefix");
-        const CommandResult install =
-            RunCommand(CMAKE_PROGRAM, {"--install", BUILD_DIR, "--prefix", prefix_});
+        const ProcessResult install =
+            RunProcess({CMAKE_PROGRAM, {"--install", BUILD_DIR, "--prefix", prefix_}, {}, {}});
         installed_ = install.status == 0;
         if (!installed_) {
             problem_ = install.out + install.err;
@@ -118,7 +95,7 @@ TEST_F(Installed, TheFirstStartShowsTheWeatherOfTheTimeZonesTown) {
     berlin.weather = [](std::int64_t) { return FakeHour{17, 16, 1013.25, 3, 90, 60, 5, 0, 0, 0}; };
     provider.AddTown(berlin);
 
-    const ScopedTz tz("Europe/Berlin");
+    const ScopedEnv tz("TZ", "Europe/Berlin");
     FeedsService service(prefix + "/bin/nimbora-feeds",
                          {"serve", "--listen", "127.0.0.1:0", "--api-base", provider.Base(),
                           "--cache-dir", File("feeds-cache")});
@@ -131,14 +108,16 @@ TEST_F(Installed, TheFirstStartShowsTheWeatherOfTheTimeZonesTown) {
         // Only the service's address is the test's: a free port instead of the usual one.
         ASSERT_TRUE(
             ReplaceLine(defaults, "ProxyAdress", "127.0.0.1:" + std::to_string(service.Port())));
-        ASSERT_NE(ReadAll(defaults).find("\ntounid=1\n"), std::string::npos);
+        ASSERT_NE(ReadFile(defaults).find("\ntounid=1\n"), std::string::npos);
 
         const std::string config = File(std::string("config-") + lang);
         const std::string script = File("script");
-        std::ofstream(script) << "wait\nprint\nquit\n";
-        const CommandResult run = RunCommand(prefix + "/bin/veskel",
-                                             {"run", "--offscreen", "--config-dir", config,
-                                              "--script", script, std::string("nimbora-") + lang});
+        ASSERT_TRUE(WriteFile(script, "wait\nprint\nquit\n"));
+        const ProcessResult run = RunProcess({prefix + "/bin/veskel",
+                                              {"run", "--offscreen", "--config-dir", config,
+                                               "--script", script, std::string("nimbora-") + lang},
+                                              {},
+                                              {}});
         ASSERT_EQ(run.status, 0) << run.err;
         // The town's name in the first block, the provider's temperatures in the second.
         EXPECT_NE(run.out.find("\"Berlin\""), std::string::npos) << run.out;
@@ -239,7 +218,7 @@ std::pair<pid_t, int> LaunchAndLeave(std::vector<std::string> words, const std::
 
 TEST_F(Installed, TheAutostartServiceOutlivesTheLauncherThatStartedIt) {
     std::vector<std::string> words =
-        ExecWords(ReadAll(Prefix() + "/etc/xdg/autostart/nimbora-feeds.desktop"));
+        ExecWords(ReadFile(Prefix() + "/etc/xdg/autostart/nimbora-feeds.desktop"));
     ASSERT_FALSE(words.empty());
     EXPECT_EQ(words[0], Prefix() + "/bin/nimbora-feeds");
     // The usual address may be in use here: a free port instead.
