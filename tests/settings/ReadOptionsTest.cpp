@@ -102,12 +102,12 @@ TEST_F(ReadOptionsTest, EmptyStoreGivesEveryDefault) {
     EXPECT_FALSE(Options.SeveralTowns);
     EXPECT_FALSE(Options.UseExtHint);
 
-    // No password was set: none is marked as set, and the store stays as it was.
-    EXPECT_EQ(Stored("Hash"), "<absent>");
-    EXPECT_EQ(Stored("ProxyPassword"), "<absent>");
+    // The first start leaves the password moved into scrambled storage.
+    EXPECT_EQ(Stored("Hash"), "");
+    EXPECT_EQ(Stored("ProxyPassword"), "***");
     ReadOptions(module);
     EXPECT_EQ(DownloadParams.ProxyPassword, "");
-    EXPECT_EQ(Stored("ProxyPassword"), "<absent>");
+    EXPECT_EQ(Stored("ProxyPassword"), "***");
 }
 
 TEST_F(ReadOptionsTest, StoredValuesReachTheirFields) {
