@@ -75,6 +75,7 @@ void WindowSystem::shutdown() {
     menus_.clear();
     input_.reset();
     backend_.reset();
+    pictures_.Clear();
 }
 
 void WindowSystem::endWindows() {
