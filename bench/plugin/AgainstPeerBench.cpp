@@ -12,6 +12,11 @@
 //   veskel and the peer taking turns. Beside Pss: the process's own pages and its resident
 //   pages (bench/support/Peer.h says why).
 //
+// - BM_WaylandDesktopAgainstPeer: the same on headless sway, once veskel has its layer-shell
+//   module (backend-layershell.so beside its X11 module) and sway is installed; it says which
+//   is missing otherwise. The peer's build (conky-std) has no Wayland output: its figures
+//   there are its X11 ones.
+//
 // Both start with the environment a person's session has: the fixture's NO_AT_BRIDGE and
 // GDK_BACKEND are taken out. Every town's feed is in the cache; the plug-in refreshes from
 // the loopback feed server. NIMBORA_BENCH_VESKEL and NIMBORA_BENCH_PLUGIN name another
@@ -33,6 +38,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace nimbora {
@@ -98,10 +104,9 @@ struct Desktop {
             settings.push_back("X" + suffix + "=" + std::to_string(kWindowX[slot]));
             settings.push_back("Y" + suffix + "=" + std::to_string(kWindowY));
         }
-        test::VeskelProcess configure(veskel, settings);
-        configure.CloseInput();
-        if (!configure.Wait(30s) || configure.Status() != 0) {
-            error = "veskel config failed: " + configure.Err();
+        const test::ProcessResult configure = test::RunProcess({veskel, settings}, {}, 30s);
+        if (configure.status != 0) {
+            error = "veskel config failed: " + configure.err;
             return;
         }
         test::RunScript(plugin, config, "print\nquit\n"); // every feed in the cache
@@ -234,9 +239,9 @@ void BM_OffscreenMemoryAgainstPeer(benchmark::State& state) {
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
             peerFigures.Add(Peer(desktop).memory);
-            test::VeskelProcess veskel(desktop.veskel,
-                                       {"run", "--offscreen", "--config-dir", desktop.config,
-                                        "--script", "-", desktop.plugin});
+            test::Process veskel({desktop.veskel,
+                                  {"run", "--offscreen", "--config-dir", desktop.config, "--script",
+                                   "-", desktop.plugin}});
             veskel.Write("wait\nprint\n");
             const auto deadline = std::chrono::steady_clock::now() + 30s;
             while (test::PrintedLists(veskel.Out()).empty() &&
@@ -299,6 +304,34 @@ void BM_X11DesktopAgainstPeer(benchmark::State& state) {
                 kDesktopMemoryTarget, Verdict(memoryRatio, kDesktopMemoryTarget));
 }
 BENCHMARK(BM_X11DesktopAgainstPeer)->Iterations(1)->Unit(benchmark::kSecond);
+
+bool OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        if (access((folder + "/" + program).c_str(), X_OK) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void BM_WaylandDesktopAgainstPeer(benchmark::State& state) {
+    const std::filesystem::path module =
+        std::filesystem::path(Setting("NIMBORA_BENCH_VESKEL", VESKEL_PROGRAM)).parent_path() /
+        ".." / "lib" / "veskel" / "modules" / "backend-layershell.so";
+    const std::string missing =
+        !std::filesystem::exists(module)
+            ? "this build has no layer-shell module (" + module.lexically_normal().string() + ")"
+        : !OnPath("sway") ? std::string("sway is not installed")
+                          : std::string("this benchmark cannot start headless sway yet");
+    for (auto _ : state) {
+    }
+    std::printf("Wayland desktop: not measured: %s\n", missing.c_str());
+    state.SkipWithError(("not measured: " + missing).c_str());
+}
+BENCHMARK(BM_WaylandDesktopAgainstPeer)->Iterations(1);
 
 } // namespace
 } // namespace nimbora

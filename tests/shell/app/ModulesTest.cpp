@@ -4,6 +4,8 @@
 // opened only from the program's own module folder, and only when nobody but its owner could
 // have changed it.
 
+#include "tests/support/Files.h"
+#include "tests/support/Process.h"
 #include "tests/support/TempFolder.h"
 
 #include <chrono>
@@ -11,15 +13,13 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <gio/gio.h>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -48,11 +48,6 @@ bool IsDisplayLibrary(const std::string& stem) {
         }
     }
     return false;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The shared libraries a process maps now.
@@ -98,104 +93,63 @@ std::string Unexpected(const std::set<std::string>& libraries) {
     return found;
 }
 
-struct Process {
-    GSubprocess* process = nullptr;
-    ~Process() {
-        if (process) {
-            g_subprocess_force_exit(process);
-            g_subprocess_wait(process, nullptr, nullptr);
-            g_object_unref(process);
-        }
-    }
-    pid_t Pid() const {
-        return static_cast<pid_t>(std::stoi(g_subprocess_get_identifier(process)));
-    }
-};
-
-// A launcher without a display, so that nothing would open one by chance.
-GSubprocessLauncher* Launcher(GSubprocessFlags flags) {
-    GSubprocessLauncher* launcher = g_subprocess_launcher_new(flags);
-    g_subprocess_launcher_unsetenv(launcher, "DISPLAY");
-    g_subprocess_launcher_unsetenv(launcher, "WAYLAND_DISPLAY");
-    return launcher;
-}
-
-void Spawn(Process& into, GSubprocessLauncher* launcher, const std::vector<std::string>& argv) {
-    std::vector<const char*> args;
-    for (const std::string& a : argv) {
-        args.push_back(a.c_str());
-    }
-    args.push_back(nullptr);
-    GError* error = nullptr;
-    into.process = g_subprocess_launcher_spawnv(launcher, args.data(), &error);
-    g_object_unref(launcher);
-    ASSERT_NE(into.process, nullptr) << (error ? error->message : "");
-}
-
-// Reads what a pipe has until `done` holds for it or 20 s pass.
-bool ReadUntil(GInputStream* stream, std::string& text,
-               const std::function<bool(const std::string&)>& done) {
-    auto* pollable = G_POLLABLE_INPUT_STREAM(stream);
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!done(text) && std::chrono::steady_clock::now() < deadline) {
-        char buffer[4096];
-        const gssize n = g_pollable_input_stream_read_nonblocking(pollable, buffer, sizeof buffer,
-                                                                  nullptr, nullptr);
-        if (n > 0) {
-            text.append(buffer, static_cast<std::size_t>(n));
-        } else if (n == 0) {
-            break; // the other end closed
-        } else {
-            g_usleep(2000);
-        }
-    }
-    return done(text);
+// veskel without a display, so that nothing would open one by chance.
+ProcessSpec WithoutDisplay(std::vector<std::string> args, std::vector<std::string> setEnv = {},
+                           const std::string& program = VESKEL_PROGRAM) {
+    return ProcessSpec{program, std::move(args), std::move(setEnv), {"DISPLAY", "WAYLAND_DISPLAY"}};
 }
 
 TEST(VeskelLibraries, AnOffscreenRunWithWindowsDrawnMapsNoToolkitOrDisplayLibrary) {
     TempFolder folder;
-    Process veskel;
-    Spawn(veskel,
-          Launcher(static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE |
-                                                 G_SUBPROCESS_FLAGS_STDOUT_PIPE)),
-          {VESKEL_PROGRAM, "run", "--offscreen", "--config-dir", folder.File("config"), "--script",
-           "-", TEST_PLUGIN});
-    GOutputStream* in = g_subprocess_get_stdin_pipe(veskel.process);
-    const std::string print = "print\n";
-    ASSERT_TRUE(
-        g_output_stream_write_all(in, print.data(), print.size(), nullptr, nullptr, nullptr));
+    Process veskel(WithoutDisplay({"run", "--offscreen", "--config-dir", folder.File("config"),
+                                   "--script", "-", TEST_PLUGIN}));
+    veskel.Write("print\n");
     // The windows are listed once the plug-in has made and drawn them; the script then waits
     // for its next line.
-    std::string out;
-    ASSERT_TRUE(ReadUntil(g_subprocess_get_stdout_pipe(veskel.process), out,
-                          [](const std::string& text) {
-                              return text.find("layers of window 1") != std::string::npos;
-                          }))
-        << out;
+    ASSERT_TRUE(veskel.WaitForOutput(Stream::Out, "layers of window 1", 20s)) << veskel.Out();
     const std::set<std::string> mapped = MappedLibraries(veskel.Pid());
     // The map is the running veskel's, with the plug-in in it and the window library drawing.
     EXPECT_TRUE(mapped.contains("libtestplugin")) << "no plug-in in the map";
     EXPECT_TRUE(mapped.contains("libpangocairo-1.0")) << "no drawing library in the map";
     EXPECT_EQ(Unexpected(mapped), "");
-    g_output_stream_close(in, nullptr, nullptr);
-    EXPECT_TRUE(g_subprocess_wait_check(veskel.process, nullptr, nullptr));
+    veskel.CloseInput();
+    ASSERT_TRUE(veskel.Wait(60s));
+    EXPECT_EQ(veskel.Status(), 0) << veskel.Err();
+}
+
+// Blocked reading its standard input: the kernel shows the read system call (0) on fd 0.
+bool WaitsForInput(pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (ReadFile("/proc/" + std::to_string(pid) + "/syscall").starts_with("0 0x0 ")) {
+            return true;
+        }
+        std::this_thread::sleep_for(2ms);
+    }
+    return false;
+}
+
+TEST(VeskelLibraries, ConfigWaitingForAPasswordMapsNoToolkitOrDisplayLibrary) {
+    TempFolder folder;
+    Process veskel(WithoutDisplay(
+        {"config", "--config-dir", folder.Path(), NIMBORA_PLUGIN_EN, "ProxyPassword=-"}));
+    ASSERT_TRUE(WaitsForInput(veskel.Pid())) << veskel.Err();
+    const std::set<std::string> mapped = MappedLibraries(veskel.Pid());
+    EXPECT_TRUE(mapped.contains("libVeskelEx")) << "not veskel's map";
+    EXPECT_EQ(Unexpected(mapped), "");
+    veskel.Write("s3cret\n");
+    veskel.CloseInput();
+    ASSERT_TRUE(veskel.Wait(60s));
+    EXPECT_EQ(veskel.Status(), 0) << veskel.Err();
 }
 
 // Every library the dynamic loader brought in over a whole run of veskel, from its own log:
 // these commands end before their map could be read.
 std::set<std::string> LoadedOverTheRun(const std::vector<std::string>& args) {
     TempFolder folder;
-    GSubprocessLauncher* launcher = Launcher(static_cast<GSubprocessFlags>(
-        G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE));
-    g_subprocess_launcher_setenv(launcher, "LD_DEBUG", "files", TRUE);
-    g_subprocess_launcher_setenv(launcher, "LD_DEBUG_OUTPUT", folder.File("loader").c_str(), TRUE);
-    std::vector<std::string> argv{VESKEL_PROGRAM};
-    argv.insert(argv.end(), args.begin(), args.end());
-    Process veskel;
-    Spawn(veskel, launcher, argv);
-    EXPECT_TRUE(g_subprocess_wait(veskel.process, nullptr, nullptr));
-    EXPECT_TRUE(g_subprocess_get_if_exited(veskel.process));
-    EXPECT_EQ(g_subprocess_get_exit_status(veskel.process), 0);
+    const ProcessResult run = RunProcess(
+        WithoutDisplay(args, {"LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + folder.File("loader")}));
+    EXPECT_EQ(run.status, 0) << run.err;
 
     std::set<std::string> loaded;
     for (const auto& entry : fs::directory_iterator(folder.Path())) {
@@ -299,22 +253,17 @@ TEST(VeskelLibraries, AModuleIsOpenedOnlyFromTheProgramsFolderAndWhenNobodyElseC
         }
         ASSERT_EQ(chmod(modules.c_str(), c.folderMode), 0);
 
-        GSubprocessLauncher* launcher = Launcher(static_cast<GSubprocessFlags>(
-            G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_PIPE));
-        g_subprocess_launcher_set_cwd(launcher, elsewhere.c_str());
-        Process veskel;
-        Spawn(veskel, launcher,
-              {program.string(), "run", "--config-dir", folder.File("config"), TEST_PLUGIN});
-        std::string err;
-        EXPECT_TRUE(ReadUntil(g_subprocess_get_stderr_pipe(veskel.process), err,
-                              [](const std::string& text) {
-                                  return text.find("SIGTERM ends it") != std::string::npos;
-                              }))
-            << err;
+        ProcessSpec spec = WithoutDisplay(
+            {"run", "--config-dir", folder.File("config"), TEST_PLUGIN}, {}, program.string());
+        spec.workDir = elsewhere.string();
+        Process veskel(spec);
+        EXPECT_TRUE(veskel.WaitForOutput(Stream::Err, "SIGTERM ends it", 20s)) << veskel.Err();
+        const std::string err = veskel.Err();
         EXPECT_NE(err.find(c.said), std::string::npos) << err;
         EXPECT_NE(err.find("running offscreen"), std::string::npos) << err;
-        g_subprocess_send_signal(veskel.process, SIGTERM);
-        EXPECT_TRUE(g_subprocess_wait_check(veskel.process, nullptr, nullptr)) << err;
+        veskel.Signal(SIGTERM);
+        ASSERT_TRUE(veskel.Wait(60s));
+        EXPECT_EQ(veskel.Status(), 0) << veskel.Err();
     }
 }
 
