@@ -110,8 +110,8 @@ struct Desktop {
             return;
         }
         test::RunScript(plugin, config, "print\nquit\n"); // every feed in the cache
-        if (!x.start(error) || !x.setCompositor(test::Compositor::Picom, error) ||
-            !screen.open(x.display(), kBackground, error)) {
+        if (!x.Start(error) || !x.SetCompositor(test::Compositor::Picom, error) ||
+            !screen.Open(x.DisplayName(), kBackground, error)) {
             return;
         }
         if (peer.argv.empty()) {
@@ -124,7 +124,7 @@ struct Desktop {
         more.insert(more.end(), {"NO_AT_BRIDGE", "GDK_BACKEND"});
         return more;
     }
-    std::vector<ScreenPoint> windowPoints() const {
+    std::vector<ScreenPoint> WindowPoints() const {
         std::vector<ScreenPoint> points;
         for (int left : kWindowX) {
             points.push_back({left + kWindowWidth / 2, kWindowY + kWindowHeight / 2});
@@ -132,11 +132,11 @@ struct Desktop {
         return points;
     }
     // Waits until the screen shows the background alone where the windows stood.
-    bool cleared(const std::vector<ScreenPoint>& points) {
+    bool Cleared(const std::vector<ScreenPoint>& points) {
         return test::XServer::WaitFor(
             [&] {
                 for (const ScreenPoint& point : points) {
-                    if (screen.painted({point})) {
+                    if (screen.Painted({point})) {
                         return false;
                     }
                 }
@@ -193,17 +193,17 @@ Start StartAndMeasure(Desktop& desktop, const std::vector<std::string>& argv,
                       const std::vector<std::string>& environment,
                       const std::vector<ScreenPoint>& points) {
     Start start;
-    if (!desktop.cleared(points)) {
+    if (!desktop.Cleared(points)) {
         return start;
     }
     const auto began = std::chrono::steady_clock::now();
     Program program(argv, environment);
-    start.seconds = desktop.screen.waitPainted(points, began, 20s);
+    start.seconds = desktop.screen.WaitPainted(points, began, 20s);
     std::this_thread::sleep_for(1s);
-    if (program.running()) {
-        start.memory = bench::MemoryOf(program.pid());
+    if (program.Running()) {
+        start.memory = bench::MemoryOf(program.Pid());
     }
-    program.stop();
+    program.Stop();
     return start;
 }
 
@@ -216,7 +216,7 @@ Start Peer(Desktop& desktop) {
 Start Veskel(Desktop& desktop) {
     return StartAndMeasure(desktop,
                            {desktop.veskel, "run", "--config-dir", desktop.config, desktop.plugin},
-                           Desktop::SessionEnvironment(), desktop.windowPoints());
+                           Desktop::SessionEnvironment(), desktop.WindowPoints());
 }
 
 const char* Verdict(double ratio, double target) {

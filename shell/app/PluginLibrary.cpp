@@ -43,10 +43,10 @@ bool ReadAt(int fd, void* data, std::size_t size, std::uint64_t offset) {
 // the file may go to the loader, which checks everything else; otherwise what is wrong.
 std::string CheckSegments(const std::string& file) {
     const RegularFile opened = RegularFile::Open(file, kMaxPluginBytes, true);
-    if (!opened.ok()) {
-        return "the file " + opened.problem();
+    if (!opened.Ok()) {
+        return "the file " + opened.Problem();
     }
-    const int fd = opened.fd();
+    const int fd = opened.Fd();
     const auto size = static_cast<std::uint64_t>(opened.size());
     ElfW(Ehdr) header{};
     if (!ReadAt(fd, &header, sizeof header, 0) ||
@@ -101,11 +101,11 @@ std::string CheckSegments(const std::string& file) {
 } // namespace
 
 PluginLibrary::~PluginLibrary() {
-    close();
+    Close();
 }
 
-bool PluginLibrary::open(const std::string& path, std::string& error) {
-    close();
+bool PluginLibrary::Open(const std::string& path, std::string& error) {
+    Close();
     const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
     if (const std::string fault = CheckSegments(file); !fault.empty()) {
         error = fault;
@@ -121,37 +121,37 @@ bool PluginLibrary::open(const std::string& path, std::string& error) {
     return true;
 }
 
-void* PluginLibrary::symbol(const char* name) const {
+void* PluginLibrary::Symbol(const char* name) const {
     return handle_ ? dlsym(handle_, name) : nullptr;
 }
 
-std::vector<std::string> PluginLibrary::missingExports() const {
+std::vector<std::string> PluginLibrary::MissingExports() const {
     std::vector<std::string> missing;
     for (const char* name : {"GetPluginInfo", "InitGlobalModule", "DoneModule"}) {
-        if (!symbol(name)) {
+        if (!Symbol(name)) {
             missing.emplace_back(name);
         }
     }
     return missing;
 }
 
-void PluginLibrary::close() {
+void PluginLibrary::Close() {
     if (handle_ && !keep_) {
         dlclose(handle_);
     }
     handle_ = nullptr;
 }
 
-TGetPluginInfo PluginLibrary::getPluginInfo() const {
-    return reinterpret_cast<TGetPluginInfo>(symbol("GetPluginInfo"));
+TGetPluginInfo PluginLibrary::GetPluginInfo() const {
+    return reinterpret_cast<TGetPluginInfo>(Symbol("GetPluginInfo"));
 }
 
-TInitGlobalModule PluginLibrary::initGlobalModule() const {
-    return reinterpret_cast<TInitGlobalModule>(symbol("InitGlobalModule"));
+TInitGlobalModule PluginLibrary::InitGlobalModule() const {
+    return reinterpret_cast<TInitGlobalModule>(Symbol("InitGlobalModule"));
 }
 
-TDoneModule PluginLibrary::doneModule() const {
-    return reinterpret_cast<TDoneModule>(symbol("DoneModule"));
+TDoneModule PluginLibrary::DoneModule() const {
+    return reinterpret_cast<TDoneModule>(Symbol("DoneModule"));
 }
 
 std::string ModuleNameOf(const std::string& path) {

@@ -59,12 +59,12 @@ bool IsServiceThread(long tid) {
 
 } // namespace
 
-void WorkerWatch::takeBaseline() {
+void WorkerWatch::TakeBaseline() {
     baseline_.clear();
     ForEachThread([&](long tid) { baseline_.insert({tid, StartTime(tid)}); });
 }
 
-int WorkerWatch::running() const {
+int WorkerWatch::Running() const {
     int count = 0;
     ForEachThread([&](long tid) {
         if (!baseline_.contains({tid, StartTime(tid)}) && !IsServiceThread(tid)) {

@@ -12,8 +12,8 @@ namespace nimbora {
 
 class WorkerWatch {
 public:
-    void takeBaseline();
-    int running() const;
+    void TakeBaseline();
+    int Running() const;
 
 private:
     std::set<std::pair<long, unsigned long long>> baseline_; // id, start time

@@ -24,7 +24,7 @@ protected:
     static void SetUpTestSuite() {
         server = new XServer;
         std::string error;
-        if (!server->start(error)) {
+        if (!server->Start(error)) {
             startError = error;
         }
     }
@@ -65,23 +65,23 @@ protected:
         unsigned long window = 0;
         EXPECT_TRUE(XServer::WaitFor(
             [&] {
-                window = server->findByTitle("veskel window 1");
-                return window != 0 && server->viewable(window);
+                window = server->FindByTitle("veskel window 1");
+                return window != 0 && server->Viewable(window);
             },
             15s));
         // The test plug-in's window stands at 100,50 (160 x 90); its hint lies on the whole.
-        server->run({"xdotool", "mousemove", "--sync", "130", "80", "click", "3"});
-        if (XServer::WaitFor([&] { return !server->popups().empty(); }, 10s)) {
-            seen.menu = server->geometry(server->popups().back());
+        server->Run({"xdotool", "mousemove", "--sync", "130", "80", "click", "3"});
+        if (XServer::WaitFor([&] { return !server->Popups().empty(); }, 10s)) {
+            seen.menu = server->Geometry(server->Popups().back());
         }
-        server->run({"xdotool", "key", "Escape"});
-        EXPECT_TRUE(XServer::WaitFor([&] { return server->popups().empty(); }, 10s));
-        server->run({"xdotool", "mousemove", "--sync", "140", "90"});
-        server->run({"xdotool", "mousemove", "--sync", "141", "90"});
-        if (XServer::WaitFor([&] { return !server->popups().empty(); }, 10s)) {
-            seen.tooltip = server->geometry(server->popups().back());
+        server->Run({"xdotool", "key", "Escape"});
+        EXPECT_TRUE(XServer::WaitFor([&] { return server->Popups().empty(); }, 10s));
+        server->Run({"xdotool", "mousemove", "--sync", "140", "90"});
+        server->Run({"xdotool", "mousemove", "--sync", "141", "90"});
+        if (XServer::WaitFor([&] { return !server->Popups().empty(); }, 10s)) {
+            seen.tooltip = server->Geometry(server->Popups().back());
         }
-        server->run({"xdotool", "mousemove", "--sync", "900", "700"});
+        server->Run({"xdotool", "mousemove", "--sync", "900", "700"});
         g_subprocess_send_signal(veskel, SIGTERM);
         EXPECT_TRUE(g_subprocess_wait(veskel, nullptr, nullptr));
         g_object_unref(veskel);
