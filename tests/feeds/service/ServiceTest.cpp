@@ -141,8 +141,7 @@ TEST(SamplesService, HugeOrBrokenRequestsGetAClearAnswer) {
     EXPECT_EQ(answer("GET /", kilobyte, 100 * 1024), "HTTP/1.1 414 URI Too Long");
     EXPECT_EQ(answer("GET / HTTP/1.1\r\n", "X-Filler: " + kilobyte + "\r\n", 100 * 1024),
               "HTTP/1.1 431 Request Header Fields Too Large");
-    EXPECT_EQ(answer("\x16\x03\x01 \xfc\x03\x03 junk\r\n\r\n", "", 0),
-              "HTTP/1.1 400 Bad Request");
+    EXPECT_EQ(answer("\x16\x03\x01 \xfc\x03\x03 junk\r\n\r\n", "", 0), "HTTP/1.1 400 Bad Request");
     EXPECT_EQ(answer("CONNECT example.org:443 HTTP/1.1\r\n\r\n", "", 0),
               "HTTP/1.1 405 Method Not Allowed");
     // And it still serves.
