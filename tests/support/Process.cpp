@@ -173,15 +173,12 @@ bool Process::Reap(bool block) {
     return true;
 }
 
-bool Process::Wait(std::chrono::milliseconds limit) {
+bool Process::AwaitEnd(std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!Reap(false)) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
-            ::kill(pid_, SIGKILL);
-            Reap(true);
-            status_ = -1;
             return false;
         }
         if (pidfd_ >= 0) {
@@ -192,6 +189,16 @@ bool Process::Wait(std::chrono::milliseconds limit) {
         }
     }
     return true;
+}
+
+bool Process::Wait(std::chrono::milliseconds limit) {
+    if (AwaitEnd(limit)) {
+        return true;
+    }
+    ::kill(pid_, SIGKILL);
+    Reap(true);
+    status_ = -1;
+    return false;
 }
 
 bool Process::WaitForOutput(Stream stream, const std::string& text,

@@ -48,6 +48,8 @@ public:
 
     // Waits for the end, at most `limit`; false (and the process killed) when it ran longer.
     bool Wait(std::chrono::milliseconds limit);
+    // Waits for the end, at most `limit`; false when it still runs, and it runs on.
+    bool AwaitEnd(std::chrono::milliseconds limit);
     // Waits until the stream holds `text`; false when the time passed or the process ended
     // without writing it.
     bool WaitForOutput(Stream stream, const std::string& text, std::chrono::milliseconds limit);
