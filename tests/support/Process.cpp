@@ -239,6 +239,7 @@ ProcessResult RunProcess(const ProcessSpec& spec, const std::string& input,
     ProcessResult result;
     result.timedOut = !process.Wait(limit);
     result.status = process.Status();
+    result.termSignal = result.timedOut ? 0 : process.TermSignal();
     result.out = process.Out();
     result.err = process.Err();
     return result;

@@ -81,6 +81,7 @@ private:
 struct ProcessResult {
     int status = -1;       // exit status, or -1 when it did not exit normally
     bool timedOut = false; // killed at the limit
+    int termSignal = 0;    // the signal that ended it, or 0
     std::string out;
     std::string err;
 };

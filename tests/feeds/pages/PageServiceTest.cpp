@@ -8,6 +8,7 @@
 #include "tests/support/FakeWeatherProvider.h"
 #include "tests/support/FeedsService.h"
 #include "tests/support/LoopbackOnly.h"
+#include "tests/support/Process.h"
 #include "tests/support/TempFolder.h"
 
 #include <cmath>
@@ -207,19 +208,14 @@ TEST_P(DetailMenu, TheWindowsDetailCommandsOpenAPageOfTheService) {
     std::ofstream(temp.File("script"))
         << "wait 20000\nrclick 1 90,50\nmenu 1027\ndblclick 1 90,50\nquit\n";
     std::filesystem::create_directories(temp.File("plugin-cache"));
-    const std::string command = std::string(VESKEL_PROGRAM) + " run --offscreen --config-dir " +
-                                temp.File("config") + " --script " + temp.File("script") + " " +
-                                plugin;
-    g_setenv("temp", temp.File("plugin-cache").c_str(), TRUE);
-    gchar* said = nullptr;
-    gchar* err = nullptr;
-    gint status = -1;
-    const bool ran = g_spawn_command_line_sync(command.c_str(), &said, &err, &status, nullptr);
-    const std::string report = std::string(said ? said : "") + (err ? err : "");
-    g_free(said);
-    g_free(err);
-    ASSERT_TRUE(ran);
-    ASSERT_TRUE(g_spawn_check_wait_status(status, nullptr)) << report;
+    // The plug-in's cache in a folder of its own.
+    const ProcessResult ran =
+        RunProcess({VESKEL_PROGRAM,
+                    {"run", "--offscreen", "--config-dir", temp.File("config"), "--script",
+                     temp.File("script"), plugin},
+                    {"temp=" + temp.File("plugin-cache")}});
+    const std::string report = ran.out + ran.err;
+    ASSERT_TRUE(ran.status == 0) << report;
 
     // "Detail..." and the double click each open the town's page of the chosen kind at the
     // installed service's address; the same path on this test's service is that page.
