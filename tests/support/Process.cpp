@@ -203,11 +203,18 @@ bool Process::Wait(std::chrono::milliseconds limit) {
 
 bool Process::WaitForOutput(Stream stream, const std::string& text,
                             std::chrono::milliseconds limit) {
+    return WaitForOutput(
+        stream, [&text](const std::string& seen) { return seen.find(text) != std::string::npos; },
+        limit);
+}
+
+bool Process::WaitForOutput(Stream stream, const std::function<bool(const std::string&)>& done,
+                            std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         const bool ended = Reap(false);
         // Read after the check for the end: what it wrote before it ended is all there.
-        if ((stream == Stream::Out ? Out() : Err()).find(text) != std::string::npos) {
+        if (done(stream == Stream::Out ? Out() : Err())) {
             return true;
         }
         if (ended || std::chrono::steady_clock::now() >= deadline) {

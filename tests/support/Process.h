@@ -10,6 +10,7 @@
 #include "tests/support/TempFolder.h"
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -53,6 +54,9 @@ public:
     // Waits until the stream holds `text`; false when the time passed or the process ended
     // without writing it.
     bool WaitForOutput(Stream stream, const std::string& text, std::chrono::milliseconds limit);
+    // Waits until `done` holds for what the stream holds; false as above.
+    bool WaitForOutput(Stream stream, const std::function<bool(const std::string&)>& done,
+                       std::chrono::milliseconds limit);
     // After Wait: the exit status, or -1 when it did not exit normally.
     int Status() const { return status_; }
     // After Wait: the signal that ended it, or 0.
