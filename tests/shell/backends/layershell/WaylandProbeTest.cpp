@@ -40,6 +40,7 @@ public:
         if (loop_.joinable()) {
             loop_.join();
         }
+        wl_display_destroy_clients(display_);
         wl_display_destroy(display_);
     }
     bool ok() const { return ok_; }
