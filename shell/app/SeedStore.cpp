@@ -2,8 +2,8 @@
 
 #include "shell/store/StoreFile.h"
 #include "shell/store/ValueText.h"
+#include "shell/veskelex/Picture.h"
 
-#include <cairo.h>
 #include <glib.h>
 #include <memory>
 #include <optional>
@@ -42,11 +42,9 @@ std::string FolderOf(const std::string& path) {
     return folder.get();
 }
 
+// Read as the window library reads skin pictures, so that seeding takes what a window shows.
 bool IsReadablePng(const std::string& path) {
-    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
-    const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
-    return ok;
+    return LoadPng(path.c_str()) != nullptr;
 }
 
 const TSettingItem* FindSetting(const TPluginInfo& info, const char* key) {

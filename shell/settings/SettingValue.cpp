@@ -164,12 +164,28 @@ std::optional<SettingValue> ParseTypedValue(const SettingRow& row, std::string_v
         value =
             g_utf8_validate_len(bytes.data(), bytes.size(), nullptr) ? TextFromUtf8(bytes) : bytes;
     } else if (!value && row.kind == skFont) {
-        // The face is checked before the store's reading would shorten it.
-        const std::string_view face = typed.substr(0, typed.find(','));
         value = ParseFont(typed);
-        if (value && DecodeText(face).size() > kMaxFaceLength) {
-            fault = "the face is too long";
-            value.reset();
+        if (value) {
+            // The face is taken as a text row takes its text, so that what `veskel config`
+            // prints is taken back; it is checked before the store's reading would shorten it.
+            std::string_view face = typed.substr(0, typed.find(','));
+            while (!face.empty() && (face.front() == ' ' || face.front() == '\t')) {
+                face.remove_prefix(1);
+            }
+            while (!face.empty() && (face.back() == ' ' || face.back() == '\t')) {
+                face.remove_suffix(1);
+            }
+            const std::string bytes = DecodeText(face);
+            FontValue& font = std::get<FontValue>(*value);
+            if (!bytes.empty()) {
+                font.face = g_utf8_validate_len(bytes.data(), bytes.size(), nullptr)
+                                ? TextFromUtf8(bytes)
+                                : bytes;
+            }
+            if (font.face.size() > kMaxFaceLength) {
+                fault = "the face is too long";
+                value.reset();
+            }
         }
     } else if (!value) {
         value = ValueFromStoreText(row, typed);

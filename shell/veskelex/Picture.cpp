@@ -1,8 +1,94 @@
 #include "shell/veskelex/Picture.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace nimbora {
+namespace {
+
+constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
+
+// The whole file, when it is a regular file within the bound; nothing for a FIFO, a device
+// or a folder, which are never waited on or read.
+std::optional<std::string> ReadPictureFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0 ||
+        static_cast<std::uint64_t>(status.st_size) > kMaxPictureFileBytes) {
+        return std::nullopt;
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(status.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return std::nullopt;
+        }
+        if (n == 0) {
+            return bytes;
+        }
+        if (bytes.size() + static_cast<std::size_t>(n) > kMaxPictureFileBytes) {
+            return std::nullopt; // grew while read
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+std::uint32_t BigEndian32(std::string_view bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    }
+    return value;
+}
+
+// The size the header declares is within the bounds: the picture is decoded into memory of
+// that size, whatever the rest of the file holds.
+bool DeclaresBoundedSize(std::string_view bytes) {
+    // Signature, then the IHDR chunk: length 13, type, width, height.
+    if (bytes.size() < 24 || !bytes.starts_with(kPngSignature) || bytes.substr(12, 4) != "IHDR") {
+        return false;
+    }
+    const std::uint64_t width = BigEndian32(bytes, 16);
+    const std::uint64_t height = BigEndian32(bytes, 20);
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+           width * height <= kMaxPicturePixels;
+}
+
+struct Reader {
+    std::string_view bytes;
+    std::size_t at = 0;
+};
+
+cairo_status_t ReadPiece(void* closure, unsigned char* data, unsigned int length) {
+    auto* reader = static_cast<Reader*>(closure);
+    if (reader->bytes.size() - reader->at < length) {
+        return CAIRO_STATUS_READ_ERROR;
+    }
+    std::memcpy(data, reader->bytes.data() + reader->at, length);
+    reader->at += length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+} // namespace
 
 std::string NativePath(const char* path) {
     std::string native = path ? path : "";
@@ -15,7 +101,12 @@ SurfacePtr LoadPng(const char* path) {
     if (native.empty()) {
         return nullptr;
     }
-    SurfacePtr surface(cairo_image_surface_create_from_png(native.c_str()));
+    const std::optional<std::string> bytes = ReadPictureFile(native);
+    if (!bytes || !DeclaresBoundedSize(*bytes)) {
+        return nullptr;
+    }
+    Reader reader{*bytes};
+    SurfacePtr surface(cairo_image_surface_create_from_png_stream(&ReadPiece, &reader));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
         return nullptr;
     }

@@ -140,6 +140,30 @@ TEST_F(SettingsEditorTest, EveryKindRoundTripsAndThePlugInReadsIt) {
     EXPECT_EQ(Shown("format0"), "Влажность");
 }
 
+TEST_F(SettingsEditorTest, AFontsFaceIsStoredAsATextIsAndWhatShowsIsTakenBack) {
+    // Twenty Cyrillic letters: 40 bytes of UTF-8, 20 in the code page, where the face fits.
+    std::string face;
+    for (int i = 0; i < 20; ++i) {
+        face += "я";
+    }
+    for (const std::string& typed : {face, std::string("\\xFF\\xFF x")}) {
+        SCOPED_TRACE(typed);
+        Set({"font0=" + typed + ",9,0,204,#FFFFFF,1,#000000"});
+        const std::string shown = Shown("font0");
+        ASSERT_NE(shown, "(none)");
+        std::string error;
+        EXPECT_TRUE(editor->Stage({"font0=" + shown}, error)) << error;
+        EXPECT_FALSE(editor->HasStaged()) << "the value shown is the value stored";
+    }
+    TCfgHandle handle{};
+    OpenCFGr(store, &handle);
+    FindSection("Nimbora", kSectionRead, &handle);
+    TCfgFont font{};
+    GetCFGFontEx("font0", &font, &handle);
+    EXPECT_STREQ(font.FaceName, "\xFF\xFF x");
+    CloseCFGr(&handle);
+}
+
 TEST_F(SettingsEditorTest, RefusesWhatDoesNotFitItsKindAndWritesNothing) {
     Set({"tounid=1"});
     const std::string before = FileText(path);
