@@ -1,0 +1,123 @@
+// Local time of a town from its zone, and the hours grouped as the window groups them:
+// periods of six local hours, and local days, across midnight and clock changes.
+
+#include "feeds/pages/SkyCondition.h"
+#include "feeds/pages/TownClock.h"
+#include "feeds/pages/WeatherSpan.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+
+namespace nimbora::feeds {
+namespace {
+
+// Seconds since 1970 of a UTC date and time.
+std::int64_t Utc(int year, unsigned month, unsigned day, int hour, int minute = 0) {
+    using namespace std::chrono;
+    const sys_days date =
+        year_month_day{std::chrono::year(year), std::chrono::month(month), std::chrono::day(day)};
+    return date.time_since_epoch().count() * 86400LL + hour * 3600 + minute * 60;
+}
+
+TEST(TownTime, LocalTimesOfZones) {
+    const struct {
+        const char* Zone;
+        std::int64_t Moment;
+        int Day, Hour, Minute, Weekday;
+    } cases[] = {
+        {"Europe/Moscow", Utc(2026, 12, 18, 21), 19, 0, 0, 6},
+        {"Asia/Kathmandu", Utc(2026, 12, 19, 0), 19, 5, 45, 6},     // UTC+5:45
+        {"America/St_Johns", Utc(2026, 12, 19, 2), 18, 22, 30, 5},  // UTC-3:30
+        {"America/New_York", Utc(2026, 3, 8, 6, 59), 8, 1, 59, 7},  // just before the change
+        {"America/New_York", Utc(2026, 3, 8, 7, 0), 8, 3, 0, 7},    // clocks go forward
+        {"Australia/Sydney", Utc(2026, 12, 19, 12), 19, 23, 0, 6},  // summer time, UTC+11
+        {"Pacific/Kiritimati", Utc(2026, 12, 19, 11), 20, 1, 0, 7}, // UTC+14
+        {"No/Such_Zone", Utc(2026, 12, 19, 11), 19, 11, 0, 6},      // UTC
+    };
+    for (const auto& c : cases) {
+        const TownClock clock(c.Zone);
+        const LocalTime t = clock.At(c.Moment);
+        EXPECT_EQ(t.Day, c.Day) << c.Zone;
+        EXPECT_EQ(t.Hour, c.Hour) << c.Zone;
+        EXPECT_EQ(t.Minute, c.Minute) << c.Zone;
+        EXPECT_EQ(t.Weekday, c.Weekday) << c.Zone;
+    }
+    EXPECT_FALSE(TownClock("No/Such_Zone").Known());
+    EXPECT_TRUE(TownClock("Asia/Kathmandu").Known());
+}
+
+HourlyForecast Hours(const char* zone, std::int64_t first, int count) {
+    HourlyForecast f;
+    f.Town.TimeZone = zone;
+    for (int i = 0; i < count; ++i) {
+        HourlySample h;
+        h.Time = first + i * 3600;
+        h.Temperature = i; // the hour's index, to see which hours a span took
+        f.Hours.push_back(h);
+    }
+    return f;
+}
+
+TEST(TownTime, PeriodsRunFromTheCurrentOneAcrossMidnight) {
+    // Kathmandu: the first hour starts at 17:45 local, the clock stands at 22:50 local.
+    const auto forecast = Hours("Asia/Kathmandu", Utc(2026, 12, 19, 12), 48);
+    const TownClock clock(forecast.Town.TimeZone);
+    const auto periods = PeriodsFrom(forecast, clock, Utc(2026, 12, 19, 17, 5), 4);
+    ASSERT_EQ(periods.size(), 4u);
+    // The evening holds its hours that passed: 18:45 to 23:45 (indices 1 to 6).
+    EXPECT_EQ(periods[0].Period, 3);
+    EXPECT_EQ(*periods[0].TemperatureMin, 1);
+    EXPECT_EQ(*periods[0].TemperatureMax, 6);
+    EXPECT_EQ(periods[0].Start.Day, 19);
+    EXPECT_EQ(periods[1].Period, 0);
+    EXPECT_EQ(periods[1].Start.Day, 20);
+    EXPECT_EQ(*periods[1].TemperatureMin, 7);
+    EXPECT_EQ(periods[1].Hours, 6);
+    EXPECT_EQ(periods[2].Period, 1);
+    EXPECT_EQ(periods[3].Period, 2);
+}
+
+TEST(TownTime, DaysAreLocalDaysAndAShortDayByTheClockChangeCounts) {
+    // New York from local midnight of 7 March 2026: the 8th has 23 hours.
+    const auto forecast = Hours("America/New_York", Utc(2026, 3, 7, 5), 24 + 23 + 24 + 10);
+    const TownClock clock(forecast.Town.TimeZone);
+    const auto days = DaysFrom(forecast, clock, Utc(2026, 3, 7, 18), 7);
+    ASSERT_EQ(days.size(), 3u); // the fourth day has only 10 hours
+    EXPECT_EQ(days[0].Start.Day, 7);
+    EXPECT_EQ(days[1].Start.Day, 8);
+    EXPECT_EQ(days[1].Hours, 23);
+    EXPECT_EQ(*days[2].TemperatureMin, 47);
+    // Today counts with whatever hours it has left.
+    const auto late = DaysFrom(forecast, clock, Utc(2026, 3, 8, 3, 30), 1);
+    ASSERT_EQ(late.size(), 1u);
+    EXPECT_EQ(late[0].Start.Day, 7);
+}
+
+TEST(TownTime, WindSectorsAndTheCodeThatStandsForSeveralHours) {
+    const std::pair<double, int> sectors[] = {{0, 0},   {22.4, 0},  {22.5, 1}, {180, 4},
+                                              {290, 6}, {337.6, 0}, {-45, 7},  {720, 0}};
+    for (const auto& [degrees, sector] : sectors) {
+        EXPECT_EQ(WindSectorOf(degrees), sector) << degrees;
+    }
+    using Codes = std::vector<std::optional<int>>;
+    const std::pair<Codes, std::optional<int>> codes[] = {
+        {{0, 0, 3, 3, 3}, 3},        // the cloudiness of most hours
+        {{3, 61, 3, 95, 80}, 95},    // the storm outweighs the rain
+        {{61, 71, 3}, 71},           // snow outweighs rain
+        {{45, 45, 0, 0, 0, 0}, 45},  // fog for a third of the hours
+        {{45, 0, 0, 0, 0, 0, 0}, 0}, // a passing fog is no foggy day
+        {{std::nullopt, 2, std::nullopt}, 2},
+        {{std::nullopt}, std::nullopt},
+        {{}, std::nullopt},
+    };
+    for (const auto& [hours, code] : codes) {
+        EXPECT_EQ(RepresentativeCode(hours), code);
+    }
+    EXPECT_EQ(SkyOf(std::nullopt, 10.0), Sky::Clear);
+    EXPECT_EQ(SkyOf(std::nullopt, 95.0), Sky::Overcast);
+    EXPECT_EQ(SkyOf(std::nullopt), Sky::Unknown);
+    EXPECT_EQ(SkyOf(42, 95.0), Sky::Overcast); // a code WMO does not define
+}
+
+} // namespace
+} // namespace nimbora::feeds
