@@ -1,7 +1,7 @@
 // `veskel config PLUGIN KEY=VALUE ...` with any words, one a line of the input, on the real
 // plug-in's settings table and a store in a private folder. A call that succeeds wrote values
-// that read back: each key prints as KEY=TEXT, and KEY=TEXT given again is taken and changes
-// nothing in the store. A call that fails leaves the store's bytes as they were.
+// that read back: each key prints as KEY=TEXT, and KEY=TEXT given again is taken and prints
+// the same. A call that fails leaves the store's bytes as they were.
 
 #include "shell/app/CommandLine.h"
 #include "shell/app/ConfigCommand.h"
@@ -96,11 +96,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(Config({key}, printed) == 0, "a key just written does not print", key);
         Check(printed.rfind(key + "=", 0) == 0 && printed.back() == '\n',
               "a value just written does not read back", printed);
+        // What shows is taken back and shows the same: a text may change its code page on
+        // the way (a typed text is kept in the shell's code page when it fits), never what
+        // it says.
         const std::string again = printed.substr(0, printed.size() - 1);
-        const std::string stored = ReadFile(storePath);
         std::string ignored;
         Check(Config({again}, ignored) == 0, "the printed value is not taken back", again);
-        Check(ReadFile(storePath) == stored, "the printed value changed the store", again);
+        std::string reprinted;
+        Check(Config({key}, reprinted) == 0 && reprinted == printed,
+              "the printed value taken back shows otherwise", again + " / " + reprinted);
     }
     return 0;
 }

@@ -92,9 +92,10 @@ std::string Confined(const std::string& script) {
     return out;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+// Made at the first input rather than at initialization: libFuzzer starts a thread of its own
+// in between, and the window system counts the threads that come after its start as workers
+// that `wait` waits for.
+void StartWindows() {
     using namespace nimbora;
     auto owned = std::make_unique<OffscreenBackend>();
     backend = owned.get();
@@ -118,11 +119,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         w->SetLayerHint(0, "hint\rtext");
         w->SetVisible(1);
     }
-    return 0;
 }
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace nimbora;
+    if (backend == nullptr) {
+        StartWindows();
+    }
     const std::string script = Confined(std::string(reinterpret_cast<const char*>(data), size));
     WindowSystem& ws = WindowSystem::get();
     ws.setPosition(windows[0]->GetHandle(), 10, 10);
