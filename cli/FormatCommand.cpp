@@ -2,6 +2,7 @@
 
 #include "cli/ExitCodes.h"
 #include "cli/FeedFile.h"
+#include "cli/TerminalText.h"
 #include "forecast/FormatForecast.h"
 #include "forecast/ParseForecasts.h"
 
@@ -108,7 +109,7 @@ int RunFormatCommand(const std::vector<std::string>& args) {
         return kExitFormatFailed;
     }
     text += '\n';
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    WriteForTerminal(stdout, text);
     return kExitOk;
 }
 

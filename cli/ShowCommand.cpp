@@ -3,6 +3,7 @@
 #include "cli/ExitCodes.h"
 #include "cli/FeedService.h"
 #include "cli/Json.h"
+#include "cli/TerminalText.h"
 #include "forecast/FormatForecast.h"
 #include "forecast/ParseForecasts.h"
 #include "lang/nimbora_lang.h"
@@ -175,7 +176,7 @@ int RunShowCommand(const std::vector<std::string>& args) {
         std::fprintf(stderr, "%s\n", e.what());
         return kExitFormatFailed;
     }
-    std::fwrite(output.data(), 1, output.size(), stdout);
+    WriteForTerminal(stdout, output);
     return kExitOk;
 }
 

@@ -4,6 +4,7 @@
 #include "feeds/pages/PageFormat.h"
 #include "feeds/pages/PageStyle.h"
 #include "feeds/pages/SkyIcons.h"
+#include "feeds/pages/SunPosition.h"
 #include "feeds/pages/SvgChart.h"
 
 #include <cmath>
@@ -23,8 +24,15 @@ Sky SkyOfSpan(const WeatherSpan& span) {
     return SkyOf(span.WeatherCode, span.CloudCover);
 }
 
-bool NightHour(int hour) {
-    return hour < 6 || hour >= 21;
+// An hour is drawn by night when the sun is down at its middle.
+bool NightHour(const TownInfo& town, std::int64_t hourStart) {
+    return !SunIsUp(town.Latitude, town.Longitude, hourStart + 1800);
+}
+
+// A period is drawn by night when the sun is down at its middle (3, 9, 15 or 21 h).
+bool NightPeriod(const TownInfo& town, const WeatherSpan& period) {
+    const std::int64_t middle = (period.Period * 6 + 3 - period.Start.Hour) * 3600;
+    return !SunIsUp(town.Latitude, town.Longitude, period.StartTime + middle);
 }
 
 // "NW 5 m/s" with an arrow that points where the wind blows.
@@ -167,7 +175,7 @@ std::string CurrentPeriod(const PageContext& page, const WeatherSpan& period) {
     const Sky sky = SkyOfSpan(period);
     const std::string word = SkyWord(sky, texts);
     std::string s = "<section class=\"card now\"><div class=\"now-main\">";
-    s += SkyIcon(sky, period.Period == 0, 96, word);
+    s += SkyIcon(sky, NightPeriod(page.Forecast.Town, period), 96, word);
     s += "<div><p class=\"label\">" + Str(texts.Now) + " \xC2\xB7 " +
          Str(texts.Periods[static_cast<std::size_t>(period.Period)]) + ", " +
          LongDateText(period.Start, texts) + "</p>";
@@ -201,7 +209,7 @@ std::string ComingPeriods(const PageContext& page, std::span<const WeatherSpan> 
         s += "<div class=\"card period\"><p class=\"name\">" +
              Str(texts.Periods[static_cast<std::size_t>(p.Period)]) + "</p>";
         s += "<p class=\"muted\">" + ShortDateText(p.Start, texts) + "</p>";
-        s += SkyIcon(sky, p.Period == 0, 52, word);
+        s += SkyIcon(sky, NightPeriod(page.Forecast.Town, p), 52, word);
         s +=
             "<p class=\"t\">" + DegreeRangeText(p.TemperatureMin, p.TemperatureMax, texts) + "</p>";
         s += "<p class=\"muted\">" + word + "</p>";
@@ -247,8 +255,8 @@ std::string HourlyCard(const PageContext& page, std::span<const HourlySample> ho
         const LocalTime t = page.Clock.At(h.Time);
         const Sky sky = SkyOf(h.WeatherCode, h.CloudCover);
         s += "<li><div class=\"h\">" + ClockText(t) + "</div>" +
-             SkyIcon(sky, NightHour(t.Hour), 36, SkyWord(sky, texts)) + "<div class=\"t\">" +
-             DegreesText(h.Temperature, texts) + "</div><div class=\"p\">";
+             SkyIcon(sky, NightHour(page.Forecast.Town, h.Time), 36, SkyWord(sky, texts)) +
+             "<div class=\"t\">" + DegreesText(h.Temperature, texts) + "</div><div class=\"p\">";
         if (h.Precipitation && *h.Precipitation >= 0.05) {
             s += PrecipitationText(h.Precipitation, texts);
         }

@@ -59,6 +59,7 @@ WeatherSpan SummarizeHours(std::span<const HourlySample> hours, const TownClock&
         return span;
     }
     span.Start = clock.At(hours.front().Time);
+    span.StartTime = hours.front().Time;
     span.Period = span.Start.Hour / 6;
     span.Hours = static_cast<int>(hours.size());
     Mean humidity;

@@ -14,9 +14,10 @@
 namespace nimbora::feeds {
 
 struct WeatherSpan {
-    LocalTime Start; // local time of the first hour
-    int Period = 0;  // 0 night (0-6 h), 1 morning, 2 day, 3 evening (18-24 h)
-    int Hours = 0;   // samples in the span
+    LocalTime Start;            // local time of the first hour
+    std::int64_t StartTime = 0; // the first hour, seconds since 1970 UTC
+    int Period = 0;             // 0 night (0-6 h), 1 morning, 2 day, 3 evening (18-24 h)
+    int Hours = 0;              // samples in the span
     std::optional<double> TemperatureMin, TemperatureMax;
     std::optional<double> FeltMin, FeltMax;
     std::optional<double> PressureMaxHpa;

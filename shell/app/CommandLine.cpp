@@ -15,10 +15,13 @@ const char* const kHelp =
     "script commands, one a line (# starts a comment; WINDOW counts from 1):\n"
     "  move|click|dblclick|rclick WINDOW X,Y   drag WINDOW DX,DY   hover   leave\n"
     "  menu ID | menu dismiss   msgbox ID      (answers to the line before)\n"
-    "  clock YYYY-MM-DD HH:MM[:SS]   advance MS   wait [MS]\n"
+    "  clock YYYY-MM-DD HH:MM[:SS]   advance MS (at most 604800000, a week)   wait [MS]\n"
     "  snapshot WINDOW [FILE]   print (windows, their layers and texts)   quit\n"
     "  settings KEY=VALUE ...   apply          (changes the settings, then restarts the "
-    "plug-in)\n";
+    "plug-in)\n"
+    "exit status: 0 when done, 1 when something failed, 2 for a wrong command line; a scripted\n"
+    "run that SIGINT or SIGTERM stops before its script ends exits with 128 + the signal's\n"
+    "number (130, 143); a run without a script ends with 0 on either\n";
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
                                             std::string& error) {

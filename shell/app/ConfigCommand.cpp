@@ -3,9 +3,13 @@
 #include "shell/app/PluginSettings.h"
 #include "shell/settings/TerminalText.h"
 
-#include <iostream>
+#include "shell/app/SecretInput.h"
+
+#include <algorithm>
 #include <set>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace nimbora {
 namespace {
@@ -23,24 +27,21 @@ void PrintRow(std::ostream& out, const SettingsEditor& editor, const SettingRow&
     }
 }
 
-// The password of a "KEY=-" word for a secret row, read from standard input.
-bool ReadSecretFromInput(const SettingsModel& model, std::string& word, std::ostream& err) {
+// A line for the terminal: control characters escaped when the output is one.
+std::string ForOutput(const std::string& line, bool terminal) {
+    return terminal ? EscapeControls(line) : line;
+}
+
+// A secret row given as "KEY=-": its password comes from standard input.
+struct SecretFromInput {
+    const SettingRow* row;
+    std::string password;
+};
+
+bool IsSecretFromInput(const SettingsModel& model, const std::string& word) {
     const std::size_t equals = word.find('=');
     const SettingRow* row = model.Find(word.substr(0, equals));
-    if (!row || !row->secret || word.compare(equals + 1, std::string::npos, "-") != 0) {
-        return true;
-    }
-    std::string secret;
-    if (!std::getline(std::cin, secret)) {
-        err << "veskel: " << row->key << "=- reads the value from standard input, which is empty\n";
-        return false;
-    }
-    if (!secret.empty() && secret.back() == '\r') {
-        secret.pop_back();
-    }
-    word.resize(equals + 1);
-    word += secret;
-    return true;
+    return row && row->secret && word.compare(equals + 1, std::string::npos, "-") == 0;
 }
 
 } // namespace
@@ -54,13 +55,32 @@ int Config(const CommandLine& line, std::ostream& out, std::ostream& err) {
     SettingsEditor& editor = *settings.editor;
 
     std::vector<std::string> assignments;
+    std::vector<SecretFromInput> secrets;
     std::vector<const SettingRow*> shown;
+    struct Wipe {
+        std::vector<SecretFromInput>& secrets;
+        ~Wipe() {
+            for (SecretFromInput& secret : secrets) {
+                std::fill(secret.password.begin(), secret.password.end(), '\0');
+            }
+        }
+    } wipe{secrets};
     for (const std::string& word : line.settings) {
-        if (word.find('=') != std::string::npos) {
-            assignments.push_back(word);
-            if (!ReadSecretFromInput(model, assignments.back(), err)) {
+        if (IsSecretFromInput(model, word)) {
+            const SettingRow* row = model.Find(word.substr(0, word.find('=')));
+            std::string error;
+            std::optional<std::string> password =
+                ReadSecretLine(row->key + " (not shown)", kMaxProxyTextBytes, error);
+            if (!password) {
+                err << "veskel: " << row->key << "=- reads the value from standard input: " << error
+                    << "; nothing was written\n";
                 return 1;
             }
+            secrets.push_back({row, std::move(*password)});
+            continue;
+        }
+        if (word.find('=') != std::string::npos) {
+            assignments.push_back(word);
             continue;
         }
         const SettingRow* row = model.Find(word);
@@ -80,21 +100,28 @@ int Config(const CommandLine& line, std::ostream& out, std::ostream& err) {
     }
 
     std::string error;
-    if (!assignments.empty()) {
-        if (!editor.Stage(assignments, error)) {
-            err << "veskel: " << error << "; nothing was written\n";
+    if (!assignments.empty() || !secrets.empty()) {
+        bool staged = editor.Stage(assignments, error);
+        for (const SecretFromInput& secret : secrets) {
+            staged = staged && editor.Stage(*secret.row, SettingValue(secret.password), error);
+        }
+        if (!staged) {
+            err << "veskel: " << EscapeControls(error) << "; nothing was written\n";
             return 1;
         }
         if (!editor.Apply(error)) {
-            err << "veskel: " << error << "\n";
+            err << "veskel: " << EscapeControls(error) << "\n";
             return 1;
         }
     }
+    const bool terminal = isatty(STDOUT_FILENO) != 0;
+    std::ostringstream rows;
     for (const SettingRow* row : shown) {
-        PrintRow(out, editor, *row);
+        PrintRow(rows, editor, *row);
     }
+    out << ForOutput(rows.str(), terminal);
     for (const std::string& problem : model.problems()) {
-        err << "veskel: " << line.plugin << ": " << problem << "\n";
+        err << "veskel: " << line.plugin << ": " << EscapeControls(problem) << "\n";
     }
     return 0;
 }

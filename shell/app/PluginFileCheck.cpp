@@ -1,18 +1,21 @@
 #include "shell/app/PluginFileCheck.h"
 
+#include "shell/store/RegularFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <elf.h>
-#include <fcntl.h>
 #include <link.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace nimbora {
 namespace {
+
+// Far above any plug-in, sanitizer builds included.
+constexpr std::size_t kMaxPluginBytes = 512 * 1024 * 1024;
 
 bool ReadAt(int fd, void* data, std::size_t size, std::uint64_t offset) {
     auto* bytes = static_cast<char*>(data);
@@ -34,22 +37,12 @@ bool ReadAt(int fd, void* data, std::size_t size, std::uint64_t offset) {
 } // namespace
 
 std::string CheckPluginFile(const std::string& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return std::strerror(errno);
+    const RegularFile opened = RegularFile::Open(file, kMaxPluginBytes, true);
+    if (!opened.ok()) {
+        return "the file " + opened.problem();
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        return std::strerror(errno);
-    }
-    if (!S_ISREG(status.st_mode)) {
-        return "not a regular file";
-    }
-    const auto size = static_cast<std::uint64_t>(status.st_size);
+    const int fd = opened.fd();
+    const auto size = static_cast<std::uint64_t>(opened.size());
     ElfW(Ehdr) header{};
     if (!ReadAt(fd, &header, sizeof header, 0) ||
         std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) {

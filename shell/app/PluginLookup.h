@@ -5,8 +5,13 @@
 // the current folder, never one from the library search path. A bare NAME ("nimbora-en") is
 // an installed plug-in: libNAME.so or NAME.so in the folders of $VESKEL_PLUGIN_PATH
 // (colon-separated, absolute folders only), then in the program's own plug-in folder,
-// PREFIX/lib/veskel/plugins for the program PREFIX/bin/veskel; a file NAME in the current
-// folder comes last. Any thread.
+// PREFIX/lib/veskel/plugins for the program PREFIX/bin/veskel; never in the current folder.
+//
+// Whatever names it, a plug-in runs with the user's rights and its defaults file seeds the
+// user's store, so only a file that nobody else could have put there is taken: the file,
+// the folder that holds it and, for a link, the folder of the file it leads to must belong
+// to the user or to root and be writable by nobody else (not by all, and not by their group
+// unless that is the user's own primary group). Any thread.
 
 #include <optional>
 #include <string>
@@ -16,7 +21,12 @@ namespace nimbora {
 // The folder of installed plug-ins beside the running program.
 std::string InstalledPluginFolder();
 
-// The path to load, or nothing with `error` saying where the name was looked for.
+// The path to load, or nothing with `error` saying where the name was looked for or why the
+// file found is not taken.
 std::optional<std::string> FindPlugin(const std::string& argument, std::string& error);
+
+// Empty when the file may be loaded as said above, else what is wrong ("the folder /x can
+// be written by anyone").
+std::string UntrustedPlugin(const std::string& path);
 
 } // namespace nimbora

@@ -6,22 +6,23 @@
 #include "shell/app/ScriptRunner.h"
 #include "shell/app/ScriptSource.h"
 #include "shell/app/SeedStore.h"
+#include "shell/app/StopSignals.h"
 #include "shell/backends/gtk/GtkBackend.h"
 #include "shell/backends/offscreen/OffscreenBackend.h"
 #include "shell/dialog/RunSettingsDialog.h"
 #include "shell/settings/SettingsSession.h"
 #include "shell/starter/StoreRegistry.h"
+#include "shell/store/RegularFile.h"
+#include "shell/store/StoreFile.h"
 #include "shell/veskelex/WindowSystem.h"
 
-#include <csignal>
-#include <filesystem>
-#include <fstream>
 #include <glib-unix.h>
 #include <glib.h>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <thread>
+#include <unistd.h>
 
 namespace nimbora {
 namespace {
@@ -31,18 +32,30 @@ constexpr std::uint32_t kHostContext = 1;
 // How long the end of a run waits for threads of the plug-in before it unloads the code.
 constexpr unsigned kWorkerGraceMilliseconds = 5000;
 
-struct Stop {
-    bool requested = false;
-    GMainLoop* loop = nullptr;
-};
+// The exit status of a scripted run that a signal stopped before its end.
+constexpr int kStoppedStatusBase = 128;
 
-gboolean OnSignal(gpointer data) {
-    auto* stop = static_cast<Stop*>(data);
-    stop->requested = true;
-    if (stop->loop) {
-        g_main_loop_quit(stop->loop);
-    }
+gboolean OnStop(gint /*fd*/, GIOCondition /*condition*/, gpointer loop) {
+    g_main_loop_quit(static_cast<GMainLoop*>(loop));
     return G_SOURCE_CONTINUE;
+}
+
+// Anything but a regular file at the store's name could not be kept: the run refuses it.
+// A store that cannot be read is said, and the run goes on with the plug-in's defaults.
+bool CheckStore(const std::string& path, std::ostream& err) {
+    const RegularFile file = RegularFile::Open(path, kMaxStoreBytes, false);
+    switch (file.state()) {
+    case RegularFileState::Opened:
+    case RegularFileState::Missing:
+        return true;
+    case RegularFileState::Unreadable:
+        err << "veskel: the store " << path << " " << file.problem()
+            << "; the plug-in starts with its defaults, and what it saves is lost\n";
+        return true;
+    default:
+        err << "veskel: the store " << path << " " << file.problem() << "\n";
+        return false;
+    }
 }
 
 // A script drives the shell's own input and answers its menus: it runs offscreen. Otherwise
@@ -89,27 +102,23 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
         return 1;
     }
 
-    std::ifstream scriptFile;
+    RegularFile scriptFile;
     if (line.script && *line.script != "-") {
-        if (std::filesystem::is_directory(*line.script)) {
-            err << "veskel: the script " << *line.script << " is a folder, not a file\n";
-            return 1;
-        }
-        scriptFile.open(*line.script);
-        if (!scriptFile) {
-            err << "veskel: cannot read the script " << *line.script << "\n";
+        scriptFile = RegularFile::Open(*line.script, ScriptSource::kMaxScriptBytes, true);
+        if (!scriptFile.ok()) {
+            err << "veskel: the script " << *line.script << " " << scriptFile.problem() << "\n";
             return 1;
         }
     }
 
     const std::string moduleName = ModuleNameOf(line.plugin);
     const std::string storePath = ConfigFolder(line) + "/" + moduleName + ".ini";
-    // Anything but a file there could never be written: the settings would be lost.
-    if (std::error_code probe; std::filesystem::exists(storePath, probe) &&
-                               !std::filesystem::is_regular_file(storePath, probe)) {
-        err << "veskel: the store " << storePath << " is not a file\n";
+    if (!CheckStore(storePath, err)) {
         return 1;
     }
+    // From here on a signal ends the run where it is, at the latest when the plug-in has
+    // started.
+    const StopSignals stop;
     SeedNewStoreAndReport(line.plugin, library.getPluginInfo()(), storePath, err);
     const TConfigStore store = StarterOpenStore(storePath.c_str());
     if (store == 0) {
@@ -124,10 +133,6 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
     std::unique_ptr<Backend> chosen = ChooseBackend(line, err);
     auto* offscreen = dynamic_cast<OffscreenBackend*>(chosen.get());
     ws.start(std::move(chosen), line.script ? ClockMode::Manual : ClockMode::Real);
-
-    Stop stop;
-    const guint sigint = g_unix_signal_add(SIGINT, &OnSignal, &stop);
-    const guint sigterm = g_unix_signal_add(SIGTERM, &OnSignal, &stop);
 
     const TPluginInfo* info = library.getPluginInfo()();
     int status = 0;
@@ -151,7 +156,7 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
         std::unique_ptr<ScriptRunner> runner;
         if (line.script) {
             source = std::make_unique<ScriptSource>(
-                *line.script == "-" ? static_cast<std::istream&>(std::cin) : scriptFile);
+                *line.script == "-" ? STDIN_FILENO : scriptFile.fd(), stop.fd());
             runner = std::make_unique<ScriptRunner>(*source, *offscreen, out,
                                                     line.snapshots.value_or("."));
         }
@@ -179,21 +184,30 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
         ws.drain();
 
         if (runner) {
-            if (!runner->run([&] { return stop.requested; })) {
+            if (!runner->run([&] { return stop.requested(); })) {
                 err << "veskel: " << runner->error() << "\n";
                 status = 1;
             } else if (!source->Error().empty()) {
                 err << "veskel: " << source->Error() << "\n";
                 status = 1;
             }
-        } else {
-            stop.loop = g_main_loop_new(ws.context(), FALSE);
-            err << "veskel: " << moduleName << " runs; SIGINT or SIGTERM ends it" << std::endl;
-            if (!stop.requested) {
-                g_main_loop_run(stop.loop);
+            if (stop.requested()) {
+                err << "veskel: stopped by signal " << stop.signal() << " before the script's end"
+                    << std::endl;
+                status = kStoppedStatusBase + stop.signal();
             }
-            g_main_loop_unref(stop.loop);
-            stop.loop = nullptr;
+        } else {
+            GMainLoop* loop = g_main_loop_new(ws.context(), FALSE);
+            GSource* watch = g_unix_fd_source_new(stop.fd(), G_IO_IN);
+            g_source_set_callback(watch, G_SOURCE_FUNC(&OnStop), loop, nullptr);
+            g_source_attach(watch, ws.context());
+            err << "veskel: " << moduleName << " runs; SIGINT or SIGTERM ends it" << std::endl;
+            if (!stop.requested()) {
+                g_main_loop_run(loop);
+            }
+            g_source_destroy(watch);
+            g_source_unref(watch);
+            g_main_loop_unref(loop);
         }
 
         library.doneModule()();
@@ -207,8 +221,6 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
         }
         host.reset();
     }
-    g_source_remove(sigint);
-    g_source_remove(sigterm);
     ws.shutdown();
     StarterCloseStore(store);
     library.close();

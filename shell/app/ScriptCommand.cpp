@@ -123,7 +123,7 @@ std::optional<ScriptCommand> ParseScriptCommand(std::string_view line, std::stri
     command.verb = verb->second;
     const std::string name(words[0]);
     const std::size_t count = words.size() - 1;
-    const auto fail = [&](const char* usage) {
+    const auto fail = [&](const std::string& usage) {
         error = name + " " + usage;
         return std::nullopt;
     };
@@ -181,8 +181,9 @@ std::optional<ScriptCommand> ParseScriptCommand(std::string_view line, std::stri
         break;
     case Verb::Advance:
         if (count != 1 ||
-            !Number<std::int64_t>(words[1], command.number, 0, std::int64_t{1} << 40)) {
-            return fail("needs milliseconds");
+            !Number<std::int64_t>(words[1], command.number, 0, kMaxAdvanceMilliseconds)) {
+            return fail("needs milliseconds, at most " + std::to_string(kMaxAdvanceMilliseconds) +
+                        " (a week)");
         }
         break;
     case Verb::Wait:

@@ -10,7 +10,8 @@
 //   msgbox ID              answers a message box likewise; unanswered boxes get 1 (OK)
 //   clock YYYY-MM-DD HH:MM[:SS]   sets the UTC clock; at the start of a script, before the
 //                          plug-in starts
-//   advance MS             time moves on by MS milliseconds; due timers fire in order
+//   advance MS             time moves on by MS milliseconds (at most a week); due timers fire
+//                          in order
 //   wait [MS]              waits until idle: no posted message pending, no worker thread
 //                          running (at most MS milliseconds of real time, 10000 if not given)
 //   snapshot WINDOW [FILE] writes the window's image as PNG (window-N.png if not given)
@@ -61,6 +62,8 @@ struct ScriptCommand {
 };
 
 constexpr unsigned kDefaultWaitMilliseconds = 10000;
+// The longest "advance": a week of the manual clock.
+constexpr std::int64_t kMaxAdvanceMilliseconds = 7LL * 24 * 60 * 60 * 1000;
 
 // The command, or nothing with `error` set to what is wrong with the line.
 std::optional<ScriptCommand> ParseScriptCommand(std::string_view line, std::string& error);

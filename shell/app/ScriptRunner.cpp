@@ -4,11 +4,17 @@
 #include "shell/settings/TerminalText.h"
 #include "shell/veskelex/WindowSystem.h"
 
+#include <algorithm>
 #include <glib.h>
 
 namespace nimbora {
 namespace {
 using Verb = ScriptCommand::Verb;
+
+// Manual time moves on in steps of at most this, and real waits last at most this long
+// between looks at the stop request, so that a stopped run ends promptly.
+constexpr std::uint64_t kAdvanceStepMilliseconds = 60000;
+constexpr unsigned kWaitStepMilliseconds = 100;
 } // namespace
 
 ScriptRunner::ScriptRunner(ScriptSource& source, OffscreenBackend& backend, std::ostream& out,
@@ -74,6 +80,11 @@ void ScriptRunner::runLeadingClock() {
 }
 
 bool ScriptRunner::run(const std::function<bool()>& stopped) {
+    stopped_ = &stopped;
+    struct Reset {
+        const std::function<bool()>*& stopped;
+        ~Reset() { stopped = nullptr; }
+    } reset{stopped_};
     WindowSystem& ws = WindowSystem::get();
     while (!failed() && !(stopped && stopped())) {
         const ScriptLine* next = source_.peek();
@@ -99,6 +110,10 @@ bool ScriptRunner::run(const std::function<bool()>& stopped) {
         }
     }
     return !failed();
+}
+
+bool ScriptRunner::StopRequested() const {
+    return stopped_ != nullptr && *stopped_ && (*stopped_)();
 }
 
 bool ScriptRunner::execute(const ScriptLine& line, const ScriptCommand& command) {
@@ -147,17 +162,32 @@ bool ScriptRunner::execute(const ScriptLine& line, const ScriptCommand& command)
     case Verb::Clock:
         ws.clock().setUtcMilliseconds(command.number);
         break;
-    case Verb::Advance:
-        ws.advance(static_cast<std::uint64_t>(command.number));
+    case Verb::Advance: {
+        // In steps, each firing every timer due in it: the same firings as one step.
+        auto left = static_cast<std::uint64_t>(command.number);
+        while (left > 0 && !StopRequested()) {
+            const std::uint64_t step = std::min(left, kAdvanceStepMilliseconds);
+            ws.advance(step);
+            left -= step;
+        }
         break;
-    case Verb::Wait:
-        if (!ws.waitIdle(static_cast<unsigned>(command.number))) {
+    }
+    case Verb::Wait: {
+        auto left = static_cast<unsigned>(command.number);
+        bool idle = false;
+        do {
+            const unsigned step = std::min(left, kWaitStepMilliseconds);
+            idle = ws.waitIdle(step);
+            left -= step;
+        } while (!idle && left > 0 && !StopRequested());
+        if (!idle && !StopRequested()) {
             return fail(line.number,
                         "not idle after " + std::to_string(command.number) + " ms: " +
                             std::to_string(ws.pendingPosts()) + " posted messages pending, " +
                             std::to_string(ws.runningWorkers()) + " worker threads running");
         }
         break;
+    }
     case Verb::Snapshot: {
         std::string path = command.file;
         if (!g_path_is_absolute(path.c_str())) {

@@ -43,6 +43,7 @@ public:
 
 private:
     bool execute(const ScriptLine& line, const ScriptCommand& command);
+    bool StopRequested() const;
     bool fail(int line, const std::string& message);
     std::optional<UINT_PTR> answerMenu(const MenuView& menu);
     std::optional<int> answerMessageBox();
@@ -54,6 +55,7 @@ private:
     std::string error_;
     int failedLine_ = 0;
     SettingsSession* settings_ = nullptr;
+    const std::function<bool()>* stopped_ = nullptr; // during run()
 };
 
 } // namespace nimbora

@@ -1,6 +1,12 @@
 #include "shell/app/SeedStore.h"
 
+#include "shell/settings/SettingValue.h"
+#include "shell/settings/SettingsModel.h"
+#include "shell/settings/TerminalText.h"
+#include "shell/store/RegularFile.h"
 #include "shell/store/StoreFile.h"
+#include "shell/store/StoreLock.h"
+#include "shell/store/StoreSession.h"
 #include "shell/store/ValueText.h"
 #include "shell/veskelex/Picture.h"
 
@@ -14,8 +20,11 @@ namespace {
 
 constexpr const char* kSkinGroup = "Skin";
 constexpr const char* kSkinFolderKey = "Folder";
-// Plug-ins read picture and folder settings into buffers of 261 bytes.
-constexpr std::size_t kMaxPathBytes = 260;
+// The mark of a store that took its plug-in's defaults, in a group of the shell's own.
+constexpr const char* kSeededGroup = "Veskel";
+constexpr const char* kSeededKey = "Seeded";
+// A defaults file holds a few kilobytes.
+constexpr std::size_t kMaxDefaultsBytes = 1024 * 1024;
 
 struct GFree {
     void operator()(void* memory) const { g_free(memory); }
@@ -47,92 +56,48 @@ bool IsReadablePng(const std::string& path) {
     return LoadPng(path.c_str()) != nullptr;
 }
 
-const TSettingItem* FindSetting(const TPluginInfo& info, const char* key) {
-    for (std::int32_t i = 0; i < info.ItemCount && info.Items; ++i) {
-        const TSettingItem& item = info.Items[i];
-        if (item.Key && item.Kind != skSectionHeading && item.Kind != skGroupHeading &&
-            std::string_view(item.Key) == key) {
-            return &item;
-        }
-    }
-    return nullptr;
-}
-
-// The value as the store should hold it, or nothing with `problem` set.
-std::optional<std::string> CheckedValue(const TSettingItem& item, const std::string& raw,
+// The value as the store should hold it, or nothing with `problem` set. Values are checked by
+// the rule every writer of a setting uses (SettingValue.h); pictures and folders are first
+// made absolute against the skin and must exist.
+std::optional<std::string> CheckedValue(const SettingRow& row, const std::string& raw,
                                         const std::string& skinFolder, std::string& problem) {
-    switch (item.Kind) {
-    case skNumber:
-    case skTransparency:
-        if (!ParseInt(raw)) {
-            problem = "is not a number";
-            return std::nullopt;
-        }
-        return raw;
-    case skList: {
-        const std::optional<std::int32_t> index = ParseInt(raw);
-        if (!index || *index < 0 || *index > item.MaxIndex) {
-            problem = "is not a choice from 0 to " + std::to_string(item.MaxIndex);
-            return std::nullopt;
-        }
-        return raw;
-    }
-    case skPoint:
-        if (!ParsePoint(raw)) {
-            problem = "is not a point X,Y";
-            return std::nullopt;
-        }
-        return raw;
-    case skRectangle:
-        if (!ParseRect(raw)) {
-            problem = "is not a rectangle LEFT,TOP,RIGHT,BOTTOM";
-            return std::nullopt;
-        }
-        return raw;
-    case skFont:
-        if (!ParseFont(raw)) {
-            problem = "is not a font FACE,SIZE,STYLE,CHARSET,#COLOUR,EFFECT,#COLOUR";
-            return std::nullopt;
-        }
-        return raw;
-    case skPictureFile:
-    case skFolder: {
+    std::optional<SettingValue> value;
+    if (row.kind == skPictureFile || row.kind == skFolder) {
         const std::string relative = DecodeText(raw);
         if (relative.empty()) {
-            problem = "names no file";
+            problem = row.key + " names no file";
             return std::nullopt;
         }
         const std::string path = Joined(skinFolder, relative);
         if (path.size() > kMaxPathBytes) {
-            problem = "names " + path + ", longer than the " + std::to_string(kMaxPathBytes) +
-                      " bytes a plug-in reads";
+            problem = row.key + " names " + path + ", longer than the " +
+                      std::to_string(kMaxPathBytes) + " bytes a plug-in reads";
             return std::nullopt;
         }
-        if (item.Kind == skFolder && !g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
-            problem = "names the folder " + path + ", which does not exist";
+        if (row.kind == skFolder && !g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
+            problem = row.key + " names the folder " + path + ", which does not exist";
             return std::nullopt;
         }
-        if (item.Kind == skPictureFile && !IsReadablePng(path)) {
-            problem = "names " + path + ", which is missing or not a PNG picture";
+        if (row.kind == skPictureFile && !IsReadablePng(path)) {
+            problem = row.key + " names " + path + ", which is missing or not a PNG picture";
             return std::nullopt;
         }
-        return EncodeText(path);
+        value = path;
+    } else {
+        value = ValueFromStoreText(row, raw);
+        if (!value) {
+            problem = row.key + " is not " + ExpectedForm(row);
+            return std::nullopt;
+        }
     }
-    default:
-        return raw; // texts, and kinds the shell does not interpret
+    if (!CheckValue(row, *value, problem)) {
+        return std::nullopt;
     }
+    return StoreTextOf(*value);
 }
 
-bool StoreIsNew(const LoadedStore& store) {
-    if (store.state == StoreFileState::Missing) {
-        return true;
-    }
-    if (store.state != StoreFileState::Parsed) {
-        return false;
-    }
-    gsize groups = 0;
-    StrvPtr names(g_key_file_get_groups(store.keys.get(), &groups));
-    return groups == 0;
+bool WasSeeded(const LoadedStore& store) {
+    return g_key_file_get_boolean(store.keys.get(), kSeededGroup, kSeededKey, nullptr);
 }
 
 } // namespace
@@ -145,27 +110,46 @@ std::string DefaultsPathFor(const std::string& pluginPath) {
 
 SeedOutcome SeedNewStore(const std::string& defaultsPath, const TPluginInfo& info,
                          const std::string& storePath, std::string& message) {
-    if (!g_file_test(defaultsPath.c_str(), G_FILE_TEST_EXISTS)) {
+    RegularFile file = RegularFile::Open(defaultsPath, kMaxDefaultsBytes, true);
+    if (file.state() == RegularFileState::Missing) {
         return SeedOutcome::NoDefaults;
     }
-    LoadedStore store = LoadStoreFile(storePath);
-    if (!StoreIsNew(store)) {
-        return SeedOutcome::StoreInUse;
-    }
     const auto refuse = [&](const std::string& why) {
-        message = defaultsPath + ": " + why + "; the store starts empty";
+        message = defaultsPath + ": " + EscapeControls(why) + "; the store is not seeded";
         return SeedOutcome::Refused;
     };
-    if (!info.Section || !*info.Section) {
+    std::string bytes;
+    if (!file.ok() || !file.ReadAll(bytes)) {
+        return refuse(file.problem());
+    }
+    // From the load to the save: no other writer's change is lost meanwhile.
+    const StoreLock lock(storePath);
+    if (!lock.held()) {
+        message =
+            "cannot lock the store " + storePath + ": " + lock.problem() + "; it is not seeded";
+        return SeedOutcome::Refused;
+    }
+    LoadedStore store = LoadStoreFile(storePath);
+    if (store.state == StoreFileState::Unreadable || store.state == StoreFileState::NotAKeyFile ||
+        WasSeeded(store)) {
+        return SeedOutcome::StoreInUse;
+    }
+    std::string error;
+    const std::optional<SettingsModel> model = SettingsModel::Build(&info, error);
+    if (!model) {
+        return refuse("the plug-in's settings table cannot be used (" + error + ")");
+    }
+    if (!IsStorableSection(model->section().c_str())) {
         return refuse("the plug-in names no settings section");
     }
-    const std::string section = info.Section;
+    const std::string section = model->section();
 
     KeyFilePtr defaults(g_key_file_new());
-    GError* error = nullptr;
-    if (!g_key_file_load_from_file(defaults.get(), defaultsPath.c_str(), G_KEY_FILE_NONE, &error)) {
-        const std::string why = error ? error->message : "unreadable";
-        g_clear_error(&error);
+    GError* failure = nullptr;
+    if (!g_key_file_load_from_data(defaults.get(), bytes.data(), bytes.size(), G_KEY_FILE_NONE,
+                                   &failure)) {
+        const std::string why = failure ? failure->message : "unreadable";
+        g_clear_error(&failure);
         return refuse("not a key file (" + why + ")");
     }
     gsize groupCount = 0;
@@ -198,28 +182,37 @@ SeedOutcome SeedNewStore(const std::string& defaultsPath, const TPluginInfo& inf
     std::vector<std::pair<std::string, std::string>> values;
     for (gsize i = 0; i < keyCount; ++i) {
         const char* key = keys.get()[i];
-        const TSettingItem* item = FindSetting(info, key);
-        if (!item) {
+        const SettingRow* row = model->Find(key);
+        if (!row) {
             return refuse(std::string("\"") + key + "\" is not a setting of the plug-in");
         }
         GCharPtr raw(g_key_file_get_value(defaults.get(), section.c_str(), key, nullptr));
         std::string problem;
         const std::optional<std::string> value =
-            CheckedValue(*item, raw ? raw.get() : "", skinFolder, problem);
+            CheckedValue(*row, raw ? raw.get() : "", skinFolder, problem);
         if (!value) {
-            return refuse(std::string(key) + " " + problem);
+            return refuse(problem);
         }
         values.emplace_back(key, *value);
     }
 
+    // What the user set before the first run (veskel config) stays; the defaults fill in
+    // the rest.
+    int taken = 0;
     for (const auto& [key, value] : values) {
-        g_key_file_set_value(store.keys.get(), section.c_str(), key.c_str(), value.c_str());
+        if (!g_key_file_has_key(store.keys.get(), section.c_str(), key.c_str(), nullptr)) {
+            g_key_file_set_value(store.keys.get(), section.c_str(), key.c_str(), value.c_str());
+            ++taken;
+        }
     }
-    if (!SaveStoreFile(storePath, store)) {
-        message = "cannot write the new store " + storePath;
+    g_key_file_set_boolean(store.keys.get(), kSeededGroup, kSeededKey, TRUE);
+    if (!SaveStoreFile(storePath, store, error)) {
+        message = "cannot write the store " + storePath + " (" + error + "); it is not seeded";
         return SeedOutcome::Refused;
     }
-    message = "a new store " + storePath + " with the defaults of " + defaultsPath;
+    const int kept = static_cast<int>(values.size()) - taken;
+    message = "the store " + storePath + " took the defaults of " + defaultsPath +
+              (kept > 0 ? " (" + std::to_string(kept) + " of its own settings kept)" : "");
     return SeedOutcome::Seeded;
 }
 

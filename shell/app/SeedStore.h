@@ -11,14 +11,16 @@
 //
 // Every key must be a setting of the plug-in's settings table, written as the store writes
 // that kind of value (numbers, "x,y" points, rectangles, fonts, texts; see
-// shell/store/ValueText.h). Picture paths must name readable PNG files and folder paths
-// existing folders, in at most 260 bytes; the shell writes them into the store as absolute
-// paths.
+// shell/store/ValueText.h), and pass the check every writer of a setting passes
+// (SettingValue.h). Picture paths must name readable PNG files and folder paths existing
+// folders, in at most 260 bytes; the shell writes them into the store as absolute paths.
 //
-// Seeding happens only when the store file is missing or holds no group; a store that holds
-// anything, or that cannot be read, is never touched. A defaults file with anything wrong in
-// it seeds nothing and says what is wrong. The user-interface thread, before the plug-in
-// starts.
+// A store is seeded once: when it has not been seeded before (a mark in its group [Veskel]
+// says so), the defaults fill in every key of the plug-in's section that the store lacks;
+// keys it holds already (set with `veskel config` before the first run, say) are kept. A
+// store that has been seeded, or that cannot be read or parsed, is never touched. A defaults
+// file with anything wrong in it seeds nothing and says what is wrong. Seeding holds the
+// store's lock (StoreLock.h). The user-interface thread, before the plug-in starts.
 
 #include "host/VeskelSDK.h"
 
@@ -29,8 +31,8 @@ namespace nimbora {
 
 enum class SeedOutcome {
     NoDefaults, // the plug-in has no defaults file
-    StoreInUse, // the store already holds settings (or cannot be read): left alone
-    Seeded,     // the new store holds the defaults
+    StoreInUse, // the store was seeded before (or cannot be read): left alone
+    Seeded,     // the store holds the defaults where it held no value of its own
     Refused,    // the defaults file, or what it names, is wrong; `message` says what
 };
 

@@ -3,6 +3,7 @@
 #include "shell/settings/TerminalText.h"
 #include "shell/veskelex/TextCodec.h"
 
+#include <cstdio>
 #include <glib.h>
 
 namespace nimbora {
@@ -16,6 +17,41 @@ bool IsTextKind(std::int32_t kind) {
     return kind == skText || kind == skPictureFile || kind == skFolder;
 }
 
+// Longest text a plug-in takes for the row, its terminating zero not counted: the Nimbora
+// plug-ins read paths into 261-byte buffers, templates into 201 and the proxy's address,
+// user name and password into 101; a longer value would be cut short without a word.
+std::size_t MaxTextBytes(const SettingRow& row) {
+    if (row.kind == skPictureFile || row.kind == skFolder) {
+        return kMaxPathBytes;
+    }
+    if (row.secret || row.key.starts_with("Proxy")) {
+        return kMaxProxyTextBytes;
+    }
+    return kMaxTextBytes;
+}
+
+// Numbers that a plug-in takes as window coordinates (the extended hint's step between its
+// icons, the windows' positions) are held to the coordinates' range.
+bool IsCoordinateNumber(const SettingRow& row) {
+    static constexpr std::string_view kKeys[] = {"HintPicDY", "X",  "Y",  "X2", "Y2", "X3",
+                                                 "Y3",        "X4", "Y4", "X5", "Y5"};
+    for (const std::string_view key : kKeys) {
+        if (row.key == key) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsCoordinate(std::int32_t n) {
+    return n >= kMinCoordinate && n <= kMaxCoordinate;
+}
+
+std::string CoordinateRange() {
+    return "coordinates from " + std::to_string(kMinCoordinate) + " to " +
+           std::to_string(kMaxCoordinate);
+}
+
 bool IsValidStyle(std::int32_t style) {
     const std::int32_t weight = style / 100;
     const std::int32_t flags = style % 100;
@@ -26,8 +62,13 @@ bool IsValidStyle(std::int32_t style) {
 // What is wrong with a value of the row's kind, or "" when nothing is.
 std::string Fault(const SettingRow& row, const SettingValue& value) {
     switch (row.kind) {
-    case skNumber:
-        return std::holds_alternative<std::int32_t>(value) ? "" : "not a number";
+    case skNumber: {
+        const auto* n = std::get_if<std::int32_t>(&value);
+        if (!n) {
+            return "not a number";
+        }
+        return !IsCoordinateNumber(row) || IsCoordinate(*n) ? "" : "not in range";
+    }
     case skTransparency: {
         const auto* n = std::get_if<std::int32_t>(&value);
         return n && *n >= 0 && *n <= kTransparencyMax ? "" : "not in range";
@@ -41,19 +82,44 @@ std::string Fault(const SettingRow& row, const SettingValue& value) {
     case skPictureFile:
     case skFolder: {
         const auto* text = std::get_if<std::string>(&value);
+        if (text && row.secret) {
+            // A zero byte ends the store's texts; the scrambling byte becomes one.
+            if (const std::size_t at = text->find_first_of(std::string_view("\0\x1F", 2));
+                at != std::string::npos) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>((*text)[at]));
+                return std::string("it holds the byte ") + hex + " (byte " +
+                       std::to_string(at + 1) + "), which the store cannot keep in a password";
+            }
+        }
         if (!text || text->find('\0') != std::string::npos) {
             return "not a text";
+        }
+        if (text->size() > MaxTextBytes(row)) {
+            return "longer than the " + std::to_string(MaxTextBytes(row)) +
+                   " bytes the plug-in keeps";
         }
         if (row.secret && !text->empty() && (*text)[0] == '*') {
             return "a new password cannot begin with \"*\"";
         }
         return "";
     }
-    case skPoint:
-        return std::holds_alternative<PointValue>(value) ? "" : "not a point";
+    case skPoint: {
+        const auto* p = std::get_if<PointValue>(&value);
+        if (!p) {
+            return "not a point";
+        }
+        return IsCoordinate(p->x) && IsCoordinate(p->y) ? "" : CoordinateRange();
+    }
     case skRectangle: {
         const auto* r = std::get_if<RectValue>(&value);
-        return r && r->left <= r->right && r->top <= r->bottom ? "" : "not a rectangle";
+        if (!r || r->left > r->right || r->top > r->bottom) {
+            return "not a rectangle";
+        }
+        return IsCoordinate(r->left) && IsCoordinate(r->top) && IsCoordinate(r->right) &&
+                       IsCoordinate(r->bottom)
+                   ? ""
+                   : CoordinateRange();
     }
     case skFont: {
         const auto* f = std::get_if<FontValue>(&value);
@@ -94,6 +160,18 @@ std::string Refusal(const SettingRow& row, std::string_view typed, const std::st
 }
 
 } // namespace
+
+std::string_view ScrambledSecretKeyOf(const SettingRow& row) {
+    return row.secret && row.key == "ProxyPassword" ? kScrambledSecretKey : std::string_view();
+}
+
+std::string ScrambleSecret(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        c = static_cast<char>(static_cast<unsigned char>(c) ^ kSecretScramble);
+    }
+    return out;
+}
 
 std::string TextFromUtf8(std::string_view utf8) {
     if (std::optional<std::string> bytes = EncodeToCodePage(utf8, kShellCodePage)) {
@@ -231,7 +309,9 @@ bool CheckValue(const SettingRow& row, const SettingValue& value, std::string& e
 std::string ExpectedForm(const SettingRow& row) {
     switch (row.kind) {
     case skNumber:
-        return "a whole number";
+        return IsCoordinateNumber(row) ? "a whole number from " + std::to_string(kMinCoordinate) +
+                                             " to " + std::to_string(kMaxCoordinate)
+                                       : "a whole number";
     case skTransparency:
         return "a whole number from 0 to " + std::to_string(kTransparencyMax);
     case skList: {
@@ -242,11 +322,13 @@ std::string ExpectedForm(const SettingRow& row) {
         return form + ")";
     }
     case skText:
-        return row.secret ? "a password that does not begin with \"*\"" : "a text";
+        return row.secret ? "a password of at most " + std::to_string(MaxTextBytes(row)) +
+                                " bytes that does not begin with \"*\""
+                          : "a text of at most " + std::to_string(MaxTextBytes(row)) + " bytes";
     case skPictureFile:
-        return "a picture file's path";
+        return "a picture file's path of at most " + std::to_string(kMaxPathBytes) + " bytes";
     case skFolder:
-        return "a folder's path";
+        return "a folder's path of at most " + std::to_string(kMaxPathBytes) + " bytes";
     case skPoint:
         return "a point X,Y";
     case skRectangle:

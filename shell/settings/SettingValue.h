@@ -8,13 +8,21 @@
 //   transparency    a whole number from 0 to kTransparencyMax
 //   list            a choice's number from 0 to its highest, or the choice's caption
 //   text            any text; "\xHH" stands for the byte HH. The text is kept in the shell's
-//                   code page when all of it fits there, else as UTF-8. A password shows as
-//                   "***" (empty when none is set) and cannot begin with "*": the plug-in
-//                   takes such a value as the mark of its scrambled password.
-//   picture file,   a path, kept byte for byte as typed
+//                   code page when all of it fits there, else as UTF-8; at most
+//                   kMaxTextBytes bytes, kMaxProxyTextBytes for the proxy's rows. A password
+//                   shows as "***" (empty when none is set), cannot begin with "*" (the
+//                   plug-in takes such a value as the mark of its scrambled password) and
+//                   cannot hold the byte kSecretScramble
+//   picture file,   a path, kept byte for byte as typed, at most kMaxPathBytes bytes
 //   folder
-//   point           X,Y
-//   rectangle       LEFT,TOP,RIGHT,BOTTOM with LEFT <= RIGHT and TOP <= BOTTOM
+//   point           X,Y, each from kMinCoordinate to kMaxCoordinate
+//   rectangle       LEFT,TOP,RIGHT,BOTTOM with LEFT <= RIGHT and TOP <= BOTTOM, each a
+//                   coordinate as above
+//   number          for the hint's icon step and the windows' positions (HintPicDY, X ... Y5),
+//                   a coordinate as above
+//
+// This is the one check of a value for every writer: `veskel config`, the dialog, the
+// scripts' "settings" lines and seeding from a defaults file.
 //   font            FACE,SIZE,STYLE,CHARSET,#RRGGBB,EFFECT,#RRGGBB as the store writes it;
 //                   fields left out take the default font's. SIZE 1 to 1000; STYLE 0 or 100
 //                   (bold) plus 16 (italic) and 1 (underline); CHARSET 0 to 255; EFFECT 0
@@ -36,9 +44,30 @@ namespace nimbora {
 using SettingValue = std::variant<std::int32_t, std::string, PointValue, RectValue, FontValue>;
 
 inline constexpr std::int32_t kTransparencyMax = 100;
+// Longest texts the plug-ins keep (their buffers less the terminating zero): paths,
+// the proxy's address, user name and password, other texts (the templates).
+inline constexpr std::size_t kMaxPathBytes = 260;
+inline constexpr std::size_t kMaxProxyTextBytes = 100;
+inline constexpr std::size_t kMaxTextBytes = 200;
+// Window coordinates: points, rectangles, the hint's icon step and the windows' positions.
+inline constexpr std::int32_t kMinCoordinate = -32768;
+inline constexpr std::int32_t kMaxCoordinate = 32767;
+// The byte the plug-ins combine with each byte of the password they keep scrambled; a
+// password that holds it would scramble to a zero byte and be cut short.
+inline constexpr unsigned char kSecretScramble = 0x1F;
 inline constexpr std::int32_t kMaxPointSize = 1000;
 // What a password row shows when a password is set.
 inline constexpr std::string_view kMaskedSecret = "***";
+
+// The plug-ins keep their proxy password scrambled: the row's own key holds a text that
+// begins with "*" (they write "***") and the key kScrambledSecretKey the password with each
+// byte combined by exclusive or with kSecretScramble. The shell writes a password in the
+// same form, so that it never stands in clear in the store. The key that holds a row's
+// scrambled password, or empty for rows kept as they are.
+inline constexpr std::string_view kScrambledSecretKey = "Hash";
+std::string_view ScrambledSecretKeyOf(const SettingRow& row);
+// Scrambles and unscrambles (the same operation).
+std::string ScrambleSecret(std::string_view text);
 
 // The value that the store's text gives the row, read as the store reads it; nothing when
 // the text does not fit the row's kind (the plug-in then gets its default).

@@ -11,12 +11,20 @@ bool SettingsEditor::Load(std::string& error) {
         return false;
     }
     stored_.clear();
-    for (auto& [key, text] : texts) {
+    for (const auto& [key, text] : texts) {
         StoredSetting setting;
         if (const SettingRow* row = model_.Find(key)) {
             setting.value = ValueFromStoreText(*row, text);
+            // A scrambled password: its value is the password, empty when none was set.
+            const std::string_view scrambledKey = ScrambledSecretKeyOf(*row);
+            if (!scrambledKey.empty() && text.starts_with('*')) {
+                const auto scrambled = texts.find(std::string(scrambledKey));
+                setting.value = scrambled == texts.end()
+                                    ? std::string()
+                                    : ScrambleSecret(DecodeText(scrambled->second));
+            }
         }
-        setting.text = std::move(text);
+        setting.text = text; // copied: a password's row reads its scrambled key too
         stored_.emplace(key, std::move(setting));
     }
     return true;
@@ -82,7 +90,19 @@ bool SettingsEditor::Apply(std::string& error) {
     }
     std::vector<std::pair<std::string, std::string>> texts;
     for (const auto& [index, value] : staged_) {
-        texts.emplace_back(model_.rows()[static_cast<std::size_t>(index)].key, StoreTextOf(value));
+        const SettingRow& row = model_.rows()[static_cast<std::size_t>(index)];
+        const std::string_view scrambledKey = ScrambledSecretKeyOf(row);
+        const auto* password = std::get_if<std::string>(&value);
+        if (scrambledKey.empty() || !password) {
+            texts.emplace_back(row.key, StoreTextOf(value));
+        } else if (password->empty()) {
+            texts.emplace_back(row.key, "");
+            texts.emplace_back(scrambledKey, "");
+        } else {
+            // Never in clear: as the plug-in keeps it after its first start.
+            texts.emplace_back(row.key, std::string(kMaskedSecret));
+            texts.emplace_back(scrambledKey, StoreTextOf(ScrambleSecret(*password)));
+        }
     }
     if (!store_.Write(texts, error)) {
         return false;

@@ -1,6 +1,7 @@
 #include "shell/settings/SettingsStore.h"
 
 #include "shell/store/StoreFile.h"
+#include "shell/store/StoreLock.h"
 #include "shell/store/StoreSession.h"
 
 namespace nimbora {
@@ -13,7 +14,7 @@ bool SettingsStore::Read(std::map<std::string, std::string>& values, std::string
     }
     LoadedStore loaded = LoadStoreFile(path_);
     if (loaded.state == StoreFileState::Unreadable) {
-        error = "cannot read the store " + path_;
+        error = "the store " + path_ + " " + loaded.problem;
         return false;
     }
     gsize count = 0;
@@ -35,9 +36,16 @@ bool SettingsStore::Write(const std::vector<std::pair<std::string, std::string>>
         error = "the plug-in names no usable settings section";
         return false;
     }
+    // Held from the load to the save: a change another writer makes meanwhile waits, and
+    // is not lost to this save.
+    const StoreLock lock(path_);
+    if (!lock.held()) {
+        error = "cannot lock the store " + path_ + ": " + lock.problem() + "; nothing was changed";
+        return false;
+    }
     LoadedStore loaded = LoadStoreFile(path_);
     if (loaded.state == StoreFileState::Unreadable) {
-        error = "cannot read the store " + path_ + ", so it is not replaced";
+        error = "the store " + path_ + " " + loaded.problem + ", so it is not replaced";
         return false;
     }
     StoreSession session(std::move(loaded));
@@ -49,8 +57,9 @@ bool SettingsStore::Write(const std::vector<std::pair<std::string, std::string>>
         }
         session.SetValue(key.c_str(), text);
     }
-    if (!SaveStoreFile(path_, session.Store())) {
-        error = "cannot write the store " + path_ + "; nothing was changed";
+    std::string why;
+    if (!SaveStoreFile(path_, session.Store(), why)) {
+        error = "cannot write the store " + path_ + " (" + why + "); nothing was changed";
         return false;
     }
     return true;

@@ -3,14 +3,19 @@
 // already, a stale copy, garbage) acts as an empty store that is never saved.
 // Each open loads the file, so a read sees the last write. A write (OpenCFGw ... CloseCFGw)
 // replaces the file once, at CloseCFGw, in the store it was opened on; CloseCFGr, or opening
-// the handle again, drops whatever was set.
+// the handle again, drops whatever was set. A write holds the store's lock (StoreLock.h)
+// from OpenCFGw to its end, so that what the plug-in saves is never lost to, nor undoes, a
+// change another writer made meanwhile. A save that fails (a full disk, a lock another
+// program holds too long) is reported on the standard error: the plug-in tests no store call.
 
 #include "host/st_api.h"
 #include "shell/starter/StoreRegistry.h"
+#include "shell/store/StoreLock.h"
 #include "shell/store/StoreSession.h"
 #include "shell/store/ValueText.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -21,6 +26,7 @@ namespace {
 struct OpenStore {
     std::string path; // empty for a handle the registry did not know: nothing is saved
     StoreSession session;
+    std::unique_ptr<StoreLock> lock; // a write's, held until the open store goes
 };
 
 struct OpenStores {
@@ -62,22 +68,57 @@ std::unique_ptr<OpenStore> TakeOut(OpenStores& stores, TCfgHandle* handle) {
     return store;
 }
 
-void Open(TConfigStore store, TCfgHandle* handle) {
+void Open(TConfigStore store, TCfgHandle* handle, bool write) {
     if (handle == nullptr) {
         return;
     }
-    std::string path = RegisteredStorePath(store);
-    LoadedStore loaded = path.empty() ? LoadStoreBytes("") : LoadStoreFile(path);
     OpenStores& stores = TheOpenStores();
+    {
+        // An open left unclosed ends here, unsaved, and lets go of its lock before this one
+        // takes it.
+        std::unique_ptr<OpenStore> left;
+        const std::lock_guard guard(stores.lock);
+        left = TakeOut(stores, handle);
+    }
+    std::string path = RegisteredStorePath(store);
+    std::unique_ptr<StoreLock> lock;
+    if (write && !path.empty()) {
+        lock = std::make_unique<StoreLock>(path);
+    }
+    LoadedStore loaded = path.empty() ? LoadStoreBytes("") : LoadStoreFile(path);
     const std::lock_guard guard(stores.lock);
-    TakeOut(stores, handle); // an open left unclosed ends here, unsaved
+    TakeOut(stores, handle); // another thread's open on the same handle meanwhile
     while (stores.next == 0 || stores.byNumber.contains(stores.next)) {
         ++stores.next;
     }
     const std::uintptr_t number = stores.next++;
-    stores.byNumber.emplace(number, std::make_unique<OpenStore>(OpenStore{
-                                        std::move(path), StoreSession(std::move(loaded))}));
+    stores.byNumber.emplace(
+        number, std::make_unique<OpenStore>(
+                    OpenStore{std::move(path), StoreSession(std::move(loaded)), std::move(lock)}));
     handle->Data[0] = reinterpret_cast<void*>(number);
+}
+
+// Replaces the file with what the write set, under the write's lock; says on the standard
+// error when that cannot be done.
+void Save(const OpenStore& store) {
+    if (store.path.empty()) {
+        return;
+    }
+    std::string error;
+    // A store opened for reading and closed as a write is locked for its save alone.
+    std::unique_ptr<StoreLock> late;
+    const StoreLock* lock = store.lock.get();
+    if (lock == nullptr) {
+        late = std::make_unique<StoreLock>(store.path);
+        lock = late.get();
+    }
+    if (!lock->held()) {
+        error = "cannot lock it: " + lock->problem();
+    } else if (SaveStoreFile(store.path, store.session.Store(), error)) {
+        return;
+    }
+    std::fprintf(stderr, "veskel: cannot save the store %s: %s; the plug-in's change is lost\n",
+                 store.path.c_str(), error.c_str());
 }
 
 std::optional<std::string> Value(const char* key, const TCfgHandle* handle) {
@@ -103,11 +144,11 @@ using namespace nimbora;
 extern "C" {
 
 VESKEL_EXPORT void VESKEL_STDCALL OpenCFGr(TConfigStore store, TCfgHandle* handle) {
-    Open(store, handle);
+    Open(store, handle, false);
 }
 
 VESKEL_EXPORT void VESKEL_STDCALL OpenCFGw(TConfigStore store, TCfgHandle* handle) {
-    Open(store, handle);
+    Open(store, handle, true);
 }
 
 VESKEL_EXPORT void VESKEL_STDCALL FindSection(const char* section, std::int32_t mode,
@@ -212,7 +253,7 @@ VESKEL_EXPORT void VESKEL_STDCALL CloseCFGw(TConfigStore /*store*/, std::int32_t
         store = TakeOut(stores, handle);
     }
     if (store != nullptr) {
-        SaveStoreFile(store->path, store->session.Store());
+        Save(*store);
     }
 }
 

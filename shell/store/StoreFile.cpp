@@ -1,7 +1,10 @@
 #include "shell/store/StoreFile.h"
 
+#include "shell/store/RegularFile.h"
+
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -90,44 +93,53 @@ LoadedStore LoadStoreBytes(std::string_view bytes) {
 }
 
 LoadedStore LoadStoreFile(const std::string& path) {
-    gchar* contents = nullptr;
-    gsize length = 0;
-    GError* error = nullptr;
-    if (!g_file_get_contents(path.c_str(), &contents, &length, &error)) {
-        const bool missing = g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT);
-        g_clear_error(&error);
+    RegularFile file = RegularFile::Open(path, kMaxStoreBytes, false);
+    std::string bytes;
+    if (!file.ok() || !file.ReadAll(bytes)) {
         LoadedStore store;
         store.keys = EmptyKeyFile();
-        store.state = missing ? StoreFileState::Missing : StoreFileState::Unreadable;
+        store.state = file.state() == RegularFileState::Missing ? StoreFileState::Missing
+                                                                : StoreFileState::Unreadable;
+        store.problem = file.problem();
         return store;
     }
-    const GCharPtr owned(contents);
-    LoadedStore store = LoadStoreBytes(std::string_view(contents, length));
+    LoadedStore store = LoadStoreBytes(bytes);
     if (store.state == StoreFileState::NotAKeyFile) {
-        store.original.assign(contents, length); // set aside exactly as found, mark and all
+        store.original = std::move(bytes); // set aside exactly as found, mark and all
     }
     return store;
 }
 
-bool SaveStoreFile(const std::string& path, const LoadedStore& store) {
-    if (path.empty() || store.state == StoreFileState::Unreadable) {
+bool SaveStoreFile(const std::string& path, const LoadedStore& store, std::string& error) {
+    if (path.empty()) {
+        error = "no path";
+        return false;
+    }
+    if (store.state == StoreFileState::Unreadable) {
+        error = store.problem.empty() ? "cannot be read" : store.problem;
+        error += ", so it is not replaced";
         return false;
     }
     const GCharPtr folder(g_path_get_dirname(path.c_str()));
     if (g_mkdir_with_parents(folder.get(), kFolderMode) != 0) {
+        error = std::string("its folder cannot be made (") + std::strerror(errno) + ")";
         return false;
     }
     std::string kept;
     if (store.state == StoreFileState::NotAKeyFile && !KeepBrokenCopy(path, store.original, kept)) {
+        error = "the unreadable old file cannot be set aside";
         return false;
     }
     gsize length = 0;
     const GCharPtr data(g_key_file_to_data(store.keys.get(), &length, nullptr));
-    GError* error = nullptr;
+    GError* failure = nullptr;
     const bool saved =
         g_file_set_contents_full(path.c_str(), data.get(), static_cast<gssize>(length),
-                                 G_FILE_SET_CONTENTS_CONSISTENT, kFileMode, &error);
-    g_clear_error(&error);
+                                 G_FILE_SET_CONTENTS_CONSISTENT, kFileMode, &failure);
+    if (!saved) {
+        error = failure ? failure->message : "cannot be written";
+    }
+    g_clear_error(&failure);
     if (saved && !kept.empty()) {
         // Said once: from now on the file reads again. The user should learn that the
         // settings went back to their defaults, and where the old ones are.
@@ -137,6 +149,11 @@ bool SaveStoreFile(const std::string& path, const LoadedStore& store) {
                      path.c_str(), kept.c_str());
     }
     return saved;
+}
+
+bool SaveStoreFile(const std::string& path, const LoadedStore& store) {
+    std::string ignored;
+    return SaveStoreFile(path, store, ignored);
 }
 
 } // namespace nimbora

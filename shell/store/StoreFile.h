@@ -6,6 +6,7 @@
 
 #include <glib.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,17 +22,25 @@ enum class StoreFileState {
     Missing,     // no file yet
     Parsed,      // a key file; comments and every other group and key survive a save
     NotAKeyFile, // read but not a key file; set aside before it is replaced
-    Unreadable,  // exists but could not be read; never replaced, since it could not be kept
+    Unreadable,  // exists but could not be read, or is no regular file (a link, a FIFO, a
+                 // device, a folder) or is larger than kMaxStoreBytes; never replaced, since
+                 // it could not be kept
 };
+
+// A store holds a few kilobytes; anything far larger is not one.
+inline constexpr std::size_t kMaxStoreBytes = 4 * 1024 * 1024;
 
 struct LoadedStore {
     KeyFilePtr keys; // never null; empty unless the file parsed
     StoreFileState state = StoreFileState::Missing;
     std::string original; // the bytes of a file that did not parse
+    std::string problem;  // Unreadable: why, to follow the path ("is not a regular file")
 };
 
 // A file that is missing, empty or broken gives an empty key file; a UTF-8 byte-order mark
-// (left by some editors) is skipped.
+// (left by some editors) is skipped. The file is opened as RegularFile.h says; a symbolic
+// link at the path is not followed but refused (Unreadable): replacing the store would turn
+// the link into a plain file, and following it would write wherever it points.
 LoadedStore LoadStoreFile(const std::string& path);
 LoadedStore LoadStoreBytes(std::string_view bytes);
 
@@ -39,7 +48,9 @@ LoadedStore LoadStoreBytes(std::string_view bytes);
 // and renamed over the old one, so that a crash leaves the old file or the new one. The file
 // is readable by its owner only (0600); a missing folder is created (0700). A file that did
 // not parse is first copied aside, to the first free name of path + ".broken",
-// ".broken.1" ... ".broken.99". False, with nothing replaced, when any step fails.
+// ".broken.1" ... ".broken.99". False, with nothing replaced and `error` saying why, when
+// any step fails (a full disk, a folder that cannot be written).
+bool SaveStoreFile(const std::string& path, const LoadedStore& store, std::string& error);
 bool SaveStoreFile(const std::string& path, const LoadedStore& store);
 
 } // namespace nimbora

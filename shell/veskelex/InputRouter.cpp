@@ -161,6 +161,11 @@ InputResult InputRouter::drag(HWND window, int dx, int dy) {
 }
 
 InputResult InputRouter::pointerMoved(HWND window, POINT screen) {
+    if (pressed_) {
+        // The window pressed holds the pointer until the release, wherever the pointer goes
+        // (a desktop reports it over another of our windows, such as the hint below).
+        window = pressed_;
+    }
     if (!moving_ && pressed_ && pressed_ == window &&
         check(window, true) == InputResult::Delivered &&
         (std::abs(screen.x - pressedAt_.x) >= kDragThreshold ||
@@ -199,6 +204,9 @@ InputResult InputRouter::buttonDown(HWND window, POINT screen, MouseButton butto
 
 InputResult InputRouter::buttonUp(HWND window, POINT screen, MouseButton button) {
     if (button == MouseButton::Left) {
+        if (pressed_) {
+            window = pressed_; // the release belongs to the window that holds the pointer
+        }
         pressed_ = nullptr;
         if (moving_) {
             pointerMoved(moving_, screen);

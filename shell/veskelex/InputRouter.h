@@ -11,6 +11,9 @@
 // WM_LBUTTONDOWN, WM_ENTERSIZEMOVE when the move starts, no mouse moves while it follows the
 // pointer, and one WM_EXITSIZEMOVE (instead of WM_LBUTTONUP) at the release.
 //
+// From a left press to its release the window pressed holds the pointer: motions and the
+// release that a desktop reports over another window are that window's.
+//
 // A locked window (VWF_LOCKED) cannot be dragged; input to a ghost window (VWF_GHOST) passes
 // through it: the cursor moves, the window gets nothing. A hide-on-mouse-over window
 // (VWF_HIDEONHOVER) is veiled while the cursor is over it (WindowSystem::setVeiled): it shows

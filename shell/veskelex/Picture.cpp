@@ -1,55 +1,27 @@
 #include "shell/veskelex/Picture.h"
 
+#include "shell/store/RegularFile.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
 #include <optional>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace nimbora {
 namespace {
 
 constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
 
-// The whole file, when it is a regular file within the bound; nothing for a FIFO, a device
-// or a folder, which are never waited on or read.
+// The whole file, read the one way the shell reads files: a regular file within the bound,
+// never a FIFO, a device or a folder, which are not waited on or read.
 std::optional<std::string> ReadPictureFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0 ||
-        static_cast<std::uint64_t>(status.st_size) > kMaxPictureFileBytes) {
-        return std::nullopt;
-    }
+    RegularFile file = RegularFile::Open(path, kMaxPictureFileBytes, true);
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(status.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return std::nullopt;
-        }
-        if (n == 0) {
-            return bytes;
-        }
-        if (bytes.size() + static_cast<std::size_t>(n) > kMaxPictureFileBytes) {
-            return std::nullopt; // grew while read
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
+    if (!file.ok() || !file.ReadAll(bytes)) {
+        return std::nullopt;
     }
+    return bytes;
 }
 
 std::uint32_t BigEndian32(std::string_view bytes, std::size_t at) {

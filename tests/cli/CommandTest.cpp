@@ -3,6 +3,7 @@
 #include "forecast/DateTime.h"
 #include "tests/cli/RunCommand.h"
 #include "tests/forecast/FeedBuilder.h"
+#include "tests/support/PseudoTerminal.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -141,6 +142,23 @@ TEST_F(Command, FormatWritesTheTemplateOfOnePeriod) {
         const CommandResult r = En(c.args);
         EXPECT_EQ(r.status, 0) << c.args[1] << r.err;
         EXPECT_EQ(r.out, c.out) << c.args[1];
+    }
+}
+
+// A feed's control bytes reach a terminal escaped, and a pipe unchanged.
+TEST_F(Command, ControlBytesOfAFeedAreEscapedOnATerminalOnly) {
+    // ESC ] 0 ; x BEL (a window title), the C1 control CSI in UTF-8, a CP1251 letter byte
+    // 0x9B outside UTF-8, DEL, and a tab and a letter that stay.
+    const std::string path =
+        Feed(FeedText(R"( sname="a%1B]0;x%07%C2%9B%9B%7F%09%C3%A9")", FourPeriods()));
+    const std::string raw = "a\x1B]0;x\x07\xC2\x9B\x9B\x7F\t\xC3\xA9\n";
+    for (const char* program : {NIMBORA_EN, NIMBORA_RU}) {
+        SCOPED_TRACE(program);
+        const test::TerminalRun shown = test::RunOnTerminal({program, "format", "%town%", path});
+        EXPECT_EQ(shown.status, 0) << shown.shown;
+        EXPECT_EQ(shown.shown, "a\\x1B]0;x\\x07\\xC2\\x9B\\x9B\\x7F\t\xC3\xA9\n");
+        const CommandResult piped = RunCommand(program, {"format", "%town%", path}, kUtc);
+        EXPECT_EQ(piped.out, raw);
     }
 }
 

@@ -46,6 +46,8 @@ void WriteStore(const std::string& path, const StoreLines& lines) {
     for (const auto& [key, value] : lines) {
         out << key << "=" << value << "\n";
     }
+    // Written in full: marked as seeded, so that the defaults beside the plug-in add nothing.
+    out << "[Veskel]\nSeeded=true\n";
     if (!out) {
         throw std::runtime_error("cannot write " + path);
     }

@@ -21,7 +21,8 @@ StoreLines PositionLines(const std::array<std::pair<int, int>, 5>& positions);
 // BackPic, IconFolder and, when the skin has one, HintBAck.
 StoreLines SkinLines(const Skin& skin);
 
-// Writes the section with these keys, in order, to path (replacing the file).
+// Writes the section with these keys, in order, to path (replacing the file), marked as a
+// store that has taken its defaults already.
 void WriteStore(const std::string& path, const StoreLines& lines);
 // The value of a key of the section, or nothing.
 std::optional<std::string> StoredValue(const std::string& path, const std::string& key);

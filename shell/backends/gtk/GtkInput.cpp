@@ -76,8 +76,11 @@ gboolean GtkBackendSignals::Motion(GtkWidget*, GdkEventMotion* event, gpointer d
 gboolean GtkBackendSignals::Crossing(GtkWidget*, GdkEventCrossing* event, gpointer data) {
     auto* shown = static_cast<GtkBackend::Shown*>(data);
     InputRouter* router = RunningInput();
-    // Grabs (menus) make crossings of their own; they are no enter or leave of a user.
-    if (!router || event->mode != GDK_CROSSING_NORMAL) {
+    // Grabs (menus) make crossings of their own; they are no enter or leave of a user. With
+    // the left button held the pressed window holds the pointer, and the crossings come from
+    // the window moving under it, with root points from its old place: they would pull it
+    // back.
+    if (!router || event->mode != GDK_CROSSING_NORMAL || (event->state & GDK_BUTTON1_MASK)) {
         return FALSE;
     }
     if (event->type == GDK_ENTER_NOTIFY) {

@@ -104,10 +104,23 @@ TEST(PageContent, TheDailyChartsDrawEachDaysRange) {
             EXPECT_NEAR(charts[0].DegreesAt(highs[d].Y), high, kDrawn) << "day " << d;
             EXPECT_NEAR(charts[0].DegreesAt(lows[d].Y), low, kDrawn) << "day " << d;
         }
+        // A bar for each day with precipitation, over its day.
         const auto bars = charts[0].BarsInMillimetres();
-        ASSERT_EQ(bars.size(), 2u); // today's afternoon, and the day after tomorrow
-        EXPECT_NEAR(bars[0].Y, 2.4, 0.01);
-        EXPECT_NEAR(bars[1].Y, 7.2, 0.01);
+        std::size_t bar = 0;
+        for (std::size_t d = 0; d < c.Days; ++d) {
+            double sum = 0;
+            for (int h = 0; h < 24; ++h) {
+                sum += FixturePrecipitation(static_cast<int>(d) * 24 + h);
+            }
+            if (sum == 0) {
+                continue;
+            }
+            ASSERT_LT(bar, bars.size()) << "day " << d;
+            EXPECT_NEAR(bars[bar].Y, sum, 0.01) << "day " << d;
+            EXPECT_NEAR(bars[bar].X, highs[d].X, 0.15) << "day " << d;
+            ++bar;
+        }
+        EXPECT_EQ(bar, bars.size());
         EXPECT_EQ(CountOf(html, "<li class=\"day\">"), c.Days);
         const auto days = charts[0].Texts("xlabel");
         ASSERT_EQ(days.size(), c.Days);

@@ -22,7 +22,34 @@ double FixturePrecipitation(int i) {
     if (day == 2 && hour >= 6 && hour < 18) {
         return 0.6; // 7.2 mm of snow over the day after tomorrow
     }
+    if (day == 4 && hour >= 12 && hour < 15) {
+        return 1.0; // showers
+    }
+    if (day == 5 && hour >= 15 && hour < 17) {
+        return 2.5; // a thunderstorm
+    }
     return 0;
+}
+
+int FixtureCode(int i) {
+    const int hour = i % 24;
+    switch (i / 24) {
+    case 0:
+    case 2:
+        return FixturePrecipitation(i) > 0 ? 73 : 3;
+    case 1:
+        return 0;
+    case 3:
+        return 2;
+    case 4:
+        return FixturePrecipitation(i) > 0 ? 80 : 1;
+    case 5:
+        return FixturePrecipitation(i) > 0 ? 95 : 3;
+    case 6:
+        return hour < 10 ? 45 : 2;
+    default:
+        return 1;
+    }
 }
 
 feeds::HourlyForecast MoscowFixture() {
@@ -42,10 +69,11 @@ feeds::HourlyForecast MoscowFixture() {
         h.WindSpeed = 2.0 + (i % 5);               // 2 to 6 m/s
         h.WindDirection = i % 24 < 12 ? 315 : 290; // north-west, then west
         h.Humidity = 80 + (i % 3) * 5;
-        h.CloudCover = 95;
+        const int code = FixtureCode(i);
+        h.CloudCover = code == 0 ? 0 : code == 1 ? 30 : code == 2 ? 60 : 95;
         h.Precipitation = FixturePrecipitation(i);
         h.PrecipitationProbability = FixturePrecipitation(i) > 0 ? 70 : 10;
-        h.WeatherCode = FixturePrecipitation(i) > 0 ? 73 : 3;
+        h.WeatherCode = code;
         f.Hours.push_back(h);
     }
     return f;

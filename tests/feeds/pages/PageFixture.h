@@ -20,6 +20,7 @@ inline constexpr int kDays = 8;
 // Hour i (0 = first hour) of the fixture.
 double FixtureTemperature(int i);
 double FixturePrecipitation(int i);
+int FixtureCode(int i); // snow, clear, snow, cloudy, showers, a storm, fog, mostly clear
 
 feeds::HourlyForecast MoscowFixture();
 

@@ -10,6 +10,7 @@
 #include <cairo.h>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 
@@ -84,6 +85,10 @@ Picture ReadPicture(const std::string& png, Rgb temperature) {
     }
     cairo_surface_destroy(s);
     return p;
+}
+
+void PrintTo(const Shot& shot, std::ostream* out) {
+    *out << shot.Name;
 }
 
 class PageScreenshot : public ::testing::TestWithParam<Shot> {};

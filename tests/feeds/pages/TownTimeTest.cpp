@@ -2,6 +2,7 @@
 // periods of six local hours, and local days, across midnight and clock changes.
 
 #include "feeds/pages/SkyCondition.h"
+#include "feeds/pages/SunPosition.h"
 #include "feeds/pages/TownClock.h"
 #include "feeds/pages/WeatherSpan.h"
 
@@ -117,6 +118,30 @@ TEST(TownTime, WindSectorsAndTheCodeThatStandsForSeveralHours) {
     EXPECT_EQ(SkyOf(std::nullopt, 95.0), Sky::Overcast);
     EXPECT_EQ(SkyOf(std::nullopt), Sky::Unknown);
     EXPECT_EQ(SkyOf(42, 95.0), Sky::Overcast); // a code WMO does not define
+}
+
+TEST(TownTime, TheSunIsUpWhereAndWhenItIs) {
+    const struct {
+        const char* Where;
+        double Latitude, Longitude;
+        std::int64_t Moment;
+        bool Up;
+    } cases[] = {
+        {"Moscow, 19 December, 8:00", 55.75, 37.62, Utc(2026, 12, 19, 5), false},
+        {"Moscow, 19 December, 10:00", 55.75, 37.62, Utc(2026, 12, 19, 7), true},
+        {"Moscow, 19 December, 16:30", 55.75, 37.62, Utc(2026, 12, 19, 13, 30), false},
+        {"Tromsø, 19 December, noon", 69.65, 18.96, Utc(2026, 12, 19, 11), false},
+        {"Tromsø, 21 June, midnight", 69.65, 18.96, Utc(2026, 6, 20, 22), true},
+        {"Sydney, 19 December, 5:20", -33.87, 151.21, Utc(2026, 12, 18, 18, 20), false},
+        {"Sydney, 19 December, 6:00", -33.87, 151.21, Utc(2026, 12, 18, 19), true},
+        {"Quito, 19 December, 6:30", -0.22, -78.51, Utc(2026, 12, 19, 11, 30), true},
+        {"Quito, 19 December, 18:45", -0.22, -78.51, Utc(2026, 12, 19, 23, 45), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SunIsUp(c.Latitude, c.Longitude, c.Moment), c.Up) << c.Where;
+    }
+    // At the equinox the sun stands near the zenith over the equator at noon.
+    EXPECT_NEAR(SolarElevation(0, 0, Utc(2026, 3, 20, 12, 7)), 90, 1.0);
 }
 
 } // namespace

@@ -38,10 +38,11 @@ TEST(ChangeTown, SettingsAndApplyInAScriptShowTheNewTownAtOnce) {
         SolidPng(folder.File("icons/" + std::to_string(icon) + ".png"), 32, 32);
     }
     const std::string config = folder.File("config");
-    // The skin and the proxy as a dotfile script sets them; no town yet.
+    // The skin and the proxy as a dotfile script sets them; no town yet. The first run seeds
+    // the rest from the defaults beside the plug-in and keeps these.
     const Outcome set = Veskel(
         {"config", "--config-dir", config, NIMBORA_PLUGIN_EN, "ProxyAdress=" + server.Address(),
-         "BackPic=" + folder.File("back.png"), "IconFolder=" + folder.File("icons/")});
+         "BackPic=" + folder.File("back.png"), "IconFolder=" + folder.File("icons/"), "tounid=0"});
     ASSERT_EQ(set.status, 0) << set.err;
 
     const std::string script = folder.File("script.txt");
@@ -54,9 +55,11 @@ TEST(ChangeTown, SettingsAndApplyInAScriptShowTheNewTownAtOnce) {
     // Before: five windows, none shown. After: the first shows the new town's forecast.
     EXPECT_EQ(o.out.substr(0, applied).find(" visible "), std::string::npos) << o.out;
     const std::string after = o.out.substr(applied);
-    EXPECT_NE(after.find("window 6 handle "), std::string::npos) << after;
+    // The seeded skin has a hint picture: each start makes five windows and their hints.
+    EXPECT_NE(after.find("window 11 handle "), std::string::npos) << after;
     EXPECT_NE(after.find(" visible "), std::string::npos) << after;
-    EXPECT_NE(after.find("18/12 Fri, day:\\rcloudy,rain, 1..3 °C"), std::string::npos) << after;
+    EXPECT_NE(after.find("\"Saint Petersburg\""), std::string::npos) << after;
+    EXPECT_NE(after.find("\"1..3 °C\""), std::string::npos) << after;
     // The one feed asked for is the new town's.
     const std::vector<std::string> requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u);

@@ -2,6 +2,7 @@
 // real plug-in files, a store in a test folder, and no display.
 
 #include "tests/shell/app/VeskelWithoutDisplay.h"
+#include "tests/support/PseudoTerminal.h"
 #include "tests/support/TempFolder.h"
 
 #include <glib.h>
@@ -96,26 +97,43 @@ TEST_F(VeskelConfig, AValueThatDoesNotFitIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(FileText(Store("libnimbora-ru.ini")), before);
 }
 
-TEST_F(VeskelConfig, APasswordIsWrittenInClearForThePlugInButNeverPrinted) {
-    Outcome o = Config(NIMBORA_PLUGIN_EN, {"ProxyAdress=127.0.0.1:3128", "ProxyUserName=me",
-                                           "ProxyPassword=s3cret pass"});
+TEST_F(VeskelConfig, APasswordIsStoredScrambledAndNeverPrinted) {
+    // A store as the plug-in's first start leaves it when no password was ever set.
+    std::filesystem::create_directories(folder.File("config"));
+    std::ofstream(Store("libnimbora-en.ini")) << "[Nimbora]\nProxyPassword=***\nHash=\n";
+    Outcome o = Config(NIMBORA_PLUGIN_EN, {"ProxyPassword"});
+    EXPECT_EQ(o.out, "ProxyPassword=\n");
+
+    o = Config(NIMBORA_PLUGIN_EN,
+               {"ProxyAdress=127.0.0.1:3128", "ProxyUserName=me", "ProxyPassword=s3cret pass"});
     ASSERT_EQ(o.status, 0) << o.err;
-    // The plug-in scrambles a clear password on its next start.
-    EXPECT_TRUE(Has(FileText(Store("libnimbora-en.ini")), "ProxyPassword=s3cret pass\n"));
+    const std::string stored = FileText(Store("libnimbora-en.ini"));
+    EXPECT_FALSE(Has(stored, "s3cret")) << stored;
+    EXPECT_TRUE(Has(stored, "ProxyPassword=***\n")) << stored;
     o = Config(NIMBORA_PLUGIN_EN, {});
     EXPECT_TRUE(Has(o.out, "\nProxyPassword=***\n")) << o.out;
     EXPECT_FALSE(Has(o.out + o.err, "s3cret"));
     // Feeding the listing back keeps the password.
+    const auto hashLine = [&] {
+        const std::string text = FileText(Store("libnimbora-en.ini"));
+        const std::size_t at = text.find("\nHash=");
+        return at == std::string::npos ? std::string()
+                                       : text.substr(at, text.find('\n', at + 1) - at);
+    };
+    const std::string hash = hashLine();
+    ASSERT_NE(hash, "\nHash=");
     o = Config(NIMBORA_PLUGIN_EN, {"ProxyPassword=***", "ProxyUserName=you"});
     ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_TRUE(Has(FileText(Store("libnimbora-en.ini")), "ProxyPassword=s3cret pass\n"));
+    EXPECT_EQ(hashLine(), hash);
 }
 
 TEST_F(VeskelConfig, APasswordGivenAsADashIsReadFromStandardInput) {
     Outcome o = Config(NIMBORA_PLUGIN_EN, {"ProxyPassword=-"}, "from stdin\r\nnext line\n");
     ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_TRUE(Has(FileText(Store("libnimbora-en.ini")), "ProxyPassword=from stdin\n"));
+    EXPECT_FALSE(Has(FileText(Store("libnimbora-en.ini")), "from stdin"));
     EXPECT_FALSE(Has(o.out + o.err, "from stdin"));
+    // Not a terminal: no prompt.
+    EXPECT_EQ(o.err, "");
 
     o = Config(NIMBORA_PLUGIN_EN, {"ProxyPassword=-", "tounid=5"}, "");
     EXPECT_EQ(o.status, 1);
@@ -123,12 +141,46 @@ TEST_F(VeskelConfig, APasswordGivenAsADashIsReadFromStandardInput) {
     EXPECT_FALSE(Has(FileText(Store("libnimbora-en.ini")), "tounid=5"));
 }
 
+// A store's control bytes reach a terminal escaped, in the form the command takes back.
+TEST_F(VeskelConfig, ControlBytesOfTheStoreAreEscapedOnATerminal) {
+    std::filesystem::create_directories(folder.File("config"));
+    // Raw in the file, as an editor or another program may leave them: C1's CSI in UTF-8,
+    // ESC and BEL.
+    std::ofstream(Store("libnimbora-en.ini")) << "[Nimbora]\nformat0=\xC2\x9B"
+                                                 "2Jred\nPicXY=\x1B]0;x\x07\xC2\x9B\n";
+    const TerminalRun shown =
+        RunOnTerminal({VESKEL_PROGRAM, "config", "--config-dir", folder.File("config"),
+                       NIMBORA_PLUGIN_EN, "format0", "PicXY"});
+    EXPECT_EQ(shown.status, 0) << shown.shown;
+    EXPECT_EQ(shown.shown,
+              "format0=\\xC2\\x9B2Jred\n"
+              "# PicXY: stored \"\\x1B]0;x\\x07\\xC2\\x9B\", which is not a point X,Y\n");
+    // Into a pipe the line is the value as the command takes it back.
+    const Outcome piped = Config(NIMBORA_PLUGIN_EN, {"format0"});
+    EXPECT_EQ(piped.out, "format0=\xC2\x9B"
+                         "2Jred\n");
+}
+
+// At a terminal the password is asked for on the standard error and not echoed.
+TEST_F(VeskelConfig, APasswordTypedAtATerminalIsPromptedForAndNotEchoed) {
+    const Typing typing{"ProxyPassword (not shown): ", "typed secret\n"};
+    const TerminalRun shown =
+        RunOnTerminal({VESKEL_PROGRAM, "config", "--config-dir", folder.File("config"),
+                       NIMBORA_PLUGIN_EN, "ProxyPassword=-", "ProxyPassword"},
+                      &typing);
+    EXPECT_EQ(shown.status, 0) << shown.shown;
+    // The line feed is echoed, so that the output starts on a line of its own.
+    EXPECT_EQ(shown.shown, "ProxyPassword (not shown): \nProxyPassword=***\n");
+    EXPECT_EQ(FileText(Store("libnimbora-en.ini")).find("typed secret"), std::string::npos);
+}
+
 TEST_F(VeskelConfig, AStoreThatCannotBeWrittenGivesAClearMessage) {
     std::filesystem::create_directories(folder.Path());
     std::ofstream(folder.File("config")) << "not a folder";
     const Outcome o = Config(NIMBORA_PLUGIN_EN, {"tounid=27612"});
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.err, "veskel: cannot read the store " + Store("libnimbora-en.ini") + "\n");
+    EXPECT_EQ(o.err, "veskel: the store " + Store("libnimbora-en.ini") +
+                         " cannot be read (Not a directory)\n");
     EXPECT_EQ(FileText(folder.File("config")), "not a folder");
 }
 

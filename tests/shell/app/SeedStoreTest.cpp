@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <regex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace nimbora::test {
 namespace {
@@ -93,19 +95,46 @@ TEST_F(SeedStore, ANewStoreTakesEveryValueWithTheSkinsPathsMadeAbsolute) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
-TEST_F(SeedStore, AnEmptyStoreFileIsSeededAndAStoreInUseNeverChanges) {
-    Defaults("Step=3\n");
+TEST_F(SeedStore, AStoreIsSeededOnceAndKeepsWhatItHeld) {
+    Defaults("Step=3\nMode=2\n");
     std::filesystem::create_directories(folder.File("config"));
-    std::string message;
-    Write(store, "");
-    EXPECT_EQ(Seed(message), SeedOutcome::Seeded);
-    EXPECT_EQ(Value(store, "Step"), "3");
-
-    for (const std::string before :
-         {"[Sec]\nStep=9\n", "[Other]\nKey=1\n", "garbage without group"}) {
-        Write(store, before);
-        EXPECT_EQ(Seed(message), SeedOutcome::StoreInUse) << before;
-        EXPECT_EQ(Read(store), before);
+    struct Case {
+        std::string before; // the store file; "-" for none
+        SeedOutcome outcome;
+        std::string step, mode, other; // what the store holds afterwards
+    };
+    const Case cases[] = {
+        {"-", SeedOutcome::Seeded, "3", "2", "<none>"},
+        {"", SeedOutcome::Seeded, "3", "2", "<none>"},
+        {"[Sec]\n", SeedOutcome::Seeded, "3", "2", "<none>"},
+        // Set before the first run (veskel config): kept, the rest filled in.
+        {"[Sec]\nStep=9\n", SeedOutcome::Seeded, "9", "2", "<none>"},
+        {"[Other]\nKey=1\n", SeedOutcome::Seeded, "3", "2", "1"},
+        // Seeded before, or no key file: never touched.
+        {"[Veskel]\nSeeded=true\n[Sec]\nStep=9\n", SeedOutcome::StoreInUse, "9", "<none>",
+         "<none>"},
+        {"garbage without group", SeedOutcome::StoreInUse, "<none>", "<none>", "<none>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        std::filesystem::remove(store);
+        if (c.before != "-") {
+            Write(store, c.before);
+        }
+        std::string message;
+        EXPECT_EQ(Seed(message), c.outcome) << message;
+        EXPECT_EQ(Value(store, "Step"), c.step);
+        EXPECT_EQ(Value(store, "Mode"), c.mode);
+        EXPECT_EQ(Value(store, "Key", "Other"), c.other);
+        if (c.outcome == SeedOutcome::StoreInUse) {
+            EXPECT_EQ(Read(store), c.before);
+        } else {
+            // Once only: what the user changes afterwards stays as they left it.
+            Write(store, std::regex_replace(Read(store), std::regex("Step=.*"), "Step=5"));
+            const std::string seeded = Read(store);
+            EXPECT_EQ(Seed(message), SeedOutcome::StoreInUse);
+            EXPECT_EQ(Read(store), seeded);
+        }
     }
 }
 
@@ -129,8 +158,15 @@ TEST_F(SeedStore, AWrongDefaultsFileSeedsNothingAndSaysWhat) {
         {"[Skin]\n[Sec]\nStep=1\n", "no Folder"},
         {skin + "[Sec]\nBogus=1\n", "\"Bogus\" is not a setting"},
         {skin + "[Sec]\nCaption=1\n", "\"Caption\" is not a setting"},
-        {skin + "[Sec]\nStep=ten\n", "Step is not a number"},
-        {skin + "[Sec]\nMode=3\n", "Mode is not a choice from 0 to 2"},
+        {skin + "[Sec]\nStep=ten\n", "Step is not a whole number"},
+        {skin + "[Sec]\nMode=3\n", "Mode: \"3\" is not a choice from 0 to 2"},
+        // The check every writer of a setting passes.
+        {skin + "[Sec]\nRect=0,0,214748365,100\n", "(coordinates from -32768 to 32767)"},
+        {skin + "[Sec]\nAt=6,2147483647\n", "(coordinates from -32768 to 32767)"},
+        {skin + "[Sec]\nFormat=" + std::string(201, 'f') + "\n", "a text of at most 200 bytes"},
+        {skin + "[Sec]\nFont=Sans,0\n", "(the size is out of range)"},
+        // A first line that does not parse is quoted with its control bytes escaped.
+        {"\x1B]0;owned\x07\n", "not a key file"},
         {skin + "[Sec]\nAt=6\n", "At is not a point"},
         {skin + "[Sec]\nRect=1,2,3\n", "Rect is not a rectangle"},
         {skin + "[Sec]\nFont=Sans,big\n", "Font is not a font"},
@@ -145,8 +181,15 @@ TEST_F(SeedStore, AWrongDefaultsFileSeedsNothingAndSaysWhat) {
         EXPECT_EQ(Seed(message), SeedOutcome::Refused) << c.file;
         EXPECT_NE(message.find(c.said), std::string::npos) << c.file << "\n" << message;
         EXPECT_NE(message.find(defaults), std::string::npos) << message;
+        EXPECT_EQ(message.find_first_of("\x1B\x07"), std::string::npos) << message;
         EXPECT_FALSE(std::filesystem::exists(store)) << c.file;
     }
+    // Not a file to read: refused at once, never waited on.
+    std::filesystem::remove(defaults);
+    ASSERT_EQ(mkfifo(defaults.c_str(), 0600), 0);
+    std::string message;
+    EXPECT_EQ(Seed(message), SeedOutcome::Refused);
+    EXPECT_NE(message.find("is not a regular file"), std::string::npos) << message;
 }
 
 // The defaults files shipped beside the two plug-in builds suit their settings tables.
@@ -189,7 +232,7 @@ TEST(SeedOnRun, TheFirstRunSeedsAndTheSecondLeavesTheStoreAlone) {
         const std::string said = err ? err : "";
         g_free(err);
         EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << said;
-        EXPECT_EQ(said.find("a new store") != std::string::npos, run == 1) << said;
+        EXPECT_EQ(said.find("took the defaults") != std::string::npos, run == 1) << said;
     }
     EXPECT_EQ(DecodeStoreText(Value(folder.File("config/libtp.ini"), "Pictures", "TestPlugin")),
               NIMBORA_SKIN_DIR);
@@ -213,7 +256,58 @@ TEST(PluginLookup, ANameIsFoundInThePlugInFoldersAndAPathIsTakenAsItIs) {
     EXPECT_FALSE(FindPlugin("other", error));
     EXPECT_NE(error.find(folder.Path()), std::string::npos) << error;
     EXPECT_NE(error.find(InstalledPluginFolder()), std::string::npos) << error;
+
+    // A bare name never means a file of that name in the current folder.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    Write(folder.File("planted"), "");
+    EXPECT_FALSE(FindPlugin("planted", error));
+    std::filesystem::current_path(before);
     g_unsetenv("VESKEL_PLUGIN_PATH");
+}
+
+// Files and folders that someone else could have written are refused, by name or by path.
+TEST(PluginLookup, APlugInOthersCouldHaveWrittenIsRefused) {
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        mode_t fileMode;
+        bool foreignOwner; // the file belongs to another user
+        const char* said;  // part of the refusal, or "" when the file is taken
+    };
+    const Case cases[] = {
+        {"private", 0700, 0644, false, ""},
+        {"shared folder", 0777, 0644, false, "the plug-in folder"},
+        {"sticky shared folder", 01777, 0644, false, "can be written by anyone"},
+        {"shared file", 0755, 0666, false, "the plug-in file"},
+        {"foreign owner", 0755, 0644, true, "belongs to another user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder temp;
+        const std::string folder = temp.File("plugins");
+        std::filesystem::create_directories(folder);
+        const std::string file = folder + "/libdemo.so";
+        Write(file, "");
+        ASSERT_EQ(chmod(file.c_str(), c.fileMode), 0);
+        if (c.foreignOwner && (geteuid() != 0 || chown(file.c_str(), 65534, 65534) != 0)) {
+            continue; // only root can give a file away
+        }
+        ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+        g_setenv("VESKEL_PLUGIN_PATH", folder.c_str(), TRUE);
+        for (const std::string& argument : {std::string("demo"), file}) {
+            std::string error;
+            const std::optional<std::string> found = FindPlugin(argument, error);
+            if (*c.said == '\0') {
+                EXPECT_EQ(found.value_or(""), file) << error;
+            } else {
+                EXPECT_FALSE(found) << argument;
+                EXPECT_NE(error.find("not loading " + file), std::string::npos) << error;
+                EXPECT_NE(error.find(c.said), std::string::npos) << error;
+            }
+        }
+        g_unsetenv("VESKEL_PLUGIN_PATH");
+    }
 }
 
 TEST(SeedStorePaths, TheDefaultsFileSitsBesideThePlugIn) {

@@ -3,6 +3,7 @@
 
 #include "shell/veskelex/CairoPtr.h"
 #include "tests/shell/veskelex/ShellTest.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempFolder.h"
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
@@ -76,8 +78,14 @@ private:
     std::thread watchdog_;
 };
 
-GSubprocess* Start(const std::vector<std::string>& args, GSubprocessFlags flags) {
-    std::vector<const char*> argv{VESKEL_PROGRAM};
+// `prefix` runs veskel through another program ("setpriv", "--reuid=...").
+GSubprocess* Start(const std::vector<std::string>& args, GSubprocessFlags flags,
+                   const std::vector<std::string>& prefix = {}) {
+    std::vector<const char*> argv;
+    for (const std::string& a : prefix) {
+        argv.push_back(a.c_str());
+    }
+    argv.push_back(VESKEL_PROGRAM);
     for (const std::string& a : args) {
         argv.push_back(a.c_str());
     }
@@ -89,12 +97,14 @@ GSubprocess* Start(const std::vector<std::string>& args, GSubprocessFlags flags)
     return process;
 }
 
-Outcome Veskel(const std::vector<std::string>& args, const std::string& input = "") {
+Outcome Veskel(const std::vector<std::string>& args, const std::string& input = "",
+               const std::vector<std::string>& prefix = {}) {
     Outcome outcome;
-    GSubprocess* process =
-        Start(args, static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE |
-                                                  G_SUBPROCESS_FLAGS_STDOUT_PIPE |
-                                                  G_SUBPROCESS_FLAGS_STDERR_PIPE));
+    GSubprocess* process = Start(args,
+                                 static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE |
+                                                               G_SUBPROCESS_FLAGS_STDOUT_PIPE |
+                                                               G_SUBPROCESS_FLAGS_STDERR_PIPE),
+                                 prefix);
     if (!process) {
         return outcome;
     }
@@ -176,7 +186,7 @@ TEST_F(VeskelProgram, RefusesWhatIsNotAPlugInWithAClearMessage) {
     struct Case {
         std::vector<std::string> args;
         int status;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {{"run", "--offscreen", "--config-dir", folder.File("c"), BROKEN_PLUGIN},
@@ -187,7 +197,7 @@ TEST_F(VeskelProgram, RefusesWhatIsNotAPlugInWithAClearMessage) {
         {{"describe", folder.File("missing.so")}, 1, "cannot load"},
         {{"run", "--offscreen", "--script", folder.File("none.txt"), TEST_PLUGIN},
          1,
-         "cannot read the script"},
+         "the script " + folder.File("none.txt") + " does not exist"},
         {{"run", "--colour", TEST_PLUGIN}, 2, "unknown option --colour"},
         {{"jump"}, 2, "unknown command"},
         {{"run"}, 2, "no plug-in file"},
@@ -357,6 +367,7 @@ TEST_F(VeskelProgram, ScriptErrorsNameTheLine) {
         {"msgbox 1\n", "script line 1: no message box is open"},
         {"clock 2024-02-30 10:00\n", "script line 1: clock needs a UTC time"},
         {"advance soon\n", "script line 1: advance needs milliseconds"},
+        {"advance 604800001\n", "script line 1: advance needs milliseconds, at most 604800000"},
         {"snapshot 1 /proc/no/such/place.png\n", "script line 1: cannot write"},
     };
     for (const Case& c : cases) {
@@ -403,6 +414,46 @@ TEST_F(VeskelProgram, ATerminationSignalEndsARunCleanly) {
     EXPECT_EQ(g_subprocess_get_exit_status(process), 0);
 }
 
+// A scripted run whose input stays open ends on SIGTERM or SIGINT at once, with a status
+// that says it was stopped.
+TEST_F(VeskelProgram, ASignalStopsAScriptedRunWhoseInputStaysOpen) {
+    for (const auto& [signal, status] : {std::pair{SIGTERM, 143}, std::pair{SIGINT, 130}}) {
+        SCOPED_TRACE(signal);
+        GSubprocess* process = Start({"run", "--offscreen", "--config-dir", folder.File("config"),
+                                      "--script", "-", TEST_PLUGIN},
+                                     static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE |
+                                                                   G_SUBPROCESS_FLAGS_STDOUT_PIPE |
+                                                                   G_SUBPROCESS_FLAGS_STDERR_PIPE));
+        ASSERT_NE(process, nullptr);
+        const Child child(process);
+        GOutputStream* in = g_subprocess_get_stdin_pipe(process);
+        const std::string line = "print\n";
+        ASSERT_TRUE(
+            g_output_stream_write_all(in, line.data(), line.size(), nullptr, nullptr, nullptr));
+        g_output_stream_flush(in, nullptr, nullptr);
+        // Once the line has run, the run waits for the next one, its input still open.
+        const std::unique_ptr<GDataInputStream, void (*)(gpointer)> out(
+            g_data_input_stream_new(g_subprocess_get_stdout_pipe(process)), g_object_unref);
+        bool printed = false;
+        for (int i = 0; i < 100 && !printed; ++i) {
+            gchar* text = g_data_input_stream_read_line(out.get(), nullptr, nullptr, nullptr);
+            if (!text) {
+                break;
+            }
+            printed = Has(text, "window 1 handle");
+            g_free(text);
+        }
+        ASSERT_TRUE(printed);
+        g_subprocess_send_signal(process, signal);
+        // A run that waited for its input would be killed by the watchdog instead.
+        ASSERT_TRUE(g_subprocess_wait(process, nullptr, nullptr));
+        ASSERT_TRUE(g_subprocess_get_if_exited(process));
+        EXPECT_EQ(g_subprocess_get_exit_status(process), status);
+    }
+}
+
+// Every file veskel reads is opened without waiting, taken only when it is a regular file,
+// and capped: nothing at these names may hang a command or fill its memory.
 TEST_F(VeskelProgram, RefusesInputThatCouldNeverWork) {
     // A plug-in file cut short: the loader would map segments that are not there.
     const std::string whole = ReadFile(TEST_PLUGIN);
@@ -411,9 +462,30 @@ TEST_F(VeskelProgram, RefusesInputThatCouldNeverWork) {
     std::ofstream(cut, std::ios::binary) << whole.substr(0, whole.size() / 2);
     const std::string headless = folder.File("headless.so");
     std::ofstream(headless, std::ios::binary) << whole.substr(0, 100);
-    // A store that is no file, and a script that is a folder.
-    const std::string storeFolder = folder.File("store-folder");
-    std::filesystem::create_directories(storeFolder + "/libtestplugin.ini");
+    // Stores that are no file: a folder, a FIFO, a link to a device, a link to a file.
+    const auto storeIn = [&](const std::string& name) {
+        std::filesystem::create_directories(folder.File(name));
+        return folder.File(name) + "/libtestplugin.ini";
+    };
+    std::filesystem::create_directories(storeIn("store-folder"));
+    ASSERT_EQ(mkfifo(storeIn("store-fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", storeIn("store-zero"));
+    std::ofstream(folder.File("elsewhere.ini")) << "[TestPlugin]\nMode=1\n";
+    std::filesystem::create_symlink(folder.File("elsewhere.ini"), storeIn("store-link"));
+    std::ofstream(storeIn("store-huge")) << std::string(5 * 1024 * 1024, '#');
+    // A FIFO as the defaults file beside a plug-in, and as a script.
+    std::filesystem::create_directories(folder.File("fifo-defaults"));
+    const std::string seeded = folder.File("fifo-defaults/libtestplugin.so");
+    std::filesystem::copy_file(TEST_PLUGIN, seeded);
+    ASSERT_EQ(mkfifo(folder.File("fifo-defaults/libtestplugin.defaults").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(folder.File("script.fifo").c_str(), 0600), 0);
+    const auto run = [&](const std::string& config) {
+        return std::vector<std::string>{"run",      "--offscreen",     "--config-dir", config,
+                                        "--script", Script("print\n"), TEST_PLUGIN};
+    };
+    const auto config = [&](const std::string& config) {
+        return std::vector<std::string>{"config", "--config-dir", config, TEST_PLUGIN};
+    };
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -423,16 +495,36 @@ TEST_F(VeskelProgram, RefusesInputThatCouldNeverWork) {
         {{"run", "--offscreen", cut}, "cut short"},
         {{"describe", headless}, "the file has 100\n"},
         {{"run", "--offscreen", "--script", folder.Path(), TEST_PLUGIN}, "is a folder"},
-        {{"run", "--offscreen", "--config-dir", storeFolder, "--script", Script("print\n"),
-          TEST_PLUGIN},
-         "the store " + storeFolder + "/libtestplugin.ini is not a file"},
+        {{"run", "--offscreen", "--script", folder.File("script.fifo"), TEST_PLUGIN},
+         "the script " + folder.File("script.fifo") + " is not a regular file"},
+        {run(folder.File("store-folder")),
+         "the store " + storeIn("store-folder") + " is a folder, not a file"},
+        {run(folder.File("store-fifo")),
+         "the store " + storeIn("store-fifo") + " is not a regular file"},
+        {config(folder.File("store-fifo")),
+         "the store " + storeIn("store-fifo") + " is not a regular file"},
+        {run(folder.File("store-zero")), "is a symbolic link, which is not followed"},
+        {config(folder.File("store-zero")), "is a symbolic link, which is not followed"},
+        {run(folder.File("store-link")), "is a symbolic link, which is not followed"},
+        {config(folder.File("store-huge")), "is larger than 4194304 bytes"},
+        {{"run", "--offscreen", "--config-dir", folder.File("c"), "--script", Script("print\n"),
+          seeded},
+         folder.File("fifo-defaults/libtestplugin.defaults") + ": is not a regular file"},
     };
     for (const Case& c : cases) {
         const Outcome o = Veskel(c.args);
-        EXPECT_EQ(o.status, 1) << c.args.back() << ": " << o.err;
+        SCOPED_TRACE(c.message);
+        if (c.args.back() == seeded) {
+            // A defaults file that cannot be read seeds nothing; the run goes on.
+            EXPECT_EQ(o.status, 0) << o.err;
+        } else {
+            EXPECT_EQ(o.status, 1) << o.err;
+            EXPECT_FALSE(Has(o.out, "window 1")) << o.out;
+        }
         EXPECT_TRUE(Has(o.err, c.message)) << o.err;
-        EXPECT_FALSE(Has(o.out, "window 1")) << o.out;
     }
+    // The file a store's link leads to is left as it was.
+    EXPECT_EQ(ReadFile(folder.File("elsewhere.ini")), "[TestPlugin]\nMode=1\n");
 }
 
 TEST_F(VeskelProgram, AScriptIsBoundedInItsLinesAndItsLength) {
@@ -448,10 +540,10 @@ TEST_F(VeskelProgram, AScriptIsBoundedInItsLinesAndItsLength) {
         std::string script;
         const char* message;
     } cases[] = {
-        {"/dev/zero", "script line 1 is longer than 65536 bytes"},
+        {"/dev/zero", "the script /dev/zero is not a regular file"},
         {Script("print\n" + std::string(70000, 'x') + "\n"),
          "script line 2 is longer than 65536 bytes"},
-        {longScript, "the script is longer than 16777216 bytes"},
+        {longScript, "is larger than 16777216 bytes"},
     };
     for (const auto& c : cases) {
         const Outcome o = Veskel({"run", "--offscreen", "--config-dir", folder.File("config"),
@@ -481,6 +573,48 @@ TEST_F(VeskelProgram, AStoreThatDoesNotReadIsSetAsideWithOneMessage) {
     // The next run reads the new store and has nothing to say about it.
     const Outcome again = RunScript("print\n");
     EXPECT_FALSE(Has(again.err, "could not be read")) << again.err;
+}
+
+// A store that cannot be read is said at the start; a position the plug-in cannot save (a
+// full disk) is said when the save fails. Neither ends the run.
+TEST_F(VeskelProgram, AStoreThatCannotBeReadOrWrittenIsSaid) {
+    const std::string store = folder.File("config/libtestplugin.ini");
+    std::filesystem::create_directories(folder.File("config"));
+    {
+        std::ofstream(store) << "[TestPlugin]\nMode=1\n";
+        ASSERT_EQ(chmod(store.c_str(), 0), 0);
+        std::vector<std::string> prefix;
+        if (geteuid() == 0) {
+            // Root reads any file: the run goes to a user who may not read this one.
+            ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+            ASSERT_EQ(chmod(folder.File("config").c_str(), 0755), 0);
+            prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        }
+        const Outcome o = Veskel({"run", "--offscreen", "--config-dir", folder.File("config"),
+                                  "--script", Script("print\n"), TEST_PLUGIN},
+                                 "", prefix);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_TRUE(Has(o.err, "veskel: the store " + store +
+                                   " cannot be read (Permission denied); the plug-in starts "
+                                   "with its defaults, and what it saves is lost\n"))
+            << o.err;
+        EXPECT_TRUE(Has(o.out, "window 1 handle")) << o.out;
+        std::filesystem::remove(store);
+    }
+    {
+        const SmallDisk disk(folder.File("config"), 64 * 1024);
+        if (!disk.Mounted()) {
+            GTEST_SKIP() << "a full disk needs the right to mount one";
+        }
+        std::ofstream(store) << "[TestPlugin]\nX=1\nY=2\n";
+        std::ofstream(store + ".lock") << "";
+        ASSERT_TRUE(disk.Fill());
+        const Outcome o = RunScript("drag 1 5,5\nquit\n");
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_TRUE(Has(o.err, "veskel: cannot save the store " + store + ": ")) << o.err;
+        EXPECT_TRUE(Has(o.err, "; the plug-in's change is lost\n")) << o.err;
+        EXPECT_EQ(ReadFile(store), "[TestPlugin]\nX=1\nY=2\n");
+    }
 }
 
 } // namespace

@@ -164,7 +164,8 @@ TEST_F(SettingsDialog, CancelWritesNothingAndOnlyWhatAPersonTypedIsWritten) {
     Keys({"type", "n3w pass"});
     Keys({"key", "alt+o"});
     Ended();
-    EXPECT_EQ(FileText(store), "[Nimbora]\nProxyPassword=n3w pass\ntounid=1\n");
+    // Scrambled as the plug-in keeps it ('n' ^ 0x1F is 'q'), never in clear.
+    EXPECT_EQ(FileText(store), "[Nimbora]\nProxyPassword=***\ntounid=1\nHash=q,h?o~ll\n");
 
     // A row that is not stored shows 0; a 0 typed there is a person's choice and is written.
     ASSERT_NE(Open(NIMBORA_PLUGIN_EN, "Settings: Nimbora weather plugin", "tounid2"), 0u);
@@ -172,7 +173,8 @@ TEST_F(SettingsDialog, CancelWritesNothingAndOnlyWhatAPersonTypedIsWritten) {
     Keys({"type", "0"});
     Keys({"key", "alt+o"});
     Ended();
-    EXPECT_EQ(FileText(store), "[Nimbora]\nProxyPassword=n3w pass\ntounid=1\ntounid2=0\n");
+    EXPECT_EQ(FileText(store),
+              "[Nimbora]\nProxyPassword=***\ntounid=1\nHash=q,h?o~ll\ntounid2=0\n");
 }
 
 // The whole road in a desktop run: the widget's menu, its Setup command, the dialog, Apply,

@@ -33,6 +33,8 @@ const TSettingItem kItems[] = {
     {"TextRect0", skRectangle, "TextRect", 0, 0, nullptr},
     {"font0", skFont, "Font", 0, 0, nullptr},
     {"tounid", skNumber, "Town ID #1", 0, 0, nullptr},
+    {"ProxyAdress", skText, "Proxy Adress", 0, 0, nullptr},
+    {"HintPicDY", skNumber, "HintPicDY", 0, 0, nullptr},
 };
 const TPluginInfo kInfo = {static_cast<std::int32_t>(sizeof(TPluginInfo)), "T",   "D", "Nimbora",
                            static_cast<std::int32_t>(std::size(kItems)),   kItems};
@@ -168,10 +170,33 @@ TEST_F(SettingsEditorTest, RefusesWhatDoesNotFitItsKindAndWritesNothing) {
     Set({"tounid=1"});
     const std::string before = FileText(path);
     struct Case {
-        const char* assignment;
-        const char* message;
+        std::string assignment;
+        std::string message;
     };
+    const std::string longPath = "/" + std::string(260, 'p');
     const Case cases[] = {
+        // What the plug-in would cut short, or take as coordinates that overflow its drawing.
+        {"ProxyAdress=" + std::string(101, 'a'),
+         "ProxyAdress: \"" + std::string(101, 'a') +
+             "\" is not a text of at most 100 bytes (longer than the 100 bytes the plug-in "
+             "keeps)"},
+        {"ProxyPassword=" + std::string(101, 'a'),
+         "ProxyPassword: the value is not a password of at most 100 bytes"},
+        {"format0=" + std::string(201, 'f'), "is not a text of at most 200 bytes"},
+        {"BackPic=" + longPath, "is not a picture file's path of at most 260 bytes"},
+        {"IconFolder=" + longPath, "is not a folder's path of at most 260 bytes"},
+        {"TextRect0=0,0,214748365,100",
+         "TextRect0: \"0,0,214748365,100\" is not a rectangle LEFT,TOP,RIGHT,BOTTOM with "
+         "LEFT <= RIGHT and TOP <= BOTTOM (coordinates from -32768 to 32767)"},
+        {"TextRect0=-2147483648,4,172,22", "(coordinates from -32768 to 32767)"},
+        {"PicXY=6,2147483647", "PicXY: \"6,2147483647\" is not a point X,Y (coordinates from"},
+        {"HintPicDY=1000000000",
+         "HintPicDY: \"1000000000\" is not a whole number from -32768 to 32767"},
+        // Bytes a password cannot be kept with: the scrambling byte turns into a zero.
+        {"ProxyPassword=pa\\x1Fss",
+         "ProxyPassword: the value is not a password of at most 100 bytes that does not begin "
+         "with \"*\" (it holds the byte 0x1F (byte 3), which the store cannot keep in a "
+         "password)"},
         {"tounid=abc", "tounid: \"abc\" is not a whole number"},
         {"tounid=99999999999", "tounid: \"99999999999\" is not a whole number"},
         {"ZOrder=3", "ZOrder: \"3\" is not a choice from 0 to 2 (0 \"Desktop\", 1 \"Normal\", 2 "
@@ -191,8 +216,8 @@ TEST_F(SettingsEditorTest, RefusesWhatDoesNotFitItsKindAndWritesNothing) {
         {"font0=Arial,9,0,1,#000000,3", "(the effect is none of 0, 1, 2)"},
         {"font0=An extremely long font face name beyond 31,9", "(the face is too long)"},
         {"font0=Arial,9,0,1,#000000,0,#000000,8", "is not a font"},
-        {"ProxyPassword=*secret", "ProxyPassword: the value is not a password that does not "
-                                  "begin with \"*\""},
+        {"ProxyPassword=*secret", "ProxyPassword: the value is not a password of at most 100 "
+                                  "bytes that does not begin with \"*\""},
         {"Caption3=x", "no setting \"Caption3\" in the plug-in's table"},
         {"nosuch=1", "no setting \"nosuch\" in the plug-in's table"},
         {"=1", "\"=1\" is not KEY=VALUE"},
@@ -206,14 +231,20 @@ TEST_F(SettingsEditorTest, RefusesWhatDoesNotFitItsKindAndWritesNothing) {
         ASSERT_TRUE(editor->Apply(error));
     }
     EXPECT_EQ(FileText(path), before);
+    // The limits themselves fit.
+    Set({"TextRect0=-32768,-32768,32767,32767", "format0=" + std::string(200, 'f'),
+         "ProxyAdress=" + std::string(100, 'a'), "BackPic=" + longPath.substr(1)});
+    EXPECT_EQ(Shown("TextRect0"), "-32768,-32768,32767,32767");
 }
 
 TEST_F(SettingsEditorTest, APasswordIsNeverShownAndANewOneIsStoredForThePlugInToScramble) {
     EXPECT_EQ(Shown("ProxyPassword"), "(none)");
     Set({"ProxyPassword=s3cret"});
     EXPECT_EQ(Shown("ProxyPassword"), "***");
-    // In clear, where the plug-in looks for a password typed anew.
-    EXPECT_NE(FileText(path).find("ProxyPassword=s3cret\n"), std::string::npos);
+    // Never in clear: scrambled, in the form the plug-in keeps it ('s' ^ 0x1F is 'l').
+    EXPECT_NE(FileText(path).find("ProxyPassword=***\n"), std::string::npos) << FileText(path);
+    EXPECT_NE(FileText(path).find("Hash=l,|mzk\n"), std::string::npos) << FileText(path);
+    EXPECT_EQ(FileText(path).find("s3cret"), std::string::npos);
 
     // The plug-in's start leaves its mark; giving the mark back keeps the password.
     std::ofstream(path) << "[Nimbora]\nProxyPassword=***\nHash=\\x0Bx\n";
@@ -248,17 +279,19 @@ TEST_F(SettingsEditorTest, AStoreThatCannotBeWrittenChangesNothing) {
     ASSERT_TRUE(locked.Load(error)) << error;
     ASSERT_TRUE(locked.Stage({"tounid=27612"}, error)) << error;
     EXPECT_FALSE(locked.Apply(error));
-    EXPECT_EQ(error, "cannot write the store " + unwritable + "; nothing was changed");
+    EXPECT_TRUE(error.starts_with("cannot lock the store " + unwritable + ": ")) << error;
+    EXPECT_TRUE(error.ends_with("; nothing was changed")) << error;
     EXPECT_TRUE(locked.HasStaged());
 
     // A file where the store's folder should be: the store cannot be read, so it is neither
     // shown as empty nor replaced.
     std::ofstream(folder.File("config")) << "a file";
     EXPECT_FALSE(editor->Load(error));
-    EXPECT_EQ(error, "cannot read the store " + path);
+    EXPECT_EQ(error, "the store " + path + " cannot be read (Not a directory)");
     ASSERT_TRUE(editor->Stage({"tounid=27612"}, error)) << error;
     EXPECT_FALSE(editor->Apply(error));
-    EXPECT_EQ(error, "cannot read the store " + path + ", so it is not replaced");
+    EXPECT_EQ(error, "cannot lock the store " + path +
+                         ": its folder cannot be made (Not a directory); nothing was changed");
     EXPECT_EQ(FileText(folder.File("config")), "a file");
 }
 

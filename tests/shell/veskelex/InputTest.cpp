@@ -271,6 +271,53 @@ TEST_F(Input, ADesktopDragStartsPastTheThresholdAndEndsOnce) {
     EXPECT_EQ(got[0].lParam, PointParam({10, 10}));
 }
 
+// A hand moving fast: the first motion after the press already lies over another window (the
+// hint under the pressed one), and so does the release. The pressed window holds the pointer:
+// it moves from that first motion, and the other window hears nothing. A locked window held
+// the same way stays where it is and gets the release.
+TEST_F(Input, ThePressedWindowHoldsThePointerOverAnotherWindow) {
+    const std::string back = folder().File("back.png");
+    const HWND below = Make(100, 240, VWF_STANDARD, back);
+    const HWND locked = Make(400, 200, VWF_STANDARD | VWF_LOCKED, back);
+    InputRouter& router = input();
+    router.buttonDown(main, {110, 230}, MouseButton::Left, false);
+    router.pointerMoved(below, {140, 250});
+    system().drain();
+    RECT rect{};
+    GetWindowRect(main, &rect);
+    EXPECT_EQ(rect.left, 130);
+    EXPECT_EQ(rect.top, 220);
+    router.pointerMoved(below, {400, 500});
+    router.buttonUp(below, {420, 510}, MouseButton::Left);
+    system().drain();
+    GetWindowRect(main, &rect);
+    EXPECT_EQ(rect.left, 410); // the pressed point of the window stays under the pointer
+    EXPECT_EQ(rect.top, 480);
+    EXPECT_EQ(Count(WM_ENTERSIZEMOVE), 1);
+    EXPECT_EQ(Count(WM_EXITSIZEMOVE), 1);
+    for (const Got& g : got) {
+        EXPECT_NE(g.window, below) << g.message;
+    }
+
+    got.clear();
+    router.buttonDown(locked, {410, 210}, MouseButton::Left, false);
+    router.pointerMoved(below, {140, 250});
+    router.buttonUp(below, {140, 250}, MouseButton::Left);
+    system().drain();
+    GetWindowRect(locked, &rect);
+    EXPECT_EQ(rect.left, 400);
+    EXPECT_EQ(rect.top, 200);
+    std::vector<UINT> toLocked;
+    for (const Got& g : got) {
+        EXPECT_NE(g.window, below) << g.message;
+        if (g.window == locked) {
+            toLocked.push_back(g.message);
+        }
+    }
+    EXPECT_EQ(toLocked,
+              (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP}));
+}
+
 TEST_F(Input, HideOnMouseOverVeilsTheWindowUntilTheCursorLeavesItsRectangle) {
     const std::string back = folder().File("back.png");
     const HWND shy = Make(300, 0, VWF_STANDARD | VWF_HIDEONHOVER, back);

@@ -57,6 +57,48 @@ TEST_F(DesktopInput, ADragMovesTheWindowAndEndsTheMoveOnce) {
     EXPECT_EQ(Count(locked, WM_EXITSIZEMOVE), 0);
 }
 
+// A hand moving fast: pressed 20 px above the lower edge, the first motion (30 right, 20
+// down) already lies outside the window, the next ones go far and one off the screen's edge,
+// and the release comes before the window could catch up. The window follows every motion
+// with the grab point kept; a locked window under the same gesture never moves.
+TEST_F(DesktopInput, AFastDragFollowsThePointerFromTheFirstMotionToTheRelease) {
+    const HWND free = MakeWindow(200, 400, 1, VWF_STANDARD, picture_);
+    const HWND locked = MakeWindow(700, 400, 1, VWF_STANDARD | VWF_LOCKED, picture_);
+    const unsigned long freeXid = MappedXid(free);
+    const unsigned long lockedXid = MappedXid(locked);
+    ASSERT_NE(freeXid, 0u);
+    ASSERT_NE(lockedXid, 0u);
+    const auto placedAt = [&](HWND window, unsigned long xid, int x, int y) {
+        RECT rect{};
+        GetWindowRect(window, &rect);
+        const std::optional<XRect> g = Desktop().geometry(xid);
+        return rect.left == x && rect.top == y && g && g->x == x && g->y == y;
+    };
+
+    // Grab point (30, 60) of the window.
+    Xdotool({"mousemove", "--sync", "230", "460", "mousedown", "1", "mousemove_relative", "--",
+             "30", "20"});
+    EXPECT_TRUE(WaitFor([&] { return placedAt(free, freeXid, 230, 420); }))
+        << "the first motion, outside the window, moves it";
+    Xdotool({"mousemove", "--sync", "420", "300", "mousemove", "--sync", "1279", "200"});
+    EXPECT_TRUE(WaitFor([&] { return placedAt(free, freeXid, 1249, 140); }))
+        << "past the screen's edge";
+    Xdotool(
+        {"mousemove", "--sync", "900", "650", "mousemove", "--sync", "640", "700", "mouseup", "1"});
+    ASSERT_TRUE(WaitFor([&] { return Got(free, WM_EXITSIZEMOVE); }));
+    EXPECT_TRUE(WaitFor([&] { return placedAt(free, freeXid, 610, 640); }));
+    EXPECT_EQ(Count(free, WM_ENTERSIZEMOVE), 1);
+    EXPECT_EQ(Count(free, WM_EXITSIZEMOVE), 1);
+    EXPECT_EQ(Count(free, WM_LBUTTONUP), 0);
+
+    Xdotool({"mousemove", "--sync", "730", "460", "mousedown", "1", "mousemove", "--sync", "760",
+             "480", "mousemove", "--sync", "1000", "200", "mouseup", "1"});
+    ASSERT_TRUE(WaitFor([&] { return Got(locked, WM_LBUTTONUP); }));
+    EXPECT_TRUE(placedAt(locked, lockedXid, 700, 400));
+    EXPECT_EQ(Count(locked, WM_ENTERSIZEMOVE), 0);
+    EXPECT_EQ(Count(locked, WM_EXITSIZEMOVE), 0);
+}
+
 TEST_F(DesktopInput, ClicksDoubleClicksAndRightClicksArriveInClientCoordinates) {
     const HWND window = MakeWindow(300, 200, 1, VWF_STANDARD, picture_);
     ASSERT_NE(MappedXid(window), 0u);

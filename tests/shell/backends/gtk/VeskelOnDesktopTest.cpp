@@ -314,6 +314,33 @@ TEST_F(VeskelOnDesktop, TheForecastPluginShowsItsTownsAndFollowsTheMouse) {
     ASSERT_TRUE(
         XServer::WaitFor([&] { return desktop.popups().empty(); }, std::chrono::seconds(10)));
 
+    // A hand moving fast, with the hint shown: pressed 20 px above the lower edge, the first
+    // motion (30 right, 20 down) lands on the hint below, the next ones go far, and the
+    // release comes at once. The window follows from the first motion, its grab point kept.
+    const std::optional<XRect> before = desktop.geometry(first);
+    ASSERT_TRUE(before);
+    const int px = before->x + 30;
+    const int py = before->y + before->height - 20;
+    desktop.run({"xdotool", "mousemove", "--sync", std::to_string(px), std::to_string(py),
+                 "mousemove", "--sync", std::to_string(px + 1), std::to_string(py)});
+    ASSERT_NE(ShownWindow(desktop, 2, std::chrono::seconds(10)), 0u);
+    desktop.run({"xdotool", "mousedown", "1", "mousemove_relative", "--", "30", "20"});
+    EXPECT_TRUE(XServer::WaitFor(
+        [&] {
+            const std::optional<XRect> g = desktop.geometry(first);
+            return g && g->x == before->x + 30 && g->y == before->y + 20;
+        },
+        std::chrono::seconds(10)))
+        << "the first motion moves the window";
+    desktop.run({"xdotool", "mousemove_relative", "--", "200", "150", "mousemove_relative", "--",
+                 "300", "-100", "mouseup", "1"});
+    EXPECT_TRUE(XServer::WaitFor(
+        [&] {
+            const std::optional<XRect> g = desktop.geometry(first);
+            return g && g->x == before->x + 530 && g->y == before->y + 70;
+        },
+        std::chrono::seconds(10)));
+
     if (const char* keep = std::getenv("NIMBORA_DESKTOP_SHOTS")) {
         desktop.screenshot(std::string(keep) + "/forecast.png", error);
     }

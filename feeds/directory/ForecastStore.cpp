@@ -1,0 +1,83 @@
+#include "feeds/directory/ForecastStore.h"
+
+#include "feeds/directory/CacheRecords.h"
+
+#include <cmath>
+
+namespace nimbora::feeds {
+namespace {
+
+constexpr std::size_t kMaxHeld = 256;
+
+bool SamePlace(const TownInfo& a, const TownInfo& b) {
+    return std::abs(a.Latitude - b.Latitude) < 1e-6 && std::abs(a.Longitude - b.Longitude) < 1e-6 &&
+           a.TimeZone == b.TimeZone;
+}
+
+} // namespace
+
+ForecastStore::ForecastStore(WeatherProvider& provider, const CacheFolder& folder,
+                             std::chrono::seconds fresh)
+    : provider_(provider), folder_(folder), fresh_(fresh) {}
+
+void ForecastStore::Keep(const SharedForecast& forecast) {
+    std::lock_guard lock(mutex_);
+    if (forecasts_.size() >= kMaxHeld && !forecasts_.contains(forecast->Town.Id)) {
+        auto oldest = forecasts_.begin();
+        for (auto it = forecasts_.begin(); it != forecasts_.end(); ++it) {
+            if (it->second->FetchedAt < oldest->second->FetchedAt) {
+                oldest = it;
+            }
+        }
+        forecasts_.erase(oldest);
+    }
+    forecasts_[forecast->Town.Id] = forecast;
+}
+
+SharedForecast ForecastStore::Held(std::int64_t id) {
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = forecasts_.find(id);
+        if (it != forecasts_.end()) {
+            return it->second;
+        }
+    }
+    const std::optional<std::string> text = folder_.Read(ForecastRecordName(id), 2 * 1024 * 1024);
+    std::optional<HourlyForecast> read = text ? ReadForecastRecord(*text, id) : std::nullopt;
+    if (!read) {
+        return nullptr;
+    }
+    auto forecast = std::make_shared<const HourlyForecast>(std::move(*read));
+    Keep(forecast);
+    return forecast;
+}
+
+SharedForecast ForecastStore::Peek(std::int64_t id) {
+    return Held(id);
+}
+
+ProviderAnswer<SharedForecast> ForecastStore::Get(const TownInfo& town, std::int64_t now) {
+    using Answer = ProviderAnswer<SharedForecast>;
+    const auto usable = [&](const SharedForecast& held) {
+        return held && SamePlace(held->Town, town) && held->FetchedAt <= now + 60 &&
+               now - held->FetchedAt < fresh_.count();
+    };
+    if (SharedForecast held = Held(town.Id); usable(held)) {
+        return Answer::Good(held);
+    }
+    return flights_.Run(town.Id, [&]() -> Answer {
+        if (SharedForecast held = Held(town.Id); usable(held)) {
+            return Answer::Good(held); // fetched while this call waited
+        }
+        ProviderAnswer<HourlyForecast> fetched = provider_.Forecast(town);
+        if (!fetched.Value) {
+            return Answer::Bad(fetched.Status, fetched.Reason);
+        }
+        auto forecast = std::make_shared<const HourlyForecast>(std::move(*fetched.Value));
+        folder_.Write(ForecastRecordName(town.Id), WriteForecastRecord(*forecast));
+        Keep(forecast);
+        return Answer::Good(forecast);
+    });
+}
+
+} // namespace nimbora::feeds

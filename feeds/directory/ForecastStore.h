@@ -1,0 +1,43 @@
+#pragma once
+// Hourly forecasts kept for a while, in memory and on disk, so that five windows and a
+// restarted service do not multiply provider calls; callers for the same town at once share
+// one call. Any thread: the memory is locked, provider calls run outside the lock.
+
+#include "feeds/directory/CacheFolder.h"
+#include "feeds/directory/SingleFlight.h"
+#include "feeds/model/WeatherProvider.h"
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace nimbora::feeds {
+
+using SharedForecast = std::shared_ptr<const HourlyForecast>;
+
+class ForecastStore {
+public:
+    ForecastStore(WeatherProvider& provider, const CacheFolder& folder,
+                  std::chrono::seconds fresh = std::chrono::minutes(30));
+
+    // The town's forecast fetched less than `fresh` before now (seconds since 1970 UTC) at
+    // the town's coordinates, or the provider's new one; a failed call is not kept.
+    ProviderAnswer<SharedForecast> Get(const TownInfo& town, std::int64_t now);
+
+    // Whatever forecast is held for the town, of any age, without asking the provider.
+    SharedForecast Peek(std::int64_t id);
+
+private:
+    SharedForecast Held(std::int64_t id);
+    void Keep(const SharedForecast& forecast);
+
+    WeatherProvider& provider_;
+    const CacheFolder& folder_;
+    std::chrono::seconds fresh_;
+    std::mutex mutex_;
+    std::map<std::int64_t, SharedForecast> forecasts_;
+    SingleFlight<std::int64_t, ProviderAnswer<SharedForecast>> flights_;
+};
+
+} // namespace nimbora::feeds

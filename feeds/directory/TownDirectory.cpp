@@ -1,0 +1,117 @@
+#include "feeds/directory/TownDirectory.h"
+
+#include "feeds/directory/CacheRecords.h"
+
+#include <chrono>
+
+namespace nimbora::feeds {
+namespace {
+
+constexpr std::size_t kMaxRemembered = 4096;
+constexpr std::int64_t kUnknownSeconds = 600; // an unknown id is asked again after this
+
+std::int64_t Now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+TownDirectory::TownDirectory(WeatherProvider* provider, const CacheFolder& folder, ZoneLookup zone)
+    : provider_(provider), folder_(folder), zone_(std::move(zone)) {}
+
+std::optional<TownInfo> TownDirectory::ZoneTownInfo() const {
+    const std::optional<ZoneTown> zone = zone_();
+    if (!zone) {
+        return std::nullopt;
+    }
+    TownInfo town;
+    town.Id = kLocalZoneTownId;
+    town.Name = zone->Name;
+    town.Latitude = zone->Latitude;
+    town.Longitude = zone->Longitude;
+    town.TimeZone = zone->Zone;
+    return town;
+}
+
+std::optional<TownInfo> TownDirectory::Remembered(std::int64_t id, const std::string& language) {
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = towns_.find({id, language});
+        if (it != towns_.end()) {
+            return it->second;
+        }
+    }
+    const std::optional<std::string> text = folder_.Read(TownRecordName(id, language), 64 * 1024);
+    std::optional<TownInfo> town = text ? ReadTownRecord(*text, id, language) : std::nullopt;
+    if (town) {
+        std::lock_guard lock(mutex_);
+        if (towns_.size() >= kMaxRemembered) {
+            towns_.clear();
+        }
+        towns_[{id, language}] = *town;
+    }
+    return town;
+}
+
+std::optional<TownInfo> TownDirectory::Known(std::int64_t id, const std::string& language) {
+    if (id == kLocalZoneTownId) {
+        return ZoneTownInfo();
+    }
+    if (std::optional<TownInfo> town = Remembered(id, language)) {
+        return town;
+    }
+    for (const char* other : {"en", "ru"}) {
+        if (other != language) {
+            if (std::optional<TownInfo> town = Remembered(id, other)) {
+                return town;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+ProviderAnswer<TownInfo> TownDirectory::Resolve(std::int64_t id, const std::string& language) {
+    using Answer = ProviderAnswer<TownInfo>;
+    if (id == kLocalZoneTownId) {
+        std::optional<TownInfo> town = ZoneTownInfo();
+        return town ? Answer::Good(std::move(*town))
+                    : Answer::Bad(ProviderStatus::Unknown, "no town for this time zone");
+    }
+    if (std::optional<TownInfo> town = Remembered(id, language)) {
+        return Answer::Good(std::move(*town));
+    }
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = unknown_.find(id);
+        if (it != unknown_.end() && Now() - it->second < kUnknownSeconds) {
+            return Answer::Bad(ProviderStatus::Unknown, "no town " + std::to_string(id));
+        }
+    }
+    if (provider_ == nullptr) {
+        return Answer::Bad(ProviderStatus::Unknown, "no town " + std::to_string(id));
+    }
+    return flights_.Run({id, language}, [&]() -> Answer {
+        if (std::optional<TownInfo> town = Remembered(id, language)) {
+            return Answer::Good(std::move(*town)); // resolved while this call waited
+        }
+        Answer answer = provider_->ResolveTown(id, language);
+        std::lock_guard lock(mutex_);
+        if (answer.Value) {
+            folder_.Write(TownRecordName(id, language), WriteTownRecord(*answer.Value, language));
+            if (towns_.size() >= kMaxRemembered) {
+                towns_.clear();
+            }
+            towns_[{id, language}] = *answer.Value;
+        } else if (answer.Status == ProviderStatus::Unknown) {
+            if (unknown_.size() >= kMaxRemembered) {
+                unknown_.clear();
+            }
+            unknown_[id] = Now();
+        }
+        return answer;
+    });
+}
+
+} // namespace nimbora::feeds

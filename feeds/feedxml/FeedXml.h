@@ -1,0 +1,28 @@
+#pragma once
+// The plug-in's XML feed of one town, built from the provider's hourly forecast at a given
+// moment: four periods from the current one on, the town's name in the bytes that the
+// build which asked reads right, and the provider's credit. Pure function: any thread.
+
+#include "feeds/feedxml/CodePages.h"
+#include "feeds/model/HourlyForecast.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace nimbora::feeds {
+
+struct BuiltFeed {
+    std::optional<std::string> Xml; // the whole feed, or nothing when the forecast is short
+    std::string Reason;             // why there is none
+};
+
+// townName is UTF-8 (the name in the build's language); now is seconds since 1970 UTC.
+BuiltFeed BuildFeed(const HourlyForecast& forecast, const std::string& townName,
+                    FeedLanguage language, std::int64_t now);
+
+// "+" for a blank, the unreserved characters as they are, "%XX" for every other byte: the
+// feed's "sname", which the plug-in decodes.
+std::string UrlEncodeName(const std::string& bytes);
+
+} // namespace nimbora::feeds

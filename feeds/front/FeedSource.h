@@ -1,0 +1,31 @@
+#pragma once
+// Where the service's feeds come from: the weather provider (ProviderSource) or the
+// sample feeds (SamplesSource). Implementations are called from the request threads,
+// several at once, and must be safe for that.
+
+#include "feeds/directory/ForecastStore.h"
+#include "feeds/feedxml/CodePages.h"
+#include "feeds/front/HttpExchange.h"
+
+#include <cstdint>
+
+namespace nimbora::feeds {
+
+struct PageData {
+    bool Known = false;      // the town is one the source knows without asking a provider
+    SharedForecast Forecast; // what is held for it, named in the page's language; may be null
+};
+
+class FeedSource {
+public:
+    virtual ~FeedSource() = default;
+
+    // The answer to a feed request for the town (id 1 to 2147483647) at now (seconds since
+    // 1970 UTC): the feed, or 404, 502 or 504 with a short text.
+    virtual HttpResponse Feed(std::int64_t id, FeedLanguage language, std::int64_t now) = 0;
+
+    // What a detail page of the town shows; never asks a provider.
+    virtual PageData Page(std::int64_t id, FeedLanguage language) = 0;
+};
+
+} // namespace nimbora::feeds

@@ -1,0 +1,226 @@
+#include "feeds/front/Listener.h"
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <gio/gio.h>
+#include <glib-unix.h>
+#include <iostream>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace nimbora::feeds {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+struct Loop {
+    FeedFront* front = nullptr;
+    ListenerOptions options;
+    GMainLoop* loop = nullptr;
+    std::atomic<int> active{0};
+    std::mutex mutex;
+    SteadyClock::time_point lastRequest = SteadyClock::now();
+    std::mutex logMutex;
+};
+
+bool IsLoopback(const sockaddr_storage& address) {
+    if (address.ss_family == AF_INET) {
+        const auto* in = reinterpret_cast<const sockaddr_in*>(&address);
+        return (ntohl(in->sin_addr.s_addr) >> 24) == 127;
+    }
+    if (address.ss_family == AF_INET6) {
+        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&address);
+        return IN6_IS_ADDR_LOOPBACK(&in6->sin6_addr);
+    }
+    return false;
+}
+
+// Counted when accepted, on the loop's thread, so that a connection waiting for a worker
+// keeps the service from ending as idle.
+gboolean OnIncoming(GSocketService*, GSocketConnection*, GObject*, gpointer data) {
+    ++static_cast<Loop*>(data)->active;
+    return FALSE; // the threaded service's own handler runs next
+}
+
+gboolean OnConnection(GThreadedSocketService*, GSocketConnection* connection, GObject*,
+                      gpointer data) {
+    auto* loop = static_cast<Loop*>(data);
+    const int fd = g_socket_get_fd(g_socket_connection_get_socket(connection));
+    const ReadHead head = ReadRequestHead(fd);
+    if (head.Error >= 0) {
+        HttpResponse response;
+        bool headOnly = false;
+        if (head.Error > 0) {
+            response.Status = head.Error;
+            response.Body = std::string(ReasonPhrase(head.Error)) + "\n";
+        } else {
+            try {
+                response = loop->front->Answer(head.Request);
+            } catch (const std::exception& error) {
+                response = HttpResponse{500, "text/plain; charset=utf-8",
+                                        std::string("internal error: ") + error.what() + "\n"};
+            }
+            headOnly = head.Request.Method == "HEAD";
+        }
+        WriteResponse(fd, response, headOnly);
+        if (loop->options.Verbose) {
+            std::lock_guard lock(loop->logMutex);
+            std::cerr << "nimbora-feeds: " << (head.Error ? "-" : head.Request.Method) << " "
+                      << head.Request.Target.substr(0, 200) << " " << response.Status << std::endl;
+        }
+    }
+    shutdown(fd, SHUT_WR);
+    g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
+    {
+        std::lock_guard lock(loop->mutex);
+        loop->lastRequest = SteadyClock::now();
+    }
+    --loop->active;
+    return TRUE;
+}
+
+gboolean OnStop(gpointer data) {
+    g_main_loop_quit(static_cast<Loop*>(data)->loop);
+    return G_SOURCE_CONTINUE;
+}
+
+gboolean OnIdleCheck(gpointer data) {
+    auto* loop = static_cast<Loop*>(data);
+    std::lock_guard lock(loop->mutex);
+    if (loop->active == 0 && SteadyClock::now() - loop->lastRequest >= loop->options.IdleExit) {
+        g_main_loop_quit(loop->loop);
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+} // namespace
+
+int ListenOnLoopback(int port, std::string& error) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return -1;
+    }
+    // Reuse of an address in TIME_WAIT, but never a port shared with a running listener.
+    const int yes = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(fd, 64) != 0) {
+        error = std::strerror(errno);
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int InheritedSocket(std::string& error) {
+    const char* pid = std::getenv("LISTEN_PID");
+    const char* fds = std::getenv("LISTEN_FDS");
+    if (pid == nullptr || fds == nullptr || std::atol(pid) != static_cast<long>(getpid())) {
+        return -1;
+    }
+    const int count = std::atoi(fds);
+    unsetenv("LISTEN_PID");
+    unsetenv("LISTEN_FDS");
+    unsetenv("LISTEN_FDNAMES");
+    if (count != 1) {
+        error = "systemd passed " + std::to_string(count) + " sockets; one is served";
+        return -2;
+    }
+    constexpr int fd = 3; // SD_LISTEN_FDS_START
+    int type = 0;
+    int listening = 0;
+    socklen_t length = sizeof type;
+    sockaddr_storage address{};
+    socklen_t addressLength = sizeof address;
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM ||
+        getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &(length = sizeof listening)) != 0 ||
+        !listening) {
+        error = "the socket systemd passed is not a listening stream socket";
+        return -2;
+    }
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &addressLength) != 0 ||
+        !IsLoopback(address)) {
+        error = "the socket systemd passed is not on loopback";
+        return -2;
+    }
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return fd;
+}
+
+int PortOfSocket(int socket) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        return -1;
+    }
+    if (address.ss_family == AF_INET) {
+        return ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+    }
+    if (address.ss_family == AF_INET6) {
+        return ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
+    }
+    return -1;
+}
+
+int Serve(int socket, FeedFront& front, const ListenerOptions& options) {
+    Loop loop;
+    loop.front = &front;
+    loop.options = options;
+    GError* error = nullptr;
+    GSocket* listening = g_socket_new_from_fd(socket, &error);
+    if (listening == nullptr) {
+        std::cerr << "nimbora-feeds: cannot serve the socket: " << error->message << "\n";
+        g_error_free(error);
+        return 1;
+    }
+    GSocketService* service = g_threaded_socket_service_new(options.Threads);
+    if (!g_socket_listener_add_socket(G_SOCKET_LISTENER(service), listening, nullptr, &error)) {
+        std::cerr << "nimbora-feeds: cannot serve the socket: " << error->message << "\n";
+        g_error_free(error);
+        g_object_unref(listening);
+        g_object_unref(service);
+        return 1;
+    }
+    g_object_unref(listening);
+    g_signal_connect(service, "incoming", G_CALLBACK(OnIncoming), &loop);
+    g_signal_connect(service, "run", G_CALLBACK(OnConnection), &loop);
+
+    GMainContext* context = g_main_context_default();
+    loop.loop = g_main_loop_new(context, FALSE);
+    const guint term = g_unix_signal_add(SIGTERM, OnStop, &loop);
+    const guint interrupt = g_unix_signal_add(SIGINT, OnStop, &loop);
+    guint idle = 0;
+    if (options.IdleExit.count() > 0) {
+        idle = g_timeout_add(options.IdleExit.count() < 5 ? 200 : 1000, OnIdleCheck, &loop);
+    }
+    g_socket_service_start(service);
+    g_main_loop_run(loop.loop);
+
+    g_socket_service_stop(service);
+    g_socket_listener_close(G_SOCKET_LISTENER(service));
+    g_source_remove(term);
+    g_source_remove(interrupt);
+    if (idle != 0) {
+        g_source_remove(idle);
+    }
+    // Connections being answered finish before the loop's state goes away.
+    while (loop.active > 0) {
+        g_usleep(10000);
+    }
+    g_object_unref(service);
+    g_main_loop_unref(loop.loop);
+    return 0;
+}
+
+} // namespace nimbora::feeds

@@ -1,0 +1,22 @@
+#pragma once
+// Feeds from the sample files, re-dated to today: scripts/run's source, which needs no
+// network. Any thread.
+
+#include "feeds/front/FeedSource.h"
+
+#include <string>
+
+namespace nimbora::feeds {
+
+class SamplesSource : public FeedSource {
+public:
+    explicit SamplesSource(std::string samplesFolder);
+
+    HttpResponse Feed(std::int64_t id, FeedLanguage language, std::int64_t now) override;
+    PageData Page(std::int64_t id, FeedLanguage language) override;
+
+private:
+    std::string folder_;
+};
+
+} // namespace nimbora::feeds

@@ -1,0 +1,34 @@
+#pragma once
+// One GET of a provider's address with libcurl, bounded in time and size, so that a provider
+// that never ends or sends gigabytes costs a known amount. The usual proxy variables
+// (https_proxy, http_proxy, no_proxy) apply, as libcurl reads them. No state is shared
+// between calls: any thread may call HttpFetch, several at once.
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+namespace nimbora::feeds {
+
+struct FetchLimits {
+    std::chrono::milliseconds Total{30000}; // the whole request, connection included
+    std::chrono::milliseconds Connect{10000};
+    std::size_t MaxBody = 4 * 1024 * 1024; // decoded bytes
+};
+
+struct FetchResult {
+    enum class Outcome { Ok, TimedOut, TooLarge, Failed };
+    Outcome Result = Outcome::Failed;
+    long Status = 0;   // the HTTP status when an answer came
+    std::string Body;  // whole only when Result is Ok
+    std::string Error; // a short reason otherwise
+};
+
+// GET url (http or https only; redirects followed at most three times, to http or https).
+// Ok means a whole answer of any status arrived within the limits.
+FetchResult HttpFetch(const std::string& url, const FetchLimits& limits = {});
+
+// "nimbora-feeds/VERSION (+PROJECT-URL)", sent with every request.
+const std::string& UserAgent();
+
+} // namespace nimbora::feeds

@@ -1,0 +1,136 @@
+#include "feeds/openmeteo/OpenMeteoProvider.h"
+
+#include "feeds/openmeteo/OpenMeteoAnswers.h"
+
+#include <charconv>
+#include <chrono>
+
+namespace nimbora::feeds {
+namespace {
+
+std::string QueryValue(const std::string& text) {
+    static const char* const hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string Coordinate(double value) {
+    char buffer[32];
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
+    return std::string(buffer, end.ptr);
+}
+
+// Two lower-case letters, as the geocoding API takes them; anything else is English.
+std::string Language(const std::string& language) {
+    if (language.size() == 2 && std::islower(static_cast<unsigned char>(language[0])) &&
+        std::islower(static_cast<unsigned char>(language[1]))) {
+        return language;
+    }
+    return "en";
+}
+
+std::int64_t Now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// A fetch that did not bring a 200 answer, as a provider answer; nothing when it did.
+template <typename T>
+std::optional<ProviderAnswer<T>> Unusable(const FetchResult& fetched, const char* what) {
+    using Outcome = FetchResult::Outcome;
+    if (fetched.Result == Outcome::TimedOut) {
+        return ProviderAnswer<T>::Bad(ProviderStatus::TimedOut,
+                                      std::string("the provider's ") + what + ": " + fetched.Error);
+    }
+    if (fetched.Result != Outcome::Ok) {
+        return ProviderAnswer<T>::Bad(ProviderStatus::Failed,
+                                      std::string("the provider's ") + what + ": " + fetched.Error);
+    }
+    if (fetched.Status != 200) {
+        std::string reason = ErrorReason(fetched.Body);
+        return ProviderAnswer<T>::Bad(ProviderStatus::Failed,
+                                      std::string("the provider's ") + what + ": HTTP " +
+                                          std::to_string(fetched.Status) +
+                                          (reason.empty() ? "" : " (" + reason + ")"));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+OpenMeteoAddresses OpenMeteoAddresses::At(const std::string& apiBase) {
+    std::string base = apiBase;
+    while (!base.empty() && base.back() == '/') {
+        base.pop_back();
+    }
+    return {base, base};
+}
+
+OpenMeteoProvider::OpenMeteoProvider(OpenMeteoAddresses addresses, FetchLimits limits)
+    : addresses_(std::move(addresses)), limits_(limits) {}
+
+std::string OpenMeteoProvider::ForecastUrl(const TownInfo& town) const {
+    return addresses_.Forecast + "/v1/forecast?latitude=" + Coordinate(town.Latitude) +
+           "&longitude=" + Coordinate(town.Longitude) + "&hourly=" + kOpenMeteoHourly +
+           "&wind_speed_unit=ms&timeformat=unixtime&timezone=" +
+           QueryValue(town.TimeZone.empty() ? "auto" : town.TimeZone) +
+           "&forecast_days=" + std::to_string(kOpenMeteoForecastDays);
+}
+
+std::string OpenMeteoProvider::TownUrl(std::int64_t id, const std::string& language) const {
+    return addresses_.Geocoding + "/v1/get?id=" + std::to_string(id) +
+           "&language=" + Language(language);
+}
+
+std::string OpenMeteoProvider::SearchUrl(const std::string& name, const std::string& language,
+                                         int count) const {
+    return addresses_.Geocoding + "/v1/search?name=" + QueryValue(name) +
+           "&count=" + std::to_string(count) + "&language=" + Language(language) + "&format=json";
+}
+
+ProviderAnswer<TownInfo> OpenMeteoProvider::ResolveTown(std::int64_t id,
+                                                        const std::string& language) {
+    const FetchResult fetched = HttpFetch(TownUrl(id, language), limits_);
+    // An id that the geocoding does not hold is refused: 404, or 400 with its error record
+    // (the request is well-formed, so the refusal concerns the id).
+    if (fetched.Result == FetchResult::Outcome::Ok &&
+        (fetched.Status == 404 || (fetched.Status == 400 && !ErrorReason(fetched.Body).empty()))) {
+        return ProviderAnswer<TownInfo>::Bad(ProviderStatus::Unknown,
+                                             "no town " + std::to_string(id));
+    }
+    if (auto bad = Unusable<TownInfo>(fetched, "town")) {
+        return *bad;
+    }
+    return ReadTownAnswer(fetched.Body, id);
+}
+
+ProviderAnswer<HourlyForecast> OpenMeteoProvider::Forecast(const TownInfo& town) {
+    const FetchResult fetched = HttpFetch(ForecastUrl(town), limits_);
+    if (auto bad = Unusable<HourlyForecast>(fetched, "forecast")) {
+        return *bad;
+    }
+    return ReadForecastAnswer(fetched.Body, town, Now());
+}
+
+ProviderAnswer<std::vector<TownInfo>>
+OpenMeteoProvider::Search(const std::string& name, const std::string& language, int count) {
+    const FetchResult fetched = HttpFetch(SearchUrl(name, language, count), limits_);
+    if (auto bad = Unusable<std::vector<TownInfo>>(fetched, "search")) {
+        return *bad;
+    }
+    return ReadSearchAnswer(fetched.Body);
+}
+
+} // namespace nimbora::feeds

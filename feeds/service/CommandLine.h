@@ -1,0 +1,43 @@
+#pragma once
+// The command line of nimbora-feeds, read into what each command needs. Pure functions:
+// the main thread calls them once.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nimbora::feeds {
+
+struct ServeOptions {
+    std::string Host = "127.0.0.1";
+    int Port = 47211; // 0: a free port
+    std::string PortFile;
+    std::string Source = "open-meteo"; // or "samples"
+    std::string ApiBase;               // replaces the provider's scheme and host
+    std::string CacheDir;              // empty: the default folder
+    std::string SamplesDir;
+    std::optional<int> IdleExit; // seconds; default: 600 when systemd passed the socket
+    int ProviderTimeout = 30;    // seconds, for each provider request
+    bool Verbose = false;
+};
+
+struct FindOptions {
+    std::string Name;
+    std::string Language = "en";
+    std::string ApiBase;
+    int Count = 10;
+};
+
+struct CommandLine {
+    enum class Kind { Serve, Find, Help, Version, Wrong } Command = Kind::Wrong;
+    ServeOptions Serve;
+    FindOptions Find;
+    std::string Problem; // what is wrong, for Wrong
+};
+
+CommandLine ReadCommandLine(const std::vector<std::string>& arguments);
+
+// The --help text, with the provider's credit.
+std::string UsageText();
+
+} // namespace nimbora::feeds

@@ -1,0 +1,96 @@
+#include "feeds/service/ServeCommand.h"
+
+#include "feeds/directory/CacheFolder.h"
+#include "feeds/front/FeedFront.h"
+#include "feeds/front/Listener.h"
+#include "feeds/front/ProviderSource.h"
+#include "feeds/front/SamplesSource.h"
+#include "feeds/openmeteo/OpenMeteoProvider.h"
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace nimbora::feeds {
+namespace {
+
+bool WritePortFile(const std::string& path, int port) {
+    // Written whole under another name first, so that a reader never sees half a number.
+    const std::string temporary = path + ".part";
+    {
+        std::ofstream out(temporary);
+        out << port << "\n";
+        if (!out.flush()) {
+            return false;
+        }
+    }
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+} // namespace
+
+int RunServe(const ServeOptions& options) {
+    // Ends with the process that started it (a script, a test); SIGTERM is handled below.
+    const pid_t parent = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) {
+        return 0; // the parent ended before the request took effect
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::string problem;
+    int socket = InheritedSocket(problem);
+    const bool inherited = socket >= 0;
+    if (socket == -2) {
+        std::cerr << "nimbora-feeds: " << problem << "\n";
+        return 1;
+    }
+    if (!inherited) {
+        socket = ListenOnLoopback(options.Port, problem);
+        if (socket < 0) {
+            std::cerr << "nimbora-feeds: cannot listen on 127.0.0.1:" << options.Port << ": "
+                      << problem << " (is the port taken?)\n";
+            return 1;
+        }
+    }
+    const int port = PortOfSocket(socket);
+    if (!options.PortFile.empty() && !WritePortFile(options.PortFile, port)) {
+        std::cerr << "nimbora-feeds: cannot write " << options.PortFile << "\n";
+        return 1;
+    }
+    std::cout << port << std::endl;
+
+    std::unique_ptr<CacheFolder> folder;
+    std::unique_ptr<OpenMeteoProvider> provider;
+    std::unique_ptr<FeedSource> source;
+    if (options.Source == "samples") {
+        source = std::make_unique<SamplesSource>(
+            options.SamplesDir.empty() ? std::string(NIMBORA_SAMPLES_DIR) : options.SamplesDir);
+    } else {
+        folder = std::make_unique<CacheFolder>(options.CacheDir.empty() ? CacheFolder::DefaultPath()
+                                                                        : options.CacheDir);
+        if (!folder->Usable()) {
+            std::cerr << "nimbora-feeds: " << folder->Problem()
+                      << "; towns and forecasts are kept in memory only\n";
+        }
+        FetchLimits limits;
+        limits.Total = std::chrono::seconds(options.ProviderTimeout);
+        limits.Connect = std::min(limits.Connect, limits.Total);
+        provider = std::make_unique<OpenMeteoProvider>(
+            options.ApiBase.empty() ? OpenMeteoAddresses{}
+                                    : OpenMeteoAddresses::At(options.ApiBase),
+            limits);
+        source = std::make_unique<ProviderSource>(*provider, *folder);
+    }
+    FeedFront front(*source);
+    ListenerOptions listener;
+    listener.IdleExit = std::chrono::seconds(options.IdleExit.value_or(inherited ? 600 : 0));
+    listener.Verbose = options.Verbose;
+    return Serve(socket, front, listener);
+}
+
+} // namespace nimbora::feeds

@@ -1,0 +1,116 @@
+#include "shell/app/SecretInput.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <termios.h>
+#include <unistd.h>
+
+namespace nimbora {
+namespace {
+
+// The terminal's settings before the echo was turned off, for the signal handler too.
+struct EchoState {
+    termios saved{};
+    volatile std::sig_atomic_t off = 0;
+    struct sigaction previousInt {};
+    struct sigaction previousTerm {};
+};
+
+EchoState echo;
+
+void RestoreEcho() {
+    if (echo.off) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &echo.saved);
+        echo.off = 0;
+    }
+}
+
+void OnSignalWhileHidden(int number) {
+    RestoreEcho();
+    // Then the signal does what it would have done.
+    sigaction(number, number == SIGINT ? &echo.previousInt : &echo.previousTerm, nullptr);
+    raise(number);
+}
+
+class HiddenInput {
+public:
+    HiddenInput() {
+        if (tcgetattr(STDIN_FILENO, &echo.saved) != 0) {
+            return;
+        }
+        struct sigaction action {};
+        action.sa_handler = &OnSignalWhileHidden;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &echo.previousInt);
+        sigaction(SIGTERM, &action, &echo.previousTerm);
+        termios quiet = echo.saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        quiet.c_lflag |= ECHONL;
+        echo.off = 1;
+        if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) != 0) {
+            echo.off = 0;
+        }
+    }
+    ~HiddenInput() {
+        RestoreEcho();
+        sigaction(SIGINT, &echo.previousInt, nullptr);
+        sigaction(SIGTERM, &echo.previousTerm, nullptr);
+    }
+    HiddenInput(const HiddenInput&) = delete;
+    HiddenInput& operator=(const HiddenInput&) = delete;
+};
+
+} // namespace
+
+std::optional<std::string> ReadSecretLine(const std::string& prompt, std::size_t maxBytes,
+                                          std::string& error) {
+    const bool terminal = isatty(STDIN_FILENO) != 0;
+    std::optional<HiddenInput> hidden;
+    if (terminal) {
+        const std::string shown = prompt + ": ";
+        [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, shown.data(), shown.size());
+        hidden.emplace();
+    }
+    std::string line;
+    bool ended = false; // by a line feed
+    for (;;) {
+        char byte = 0;
+        const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            error = std::string("standard input cannot be read (") + std::strerror(errno) + ")";
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break;
+        }
+        if (byte == '\n') {
+            ended = true;
+            break;
+        }
+        // One past the limit (and a carriage return) tells a long line from a full one.
+        if (line.size() > maxBytes + 1) {
+            break;
+        }
+        line.push_back(byte);
+    }
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    if (line.empty() && !ended) {
+        error = "standard input is empty";
+        return std::nullopt;
+    }
+    if (line.size() > maxBytes) {
+        error = "the line is longer than the " + std::to_string(maxBytes) + " bytes it may hold";
+        std::fill(line.begin(), line.end(), '\0');
+        return std::nullopt;
+    }
+    return line;
+}
+
+} // namespace nimbora

@@ -1,0 +1,20 @@
+#pragma once
+// A password read from standard input, for `veskel config KEY=-`: one line, taken byte for
+// byte (no escapes are decoded; a carriage return before the line feed is dropped). At a
+// terminal the prompt goes to the standard error and what is typed is not echoed; the echo
+// comes back however the read ends, a signal included.
+//
+// Threads: the program's main thread.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace nimbora {
+
+// The line, or nothing with `error` set: standard input is empty or cannot be read, or the
+// line is longer than maxBytes.
+std::optional<std::string> ReadSecretLine(const std::string& prompt, std::size_t maxBytes,
+                                          std::string& error);
+
+} // namespace nimbora

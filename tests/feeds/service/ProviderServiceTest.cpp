@@ -1,0 +1,398 @@
+// The service against a fake provider: the feed that the plug-in reads, the town's name in
+// the bytes each build reads right, every way a provider fails (no feed, so that the plug-in
+// keeps its last one), towns at once, the caches, and requests that name no town.
+
+#include "forecast/ParseForecasts.h"
+#include "net/LoadForecastXML.h"
+#include "tests/feeds/service/ProviderWorld.h"
+#include "tests/support/FeedServer.h"
+#include "tests/support/LoopbackOnly.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sys/stat.h>
+#include <thread>
+
+namespace nimbora::test {
+namespace {
+
+using Failure = FakeWeatherProvider::Failure;
+
+std::string Attribute(const std::string& xml, const std::string& name) {
+    const std::size_t at = xml.find(" " + name + "=\"");
+    if (at == std::string::npos) {
+        return "<none>";
+    }
+    const std::size_t start = at + name.size() + 3;
+    return xml.substr(start, xml.find('"', start) - start);
+}
+
+class ProviderService : public ::testing::Test {
+protected:
+    void SetUp() override { ClearProxyEnvironment(); }
+
+    std::unique_ptr<FeedsService> Start(const std::string& cache, int timeout = 2) {
+        auto service =
+            std::make_unique<FeedsService>(FEEDS_PROGRAM, ProviderArguments(fake, cache, timeout));
+        EXPECT_TRUE(service->Started()) << service->Errors();
+        return service;
+    }
+
+    TempFolder folder;
+    FakeWeatherProvider fake;
+};
+
+TEST_F(ProviderService, FeedReadsInThePluginWithTheProvidersValues) {
+    fake.AddTown(Berlin());
+    auto service = Start(folder.File("cache"));
+    const HttpAnswer answer =
+        service->Get("http://feed.nimbora.example/xml/2950159_1.xml", {"Accept-Language: en"});
+    ASSERT_EQ(answer.status, 200) << answer.body;
+    EXPECT_EQ(answer.Header("Content-Type"), "text/xml; charset=windows-1252");
+    EXPECT_TRUE(answer.body.starts_with("<?xml version=\"1.0\" encoding=\"windows-1252\"?>"));
+    EXPECT_NE(answer.body.find("<SOURCE name=\"Open-Meteo (CC BY 4.0)\""), std::string::npos);
+
+    TForecasts forecasts;
+    ASSERT_TRUE(ParseForecasts(answer.body, 0.0, forecasts)) << answer.body;
+    EXPECT_EQ(forecasts.Town, "Berlin");
+    for (int i = 0; i < 4; ++i) {
+        const TForecast& p = forecasts.Periods[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(p.Tod, (forecasts.Periods[0].Tod + i) % 4);
+        EXPECT_EQ(p.Hour, p.Tod * 6 + 3);
+        EXPECT_EQ(p.TemperatureMin, 5);
+        EXPECT_EQ(p.TemperatureMax, 5);
+        EXPECT_EQ(p.PressureMin, 760); // 1013.25 hPa
+        EXPECT_EQ(p.PressureMax, 760);
+        EXPECT_EQ(p.WindMin, 4);
+        EXPECT_EQ(p.WindMax, 4);
+        EXPECT_EQ(p.WindDirection, 6); // west
+        EXPECT_EQ(p.RelWet, 81);
+        EXPECT_EQ(p.Cloudiness, 3);
+        EXPECT_EQ(p.Precipitation, 4);
+        EXPECT_EQ(p.Icon, 5); // rain under an overcast sky
+        EXPECT_GT(p.Year, 2000);
+    }
+    EXPECT_EQ(Attribute(answer.body, "min"), "760"); // the first period's PRESSURE
+    EXPECT_NE(answer.body.find("<HEAT min=\"3\" max=\"3\"/>"), std::string::npos);
+
+    // What the provider was asked, and who asked.
+    const std::vector<std::string> targets = fake.Targets();
+    ASSERT_EQ(targets.size(), 2u);
+    EXPECT_EQ(targets[0], "/v1/get?id=2950159&language=en");
+    for (const char* part : {"/v1/forecast?latitude=52.5244&longitude=13.4105&",
+                             "hourly=temperature_2m,", "weather_code", "&wind_speed_unit=ms",
+                             "&timeformat=unixtime", "&timezone=Europe/Berlin"}) {
+        EXPECT_NE(targets[1].find(part), std::string::npos) << part << " in " << targets[1];
+    }
+    for (const std::string& agent : fake.UserAgents()) {
+        EXPECT_TRUE(agent.starts_with("nimbora-feeds/1.1 (+")) << agent;
+    }
+}
+
+TEST_F(ProviderService, NamesComeInTheBytesThatTheBuildWhichAskedReadsRight) {
+    FakeTown onlyLatin = Tromso();
+    onlyLatin.id = 3133881;
+    onlyLatin.names = {{"en", "Tromsø"}};
+    onlyLatin.latitude += 0.1;
+    FakeTown onlyCyrillic = Moscow();
+    onlyCyrillic.id = 524902;
+    onlyCyrillic.names = {{"en", "Москва"}};
+    onlyCyrillic.latitude += 0.1;
+    for (const FakeTown& town : {Moscow(), Tromso(), onlyLatin, onlyCyrillic}) {
+        fake.AddTown(town);
+    }
+    auto service = Start(folder.File("cache"));
+    struct Case {
+        std::int64_t id;
+        const char* language;
+        const char* sname;
+        const char* charset;
+    } const cases[] = {
+        {524901, "ru", "%CC%EE%F1%EA%E2%E0", "windows-1251"}, // "Москва" in Windows-1251
+        {524901, "en", "Moscow", "windows-1252"},
+        {3133880, "en", "Troms%F8", "windows-1252"},           // Windows-1252 holds "ø"
+        {3133880, "ru", "%D2%F0%EE%EC%F1%B8", "windows-1251"}, // "Тромсё"
+        {3133881, "ru", "Troms%C3%B8", "windows-1251"},        // 1251 lacks "ø": UTF-8
+        {524902, "en", "%D0%9C%D0%BE%D1%81%D0%BA%D0%B2%D0%B0", "windows-1252"}, // UTF-8
+    };
+    for (const Case& c : cases) {
+        const HttpAnswer answer = service->Get("/xml/" + std::to_string(c.id) + "_1.xml",
+                                               {std::string("Accept-Language: ") + c.language});
+        ASSERT_EQ(answer.status, 200) << c.id << answer.body;
+        EXPECT_EQ(Attribute(answer.body, "sname"), c.sname) << c.id << " " << c.language;
+        EXPECT_EQ(Attribute(answer.body, "encoding"), c.charset);
+        EXPECT_EQ(answer.Header("Content-Type"), std::string("text/xml; charset=") + c.charset);
+    }
+    // One forecast a town, whatever the language: names are kept per language.
+    EXPECT_EQ(fake.ForecastRequests(), 4);
+    EXPECT_EQ(fake.GeocodingRequests(), 6);
+}
+
+// Every way a provider fails gives an answer that is not a feed; a plug-in that had a good
+// feed keeps it with its load time.
+TEST_F(ProviderService, FailuresGiveNoFeedAndThePluginKeepsItsLast) {
+    fake.AddTown(Berlin());
+    TDownloadParams params;
+    {
+        auto good = Start(folder.File("good-cache"));
+        params.ProxyAddress = "127.0.0.1:" + std::to_string(good->Port());
+        ASSERT_TRUE(LoadForecastXML(2950159, params).Text.starts_with("<?xml"));
+    }
+    const TForecastText kept = LoadForecastXML(2950159, params); // the cache file: no service
+    ASSERT_TRUE(kept.Text.starts_with("<?xml"));
+
+    FakeTown nulls = Berlin();
+    nulls.weather = [](std::int64_t) {
+        FakeHour hour{5.4, 2.6, 1013.25, 4.4, 270, 81, 90, 0.3, 70, 61};
+        hour.temperature.reset();
+        return hour;
+    };
+    struct Case {
+        const char* name;
+        Failure failure;
+        int status;
+        const char* says;
+        bool nullTemperatures = false;
+    } const cases[] = {
+        {"HTTP error", Failure::ServerError, 502, "HTTP 500 (the fake is failing)"},
+        {"not JSON", Failure::Malformed, 502, "is not JSON"},
+        {"truncated", Failure::Truncated, 502, "is not JSON"},
+        {"oversized", Failure::Oversized, 502, "larger than"},
+        {"missing array", Failure::MissingArray, 502, "lacks a whole \"cloud_cover\""},
+        {"too few hours", Failure::TooFewHours, 502, "has 10 hours"},
+        {"nulls", Failure::None, 502, "no temperature", true},
+        {"never ends", Failure::Silent, 504, "within 1 s"},
+        {"too slow", Failure::Slow, 504, "within 1 s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.SetDelay(std::chrono::milliseconds(c.failure == Failure::Slow ? 2500 : 0));
+        fake.AddTown(c.nullTemperatures ? nulls : Berlin());
+        fake.FailForecasts(c.failure);
+        // A new service, so that nothing it kept hides the failure.
+        const std::string cache = folder.File(std::string("cache-") + std::to_string(&c - cases));
+        auto service = Start(cache, 1);
+        const auto began = std::chrono::steady_clock::now();
+        const HttpAnswer answer = service->Get("/xml/2950159_1.xml");
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+        EXPECT_EQ(answer.status, c.status);
+        EXPECT_NE(answer.body.find(c.says), std::string::npos) << answer.body;
+        EXPECT_FALSE(answer.body.starts_with("<?xml"));
+        EXPECT_LT(answer.body.size(), 400u);
+
+        params.ProxyAddress = "127.0.0.1:" + std::to_string(service->Port());
+        const TForecastText after = LoadForecastXML(2950159, params);
+        EXPECT_EQ(after.Text, kept.Text);
+        EXPECT_EQ(after.Loaded, kept.Loaded);
+        // Nothing unreadable was kept (the nulls are the provider's word, and kept).
+        EXPECT_EQ(std::filesystem::exists(cache + "/forecast-2950159.json"), c.nullTemperatures);
+    }
+}
+
+TEST_F(ProviderService, FiveTownsAtOnceEachGetTheirOwnFeed) {
+    const std::vector<FakeTown> towns = {Berlin(), Moscow(), Tromso(), Kathmandu(), Sydney()};
+    for (const FakeTown& town : towns) {
+        fake.AddTown(town);
+    }
+    fake.SetDelay(std::chrono::milliseconds(200)); // so that the calls overlap
+    auto service = Start(folder.File("cache"));
+    std::vector<HttpAnswer> answers(towns.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < towns.size(); ++i) {
+        threads.emplace_back([&, i] {
+            answers[i] = service->Get("/xml/" + std::to_string(towns[i].id) + "_1.xml");
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (std::size_t i = 0; i < towns.size(); ++i) {
+        ASSERT_EQ(answers[i].status, 200) << answers[i].body;
+        TForecasts forecasts;
+        ASSERT_TRUE(ParseForecasts(answers[i].body, 0.0, forecasts));
+        EXPECT_EQ(Attribute(answers[i].body, "index"), std::to_string(towns[i].id));
+        const int temperature = static_cast<int>(std::lround(*towns[i].weather(0).temperature));
+        EXPECT_EQ(forecasts.Periods[0].TemperatureMax, temperature) << towns[i].names.at("en");
+    }
+    EXPECT_EQ(fake.ForecastRequests(), 5);
+    EXPECT_EQ(fake.GeocodingRequests(), 5);
+}
+
+TEST_F(ProviderService, RequestsForOneTownAtOnceShareOneProviderCall) {
+    fake.AddTown(Berlin());
+    fake.SetDelay(std::chrono::milliseconds(300));
+    auto service = Start(folder.File("cache"));
+    std::vector<int> statuses(5);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 5; ++i) {
+        threads.emplace_back([&, i] { statuses[i] = service->Get("/xml/2950159_1.xml").status; });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(statuses, std::vector<int>(5, 200));
+    EXPECT_EQ(fake.ForecastRequests(), 1);
+    EXPECT_EQ(fake.GeocodingRequests(), 1);
+}
+
+TEST_F(ProviderService, ARestartedServiceAnswersFromItsCacheFolder) {
+    fake.AddTown(Berlin());
+    std::string first;
+    {
+        auto service = Start(folder.File("cache"));
+        first = service->Get("/xml/2950159_1.xml").body;
+    }
+    auto again = Start(folder.File("cache"));
+    const HttpAnswer answer = again->Get("/xml/2950159_1.xml");
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(Attribute(answer.body, "fetched"), Attribute(first, "fetched"));
+    EXPECT_EQ(fake.ForecastRequests(), 1);
+    EXPECT_EQ(fake.GeocodingRequests(), 1);
+    // Another language needs the name once more, not the forecast.
+    EXPECT_EQ(again->Get("/xml/2950159_1.xml", {"Accept-Language: ru"}).status, 200);
+    EXPECT_EQ(fake.ForecastRequests(), 1);
+    EXPECT_EQ(fake.GeocodingRequests(), 2);
+}
+
+TEST_F(ProviderService, RequestsThatNameNoTownAreRefusedWithoutAskingTheProvider) {
+    auto service = Start(folder.File("cache"));
+    struct Case {
+        const char* target;
+        int status;
+    } const cases[] = {
+        {"/xml/0_1.xml", 404},
+        {"/xml/00_1.xml", 404},
+        {"/xml/99999999999_1.xml", 404},
+        {"/xml/2147483648_1.xml", 404},
+        {"/xml/-5_1.xml", 404},
+        {"/xml/12a_1.xml", 404},
+        {"/xml/_1.xml", 404},
+        {"/xml/123_2.xml", 404},
+        {"/", 404},
+        {"http://evil.example/steal?x=1", 404},
+        {"/towns/1.htm", 404},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(service->Get(c.target).status, c.status) << c.target;
+    }
+    EXPECT_EQ(fake.GeocodingRequests() + fake.ForecastRequests(), 0);
+
+    // An id that the geocoding does not know: asked once, then remembered for a while.
+    EXPECT_EQ(service->Get("/xml/777_1.xml").status, 404);
+    EXPECT_EQ(service->Get("http://feed2.nimbora.example/xml/0777_1.xml").status, 404);
+    EXPECT_EQ(fake.GeocodingRequests(), 1);
+}
+
+TEST_F(ProviderService, ACacheFolderWithJunkOrNotOursLosesNothing) {
+    fake.AddTown(Berlin());
+    const std::string cache = folder.File("cache");
+    std::filesystem::create_directories(cache);
+    chmod(cache.c_str(), 0700);
+    std::ofstream(cache + "/forecast-2950159.json") << "{\"format\": \"something else\"";
+    std::ofstream(cache + "/town-2950159-en.json") << std::string(100000, 'x');
+    std::ofstream(cache + "/notes.txt") << "mine";
+    {
+        auto service = Start(cache);
+        EXPECT_EQ(service->Get("/xml/2950159_1.xml").status, 200);
+    }
+    EXPECT_EQ(fake.ForecastRequests(), 1);
+    std::ifstream notes(cache + "/notes.txt");
+    std::string kept;
+    notes >> kept;
+    EXPECT_EQ(kept, "mine");
+    std::ifstream forecast(cache + "/forecast-2950159.json");
+    const std::string replaced(std::istreambuf_iterator<char>(forecast), {});
+    EXPECT_NE(replaced.find("\"format\":\"nimbora-feeds forecast 1\""), std::string::npos);
+
+    // A folder that others may write to is not used: the service says so and serves from
+    // memory.
+    const std::string shared = folder.File("shared");
+    std::filesystem::create_directories(shared);
+    chmod(shared.c_str(), 0777);
+    auto service = Start(shared);
+    EXPECT_EQ(service->Get("/xml/2950159_1.xml").status, 200);
+    EXPECT_EQ(service->Get("/xml/2950159_1.xml").status, 200);
+    EXPECT_EQ(fake.ForecastRequests(), 2);
+    for (const auto& entry : std::filesystem::directory_iterator(shared)) {
+        ADD_FAILURE() << "written: " << entry.path();
+    }
+    service->Stop();
+    EXPECT_NE(service->Errors().find("writable by others"), std::string::npos) << service->Errors();
+}
+
+TEST_F(ProviderService, TownOneIsTheTimeZonesTownWithoutGeocoding) {
+    FakeTown zoneTown = Berlin(); // where the zone table puts Europe/Berlin: +5230+01322
+    zoneTown.id = 1;
+    zoneTown.latitude = 52.5;
+    zoneTown.longitude = 13.36667;
+    fake.AddTown(zoneTown);
+    const char* before = std::getenv("TZ");
+    const std::optional<std::string> saved =
+        before ? std::optional<std::string>(before) : std::nullopt;
+    setenv("TZ", "Europe/Berlin", 1);
+    auto service = Start(folder.File("cache"));
+    if (saved) {
+        setenv("TZ", saved->c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    const HttpAnswer answer = service->Get("http://feed2.nimbora.example/xml/01_1.xml");
+    ASSERT_EQ(answer.status, 200) << answer.body;
+    EXPECT_EQ(Attribute(answer.body, "sname"), "Berlin");
+    EXPECT_EQ(fake.GeocodingRequests(), 0);
+    ASSERT_EQ(fake.Targets().size(), 1u);
+    EXPECT_NE(fake.Targets()[0].find("latitude=52.5000&longitude=13.3667&"), std::string::npos)
+        << fake.Targets()[0];
+    EXPECT_NE(fake.Targets()[0].find("&timezone=Europe/Berlin"), std::string::npos);
+}
+
+TEST_F(ProviderService, DetailPagesShowWhatTheServiceHoldsAndNeverAskTheProvider) {
+    fake.AddTown(Berlin());
+    fake.AddTown(Moscow());
+    auto service = Start(folder.File("cache"));
+    // Unknown to the service: no geocoding for a page view.
+    EXPECT_EQ(service->Get("/en/towns/2950159.htm").status, 404);
+    EXPECT_EQ(fake.GeocodingRequests() + fake.ForecastRequests(), 0);
+
+    ASSERT_EQ(service->Get("/xml/2950159_1.xml").status, 200);
+    const int calls = fake.GeocodingRequests() + fake.ForecastRequests();
+    for (const char* page :
+         {"/en/towns/2950159.htm", "/en/towns5/2950159.htm", "/en/towns7/2950159.htm",
+          "/en/mtowns/2950159.htm", "/en/e2950159.htm"}) {
+        const HttpAnswer answer = service->Get(std::string("http://127.0.0.1") + page);
+        EXPECT_EQ(answer.status, 200) << page;
+        EXPECT_EQ(answer.Header("Content-Type"), "text/html; charset=utf-8");
+        EXPECT_NE(answer.body.find("Berlin"), std::string::npos) << page;
+    }
+    EXPECT_EQ(fake.GeocodingRequests() + fake.ForecastRequests(), calls);
+    EXPECT_EQ(service->Get("/en/nothing.htm").status, 404);
+}
+
+// The provider is reached through the proxy that the usual variables name.
+TEST_F(ProviderService, ProviderRequestsGoThroughTheEnvironmentsProxy) {
+    FeedServer proxy; // answers proxy-style requests and records them
+    proxy.Serve(FeedAnswer::Status(503, "the proxy's own refusal"));
+    setenv("http_proxy", ("http://" + proxy.Address()).c_str(), 1);
+    // A host that is never looked up: only the proxy sees its name.
+    FeedsService service(FEEDS_PROGRAM, {"serve", "--listen", "127.0.0.1:0", "--api-base",
+                                         "http://provider.invalid", "--cache-dir",
+                                         folder.File("cache"), "--provider-timeout", "2"});
+    unsetenv("http_proxy");
+    ASSERT_TRUE(service.Started()) << service.Errors();
+    const HttpAnswer answer = service.Get("/xml/2950159_1.xml");
+    EXPECT_EQ(answer.status, 502);
+    EXPECT_NE(answer.body.find("HTTP 503"), std::string::npos) << answer.body;
+    ASSERT_EQ(proxy.Requests().size(), 1u);
+    EXPECT_TRUE(proxy.Requests()[0].starts_with(
+        "GET http://provider.invalid/v1/get?id=2950159&language=en HTTP/1.1\r\n"))
+        << proxy.Requests()[0];
+    EXPECT_NE(proxy.Requests()[0].find("User-Agent: nimbora-feeds/"), std::string::npos);
+}
+
+} // namespace
+} // namespace nimbora::test

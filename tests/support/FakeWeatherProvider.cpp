@@ -1,0 +1,332 @@
+#include "tests/support/FakeWeatherProvider.h"
+
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <httplib.h>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <thread>
+
+namespace nimbora::test {
+
+using Failure = FakeWeatherProvider::Failure;
+using nlohmann::json;
+
+class FakeWeatherProvider::Impl {
+public:
+    Impl() {
+        server.set_tcp_nodelay(true);
+        server.Get("/v1/forecast",
+                   [this](const httplib::Request& request, httplib::Response& response) {
+                       Record(request, forecastCount);
+                       Forecast(request, response);
+                   });
+        server.Get("/v1/get", [this](const httplib::Request& request, httplib::Response& response) {
+            Record(request, geocodingCount);
+            Town(request, response);
+        });
+        server.Get("/v1/search",
+                   [this](const httplib::Request& request, httplib::Response& response) {
+                       Record(request, geocodingCount);
+                       Search(request, response);
+                   });
+        port = server.bind_to_any_port("127.0.0.1");
+        if (port <= 0) {
+            throw std::runtime_error("the fake provider cannot listen");
+        }
+        thread = std::thread([this] { server.listen_after_bind(); });
+    }
+
+    ~Impl() {
+        stopping = true;
+        server.stop();
+        thread.join();
+    }
+
+    void Record(const httplib::Request& request, std::atomic<int>& count) {
+        std::lock_guard lock(mutex);
+        targets.push_back(request.target);
+        agents.push_back(request.get_header_value("User-Agent"));
+        ++count;
+    }
+
+    // Sends the failure's answer; false when the right answer is to be sent.
+    bool Fail(Failure failure, const std::string& good, httplib::Response& response) {
+        switch (failure) {
+        case Failure::None:
+        case Failure::MissingArray:
+        case Failure::TooFewHours:
+            return false;
+        case Failure::ServerError:
+            response.status = 500;
+            response.set_content(R"({"error":true,"reason":"the fake is failing"})",
+                                 "application/json");
+            return true;
+        case Failure::Malformed:
+            response.set_content("<html>no JSON here</html>", "application/json");
+            return true;
+        case Failure::Truncated:
+            response.set_content(good.substr(0, good.size() / 2), "application/json");
+            return true;
+        case Failure::Oversized:
+            response.set_chunked_content_provider(
+                "application/json", [this](std::size_t, httplib::DataSink& sink) {
+                    const std::string chunk = "[" + std::string(64 * 1024, '1') + "],";
+                    return !stopping && sink.write(chunk.data(), chunk.size());
+                });
+            return true;
+        case Failure::Slow:
+            Wait(delay.load());
+            return false;
+        case Failure::Silent:
+            response.set_chunked_content_provider(
+                "application/json", [this](std::size_t, httplib::DataSink& sink) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    return !stopping && sink.is_writable();
+                });
+            return true;
+        }
+        return false;
+    }
+
+    void Wait(std::chrono::milliseconds time) {
+        const auto end = std::chrono::steady_clock::now() + time;
+        while (!stopping && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    std::optional<FakeTown> TownAt(double latitude, double longitude) {
+        std::lock_guard lock(mutex);
+        for (const auto& [id, town] : towns) {
+            if (std::abs(town.latitude - latitude) < 1e-3 &&
+                std::abs(town.longitude - longitude) < 1e-3) {
+                return town;
+            }
+        }
+        return std::nullopt;
+    }
+
+    void Forecast(const httplib::Request& request, httplib::Response& response) {
+        const Failure failure = forecastFailure.load();
+        if (failure != Failure::Slow) {
+            Wait(delay.load());
+        }
+        const std::optional<FakeTown> town =
+            TownAt(std::atof(request.get_param_value("latitude").c_str()),
+                   std::atof(request.get_param_value("longitude").c_str()));
+        if (!town) {
+            response.status = 400;
+            response.set_content(R"({"error":true,"reason":"no such place in the fake"})",
+                                 "application/json");
+            return;
+        }
+        const std::string body = ForecastJson(*town, failure);
+        if (!Fail(failure, body, response)) {
+            response.set_content(body, "application/json");
+        }
+    }
+
+    static std::string ForecastJson(const FakeTown& town, Failure failure) {
+        std::int64_t first = town.firstHour;
+        if (first == 0) {
+            const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+            first = now / 3600 * 3600 - 30 * 3600;
+        }
+        const int count = failure == Failure::TooFewHours ? 10 : town.hours;
+        json time = json::array(), t2m = json::array(), app = json::array(), msl = json::array(),
+             ws = json::array(), wd = json::array(), rh = json::array(), cc = json::array(),
+             pr = json::array(), pp = json::array(), code = json::array();
+        const auto value = [](const std::optional<double>& v) { return v ? json(*v) : json(); };
+        for (int i = 0; i < count; ++i) {
+            const std::int64_t t = first + 3600LL * i;
+            FakeHour hour;
+            if (town.weather) {
+                hour = town.weather(t);
+            } else {
+                const double phase = std::sin((t % 86400) / 86400.0 * 2 * M_PI);
+                hour = {12 + 4 * phase, 10 + 4 * phase, 1013, 3, 200, 70, 30, 0, 5, 1};
+            }
+            time.push_back(t);
+            t2m.push_back(value(hour.temperature));
+            app.push_back(value(hour.apparent));
+            msl.push_back(value(hour.pressure));
+            ws.push_back(value(hour.windSpeed));
+            wd.push_back(value(hour.windDirection));
+            rh.push_back(value(hour.humidity));
+            cc.push_back(value(hour.cloudCover));
+            pr.push_back(value(hour.precipitation));
+            pp.push_back(value(hour.probability));
+            code.push_back(hour.code ? json(*hour.code) : json());
+        }
+        json hourly = {{"time", time},
+                       {"temperature_2m", t2m},
+                       {"apparent_temperature", app},
+                       {"pressure_msl", msl},
+                       {"wind_speed_10m", ws},
+                       {"wind_direction_10m", wd},
+                       {"relative_humidity_2m", rh},
+                       {"precipitation", pr},
+                       {"precipitation_probability", pp},
+                       {"weather_code", code}};
+        if (failure != Failure::MissingArray) {
+            hourly["cloud_cover"] = cc;
+        }
+        const json answer = {
+            {"latitude", town.latitude},
+            {"longitude", town.longitude},
+            {"generationtime_ms", 0.1},
+            {"utc_offset_seconds", town.utcOffset},
+            {"timezone", town.timeZone},
+            {"timezone_abbreviation", "GMT"},
+            {"elevation", 10.0},
+            {"hourly_units",
+             {{"time", "unixtime"}, {"temperature_2m", "°C"}, {"wind_speed_10m", "m/s"}}},
+            {"hourly", hourly}};
+        return answer.dump();
+    }
+
+    static json TownJson(const FakeTown& town, const std::string& language) {
+        const auto name =
+            town.names.count(language) ? town.names.at(language) : town.names.begin()->second;
+        json location = {{"id", town.id},
+                         {"name", name},
+                         {"latitude", town.latitude},
+                         {"longitude", town.longitude},
+                         {"elevation", 10.0},
+                         {"feature_code", "PPLA"},
+                         {"country_code", "XX"},
+                         {"timezone", town.timeZone},
+                         {"population", 100000}};
+        if (!town.country.empty()) {
+            location["country"] = town.country;
+        }
+        if (!town.region.empty()) {
+            location["admin1"] = town.region;
+        }
+        return location;
+    }
+
+    void Town(const httplib::Request& request, httplib::Response& response) {
+        const std::int64_t id = std::atoll(request.get_param_value("id").c_str());
+        std::optional<FakeTown> town;
+        {
+            std::lock_guard lock(mutex);
+            if (towns.count(id)) {
+                town = towns.at(id);
+            }
+        }
+        const std::string body =
+            town ? TownJson(*town, request.get_param_value("language")).dump() : "";
+        if (Fail(geocodingFailure.load(), body, response)) {
+            return;
+        }
+        if (!town) {
+            response.status = 400;
+            response.set_content(R"({"error":true,"reason":"Location not found"})",
+                                 "application/json");
+            return;
+        }
+        response.set_content(body, "application/json");
+    }
+
+    static std::string Lower(std::string text) {
+        for (char& c : text) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        return text;
+    }
+
+    void Search(const httplib::Request& request, httplib::Response& response) {
+        const std::string wanted = Lower(request.get_param_value("name"));
+        const std::string language = request.get_param_value("language");
+        const int count = std::max(1, std::atoi(request.get_param_value("count").c_str()));
+        json results = json::array();
+        {
+            std::lock_guard lock(mutex);
+            for (std::int64_t id : order) {
+                const FakeTown& town = towns.at(id);
+                bool match = false;
+                for (const auto& [lang, name] : town.names) {
+                    match = match || Lower(name).find(wanted) != std::string::npos;
+                }
+                if (match && static_cast<int>(results.size()) < count) {
+                    results.push_back(TownJson(town, language));
+                }
+            }
+        }
+        json answer = {{"generationtime_ms", 0.2}};
+        if (!results.empty()) { // the API leaves empty fields out
+            answer["results"] = results;
+        }
+        const std::string body = answer.dump();
+        if (!Fail(geocodingFailure.load(), body, response)) {
+            response.set_content(body, "application/json");
+        }
+    }
+
+    httplib::Server server;
+    std::thread thread;
+    int port = -1;
+    std::atomic<bool> stopping{false};
+    std::atomic<Failure> forecastFailure{Failure::None};
+    std::atomic<Failure> geocodingFailure{Failure::None};
+    std::atomic<std::chrono::milliseconds> delay{std::chrono::milliseconds(0)};
+    std::atomic<int> forecastCount{0};
+    std::atomic<int> geocodingCount{0};
+    mutable std::mutex mutex;
+    std::map<std::int64_t, FakeTown> towns;
+    std::vector<std::int64_t> order;
+    std::vector<std::string> targets;
+    std::vector<std::string> agents;
+};
+
+FakeWeatherProvider::FakeWeatherProvider() : impl_(std::make_unique<Impl>()) {}
+FakeWeatherProvider::~FakeWeatherProvider() = default;
+
+int FakeWeatherProvider::Port() const {
+    return impl_->port;
+}
+std::string FakeWeatherProvider::Base() const {
+    return "http://127.0.0.1:" + std::to_string(impl_->port);
+}
+
+void FakeWeatherProvider::AddTown(FakeTown town) {
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->towns.count(town.id)) {
+        impl_->order.push_back(town.id);
+    }
+    impl_->towns[town.id] = std::move(town);
+}
+
+void FakeWeatherProvider::FailForecasts(Failure failure) {
+    impl_->forecastFailure = failure;
+}
+void FakeWeatherProvider::FailGeocoding(Failure failure) {
+    impl_->geocodingFailure = failure;
+}
+void FakeWeatherProvider::SetDelay(std::chrono::milliseconds delay) {
+    impl_->delay = delay;
+}
+int FakeWeatherProvider::ForecastRequests() const {
+    return impl_->forecastCount;
+}
+int FakeWeatherProvider::GeocodingRequests() const {
+    return impl_->geocodingCount;
+}
+
+std::vector<std::string> FakeWeatherProvider::Targets() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->targets;
+}
+
+std::vector<std::string> FakeWeatherProvider::UserAgents() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->agents;
+}
+
+} // namespace nimbora::test

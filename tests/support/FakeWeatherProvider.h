@@ -1,0 +1,81 @@
+#pragma once
+// A stand-in for the weather provider on 127.0.0.1: the forecast API (/v1/forecast, hourly,
+// timeformat=unixtime) and the geocoding API (/v1/get, /v1/search) in the provider's
+// documented JSON shape, for the towns a test adds, with switches for the ways a provider
+// fails. Point the service at it with --api-base Base(). Threads: the server answers on its
+// own threads; every method may be called from any thread.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nimbora::test {
+
+// One hour of weather; an empty value is sent as null.
+struct FakeHour {
+    std::optional<double> temperature, apparent, pressure, windSpeed, windDirection, humidity,
+        cloudCover, precipitation, probability;
+    std::optional<int> code;
+};
+
+struct FakeTown {
+    std::int64_t id = 0;
+    std::map<std::string, std::string> names; // language ("en", "ru") -> name
+    std::string region, country;
+    double latitude = 0, longitude = 0;
+    std::string timeZone;
+    std::int32_t utcOffset = 0; // the answer's utc_offset_seconds
+    // The hours answered: first hour (seconds since 1970 UTC; 0: 30 hours before now,
+    // rounded down to the hour), how many, and the weather of each.
+    std::int64_t firstHour = 0;
+    int hours = 24 * 9;
+    std::function<FakeHour(std::int64_t time)> weather; // empty: a mild, dry default
+};
+
+class FakeWeatherProvider {
+public:
+    // How forecast or geocoding answers fail from now on.
+    enum class Failure {
+        None,
+        ServerError,  // HTTP 500 with the error record
+        Malformed,    // 200 with text that is not JSON
+        Truncated,    // 200, the JSON cut in the middle (declared length fits the cut)
+        Oversized,    // 200, endless chunks of JSON-looking bytes until the client gives up
+        MissingArray, // 200, the hourly arrays lack "cloud_cover"
+        TooFewHours,  // 200, ten hours only
+        Slow,         // the right answer after Delay()
+        Silent,       // headers sent, then nothing until the client gives up
+    };
+
+    FakeWeatherProvider(); // listens on an ephemeral port of 127.0.0.1
+    ~FakeWeatherProvider();
+    FakeWeatherProvider(const FakeWeatherProvider&) = delete;
+    FakeWeatherProvider& operator=(const FakeWeatherProvider&) = delete;
+
+    int Port() const;
+    std::string Base() const; // "http://127.0.0.1:PORT"
+
+    void AddTown(FakeTown town);
+    void FailForecasts(Failure failure);
+    void FailGeocoding(Failure failure);
+    // How long every forecast answer waits before it is sent (and Slow's delay).
+    void SetDelay(std::chrono::milliseconds delay);
+
+    int ForecastRequests() const;
+    int GeocodingRequests() const;
+    // The request targets (path and query), oldest first, and their User-Agent headers.
+    std::vector<std::string> Targets() const;
+    std::vector<std::string> UserAgents() const;
+
+    class Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace nimbora::test

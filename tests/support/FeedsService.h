@@ -1,0 +1,56 @@
+#pragma once
+// The feed service program (nimbora-feeds) for tests: started with arguments, its port read
+// from its first line, asked over loopback, ended with SIGTERM when the test is done.
+// Threads: one test thread starts and ends it; Get may be called from several at once.
+
+#include <chrono>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace nimbora::test {
+
+struct HttpAnswer {
+    int status = 0;   // 0 when no answer came
+    std::string head; // the status line and headers
+    std::string body;
+    std::string Header(const std::string& name) const; // case-insensitive, first one
+};
+
+// One request on a new connection: "GET TARGET HTTP/1.1" with the extra header lines
+// ("Accept-Language: ru"), read until the service closes.
+HttpAnswer HttpGet(int port, const std::string& target,
+                   const std::vector<std::string>& headers = {});
+
+class FeedsService {
+public:
+    // Starts program with the arguments ("serve", "--listen", "127.0.0.1:0", ...); Started()
+    // tells whether it printed its port.
+    FeedsService(const std::string& program, std::vector<std::string> arguments);
+    ~FeedsService(); // SIGTERM, then waits
+    FeedsService(const FeedsService&) = delete;
+    FeedsService& operator=(const FeedsService&) = delete;
+
+    bool Started() const { return port_ > 0; }
+    int Port() const { return port_; }
+    pid_t Pid() const { return pid_; }
+    HttpAnswer Get(const std::string& target, const std::vector<std::string>& headers = {}) const {
+        return HttpGet(port_, target, headers);
+    }
+
+    // Sends SIGTERM and returns the exit status (128 + signal when killed), or -1 when it
+    // did not end within the timeout (it is then killed).
+    int Stop(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // The exit status once it ended by itself within the timeout, or -1.
+    int WaitForEnd(std::chrono::milliseconds timeout);
+    // What it wrote to standard error so far (read when it ended).
+    std::string Errors() const;
+
+private:
+    pid_t pid_ = -1;
+    int port_ = -1;
+    int status_ = -1;
+    std::string errorFile_;
+};
+
+} // namespace nimbora::test
