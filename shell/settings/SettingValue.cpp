@@ -278,11 +278,11 @@ std::optional<SettingValue> ParseTypedValue(const SettingRow& row, std::string_v
     return value;
 }
 
-std::string TypedTextOf(const SettingRow& row, const SettingValue& value) {
+namespace {
+
+// A text or a face in characters, as the shell shows the code page's bytes.
+std::string InCharacters(const SettingValue& value) {
     if (const auto* text = std::get_if<std::string>(&value)) {
-        if (row.secret) {
-            return text->empty() ? "" : std::string(kMaskedSecret);
-        }
         return EncodeText(ShellText(*text));
     }
     if (const auto* font = std::get_if<FontValue>(&value)) {
@@ -291,6 +291,30 @@ std::string TypedTextOf(const SettingRow& row, const SettingValue& value) {
         return FormatFont(shown);
     }
     return StoreTextOf(value);
+}
+
+} // namespace
+
+std::string TypedTextOf(const SettingRow& row, const SettingValue& value) {
+    if (const auto* text = std::get_if<std::string>(&value); text && row.secret) {
+        return text->empty() ? "" : std::string(kMaskedSecret);
+    }
+    // In characters when that form is taken back as the same value; else byte for byte, in
+    // escapes: a byte the code page has no character for shows as a stand-in that would come
+    // back as another text, and a face in UTF-8 may not fit its bound.
+    const std::string shown = InCharacters(value);
+    std::string ignored;
+    const std::optional<SettingValue> back = ParseTypedValue(row, shown, ignored);
+    if (back && InCharacters(*back) == shown) {
+        return shown;
+    }
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        return EncodeText(*text);
+    }
+    if (const auto* font = std::get_if<FontValue>(&value)) {
+        return FormatFont(*font);
+    }
+    return shown;
 }
 
 bool CheckValue(const SettingRow& row, const SettingValue& value, std::string& error) {

@@ -22,6 +22,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -133,8 +134,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ws.setPosition(windows[0]->GetHandle(), 10, 10);
     ws.setPosition(windows[1]->GetHandle(), 100, 10);
 
-    std::istringstream in(script);
-    ScriptSource source(in);
+    // The script from a file in memory, as a script file is read.
+    const int fd = ::memfd_create("script", MFD_CLOEXEC);
+    Check(fd >= 0 &&
+              ::write(fd, script.data(), script.size()) == static_cast<ssize_t>(script.size()) &&
+              ::lseek(fd, 0, SEEK_SET) == 0,
+          "no script file");
+    ScriptSource source(fd, -1);
     std::ostringstream out;
     ScriptRunner runner(source, *backend, out, folder);
     runner.runLeadingClock();
@@ -143,6 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(!runner.failed() || runner.error().rfind("script line ", 0) == 0,
           "a failure that names no line");
     ws.drain();
+    ::close(fd);
     ::unlink((folder + "/shot.png").c_str());
     return 0;
 }

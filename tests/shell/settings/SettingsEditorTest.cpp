@@ -148,7 +148,13 @@ TEST_F(SettingsEditorTest, AFontsFaceIsStoredAsATextIsAndWhatShowsIsTakenBack) {
     for (int i = 0; i < 20; ++i) {
         face += "я";
     }
-    for (const std::string& typed : {face, std::string("\\xFF\\xFF x")}) {
+    // Bytes the code page has no character for: shown as they are, in escapes, since their
+    // stand-in would not fit the face in UTF-8.
+    std::string unmapped;
+    for (int i = 0; i < 12; ++i) {
+        unmapped += "\\x98";
+    }
+    for (const std::string& typed : {face, unmapped, std::string("\\xFF\\xFF x")}) {
         SCOPED_TRACE(typed);
         Set({"font0=" + typed + ",9,0,204,#FFFFFF,1,#000000"});
         const std::string shown = Shown("font0");
