@@ -4,6 +4,7 @@
 #include "forecast/FormatForecast.h"
 #include "forecast/ParseForecasts.h"
 #include "lang/nimbora_lang.h"
+#include "tests/support/Files.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -21,12 +22,7 @@ namespace nimbora {
 namespace {
 
 const std::string& SampleFeed() {
-    static const std::string text = [] {
-        std::ifstream in(NIMBORA_SAMPLE_FEED, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }();
+    static const std::string text = test::ReadFile(NIMBORA_SAMPLE_FEED);
     return text;
 }
 

@@ -14,6 +14,7 @@
 #include "net/DownloadToStream.h"
 #include "net/LoadForecastXML.h"
 #include "tests/support/FeedServer.h"
+#include "tests/support/Files.h"
 #include "tests/support/LoopbackOnly.h"
 #include "tests/support/TempFolder.h"
 
@@ -33,10 +34,7 @@ constexpr std::int32_t kTown = 12345;
 const std::string kUrl = "http://feed.nimbora.example/xml/12345_1.xml";
 
 std::string SampleFeed() {
-    std::ifstream in(NIMBORA_SAMPLE_FEED, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return test::ReadFile(NIMBORA_SAMPLE_FEED);
 }
 
 struct Setup {

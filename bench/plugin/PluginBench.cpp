@@ -14,6 +14,7 @@
 #include "tests/plugin/VeskelOutput.h"
 #include "tests/plugin/VeskelProcess.h"
 #include "tests/support/FeedServer.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -32,17 +33,10 @@ namespace nimbora {
 namespace {
 
 using namespace std::chrono_literals;
-using test::VeskelProcess;
+using test::Process;
 
 constexpr double kIdleTargetPerMinute = 60.0 / 59.0 * 2; // the timer and at most one more
 constexpr double kMemoryTargetMb = 25;
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The value of a "Name:  123 kB" line of a status file.
 long StatusValue(const std::string& status, const std::string& name) {
@@ -55,7 +49,7 @@ long ContextSwitches(pid_t pid) {
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     long total = 0;
     for (const auto& task : std::filesystem::directory_iterator(tasks)) {
-        const std::string status = ReadText(task.path().string() + "/status");
+        const std::string status = test::ReadFile(task.path().string() + "/status");
         total += StatusValue(status, "voluntary_ctxt_switches") +
                  StatusValue(status, "nonvoluntary_ctxt_switches");
     }
@@ -70,7 +64,7 @@ struct Setup {
 
     Setup() {
         std::filesystem::create_directories(config);
-        server.Serve(test::FeedAnswer::Ok(ReadText(SAMPLE_FEED_EN)));
+        server.Serve(test::FeedAnswer::Ok(test::ReadFile(SAMPLE_FEED_EN)));
         test::StoreLines lines = {{"ProxyAdress", server.Address()}};
         for (const auto& line : test::SkinLines(test::DrawSkin(temp.Path(), false))) {
             lines.push_back(line);
@@ -90,8 +84,8 @@ Setup& TheSetup() {
     return setup;
 }
 
-void Stop(VeskelProcess& veskel) {
-    ::kill(veskel.Pid(), SIGTERM);
+void Stop(Process& veskel) {
+    veskel.Signal(SIGTERM);
     veskel.CloseInput();
     veskel.Wait(30s);
 }
@@ -105,7 +99,7 @@ void BM_IdleWakeUps(benchmark::State& state) {
         setup.server.ClearRequests();
         std::vector<std::string> args = setup.Run();
         args.push_back(PLUGIN_EN);
-        VeskelProcess veskel(VESKEL_PROGRAM, args);
+        Process veskel({VESKEL_PROGRAM, args, {}, {}});
         // Started: every town loaded (on the calling thread), then a moment to settle.
         setup.server.WaitForRequests(5, 30s);
         std::this_thread::sleep_for(500ms);
@@ -114,7 +108,8 @@ void BM_IdleWakeUps(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         const long after = ContextSwitches(veskel.Pid());
         // A process that has ended counts nothing: that is no idle figure.
-        const std::string status = ReadText("/proc/" + std::to_string(veskel.Pid()) + "/status");
+        const std::string status =
+            test::ReadFile("/proc/" + std::to_string(veskel.Pid()) + "/status");
         if (status.find("State:\tZ") != std::string::npos || after < 0) {
             state.SkipWithError("veskel ended before the measurement was over");
             break;
@@ -138,7 +133,7 @@ void BM_PeakMemory(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<std::string> args = setup.Run();
         args.insert(args.end(), {"--script", "-", PLUGIN_EN});
-        VeskelProcess veskel(VESKEL_PROGRAM, args);
+        Process veskel({VESKEL_PROGRAM, args, {}, {}});
         // Each window painted and listed; then the shell waits for the next line.
         veskel.Write("wait\nprint\n");
         const auto deadline = std::chrono::steady_clock::now() + 30s;
@@ -146,7 +141,8 @@ void BM_PeakMemory(benchmark::State& state) {
                std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(5ms);
         }
-        const std::string status = ReadText("/proc/" + std::to_string(veskel.Pid()) + "/status");
+        const std::string status =
+            test::ReadFile("/proc/" + std::to_string(veskel.Pid()) + "/status");
         peakMb = static_cast<double>(StatusValue(status, "VmHWM")) / 1024.0;
         veskel.Write("quit\n");
         veskel.CloseInput();
@@ -165,7 +161,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
         std::vector<std::string> args = setup.Run();
         args.insert(args.end(), {"--script", "-", PLUGIN_EN});
         const auto start = std::chrono::steady_clock::now();
-        VeskelProcess veskel(VESKEL_PROGRAM, args);
+        Process veskel({VESKEL_PROGRAM, args, {}, {}});
         // The list is printed once the start has drawn every window.
         veskel.Write("print\n");
         const auto deadline = start + 30s;

@@ -7,18 +7,30 @@
 // Counters: wakeups_per_s (polls of the loop, less the one that ends the second),
 // added_MB (resident memory after setting up, less before), added_private_MB (the part of it
 // that is the process's own rather than mapped files such as shared libraries), rss_MB
-// (resident now).
+// (resident now), pss_MB and uss_MB (the whole process's proportional and own memory with the
+// windows up, bench/support/Peer.h).
+//
+// The desktop run starts the toolkit as veskel does (shell/app/ToolkitEnvironment.h: no
+// accessibility bridge, no OpenGL, the bare theme until something themed opens).
+// BM_PeerOnTheSameDesktop runs the peer widget engine's five-town text widget on the same
+// display (bench/support/Peer.h): its start to first paint, its memory, and its wake-ups per
+// second (context switches of its threads) over the same one-second iterations.
 
+#include "bench/support/Peer.h"
 #include "host/SystemServices.h"
 #include "host/VeskelEx.h"
 #include "host/VeskelSDK.h"
+#include "shell/app/ToolkitEnvironment.h"
 #include "shell/backends/gtk/GtkBackend.h"
 #include "shell/backends/offscreen/OffscreenBackend.h"
+#include "shell/backends/toolkit/ToolkitTheme.h"
 #include "shell/veskelex/WindowSystem.h"
 #include "tests/support/XServer.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <glib.h>
 #include <memory>
@@ -72,6 +84,7 @@ void Idle(benchmark::State& state, bool desktop) {
     std::unique_ptr<Backend> backend;
     if (desktop) {
         std::string error;
+        RegisterBareTheme(); // as the backend's module does
         backend = GtkBackend::Open(error);
         if (!backend) {
             state.SkipWithError(error.c_str());
@@ -126,6 +139,9 @@ void Idle(benchmark::State& state, bool desktop) {
     state.counters["added_MB"] = added;
     state.counters["added_private_MB"] = addedPrivate;
     state.counters["rss_MB"] = ResidentMegabytes();
+    const bench::Memory memory = bench::MemoryOf(getpid());
+    state.counters["pss_MB"] = memory.pssMb;
+    state.counters["uss_MB"] = memory.ussMb;
 
     for (VeskelWND* w : windows) {
         DestroyWindow(w->GetHandle());
@@ -144,6 +160,59 @@ void BM_IdleDesktop(benchmark::State& state) {
 BENCHMARK(BM_IdleOffscreen)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_IdleDesktop)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Context switches of every thread of a process.
+long ContextSwitches(pid_t pid) {
+    long total = 0;
+    std::error_code error;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.find("ctxt_switches:") != std::string::npos) {
+                total += std::atol(line.c_str() + line.find(':') + 1);
+            }
+        }
+    }
+    return total;
+}
+
+// Set by main: the private desktop's root colour is known, so a first paint can be seen.
+bool ownDesktop = false;
+
+void BM_PeerOnTheSameDesktop(benchmark::State& state) {
+    const std::string folder = "/tmp/nimbora-bench-peer-" + std::to_string(getpid());
+    const bench::PeerCommand peer = bench::Conky(folder);
+    if (peer.argv.empty()) {
+        state.SkipWithError("the peer is not installed (bench/setup installs it)");
+        return;
+    }
+    bench::Screen screen;
+    std::string error;
+    const bool looking = ownDesktop && screen.open(g_getenv("DISPLAY"), 0x00A000, error);
+    const auto began = std::chrono::steady_clock::now();
+    bench::Program program(peer.argv, peer.environment);
+    const double painted =
+        looking ? screen.waitPainted({bench::kConkyPoint}, began, std::chrono::seconds(20)) : -1;
+    Pump(1000);
+    const bench::Memory memory = bench::MemoryOf(program.pid());
+    const long before = ContextSwitches(program.pid());
+    for (auto _ : state) {
+        Pump(1000);
+    }
+    const long after = ContextSwitches(program.pid());
+    state.counters["wakeups_per_s"] =
+        static_cast<double>(after - before) /
+        static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["start_to_paint_ms"] = painted * 1000;
+    state.counters["pss_MB"] = memory.pssMb;
+    state.counters["uss_MB"] = memory.ussMb;
+    state.counters["rss_MB"] = memory.rssMb;
+    program.stop();
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_PeerOnTheSameDesktop)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 } // namespace nimbora
 
@@ -154,10 +223,15 @@ int main(int argc, char** argv) {
     const char* display = g_getenv("DISPLAY");
     if (!display || !*display) {
         std::string error;
-        if (!server.start(error)) {
+        if (!server.start(error) ||
+            !server.setCompositor(nimbora::test::Compositor::Picom, error)) {
             std::fprintf(stderr, "bench_desktop: %s; the desktop run is skipped\n", error.c_str());
+        } else {
+            nimbora::ownDesktop = true;
         }
     }
+    // Before any thread, as veskel does.
+    nimbora::PrepareToolkitEnvironment(nimbora::ToolkitUse::Windows);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     server.stop();

@@ -221,7 +221,7 @@ std::string ComingPeriods(const PageContext& page, std::span<const WeatherSpan> 
 
 std::string HourlyCard(const PageContext& page, std::span<const HourlySample> hours, bool narrow) {
     const PageTexts& texts = page.Texts;
-    ChartSpec chart;
+    ChartContent chart;
     if (narrow) {
         chart.Width = 380;
         chart.Height = 230;
@@ -287,7 +287,7 @@ std::string DayRows(const PageContext& page, std::span<const WeatherSpan> days,
 
 std::string DailyChart(const PageContext& page, std::span<const WeatherSpan> days) {
     const PageTexts& texts = page.Texts;
-    ChartSpec chart;
+    ChartContent chart;
     chart.Height = 280;
     chart.Title = Str(texts.ChartDays);
     ChartLine high{.Values = {}, .Class = "max", .Dots = true};

@@ -79,11 +79,12 @@ vertical-align:middle;border-top:3px solid var(--c)}
 .hours .t{font-weight:650}
 .hours .p{color:var(--rain);font-size:.8rem;min-height:1.1em}
 ol.days{list-style:none;margin:0;padding:0}
-.day{display:grid;grid-template-columns:minmax(120px,1.3fr) 44px minmax(110px,1.4fr) 90px 1.2fr 70px;
+.day{display:grid;grid-template-columns:minmax(120px,1.3fr) 44px minmax(110px,1.4fr) 112px 1.2fr 76px;
 align-items:center;gap:10px;padding:8px 0;border-top:1px solid var(--edge)}
 .day:first-child{border-top:0}
 .day .date b{display:block}
 .day .date span{color:var(--muted);font-size:.9rem}
+.day .temps{white-space:nowrap}
 .day .hi{font-weight:700;font-size:1.15rem}
 .day .lo{color:var(--muted);margin-left:6px}
 .day .rain{color:var(--rain);text-align:right}

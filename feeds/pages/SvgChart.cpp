@@ -28,7 +28,7 @@ struct Scale {
     double Step = 2;
 };
 
-Scale DegreeScale(const ChartSpec& chart) {
+Scale DegreeScale(const ChartContent& chart) {
     std::optional<double> low;
     std::optional<double> high;
     for (const auto& line : chart.Lines) {
@@ -42,14 +42,14 @@ Scale DegreeScale(const ChartSpec& chart) {
     if (!low) {
         return {};
     }
-    double span = std::max(*high - *low, 4.0);
+    // A round step (1, 2 or 5 times a power of ten) that gives about five steps, so that
+    // even a value far out of the usual range gives a handful of grid lines.
+    const double span = std::max(*high - *low, 4.0);
+    const double raw = span / 5;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    const double norm = raw / magnitude;
     Scale s;
-    for (const double step : {1.0, 2.0, 5.0, 10.0, 20.0, 50.0}) {
-        s.Step = step;
-        if (span / step <= 5) {
-            break;
-        }
-    }
+    s.Step = std::max(1.0, (norm <= 1 ? 1 : norm <= 2 ? 2 : norm <= 5 ? 5 : 10) * magnitude);
     s.Low = std::floor(*low / s.Step) * s.Step;
     s.High = std::ceil(*high / s.Step) * s.Step;
     while ((s.High - s.Low) / s.Step < 2) { // at least three grid lines
@@ -77,9 +77,29 @@ double BarTop(const std::vector<std::optional<double>>& bars) {
     return std::ceil(most / 500.0) * 500.0;
 }
 
+// The chart without values that no weather has (a provider's glitch): they would stretch the
+// scale until the weather itself is a flat line, or give coordinates that are no numbers.
+ChartContent Plottable(const ChartContent& input) {
+    ChartContent chart = input;
+    for (auto& line : chart.Lines) {
+        for (auto& v : line.Values) {
+            if (v && !(std::fabs(*v) <= 200)) {
+                v.reset();
+            }
+        }
+    }
+    for (auto& b : chart.Bars) {
+        if (b && !(*b >= 0 && *b <= 2000)) {
+            b.reset();
+        }
+    }
+    return chart;
+}
+
 } // namespace
 
-std::string RenderChart(const ChartSpec& chart, const PageTexts& texts) {
+std::string RenderChart(const ChartContent& input, const PageTexts& texts) {
+    const ChartContent chart = Plottable(input);
     std::size_t slots = std::max(chart.SlotLabels.size(), chart.Bars.size());
     for (const auto& line : chart.Lines) {
         slots = std::max(slots, line.Values.size());

@@ -20,7 +20,7 @@ struct ChartLine {
     bool LabelsBelow = false;                  // the labels under the dots, not above
 };
 
-struct ChartSpec {
+struct ChartContent {
     int Width = 720;
     int Height = 260;
     std::string Title;                      // accessible name, escaped
@@ -32,6 +32,8 @@ struct ChartSpec {
     int BandBetween[2] = {-1, -1};           // fill between these two lines (daily max, min)
 };
 
-std::string RenderChart(const ChartSpec& chart, const PageTexts& texts);
+// Values beyond any weather (beyond ±200 °C, negative or above 2000 mm) are left out as if
+// the provider had sent none.
+std::string RenderChart(const ChartContent& chart, const PageTexts& texts);
 
 } // namespace nimbora::feeds

@@ -1,19 +1,21 @@
 #include "shell/app/RunCommand.h"
 
+#include "shell/app/DesktopBackend.h"
 #include "shell/app/EventReport.h"
 #include "shell/app/HostWindow.h"
 #include "shell/app/PluginLibrary.h"
+#include "shell/app/RunSettingsDialog.h"
 #include "shell/app/ScriptRunner.h"
 #include "shell/app/ScriptSource.h"
 #include "shell/app/SeedStore.h"
 #include "shell/app/StopSignals.h"
-#include "shell/backends/gtk/GtkBackend.h"
+#include "shell/app/ToolkitEnvironment.h"
 #include "shell/backends/offscreen/OffscreenBackend.h"
-#include "shell/dialog/RunSettingsDialog.h"
 #include "shell/settings/SettingsSession.h"
 #include "shell/starter/StoreRegistry.h"
 #include "shell/store/RegularFile.h"
 #include "shell/store/StoreFile.h"
+#include "shell/veskelex/FontSetUp.h"
 #include "shell/veskelex/WindowSystem.h"
 
 #include <glib-unix.h>
@@ -59,17 +61,20 @@ bool CheckStore(const std::string& path, std::ostream& err) {
 }
 
 // A script drives the shell's own input and answers its menus: it runs offscreen. Otherwise
-// the desktop when there is one; without one the run goes on offscreen, said on the error
-// output, so that a plug-in can still be tried on a machine with no screen.
+// the desktop when there is one, said on the error output with what it shows on; without one
+// the run goes on offscreen, said too, so that a plug-in can still be tried on a machine with
+// no screen. Only a desktop run opens a desktop module.
 std::unique_ptr<Backend> ChooseBackend(const CommandLine& line, std::ostream& err) {
     if (line.offscreen || line.script) {
         return std::make_unique<OffscreenBackend>();
     }
-    std::string error;
-    if (std::unique_ptr<GtkBackend> desktop = GtkBackend::Open(error)) {
-        return desktop;
+    DesktopBackend desktop = OpenDesktopBackend();
+    if (desktop.backend) {
+        err << "veskel: windows on " << desktop.shown
+            << (desktop.error.empty() ? "" : " (" + desktop.error + ")") << "\n";
+        return std::move(desktop.backend);
     }
-    err << "veskel: " << error << "; running offscreen (windows are kept in memory)\n";
+    err << "veskel: " << desktop.error << "; running offscreen (windows are kept in memory)\n";
     return std::make_unique<OffscreenBackend>();
 }
 
@@ -87,6 +92,14 @@ std::string ConfigFolder(const CommandLine& line) {
 }
 
 int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
+    // Before any thread: what the desktop's toolkit is told; then the fonts are read alongside
+    // the toolkit's start. (Offscreen, the fonts wait for the first text: a run that draws
+    // none never reads them.)
+    std::optional<FontSetUp> fonts;
+    if (!line.offscreen && !line.script) {
+        PrepareToolkitEnvironment(ToolkitUse::Windows);
+        fonts.emplace();
+    }
     PluginLibrary library;
     std::string error;
     if (!library.open(line.plugin, error)) {
@@ -169,10 +182,10 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
             ws.drain();
         });
         host->setModuleName(moduleName);
-        // With a display open (the desktop backend), the settings message opens the dialog;
-        // offscreen, the host window prints the rows.
+        // On a desktop the settings message opens the dialog; offscreen, the host window
+        // prints the rows.
         std::optional<RunSettingsDialog> dialog;
-        if (RunSettingsDialog::Available()) {
+        if (!offscreen) {
             dialog.emplace(settings, out);
             host->setSettingsOpener([&] { dialog->Open(); });
         }

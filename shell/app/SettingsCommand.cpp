@@ -1,29 +1,41 @@
 #include "shell/app/SettingsCommand.h"
 
+#include "shell/app/ModuleLoader.h"
 #include "shell/app/PluginSettings.h"
-#include "shell/dialog/SettingsDialog.h"
+#include "shell/app/ToolkitEnvironment.h"
+#include "shell/dialog/DialogModule.h"
 
-#include <gtk/gtk.h>
+#include <glib.h>
+#include <memory>
 
 namespace nimbora {
 
 int OpenSettings(const CommandLine& line, std::ostream& out, std::ostream& err) {
+    PrepareToolkitEnvironment(ToolkitUse::Dialog); // before any thread
     PluginSettings settings;
     if (!OpenPluginSettings(line, settings, err)) {
         return 1;
     }
-    if (!gtk_init_check(nullptr, nullptr)) {
-        err << "veskel: the settings dialog needs a display, and there is none (DISPLAY is "
-            << (g_getenv("DISPLAY") ? "not usable" : "not set")
-            << "); veskel config changes the settings without one\n";
+    std::string error;
+    auto entry = reinterpret_cast<DialogEntry>(OpenModuleEntry(kDialogModule, kDialogEntry, error));
+    if (!entry) {
+        err << "veskel: " << error << "\n";
         return 1;
     }
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     const std::string& path = settings.editor->store().path();
-    SettingsDialogOptions options;
-    options.focusKey = line.focus.value_or("");
-    options.onApplied = [&] { out << "settings saved in " << path << std::endl; };
-    options.onClosed = [] { gtk_main_quit(); };
-    OpenSettingsDialog(*settings.editor, std::move(options));
+    DialogOpening opening;
+    opening.editor = settings.editor.get();
+    opening.openDisplay = true;
+    opening.options.focusKey = line.focus.value_or("");
+    opening.options.onApplied = [&] { out << "settings saved in " << path << std::endl; };
+    opening.options.onClosed = [loop] { g_main_loop_quit(loop); };
+    std::unique_ptr<SettingsDialogWindow> dialog(entry(&opening));
+    if (!dialog) {
+        g_main_loop_unref(loop);
+        err << "veskel: " << opening.error << "; veskel config changes the settings without one\n";
+        return 1;
+    }
     std::string pages;
     for (const SettingRow& row : settings.model->rows()) {
         if (row.kind == skSectionHeading) {
@@ -31,7 +43,8 @@ int OpenSettings(const CommandLine& line, std::ostream& out, std::ostream& err) 
         }
     }
     out << "settings dialog open" << (pages.empty() ? "" : ": " + pages) << std::endl;
-    gtk_main();
+    g_main_loop_run(loop);
+    g_main_loop_unref(loop);
     return 0;
 }
 

@@ -8,10 +8,14 @@
 #include "shell/app/SettingsCommand.h"
 
 #include <iostream>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
+    // One heap for all threads: the plug-in's refresh threads allocate little, and a heap of
+    // their own each would keep its pages for the rest of the run.
+    mallopt(M_ARENA_MAX, 1);
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
         std::cout << nimbora::kUsage << nimbora::kHelp;

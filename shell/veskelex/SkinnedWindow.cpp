@@ -1,7 +1,7 @@
 #include "shell/veskelex/SkinnedWindow.h"
 
 #include "shell/veskelex/Geometry.h"
-#include "shell/veskelex/Picture.h"
+#include "shell/veskelex/PictureCache.h"
 #include "shell/veskelex/TextCodec.h"
 #include "shell/veskelex/TextRenderer.h"
 #include "shell/veskelex/WindowSystem.h"
@@ -20,7 +20,7 @@ Layer PictureLayer(int x, int y, const char* path) {
     Layer layer;
     layer.x = x;
     layer.y = y;
-    layer.image = LoadPng(path);
+    layer.image = WindowSystem::get().pictures().Load(path);
     layer.source = path ? path : "";
     return layer;
 }
@@ -171,6 +171,7 @@ void VESKEL_STDCALL SkinnedWindow::DrawLayerText(std::int32_t index, const char*
     // The rectangle is in window coordinates; the layer's image starts at the layer's place.
     const RECT inLayer = Shifted(*rect, -std::int64_t{layer->x}, -std::int64_t{layer->y});
     const std::string_view bytes(text, strnlen(text, kMaxTextBytes));
+    layer->image = Writable(std::move(layer->image)); // a picture may be shared
     DrawText(layer->image.get(), bytes, inLayer, style);
     cairo_surface_mark_dirty(layer->image.get());
     if (layer->texts.size() == kMaxDrawnTexts) {

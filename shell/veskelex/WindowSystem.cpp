@@ -75,6 +75,7 @@ void WindowSystem::shutdown() {
     menus_.clear();
     input_.reset();
     backend_.reset();
+    pictures_.Clear();
 }
 
 void WindowSystem::endWindows() {
@@ -431,7 +432,9 @@ void WindowSystem::armRealTimer() {
 // Idle.
 
 bool WindowSystem::idle() {
-    return posts_.pending() == 0 && workers_.running() == 0;
+    // Workers first: a worker posts before it ends, so once none runs, whatever they posted
+    // is in the queue. The other order misses a post made between the two looks.
+    return workers_.running() == 0 && posts_.pending() == 0;
 }
 
 bool WindowSystem::waitIdle(unsigned timeoutMilliseconds) {

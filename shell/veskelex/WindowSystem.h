@@ -17,6 +17,7 @@
 #include "shell/veskelex/Backend.h"
 #include "shell/veskelex/Clock.h"
 #include "shell/veskelex/InputRouter.h"
+#include "shell/veskelex/PictureCache.h"
 #include "shell/veskelex/PopupMenu.h"
 #include "shell/veskelex/PostQueue.h"
 #include "shell/veskelex/ShellWindow.h"
@@ -65,6 +66,8 @@ public:
     Clock& clock() { return *clock_; }
     InputRouter& input() { return input_; }
     MenuTable& menus() { return menus_; }
+    // Pictures shared by every window (dropped at shutdown).
+    PictureCache& pictures() { return pictures_; }
     int pixelsPerInch();
 
     // Windows.
@@ -144,6 +147,7 @@ private:
     InputRouter input_;
     MenuTable menus_;
     WorkerWatch workers_;
+    PictureCache pictures_;
 };
 
 } // namespace nimbora

@@ -1,31 +1,32 @@
 // The nimbora-en and nimbora-ru commands, run as a script would run them.
 
 #include "forecast/DateTime.h"
-#include "tests/cli/RunCommand.h"
 #include "tests/forecast/FeedBuilder.h"
+#include "tests/support/Files.h"
+#include "tests/support/Process.h"
 #include "tests/support/PseudoTerminal.h"
+#include "tests/support/TempFolder.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace nimbora {
 namespace {
 
-using test::CommandResult;
 using test::ForecastElement;
 using test::PeriodFields;
-using test::RunCommand;
-using test::ScratchFolder;
+using CommandResult = test::ProcessResult;
 
 constexpr std::time_t kMtime = 1622550897; // 2021-06-01 12:34:57 UTC
 const std::vector<std::string> kUtc = {"TZ=UTC"};
 
 CommandResult En(const std::vector<std::string>& args) {
-    return RunCommand(NIMBORA_EN, args, kUtc);
+    return test::RunProcess({NIMBORA_EN, args, kUtc, {}});
 }
 CommandResult Ru(const std::vector<std::string>& args) {
-    return RunCommand(NIMBORA_RU, args, kUtc);
+    return test::RunProcess({NIMBORA_RU, args, kUtc, {}});
 }
 
 std::string FeedText(const std::string& townAttrs, std::vector<PeriodFields> periods) {
@@ -50,12 +51,13 @@ std::vector<PeriodFields> FourPeriods() {
 class Command : public ::testing::Test {
 protected:
     std::string Feed(const std::string& text, const std::string& name = "feed.xml") {
-        const std::string path = scratch_.Write(name, text);
+        const std::string path = scratch_.File(name);
+        EXPECT_TRUE(test::WriteFile(path, text));
         const timespec times[2] = {{kMtime, 0}, {kMtime, 0}};
         EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
         return path;
     }
-    ScratchFolder scratch_;
+    test::TempFolder scratch_{test::TempFolder::Temp::Leave};
 };
 
 std::string PeriodJson(int hour, int tod) {
@@ -157,7 +159,8 @@ TEST_F(Command, ControlBytesOfAFeedAreEscapedOnATerminalOnly) {
         const test::TerminalRun shown = test::RunOnTerminal({program, "format", "%town%", path});
         EXPECT_EQ(shown.status, 0) << shown.shown;
         EXPECT_EQ(shown.shown, "a\\x1B]0;x\\x07\\xC2\\x9B\\x9B\\x7F\t\xC3\xA9\n");
-        const CommandResult piped = RunCommand(program, {"format", "%town%", path}, kUtc);
+        const CommandResult piped =
+            test::RunProcess({program, {"format", "%town%", path}, kUtc, {}});
         EXPECT_EQ(piped.out, raw);
     }
 }
@@ -243,13 +246,13 @@ TEST_F(Command, BadUsageExits64AndAnUnreadableFile66) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("parse FILE"), std::string::npos);
 
-    const std::string missing = (scratch_.path() / "missing.xml").string();
-    const std::string fifo = (scratch_.path() / "fifo.xml").string();
+    const std::string missing = scratch_.File("missing.xml");
+    const std::string fifo = scratch_.File("fifo.xml");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (const auto& args :
          {std::vector<std::string>{"parse", missing}, std::vector<std::string>{"parse", fifo},
           std::vector<std::string>{"format", "%day%", missing},
-          std::vector<std::string>{"parse", scratch_.path().string()}}) {
+          std::vector<std::string>{"parse", scratch_.Path()}}) {
         const CommandResult r = En(args);
         EXPECT_EQ(r.status, 66) << args[1];
         EXPECT_NE(r.err.find(args.back()), std::string::npos) << r.err;

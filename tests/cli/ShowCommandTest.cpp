@@ -5,9 +5,11 @@
 #include "forecast/ParseForecasts.h"
 #include "lang/nimbora_lang.h"
 #include "net/CacheFile.h"
-#include "tests/cli/RunCommand.h"
 #include "tests/support/FeedServer.h"
+#include "tests/support/Files.h"
 #include "tests/support/LoopbackOnly.h"
+#include "tests/support/Process.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TinyProxy.h"
@@ -24,7 +26,7 @@ namespace {
 const std::string kPassword = "pa55-w0rd";
 
 std::string SampleFeed() {
-    return test::ReadAll(NIMBORA_SAMPLE_FEED);
+    return test::ReadFile(NIMBORA_SAMPLE_FEED);
 }
 
 std::string WithLineFeeds(std::string text) {
@@ -40,11 +42,11 @@ protected:
         server.Serve(test::FeedAnswer::Ok(feed));
     }
 
-    test::CommandResult Show(std::vector<std::string> args,
+    test::ProcessResult Show(std::vector<std::string> args,
                              const std::string& password = kPassword) {
         args.insert(args.begin(), "show");
-        test::CommandResult result =
-            test::RunCommand(NIMBORA_EN, args, {"NIMBORA_PROXY_PASSWORD=" + password});
+        test::ProcessResult result =
+            test::RunProcess({NIMBORA_EN, args, {"NIMBORA_PROXY_PASSWORD=" + password}, {}});
         // The password is never shown, whatever happened.
         EXPECT_EQ(result.out.find(kPassword), std::string::npos);
         EXPECT_EQ(result.err.find(kPassword), std::string::npos);
@@ -73,7 +75,7 @@ protected:
 };
 
 TEST_F(ShowCommandTest, PrintsTheDefaultTemplateForTheDayPeriod) {
-    const test::CommandResult result = Show(ViaProxy({"12345"}));
+    const test::ProcessResult result = Show(ViaProxy({"12345"}));
     ASSERT_EQ(result.status, 0) << result.err;
     const TForecasts forecasts = CachedForecasts();
     ASSERT_NE(forecasts.DayForecast(), nullptr);
@@ -85,7 +87,7 @@ TEST_F(ShowCommandTest, PrintsTheDefaultTemplateForTheDayPeriod) {
 
 TEST_F(ShowCommandTest, JsonHoldsTheTextAndTheFourPeriods) {
     const std::string format = "%town% %tod%: %temperature_min%..%temperature_max%";
-    const test::CommandResult result = Show(ViaProxy({"--json", "12345", "--format=" + format}));
+    const test::ProcessResult result = Show(ViaProxy({"--json", "12345", "--format=" + format}));
     ASSERT_EQ(result.status, 0) << result.err;
     const TForecasts forecasts = CachedForecasts();
     std::string tooltip;
@@ -100,7 +102,7 @@ TEST_F(ShowCommandTest, JsonHoldsTheTextAndTheFourPeriods) {
 
 TEST_F(ShowCommandTest, WithoutAFeedThereIsNothingToShow) {
     // A refused login, and no earlier feed kept.
-    const test::CommandResult refused = Show(ViaProxy({"12345"}), "wrong");
+    const test::ProcessResult refused = Show(ViaProxy({"12345"}), "wrong");
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, "");
     EXPECT_FALSE(std::filesystem::exists(temp.File("12345.xml")));
@@ -108,7 +110,7 @@ TEST_F(ShowCommandTest, WithoutAFeedThereIsNothingToShow) {
     // Once a feed was fetched, a failed download still shows it.
     ASSERT_EQ(Show(ViaProxy({"12345"})).status, 0);
     server.Serve(test::FeedAnswer::Status(500, "down"));
-    const test::CommandResult cached = Show(ViaProxy({"12345", "--format", "%town%"}));
+    const test::ProcessResult cached = Show(ViaProxy({"12345", "--format", "%town%"}));
     EXPECT_EQ(cached.status, 0) << cached.err;
     const TForecasts forecasts = CachedForecasts();
     EXPECT_EQ(cached.out, FormatForecast("%town%", forecasts, *forecasts.DayForecast()) + "\n");
@@ -122,9 +124,10 @@ TEST_F(ShowCommandTest, AFullDiskStillShowsTheNewForecastAndSaysWhy) {
         GTEST_SKIP() << "no right to mount a small disk";
     }
     ASSERT_TRUE(smallDisk.Fill());
-    ::setenv("temp", disk.c_str(), 1);
-    const test::CommandResult result = Show(ViaProxy({"12345", "--format", "%town%"}));
-    ::setenv("temp", temp.Path().c_str(), 1);
+    const test::ProcessResult result = [&] {
+        const test::ScopedEnv cache("temp", disk);
+        return Show(ViaProxy({"12345", "--format", "%town%"}));
+    }();
     EXPECT_EQ(result.status, 0) << result.err;
     TForecasts forecasts;
     ASSERT_TRUE(ParseForecasts(feed, 0, forecasts));
@@ -173,7 +176,7 @@ TEST_F(ShowCommandTest, GoesThroughTheFeedServiceInstalledBesideIt) {
         const std::size_t viaEnvironment = environmentProxy.RequestCount();
         std::vector<std::string> args = c.args;
         args.insert(args.begin(), "show");
-        const test::CommandResult result = test::RunCommand(command, args, env);
+        const test::ProcessResult result = test::RunProcess({command, args, env, {}});
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(server.RequestCount() - viaService, c.viaService ? 1u : 0u);
         EXPECT_EQ(environmentProxy.RequestCount() - viaEnvironment, c.viaService ? 0u : 1u);
@@ -183,13 +186,13 @@ TEST_F(ShowCommandTest, GoesThroughTheFeedServiceInstalledBesideIt) {
     std::filesystem::permissions(service, std::filesystem::perms::owner_all);
     const std::size_t viaService = server.RequestCount();
     const test::FeedServer named;
-    test::RunCommand(command, {"show", "12345", "--proxy", named.Address()}, env);
+    test::RunProcess({command, {"show", "12345", "--proxy", named.Address()}, env, {}});
     EXPECT_EQ(named.RequestCount(), 1u);
     EXPECT_EQ(server.RequestCount(), viaService);
-    EXPECT_EQ(
-        test::RunCommand(command, {"show", "12345", "--proxy", named.Address(), "--direct"}, env)
-            .status,
-        64);
+    EXPECT_EQ(test::RunProcess(
+                  {command, {"show", "12345", "--proxy", named.Address(), "--direct"}, env, {}})
+                  .status,
+              64);
 }
 
 TEST_F(ShowCommandTest, BadUsageExits64) {

@@ -1,4 +1,5 @@
 #include "forecast/DateTime.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -41,15 +42,18 @@ TEST(DateTime, RejectsValuesThatNameNoDate) {
 }
 
 TEST(DateTime, LoadTimeIsLocalWithEvenSeconds) {
-    setenv("TZ", "UTC", 1);
-    tzset();
-    // 2021-06-01 12:34:57 UTC
-    const TDateTime t = LoadTimeFromFileTime(1622550897);
-    EXPECT_DOUBLE_EQ(t, EncodeDateTime(2021, 6, 1, 12, 34, 56));
-    setenv("TZ", "Europe/Moscow", 1); // UTC+3 without summer time in 2021
-    tzset();
-    EXPECT_EQ(FormatDateTime(LoadTimeFromFileTime(1622550897)), "01.06.2021 15:34");
-    unsetenv("TZ");
+    {
+        const test::ScopedEnv zone("TZ", std::string("UTC"));
+        tzset();
+        // 2021-06-01 12:34:57 UTC
+        const TDateTime t = LoadTimeFromFileTime(1622550897);
+        EXPECT_DOUBLE_EQ(t, EncodeDateTime(2021, 6, 1, 12, 34, 56));
+    }
+    {
+        const test::ScopedEnv zone("TZ", std::string("Europe/Moscow")); // UTC+3, no summer time
+        tzset();
+        EXPECT_EQ(FormatDateTime(LoadTimeFromFileTime(1622550897)), "01.06.2021 15:34");
+    }
     tzset();
 }
 

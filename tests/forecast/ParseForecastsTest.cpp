@@ -2,6 +2,7 @@
 #include "forecast/ResolveCondition.h"
 #include "tests/forecast/FeedBuilder.h"
 #include "tests/forecast/LiteralTagReader.h"
+#include "tests/support/Files.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -16,10 +17,7 @@ using test::TownElement;
 using test::Wrap;
 
 std::string ReadSample(const char* name) {
-    std::ifstream in(std::string(NIMBORA_SAMPLES_DIR) + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return test::ReadFile(std::string(NIMBORA_SAMPLES_DIR) + "/" + name);
 }
 
 PeriodFields Period(int tod, int hour) {

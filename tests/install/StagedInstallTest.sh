@@ -41,7 +41,8 @@ unset LD_LIBRARY_PATH
 for file in bin/veskel lib/libVeskelEx.so lib/libstarter.so \
     lib/veskel/plugins/libnimbora-en.so lib/veskel/plugins/libnimbora-ru.so \
     lib/veskel/plugins/libnimbora-en.defaults share/nimbora/skins/default/back.png \
-    share/nimbora/skins/default/9s.png; do
+    share/nimbora/skins/default/9s.png lib/veskel/modules/backend-x11.so \
+    lib/veskel/modules/settings-dialog.so; do
     check "installed $file" test -f "$prefix/$file"
 done
 check "the autostart entry starts the installed program" \
@@ -100,6 +101,27 @@ fi
 readelf -d "$veskel" >"$work/dynamic"
 check "veskel finds its libraries relative to itself" has "$work/dynamic" '[$ORIGIN/../lib]'
 check "no path into the build tree" bash -c "! grep -qF '$build' '$work/dynamic'"
+# The toolkit comes only with the modules, opened when a run shows windows or a dialog opens.
+for file in bin/veskel lib/libVeskelEx.so; do
+    check "$file links no toolkit" bash -c "! readelf -d '$prefix/$file' | grep -qE 'lib(gtk|gdk)-'"
+done
+readelf -d "$prefix/lib/veskel/modules/backend-x11.so" >"$work/module-dynamic"
+check "the X11 module finds the window library relative to itself" \
+    has "$work/module-dynamic" '[$ORIGIN/../..]'
+check "no path into the build tree from the X11 module" \
+    bash -c "! grep -qF '$build' '$work/module-dynamic'"
+# Without a display the installed module is opened, finds its libraries, and says so.
+env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$veskel" run --config-dir "$work/desk" \
+    "$testplugin" >/dev/null 2>"$work/desk.err" </dev/null &
+desk=$!
+for _ in $(seq 200); do
+    grep -q "SIGTERM ends it" "$work/desk.err" && break
+    sleep 0.05
+done
+kill -TERM "$desk" 2>/dev/null || true
+wait "$desk" || true
+check "the installed X11 module is opened when a run looks for a desktop" \
+    has "$work/desk.err" "no display (DISPLAY is not set); running offscreen"
 
 "$veskel" describe nimbora-en >"$work/describe" 2>&1 || true
 check "veskel describe finds the installed plug-in by name" \
@@ -142,6 +164,7 @@ if [[ -n $deb ]]; then
         ./usr/lib/veskel/plugins/libnimbora-en.so ./usr/lib/veskel/plugins/libnimbora-ru.so \
         ./usr/lib/veskel/plugins/libnimbora-ru.defaults ./usr/share/nimbora/skins/default/hint.png \
         ./usr/share/nimbora/skins/default/0.png ./usr/share/doc/nimbora/COPYRIGHT \
+        ./usr/lib/veskel/modules/backend-x11.so ./usr/lib/veskel/modules/settings-dialog.so \
         ./etc/xdg/autostart/nimbora.desktop \
         ${service:+./usr/bin/nimbora-feeds ./usr/lib/systemd/user/nimbora-feeds.socket} \
         ${service:+./usr/lib/systemd/user/nimbora-feeds.service} \
@@ -150,7 +173,7 @@ if [[ -n $deb ]]; then
         check "the package holds $file" grep -qxF "$file" "$work/contents"
     done
     dpkg-deb -f "$deb" Depends >"$work/depends"
-    for dependency in libcairo2 libglib2.0-0 libpango-1.0-0 libcurl4 fonts-dejavu-core; do
+    for dependency in libcairo2 libglib2.0-0 libpango-1.0-0 libcurl4 libgtk-3-0 fonts-dejavu-core; do
         check "the package depends on $dependency" has "$work/depends" "$dependency"
     done
 fi

@@ -8,6 +8,7 @@
 #include "lang/NameTables.h"
 #include "lang/nimbora_lang.h"
 #include "tests/lang/Iconv.h"
+#include "tests/support/Files.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -103,11 +104,9 @@ TEST(LanguageTexts, HeaderLineAndDefaultTemplate) {
 }
 
 TEST(LanguageTexts, DefaultTemplateOfTheSampleFeed) {
-    std::ifstream in(std::string(NIMBORA_SAMPLES_DIR) + "/forecast-ru.xml", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
+    const std::string text = test::ReadFile(std::string(NIMBORA_SAMPLES_DIR) + "/forecast-ru.xml");
     TForecasts f;
-    ASSERT_TRUE(ParseForecasts(text.str(), 0, f));
+    ASSERT_TRUE(ParseForecasts(text, 0, f));
     ASSERT_NE(f.DayForecast(), nullptr);
     EXPECT_EQ(FormatForecast(DefaultTextFormat, f, *f.DayForecast()), InCodePage(kSampleDay));
 }

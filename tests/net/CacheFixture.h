@@ -4,6 +4,7 @@
 
 #include "forecast/DateTime.h"
 #include "tests/net/NetTest.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
 #include <ctime>
@@ -18,12 +19,9 @@ namespace nimbora {
 class CacheTest : public NetTest {
 protected:
     static void WriteFile(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        ASSERT_TRUE(test::WriteFile(path, bytes)) << path;
     }
-    static std::string ReadFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    static std::string ReadFile(const std::string& path) { return test::ReadFile(path); }
     static void SetModifiedTime(const std::string& path, std::time_t t) {
         const timespec times[2] = {{t, 0}, {t, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);

@@ -4,6 +4,7 @@
 #include "net/CacheFileName.h"
 #include "net/LoadForecastXML.h"
 #include "tests/net/CacheFixture.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -30,22 +31,18 @@ class CacheFolderTest : public CacheTest {
 protected:
     void SetUp() override {
         CacheTest::SetUp();
-        for (const char* name : kNames) {
+        // temp and HOME as they are, the others cleared; all put back after the test.
+        for (const char* name : {"temp", "HOME"}) {
             const char* value = std::getenv(name);
-            saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+            variables_.push_back(std::make_unique<test::ScopedEnv>(
+                name, value ? std::optional<std::string>(value) : std::nullopt));
         }
         for (const char* name : {"TEMP", "TMP", "TMPDIR", "XDG_CACHE_HOME"}) {
-            ::unsetenv(name);
+            variables_.push_back(std::make_unique<test::ScopedEnv>(name, std::nullopt));
         }
     }
     void TearDown() override {
-        for (std::size_t i = 0; i < saved_.size(); ++i) {
-            if (saved_[i]) {
-                ::setenv(kNames[i], saved_[i]->c_str(), 1);
-            } else {
-                ::unsetenv(kNames[i]);
-            }
-        }
+        variables_.clear();
         CacheTest::TearDown();
     }
 
@@ -66,9 +63,7 @@ protected:
     }
     static bool CanChangeOwners() { return ::geteuid() == 0; }
 
-    static constexpr const char* kNames[] = {"temp",   "TEMP",           "TMP",
-                                             "TMPDIR", "XDG_CACHE_HOME", "HOME"};
-    std::vector<std::optional<std::string>> saved_;
+    std::vector<std::unique_ptr<test::ScopedEnv>> variables_;
 };
 
 TEST_F(CacheFolderTest, WithoutTemporaryVariablesTheUsersCacheFolderServes) {

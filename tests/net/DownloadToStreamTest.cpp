@@ -4,6 +4,7 @@
 #include "net/FeedSize.h"
 #include "tests/net/NetTest.h"
 #include "tests/net/RecordingHttpClient.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -208,7 +209,7 @@ TEST_F(DownloadToStreamTest, ProxyCredentialsOnlyWithAProxyAddress) {
     EXPECT_EQ(recorder.log[3], "SetProxyCredentials 'name' 'word'");
 
     // Without an address the environment's proxy serves, and no credentials are set.
-    ::setenv("http_proxy", ("http://" + server.Address()).c_str(), 1);
+    const test::ScopedEnv proxy("http_proxy", "http://" + server.Address());
     params.ProxyAddress.clear();
     recorder.log.clear();
     server.ClearRequests();

@@ -2,6 +2,7 @@
 #include "net/FeedURL.h"
 #include "net/MemoryStream.h"
 #include "net/ServerName.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -61,24 +62,12 @@ TEST(FeedURL, ChoosesTheHostByTownId) {
 class TempVariables : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : kNames) {
-            const char* value = std::getenv(name);
-            saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
-            ::unsetenv(name);
+        for (const char* name : {"temp", "TEMP", "TMP", "TMPDIR", "XDG_CACHE_HOME", "HOME"}) {
+            cleared_.push_back(std::make_unique<test::ScopedEnv>(name, std::nullopt));
         }
     }
-    void TearDown() override {
-        for (std::size_t i = 0; i < saved_.size(); ++i) {
-            if (saved_[i]) {
-                ::setenv(kNames[i], saved_[i]->c_str(), 1);
-            } else {
-                ::unsetenv(kNames[i]);
-            }
-        }
-    }
-    static constexpr const char* kNames[] = {"temp",   "TEMP",           "TMP",
-                                             "TMPDIR", "XDG_CACHE_HOME", "HOME"};
-    std::vector<std::optional<std::string>> saved_;
+    void TearDown() override { cleared_.clear(); }
+    std::vector<std::unique_ptr<test::ScopedEnv>> cleared_;
 };
 
 TEST_F(TempVariables, CacheFileNameTakesTheFirstTemporaryFolderThatIsSet) {

@@ -5,6 +5,7 @@
 #include "net/CompleteFeed.h"
 #include "net/FeedSize.h"
 #include "tests/net/CacheFixture.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/SmallDisk.h"
 
 #include <algorithm>
@@ -128,19 +129,46 @@ TEST_F(LoadForecastXMLTest, AGoodDownloadThenAFailedOneGiveTheSameTextAndTime) {
     EXPECT_EQ(second.Loaded, OldLoadTime());
 }
 
-TEST_F(LoadForecastXMLTest, NoCacheFileAndNoFeedGiveTheEmptyText) {
-    for (const FeedAnswer& answer :
-         {FeedAnswer::Status(404, "gone"), FeedAnswer::Ok(""), FeedAnswer::Raw("")}) {
-        server.Serve(answer);
-        EXPECT_EQ(LoadForecastXML(12345, DownloadParams).Text, "");
-    }
-    EXPECT_TRUE(FolderEntries(temp.Path()).empty());
-}
+// The empty text stands for "no feed": the download was asked for and failed, and nothing
+// usable was kept. Each case asks the server once, and the same setting then loads a feed,
+// so an empty text from a download that never went out cannot pass for one.
+TEST_F(LoadForecastXMLTest, NoFeedAndNoUsableCacheGiveTheEmptyText) {
+    struct Case {
+        const char* name;
+        const char* planted; // the cache file's bytes, or none
+        FeedAnswer answer;
+    };
+    const Case cases[] = {
+        {"no cache, not found", nullptr, FeedAnswer::Status(404, "gone")},
+        {"no cache, an empty answer", nullptr, FeedAnswer::Ok("")},
+        {"no cache, the connection closed", nullptr, FeedAnswer::Raw("")},
+        {"an empty cache, not found", "", FeedAnswer::Status(404, "gone")},
+        {"an empty cache, no feed in the answer", "", FeedAnswer::Ok("<html>busy</html>")},
+    };
+    const std::string path = temp.File("12345.xml");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path);
+        if (c.planted != nullptr) {
+            PlantOldFeed("12345.xml", c.planted);
+        }
+        server.ClearRequests();
+        server.Serve(c.answer);
+        const TForecastText result = LoadForecastXML(12345, DownloadParams);
+        EXPECT_EQ(result.Text, "");
+        EXPECT_EQ(result.CacheProblem, "");
+        EXPECT_EQ(server.Requests().size(), 1u);
+        EXPECT_EQ(std::filesystem::exists(path), c.planted != nullptr);
+        if (c.planted != nullptr) {
+            EXPECT_EQ(ReadFile(path), c.planted);
+            EXPECT_EQ(ModifiedTime(path), OldTime()); // neither replaced nor touched
+        }
 
-TEST_F(LoadForecastXMLTest, AnEmptyCacheFileGivesTheEmptyText) {
-    PlantOldFeed("12345.xml", "");
-    server.Serve(FeedAnswer::Status(404, "gone"));
-    EXPECT_EQ(LoadForecastXML(12345, DownloadParams).Text, "");
+        server.Serve(FeedAnswer::Ok(kFeed));
+        EXPECT_EQ(LoadForecastXML(12345, DownloadParams).Text, kFeed);
+        EXPECT_EQ(ReadFile(path), kFeed);
+    }
+    EXPECT_EQ(FolderEntries(temp.Path()), std::vector<std::string>{"12345.xml"});
 }
 
 TEST_F(LoadForecastXMLTest, TheFeedBoundIsTheSameForTheDownloadTheCheckAndTheCache) {
@@ -175,13 +203,12 @@ TEST_F(LoadForecastXMLTest, AFeedThatCannotBeKeptIsStillGivenWithTheReason) {
     WriteFile(file, "x");
     const TDateTime before = LoadTimeFromFileTime(std::time(nullptr) - 2);
     for (const std::string& folder : {temp.File("missing"), file}) {
-        ::setenv("temp", folder.c_str(), 1);
+        const test::ScopedEnv cache("temp", folder);
         const TForecastText result = LoadForecastXML(12345, DownloadParams);
         EXPECT_EQ(result.Text, kFeed) << folder;
         EXPECT_GE(result.Loaded, before) << folder;
         EXPECT_NE(result.CacheProblem.find(folder), std::string::npos) << result.CacheProblem;
     }
-    ::setenv("temp", temp.Path().c_str(), 1);
     // A folder the user named is never created.
     EXPECT_EQ(FolderEntries(temp.Path()), std::vector<std::string>{"not-a-folder"});
     // Kept when it can be: no problem to tell.
@@ -215,13 +242,16 @@ TEST_F(LoadForecastXMLTest, AFullDiskKeepsTheOldFileAndGivesTheNewFeed) {
     if (!smallDisk.Mounted()) {
         GTEST_SKIP() << "no right to mount a small disk";
     }
-    ::setenv("temp", disk.c_str(), 1);
     PlantOldFeed("disk/12345.xml", kOldFeed);
     ASSERT_TRUE(smallDisk.Fill());
-    const TForecastText full = LoadForecastXML(12345, DownloadParams);
-    server.Serve(FeedAnswer::Status(503, "busy"));
-    const TForecastText afterwards = LoadForecastXML(12345, DownloadParams);
-    ::setenv("temp", temp.Path().c_str(), 1);
+    TForecastText full;
+    TForecastText afterwards;
+    {
+        const test::ScopedEnv cache("temp", disk);
+        full = LoadForecastXML(12345, DownloadParams);
+        server.Serve(FeedAnswer::Status(503, "busy"));
+        afterwards = LoadForecastXML(12345, DownloadParams);
+    }
     EXPECT_EQ(full.Text, kFeed);
     EXPECT_NE(full.CacheProblem.find("No space left"), std::string::npos) << full.CacheProblem;
     EXPECT_EQ(ReadFile(disk + "/12345.xml"), kOldFeed);

@@ -5,6 +5,7 @@
 #include "net/DownloadCancel.h"
 #include "net/DownloadParams.h"
 #include "tests/support/FeedServer.h"
+#include "tests/support/Files.h"
 #include "tests/support/LoopbackOnly.h"
 
 #include <fstream>
@@ -18,10 +19,7 @@ inline const std::string kFeedUrl = "http://feed.nimbora.example/xml/12345_1.xml
 
 // The sample feed of the repository: a whole feed that reads as a forecast.
 inline const std::string& SampleFeed() {
-    static const std::string feed = [] {
-        std::ifstream in(NIMBORA_SAMPLE_FEED, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }();
+    static const std::string feed = test::ReadFile(NIMBORA_SAMPLE_FEED);
     return feed;
 }
 

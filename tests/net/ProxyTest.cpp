@@ -2,6 +2,7 @@
 #include "net/DownloadToStream.h"
 #include "net/LoadForecastXML.h"
 #include "tests/net/CacheFixture.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TinyProxy.h"
 
 #include <gtest/gtest.h>
@@ -74,14 +75,15 @@ TEST_F(ProxyTest, ARefusedLoginNeverReplacesTheCache) {
 TEST_F(ProxyTest, TheEnvironmentsProxyServesWhenNoAddressIsSet) {
     // Credentials of the settings belong to the proxy address only.
     DownloadParams.ProxyAddress.clear();
-    ::setenv("http_proxy", ("http://" + proxy.Address()).c_str(), 1);
-    TMemoryStream refused;
-    EXPECT_FALSE(DownloadToStream(ViaProxy(), refused)); // the proxy still demands a login
-    EXPECT_EQ(refused.Size(), 0u);
-    EXPECT_EQ(server.RequestCount(), 0u);
-
+    {
+        const test::ScopedEnv variable("http_proxy", "http://" + proxy.Address());
+        TMemoryStream refused;
+        EXPECT_FALSE(DownloadToStream(ViaProxy(), refused)); // the proxy still demands a login
+        EXPECT_EQ(refused.Size(), 0u);
+        EXPECT_EQ(server.RequestCount(), 0u);
+    }
     // A login written into the environment's proxy address is the environment's business.
-    ::setenv("http_proxy", ("http://weather:s3cret@" + proxy.Address()).c_str(), 1);
+    const test::ScopedEnv variable("http_proxy", "http://weather:s3cret@" + proxy.Address());
     TMemoryStream stream;
     EXPECT_TRUE(DownloadToStream(ViaProxy(), stream));
     EXPECT_EQ(stream.Bytes(), kFeed);

@@ -54,7 +54,7 @@ protected:
         hintSkin_ = DrawSkin(temp.File("hint"), true);
         std::strcpy(moduleName_, "libnimbora-en");
         entry_.ModuleName = moduleName_;
-        server.Serve(FeedAnswer::Ok(ReadBytes(kEnglish.feed)));
+        server.Serve(FeedAnswer::Ok(ReadFile(kEnglish.feed)));
     }
 
     void TearDown() override {
@@ -248,9 +248,10 @@ TEST_F(DirectStart, TheSettingsRecordCarriesAtMost260BytesOfTheModuleName) {
 TEST_F(DirectStart, ASecondStartReadsTheSettingsAfreshAndBeginsClean) {
     WindowSystem& ws = WindowSystem::get();
     Store({27612, 0, 0, 0, 0}, true);
+    const std::size_t warm = server.RequestCount(); // the fixture's warm-up counts too
     Start();
     ASSERT_EQ(Windows().size(), 10u) << "five forecast windows with their hints";
-    ASSERT_TRUE(server.WaitForRequests(1, seconds(30)));
+    ASSERT_TRUE(server.WaitForRequests(warm + 1, seconds(30)));
     // The cursor comes onto the window and the module waits for the hover; the stop comes
     // first.
     ws.input().moveTo(Windows()[0], POINT{5, 5});
@@ -290,8 +291,9 @@ TEST_F(DirectStart, ASecondStartReadsTheSettingsAfreshAndBeginsClean) {
 TEST_F(DirectStart, StoppingCancelsDownloadsStalledAtTheServer) {
     server.Serve(FeedAnswer::Raw("", FeedAnswer::End::Stall));
     Store({27612, 7, 9, 0, 0}, true);
+    const std::size_t warm = server.RequestCount();
     Start();
-    ASSERT_TRUE(server.WaitForRequests(3, seconds(30)));
+    ASSERT_TRUE(server.WaitForRequests(warm + 3, seconds(30)));
     const auto stop = std::chrono::steady_clock::now();
     done_();
     // A download without a byte from the server gives up only after half a minute.

@@ -1,4 +1,5 @@
 #include "tests/plugin/PluginRun.h"
+#include "tests/support/Files.h"
 
 #include <fstream>
 #include <sstream>
@@ -15,18 +16,11 @@ const Build kRussian = {
     "Обновить", "Подробно...", "Обновить все",  "Подробно все города", "Настройки",
 };
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 PluginRun::PluginRun(const Build& b) : build(b) {
     ::mkdir(ConfigDir().c_str(), 0700);
     plainSkin = DrawSkin(temp.Path(), false);
     hintSkin = DrawSkin(temp.File("hint"), true);
-    server.Serve(FeedAnswer::Ok(ReadBytes(build.feed)));
+    server.Serve(FeedAnswer::Ok(ReadFile(build.feed)));
 }
 
 std::string PluginRun::StorePath() const {

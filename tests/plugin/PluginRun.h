@@ -8,6 +8,7 @@
 #include "tests/plugin/VeskelOutput.h"
 #include "tests/plugin/VeskelProcess.h"
 #include "tests/support/FeedServer.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
 #include <algorithm>
@@ -33,8 +34,6 @@ struct Build {
 
 extern const Build kEnglish;
 extern const Build kRussian;
-
-std::string ReadBytes(const std::string& path);
 
 class PluginRun : public ::testing::Test {
 protected:

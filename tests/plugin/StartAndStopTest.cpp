@@ -152,7 +152,7 @@ TEST_F(EnglishBuild, AWindowThatCannotBeMadeEndsTheStartWithTheBoxAndNoTimer) {
     // The background picture is gone: the first window cannot be made. (Refreshes run on
     // threads, so nothing the server does can come between two windows' creation.)
     const std::string backPic = plainSkin.backPic;
-    server.Serve(FeedAnswer::Ok(ReadBytes(build.feed)));
+    server.Serve(FeedAnswer::Ok(ReadFile(build.feed)));
     Store(TownLines({7, 8, 9, 10, 0}));
     ASSERT_EQ(std::rename(backPic.c_str(), (backPic + ".gone").c_str()), 0);
     const VeskelOutcome o = Run("clock 2024-01-15 08:00:30\nprint\nadvance 59000\nwait\nquit\n");
@@ -173,8 +173,11 @@ TEST_F(EnglishBuild, StoppingWithDownloadsStalledAtTheServerEndsAtOnce) {
     // Without a byte from the server a download gives up only after half a minute.
     server.Serve(FeedAnswer::Raw("", FeedAnswer::End::Stall));
     Store(TownLines({27612, 7, 0, 0, 0}), true); // the extended hint: refreshes on threads
-    VeskelProcess veskel(VESKEL_PROGRAM, {"run", "--offscreen", "--config-dir", ConfigDir(),
-                                          "--script", "-", build.plugin});
+    Process veskel(
+        {VESKEL_PROGRAM,
+         {"run", "--offscreen", "--config-dir", ConfigDir(), "--script", "-", build.plugin},
+         {},
+         {}});
     // The shell reads the first line before it starts the plug-in (a clock line would set
     // the start time), then waits for the next.
     veskel.Write("print\n");
@@ -195,18 +198,6 @@ TEST_F(EnglishBuild, StoppingWithDownloadsStalledAtTheServerEndsAtOnce) {
     EXPECT_EQ(server.RequestCount(), 2u);
 }
 
-// Polls the output of a running veskel until it holds `text` or `limit` passed.
-bool OutputShows(const VeskelProcess& veskel, const std::string& text, seconds limit) {
-    const auto end = steady_clock::now() + limit;
-    while (veskel.Out().find(text) == std::string::npos) {
-        if (steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 TEST_F(EnglishBuild, AServerThatNeverAnswersNeverHoldsTheWindowsUp) {
     // The server takes the requests and stays silent: a download gives up only after half a
     // minute. Whichever hint is in use, the windows answer, draw and stop meanwhile.
@@ -218,12 +209,16 @@ TEST_F(EnglishBuild, AServerThatNeverAnswersNeverHoldsTheWindowsUp) {
         Store(TownLines({27612, 7, 0, 0, 0}), extendedHint);
         const std::string picture = temp.File(extendedHint ? "ext.png" : "plain.png");
         {
-            VeskelProcess veskel(VESKEL_PROGRAM, {"run", "--offscreen", "--config-dir", ConfigDir(),
-                                                  "--script", "-", build.plugin});
+            Process veskel(
+                {VESKEL_PROGRAM,
+                 {"run", "--offscreen", "--config-dir", ConfigDir(), "--script", "-", build.plugin},
+                 {},
+                 {}});
             veskel.Write("hover\n"); // read before the plug-in starts
             ASSERT_TRUE(server.WaitForRequests(before + 2, seconds(30)));
             veskel.Write("print\nsnapshot 1 " + picture + "\n");
-            EXPECT_TRUE(OutputShows(veskel, "snapshot of window 1", seconds(10))) << veskel.Out();
+            EXPECT_TRUE(veskel.WaitForOutput(Stream::Out, "snapshot of window 1", seconds(10)))
+                << veskel.Out();
             const auto lists = PrintedLists(veskel.Out());
             ASSERT_EQ(lists.size(), 1u) << veskel.Out();
             EXPECT_TRUE(Window(lists[0], 1).visible);
@@ -236,16 +231,18 @@ TEST_F(EnglishBuild, AServerThatNeverAnswersNeverHoldsTheWindowsUp) {
         // A run without a script ends on SIGTERM, with the downloads still stalled.
         server.ClearRequests();
         const std::size_t running = server.RequestCount();
-        VeskelProcess veskel(VESKEL_PROGRAM,
-                             {"run", "--offscreen", "--config-dir", ConfigDir(), build.plugin});
+        Process veskel({VESKEL_PROGRAM,
+                        {"run", "--offscreen", "--config-dir", ConfigDir(), build.plugin},
+                        {},
+                        {}});
         ASSERT_TRUE(server.WaitForRequests(running + 2, seconds(30)));
-        ASSERT_EQ(::kill(veskel.Pid(), SIGTERM), 0);
+        veskel.Signal(SIGTERM);
         EXPECT_TRUE(veskel.Wait(seconds(10))) << "SIGTERM waited for the downloads";
     }
 }
 
 TEST_F(EnglishBuild, RectanglesAndPlacesAtTheEndsOfTheRangeStillShowTheForecast) {
-    server.Serve(FeedAnswer::Ok(ReadBytes(build.feed)));
+    server.Serve(FeedAnswer::Ok(ReadFile(build.feed)));
     const StoreLines cases[] = {
         {{"TextRect2", "0,0,214748365,100"}}, // ten times its width overflows
         {{"TextRect2", "0,0,2147483647,100"}},
@@ -291,7 +288,7 @@ TEST_F(EnglishBuild, RectanglesAndPlacesAtTheEndsOfTheRangeStillShowTheForecast)
 }
 
 TEST_F(EnglishBuild, NonsenseInTheStoreStartsWhatItCan) {
-    server.Serve([feed = ReadBytes(build.feed)](const std::string& head) {
+    server.Serve([feed = ReadFile(build.feed)](const std::string& head) {
         // Town 2147483647 does not exist.
         return head.find("/xml/2147483647_1.xml") != std::string::npos
                    ? FeedAnswer::Status(404, "no such town")

@@ -18,16 +18,10 @@ VeskelOutcome Config(const std::string& configDir, const std::vector<std::string
                      const std::string& input = "") {
     std::vector<std::string> args{"config", "--config-dir", configDir, PLUGIN_EN};
     args.insert(args.end(), words.begin(), words.end());
-    VeskelProcess process(VESKEL_PROGRAM, args);
-    process.Write(input);
-    process.CloseInput();
-    VeskelOutcome outcome;
-    if (!process.Wait(std::chrono::seconds(60))) {
-        outcome.err = "killed after a minute\n";
+    VeskelOutcome outcome = RunProcess({VESKEL_PROGRAM, args, {}, {}}, input);
+    if (outcome.timedOut) {
+        outcome.err = "killed after a minute\n" + outcome.err;
     }
-    outcome.status = process.Status();
-    outcome.out = process.Out();
-    outcome.err += process.Err();
     return outcome;
 }
 
@@ -85,7 +79,7 @@ TEST_F(EnglishBuild, APasswordReadFromStandardInputReachesTheProxyAndNeverStands
                                    "Proxy-Authenticate: Basic realm=\"proxy\"\r\n"
                                    "Content-Length: 0\r\n\r\n");
         }
-        return FeedAnswer::Ok(ReadBytes(build.feed));
+        return FeedAnswer::Ok(ReadFile(build.feed));
     });
     Store(TownLines({7, 0, 0, 0, 0}));
     // Taken byte for byte: the backslash escape is not decoded, the tab and the bytes of the
@@ -94,7 +88,7 @@ TEST_F(EnglishBuild, APasswordReadFromStandardInputReachesTheProxyAndNeverStands
     const VeskelOutcome set =
         Config(ConfigDir(), {"ProxyUserName=me", "ProxyPassword=-"}, password + "\r\nrest\n");
     ASSERT_EQ(set.status, 0) << set.err;
-    const std::string stored = ReadBytes(StorePath());
+    const std::string stored = ReadFile(StorePath());
     EXPECT_EQ(stored.find("pa\\x41ss"), std::string::npos) << stored;
     EXPECT_EQ(StoredValue(StorePath(), "ProxyPassword"), "***");
 
@@ -110,10 +104,10 @@ TEST_F(EnglishBuild, APasswordReadFromStandardInputReachesTheProxyAndNeverStands
     }
     EXPECT_TRUE(sent) << header;
     // What the plug-in wrote back at its start keeps the password scrambled.
-    EXPECT_EQ(ReadBytes(StorePath()).find("pa\\x41ss"), std::string::npos);
+    EXPECT_EQ(ReadFile(StorePath()).find("pa\\x41ss"), std::string::npos);
 
     // What cannot be stored is refused and named, and nothing is written.
-    const std::string before = ReadBytes(StorePath());
+    const std::string before = ReadFile(StorePath());
     const struct {
         std::string input;
         const char* said;
@@ -130,7 +124,7 @@ TEST_F(EnglishBuild, APasswordReadFromStandardInputReachesTheProxyAndNeverStands
         EXPECT_NE(o.err.find(c.said), std::string::npos) << o.err;
         EXPECT_NE(o.err.find("nothing was written"), std::string::npos) << o.err;
     }
-    EXPECT_EQ(ReadBytes(StorePath()), before);
+    EXPECT_EQ(ReadFile(StorePath()), before);
 }
 
 } // namespace

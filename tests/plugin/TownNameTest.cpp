@@ -10,7 +10,7 @@ namespace nimbora::test {
 namespace {
 
 TEST_F(EnglishBuild, ARussianFeedsTownReadsRightInTheEnglishWindow) {
-    server.Serve(FeedAnswer::Ok(ReadBytes(SAMPLE_FEED_RU)));
+    server.Serve(FeedAnswer::Ok(ReadFile(SAMPLE_FEED_RU)));
     Store({{"tounid", "27612"},
            {"format0", "%town%, %tod%"},
            {"font0", "DejaVu Sans,9,100,0,#FFFFFF,1,#000000"}});

@@ -9,6 +9,7 @@
 #include "settings/ScramblePassword.h"
 #include "shell/starter/StoreRegistry.h"
 #include "shell/veskelex/Font.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
 #include <fstream>
@@ -35,12 +36,7 @@ protected:
     // The store file as a person would write it: one line per key of the section.
     void WriteStore(const std::string& lines) { std::ofstream(path_) << "[Nimbora]\n" << lines; }
 
-    std::string FileText() const {
-        std::ifstream in(path_);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string FileText() const { return test::ReadFile(path_); }
 
     std::string Stored(const char* key) {
         char buffer[kProxyBufferSize] = {};

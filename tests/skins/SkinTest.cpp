@@ -1,6 +1,9 @@
 // The default skin as drawn by the build, checked against the layout its defaults files give
 // the plug-in, and the generator's answer to a broken icon theme.
 
+#include "tests/support/Process.h"
+#include "tests/support/TempFolder.h"
+
 #include <cairo.h>
 #include <filesystem>
 #include <fstream>
@@ -142,22 +145,16 @@ TEST(DefaultSkin, TheDefaultsLayOutTextAndIconsOnThePanels) {
 }
 
 TEST(SkinGenerator, ABrokenIconThemeFailsTheBuildNamingTheFile) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("skin-test-" + std::to_string(getpid()));
+    const nimbora::test::TempFolder temp(nimbora::test::TempFolder::Temp::Leave);
+    const std::filesystem::path folder = temp.Path();
     std::filesystem::create_directories(folder / "theme");
     std::ofstream(folder / "theme" / "weather-clear.svg") << "<svg this is not";
     for (const std::string& theme : {(folder / "missing").string(), (folder / "theme").string()}) {
-        const std::string command =
-            std::string(SKIN_GENERATOR) + " " + (folder / "out").string() + " " + theme;
-        gchar* err = nullptr;
-        gint status = 0;
-        ASSERT_TRUE(g_spawn_command_line_sync(command.c_str(), nullptr, &err, &status, nullptr));
-        const std::string said = err ? err : "";
-        g_free(err);
-        EXPECT_FALSE(g_spawn_check_wait_status(status, nullptr)) << theme;
-        EXPECT_NE(said.find(theme + "/weather-clear.svg"), std::string::npos) << said;
+        const nimbora::test::ProcessResult r =
+            nimbora::test::RunProcess({SKIN_GENERATOR, {(folder / "out").string(), theme}, {}, {}});
+        EXPECT_NE(r.status, 0) << theme;
+        EXPECT_NE(r.err.find(theme + "/weather-clear.svg"), std::string::npos) << r.err;
     }
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -7,24 +7,19 @@
 
 namespace nimbora::test {
 
-TempFolder::TempFolder() {
+TempFolder::TempFolder(Temp temp) {
     std::string pattern = (std::filesystem::temp_directory_path() / "nimbora-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot create a temporary folder");
     }
     path_ = pattern;
-    if (const char* previous = std::getenv("temp")) {
-        previousTemp_ = previous;
+    if (temp == Temp::PointHere) {
+        temp_ = std::make_unique<ScopedEnv>("temp", path_);
     }
-    ::setenv("temp", path_.c_str(), 1);
 }
 
 TempFolder::~TempFolder() {
-    if (previousTemp_) {
-        ::setenv("temp", previousTemp_->c_str(), 1);
-    } else {
-        ::unsetenv("temp");
-    }
+    temp_.reset();
     // A test may have taken permissions away; give them back so that everything goes.
     std::error_code error;
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all,

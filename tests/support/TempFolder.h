@@ -1,15 +1,24 @@
 #pragma once
-// A private folder for one test, with the environment variable temp pointing at it.
+// A private folder for one test, by default with the environment variable temp (the plug-in's
+// cache folder) pointing at it.
+//
+// Threads: made and ended on one thread, while no other thread reads the environment.
 
-#include <optional>
+#include "tests/support/ScopedEnv.h"
+
+#include <memory>
 #include <string>
 
 namespace nimbora::test {
 
 class TempFolder {
 public:
-    TempFolder();  // creates the folder and sets temp
-    ~TempFolder(); // restores temp and removes the folder with everything in it
+    enum class Temp { PointHere, Leave };
+    // Creates the folder under the system's temporary folder; sets temp unless told to leave
+    // it.
+    explicit TempFolder(Temp temp = Temp::PointHere);
+    // Restores temp and removes the folder with everything in it.
+    ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
@@ -18,7 +27,7 @@ public:
 
 private:
     std::string path_;
-    std::optional<std::string> previousTemp_;
+    std::unique_ptr<ScopedEnv> temp_;
 };
 
 } // namespace nimbora::test

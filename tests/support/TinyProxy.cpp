@@ -7,17 +7,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <stdexcept>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace nimbora::test {
 namespace {
@@ -62,12 +57,6 @@ bool Accepts(int port) {
 } // namespace
 
 TinyProxy::TinyProxy(int upstreamPort, const std::string& userName, const std::string& password) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "nimbora-proxy-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("tinyproxy: cannot create its folder");
-    }
-    folder_ = pattern;
     for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
         const int port = FreePort();
         if (port > 0 && Start(port, upstreamPort, userName, password)) {
@@ -75,21 +64,17 @@ TinyProxy::TinyProxy(int upstreamPort, const std::string& userName, const std::s
             return;
         }
     }
-    std::error_code error;
-    std::filesystem::remove_all(folder_, error);
-    throw std::runtime_error("tinyproxy does not start (see its log under " + folder_ + ")");
+    throw std::runtime_error("tinyproxy does not start");
 }
 
 TinyProxy::~TinyProxy() {
     Stop();
-    std::error_code error;
-    std::filesystem::remove_all(folder_, error);
 }
 
 bool TinyProxy::Start(int port, int upstreamPort, const std::string& userName,
                       const std::string& password) {
-    const std::string config = folder_ + "/tinyproxy.conf";
-    const std::string log = folder_ + "/tinyproxy.log";
+    const std::string config = folder_.File("tinyproxy.conf");
+    const std::string log = folder_.File("tinyproxy.log");
     {
         std::ofstream out(config, std::ios::trunc);
         out << "Port " << port << "\n"
@@ -106,26 +91,16 @@ bool TinyProxy::Start(int port, int upstreamPort, const std::string& userName,
             return false;
         }
     }
-    const char* argv[] = {"tinyproxy", "-d", "-c", config.c_str(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
-                                     O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = -1;
-    const int spawned =
-        posix_spawnp(&pid, "tinyproxy", &actions, nullptr, const_cast<char* const*>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    try {
+        process_ =
+            std::make_unique<Process>(ProcessSpec{"tinyproxy", {"-d", "-c", config}, {}, {}, true});
+    } catch (const std::runtime_error&) {
         throw std::runtime_error("tinyproxy cannot be run; is it installed?");
     }
-    pid_ = pid;
     const auto deadline = std::chrono::steady_clock::now() + kReadyTimeout;
     while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1; // ended: most likely the port was taken meanwhile
+        if (!process_->Running()) {
+            process_.reset(); // ended: most likely the port was taken meanwhile
             return false;
         }
         if (Accepts(port)) {
@@ -138,21 +113,12 @@ bool TinyProxy::Start(int port, int upstreamPort, const std::string& userName,
 }
 
 void TinyProxy::Stop() {
-    if (pid_ <= 0) {
+    if (!process_) {
         return;
     }
-    ::kill(pid_, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    int status = 0;
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(kPollInterval);
-    }
-    pid_ = -1;
+    process_->Signal(SIGTERM);
+    process_->Wait(std::chrono::seconds(5)); // killed when it takes longer
+    process_.reset();
 }
 
 } // namespace nimbora::test

@@ -3,8 +3,11 @@
 // 127.0.0.1, with a generated configuration, forwarding everything to one upstream proxy on
 // loopback (normally a FeedServer), so that no host name is ever looked up.
 
+#include "tests/support/Process.h"
+#include "tests/support/TempFolder.h"
+
+#include <memory>
 #include <string>
-#include <sys/types.h>
 
 namespace nimbora::test {
 
@@ -24,9 +27,9 @@ private:
                const std::string& password);
     void Stop();
 
-    std::string folder_;
+    TempFolder folder_{TempFolder::Temp::Leave}; // its configuration and log
     int port_ = -1;
-    pid_t pid_ = -1;
+    std::unique_ptr<Process> process_;
 };
 
 } // namespace nimbora::test

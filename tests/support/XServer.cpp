@@ -1,5 +1,7 @@
 #include "tests/support/XServer.h"
 
+#include "tests/support/Process.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -278,36 +280,18 @@ bool XServer::setCompositor(Compositor compositor, std::string& error) {
 CommandResult XServer::run(const std::vector<std::string>& argv,
                            std::chrono::milliseconds limit) const {
     CommandResult result;
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
+    if (argv.empty()) {
         return result;
     }
-    const pid_t pid = spawn(argv, fds[1]);
-    close(fds[1]);
-    const auto deadline = Clock::now() + limit;
-    bool killed = false;
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) {
-            kill(pid, SIGKILL);
-            killed = true;
-            break;
-        }
-        pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left.count())) > 0) {
-            char buffer[4096];
-            const ssize_t n = read(fds[0], buffer, sizeof buffer);
-            if (n <= 0) {
-                break;
-            }
-            result.output.append(buffer, static_cast<std::size_t>(n));
-        }
+    try {
+        const ProcessResult ran =
+            RunProcess({argv[0], {argv.begin() + 1, argv.end()}, {"DISPLAY=" + display_}, {}, true},
+                       {}, limit);
+        result.status = ran.timedOut ? -1 : ran.status;
+        result.output = ran.out;
+    } catch (const std::exception&) {
+        // could not run: status -1
     }
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.status = !killed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
 

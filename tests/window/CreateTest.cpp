@@ -161,11 +161,31 @@ TEST_F(CreateWindow, FlagsFollowTheLevelAndTheFixationMode) {
     }
 }
 
-TEST_F(CreateWindow, DestroyAfterTheShellEndedTheWindowsIsHarmless) {
+// The shell may end a window (and its object) before the window's owner frees it: the owner
+// must then touch neither the ended objects (the address sanitizer sees that) nor any window
+// that lives on.
+TEST_F(CreateWindow, DestroyAfterTheShellEndedItsWindowsLeavesTheOthersAlone) {
     UseExtendedHint(true);
-    auto window = Make(5);
-    WindowSystem::get().endWindows(); // the shell ended them first
-    window.reset();
+    auto ended = Make(5);
+    const HWND endedMain = ended->MainWindow->GetHandle();
+    const HWND endedHint = ended->HintWindow->GetHandle();
+    auto other = Make(6, 300, 50);
+    const HWND otherMain = other->MainWindow->GetHandle();
+    const HWND otherHint = other->HintWindow->GetHandle();
+    DestroyWindow(endedMain); // the shell ends both of the first window's windows
+    DestroyWindow(endedHint);
+    ASSERT_EQ(WindowSystem::get().skinnedWindows().size(), 2u);
+
+    ended.reset();
+    EXPECT_FALSE(IsWindow(endedMain));
+    EXPECT_TRUE(IsWindow(otherMain));
+    EXPECT_TRUE(IsWindow(otherHint));
+    EXPECT_EQ(GetWindowLongPtrA(otherMain, GWL_USERDATA), reinterpret_cast<LONG_PTR>(other.get()));
+    EXPECT_EQ(WindowSystem::get().skinnedWindows().size(), 2u);
+
+    // All of them ended by the shell: nothing is left to touch.
+    WindowSystem::get().endWindows();
+    other.reset();
     EXPECT_TRUE(WindowSystem::get().skinnedWindows().empty());
 }
 

@@ -5,6 +5,7 @@
 #include "shell/backends/gtk/GtkShown.h"
 
 #include "shell/backends/toolkit/GtkText.h"
+#include "shell/backends/toolkit/ToolkitTheme.h"
 
 #include <cmath>
 
@@ -97,6 +98,7 @@ gboolean GtkBackendSignals::Tooltip(GtkWidget*, gint x, gint y, gboolean, GtkToo
     if (!hint) {
         return FALSE;
     }
+    UseDesktopTheme();
     gtk_tooltip_set_text(tooltip, ReadableText(hint->text).c_str());
     const RECT& a = hint->area;
     const GdkRectangle area{a.left, a.top, a.right - a.left, a.bottom - a.top};

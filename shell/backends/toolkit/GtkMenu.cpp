@@ -1,6 +1,7 @@
 #include "shell/backends/toolkit/GtkMenu.h"
 
 #include "shell/backends/toolkit/GtkText.h"
+#include "shell/backends/toolkit/ToolkitTheme.h"
 #include "shell/veskelex/PopupMenu.h"
 
 #include <cstdint>
@@ -33,6 +34,7 @@ void OnMenuDone(GtkMenuShell*, gpointer data) {
 } // namespace
 
 UINT_PTR RunGtkMenu(const MenuView& view, const MenuPlace& place) {
+    UseDesktopTheme();
     MenuRun run;
     GtkWidget* menu = gtk_menu_new();
     for (const MenuItemView& item : view.items) {

@@ -1,6 +1,7 @@
 #include "shell/backends/toolkit/GtkMessageBox.h"
 
 #include "shell/backends/toolkit/GtkText.h"
+#include "shell/backends/toolkit/ToolkitTheme.h"
 
 #include <gtk/gtk.h>
 #include <utility>
@@ -31,6 +32,7 @@ constexpr int kIdNo = 7;
 } // namespace
 
 int RunGtkMessageBox(const std::string& text, const std::string& caption, UINT type) {
+    UseDesktopTheme();
     GtkMessageType kind = GTK_MESSAGE_OTHER;
     switch (type & kIconMask) {
     case kIconError:

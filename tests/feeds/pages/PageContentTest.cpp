@@ -207,6 +207,41 @@ TEST(PageContent, ACutOffLastDayIsLeftOut) {
     EXPECT_NE(html.find("<h2>7-day forecast</h2>"), std::string::npos);
 }
 
+TEST(PageContent, HoursWithoutValuesGiveDashesNotNumbers) {
+    auto forecast = MoscowFixture();
+    for (auto& h : forecast.Hours) {
+        feeds::HourlySample empty;
+        empty.Time = h.Time;
+        h = empty;
+    }
+    for (const auto kind : feeds::kAllDetailKinds) {
+        const std::string page = Page(kind, PageLanguage::English, forecast);
+        const std::string html = page.substr(page.find("</style>"));
+        EXPECT_EQ(html.find("nan"), std::string::npos);
+        EXPECT_EQ(html.find("inf"), std::string::npos);
+        EXPECT_EQ(html.find("<polyline"), std::string::npos);
+        EXPECT_EQ(html.find("<rect class=\"bar\""), std::string::npos);
+        EXPECT_NE(html.find("<p class=\"big\">\xE2\x80\x93</p>"), std::string::npos);
+        EXPECT_NE(html.find("No data"), std::string::npos);
+    }
+}
+
+TEST(PageContent, AGlitchOfTheProviderLeavesTheChartReadable) {
+    auto forecast = MoscowFixture();
+    forecast.Hours[20].Temperature = 1e9;
+    forecast.Hours[21].Precipitation = -3;
+    forecast.Hours[22].Precipitation = 1e12;
+    const auto charts = ChartsOf(Page(DetailKind::Town, PageLanguage::English, forecast));
+    ASSERT_EQ(charts.size(), 1u);
+    const auto ticks = charts[0].Texts("ytick");
+    EXPECT_LE(ticks.size(), 8u);
+    EXPECT_GE(charts[0].DegreesAt(ticks.back().Y), -1); // the scale of the weather, near 0°
+    const auto runs = charts[0].Lines("temp");          // one gap of 19 and 20 h
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[1].size(), 17u);
+    EXPECT_EQ(charts[0].BarsInMillimetres().size(), 3u);
+}
+
 TEST(PageContent, RussianPagesInRussian) {
     const std::string html = Page(DetailKind::Town, PageLanguage::Russian);
     for (const char* text : {

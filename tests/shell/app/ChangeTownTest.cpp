@@ -3,6 +3,7 @@
 
 #include "tests/shell/app/VeskelWithoutDisplay.h"
 #include "tests/support/FeedServer.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
 #include <cairo.h>
@@ -31,7 +32,7 @@ void SolidPng(const std::string& path, int width, int height) {
 TEST(ChangeTown, SettingsAndApplyInAScriptShowTheNewTownAtOnce) {
     TempFolder folder; // also the plug-in's temporary folder, for its cache files
     FeedServer server;
-    server.Serve(FeedAnswer::Ok(FileText(SAMPLE_FEED_EN)));
+    server.Serve(FeedAnswer::Ok(ReadFile(SAMPLE_FEED_EN)));
     std::filesystem::create_directories(folder.File("icons"));
     SolidPng(folder.File("back.png"), 160, 90);
     for (int icon = 0; icon <= 9; ++icon) {
@@ -64,7 +65,7 @@ TEST(ChangeTown, SettingsAndApplyInAScriptShowTheNewTownAtOnce) {
     const std::vector<std::string> requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_NE(requests[0].find("27612"), std::string::npos) << requests[0];
-    EXPECT_NE(FileText(config + "/libnimbora-en.ini").find("\ntounid=27612\n"), std::string::npos);
+    EXPECT_NE(ReadFile(config + "/libnimbora-en.ini").find("\ntounid=27612\n"), std::string::npos);
 }
 
 } // namespace

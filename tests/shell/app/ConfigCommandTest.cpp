@@ -2,6 +2,7 @@
 // real plug-in files, a store in a test folder, and no display.
 
 #include "tests/shell/app/VeskelWithoutDisplay.h"
+#include "tests/support/Files.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/TempFolder.h"
 
@@ -38,7 +39,7 @@ TEST_F(VeskelConfig, SetsATownAndPrintsItBack) {
     Outcome o = Config(NIMBORA_PLUGIN_EN, {"tounid=27612"});
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "");
-    EXPECT_EQ(FileText(Store("libnimbora-en.ini")), "[Nimbora]\ntounid=27612\n");
+    EXPECT_EQ(ReadFile(Store("libnimbora-en.ini")), "[Nimbora]\ntounid=27612\n");
     o = Config(NIMBORA_PLUGIN_EN, {"tounid", "tounid2"});
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "tounid=27612\n# tounid2: not stored\n");
@@ -63,7 +64,7 @@ TEST_F(VeskelConfig, ListsEveryValueRowOfBothBuildsInTheFormItTakes) {
         EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 40);
         EXPECT_EQ(o.err, "");
         const std::string module = std::filesystem::path(plugin).stem().string() + ".ini";
-        EXPECT_TRUE(Has(FileText(Store(module.c_str())),
+        EXPECT_TRUE(Has(ReadFile(Store(module.c_str())),
                         "format0=%town%: \\xC4\\xE0\\xE2\\xEB\\xE5\\xED\\xE8\\xE5 %pressure_max% "
                         "\\xEC\\xEC\n"));
     }
@@ -71,7 +72,7 @@ TEST_F(VeskelConfig, ListsEveryValueRowOfBothBuildsInTheFormItTakes) {
 
 TEST_F(VeskelConfig, AValueThatDoesNotFitIsRefusedAndNothingIsWritten) {
     ASSERT_EQ(Config(NIMBORA_PLUGIN_RU, {"tounid=1"}).status, 0);
-    const std::string before = FileText(Store("libnimbora-ru.ini"));
+    const std::string before = ReadFile(Store("libnimbora-ru.ini"));
     struct Case {
         std::vector<std::string> words;
         const char* message;
@@ -94,7 +95,7 @@ TEST_F(VeskelConfig, AValueThatDoesNotFitIsRefusedAndNothingIsWritten) {
         EXPECT_EQ(o.err, c.message);
         EXPECT_EQ(o.out, "");
     }
-    EXPECT_EQ(FileText(Store("libnimbora-ru.ini")), before);
+    EXPECT_EQ(ReadFile(Store("libnimbora-ru.ini")), before);
 }
 
 TEST_F(VeskelConfig, APasswordIsStoredScrambledAndNeverPrinted) {
@@ -107,7 +108,7 @@ TEST_F(VeskelConfig, APasswordIsStoredScrambledAndNeverPrinted) {
     o = Config(NIMBORA_PLUGIN_EN,
                {"ProxyAdress=127.0.0.1:3128", "ProxyUserName=me", "ProxyPassword=s3cret pass"});
     ASSERT_EQ(o.status, 0) << o.err;
-    const std::string stored = FileText(Store("libnimbora-en.ini"));
+    const std::string stored = ReadFile(Store("libnimbora-en.ini"));
     EXPECT_FALSE(Has(stored, "s3cret")) << stored;
     EXPECT_TRUE(Has(stored, "ProxyPassword=***\n")) << stored;
     o = Config(NIMBORA_PLUGIN_EN, {});
@@ -115,7 +116,7 @@ TEST_F(VeskelConfig, APasswordIsStoredScrambledAndNeverPrinted) {
     EXPECT_FALSE(Has(o.out + o.err, "s3cret"));
     // Feeding the listing back keeps the password.
     const auto hashLine = [&] {
-        const std::string text = FileText(Store("libnimbora-en.ini"));
+        const std::string text = ReadFile(Store("libnimbora-en.ini"));
         const std::size_t at = text.find("\nHash=");
         return at == std::string::npos ? std::string()
                                        : text.substr(at, text.find('\n', at + 1) - at);
@@ -130,7 +131,7 @@ TEST_F(VeskelConfig, APasswordIsStoredScrambledAndNeverPrinted) {
 TEST_F(VeskelConfig, APasswordGivenAsADashIsReadFromStandardInput) {
     Outcome o = Config(NIMBORA_PLUGIN_EN, {"ProxyPassword=-"}, "from stdin\r\nnext line\n");
     ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_FALSE(Has(FileText(Store("libnimbora-en.ini")), "from stdin"));
+    EXPECT_FALSE(Has(ReadFile(Store("libnimbora-en.ini")), "from stdin"));
     EXPECT_FALSE(Has(o.out + o.err, "from stdin"));
     // Not a terminal: no prompt.
     EXPECT_EQ(o.err, "");
@@ -138,7 +139,7 @@ TEST_F(VeskelConfig, APasswordGivenAsADashIsReadFromStandardInput) {
     o = Config(NIMBORA_PLUGIN_EN, {"ProxyPassword=-", "tounid=5"}, "");
     EXPECT_EQ(o.status, 1);
     EXPECT_TRUE(Has(o.err, "ProxyPassword=- reads the value from standard input")) << o.err;
-    EXPECT_FALSE(Has(FileText(Store("libnimbora-en.ini")), "tounid=5"));
+    EXPECT_FALSE(Has(ReadFile(Store("libnimbora-en.ini")), "tounid=5"));
 }
 
 // A store's control bytes reach a terminal escaped, in the form the command takes back.
@@ -171,7 +172,7 @@ TEST_F(VeskelConfig, APasswordTypedAtATerminalIsPromptedForAndNotEchoed) {
     EXPECT_EQ(shown.status, 0) << shown.shown;
     // The line feed is echoed, so that the output starts on a line of its own.
     EXPECT_EQ(shown.shown, "ProxyPassword (not shown): \nProxyPassword=***\n");
-    EXPECT_EQ(FileText(Store("libnimbora-en.ini")).find("typed secret"), std::string::npos);
+    EXPECT_EQ(ReadFile(Store("libnimbora-en.ini")).find("typed secret"), std::string::npos);
 }
 
 TEST_F(VeskelConfig, AStoreThatCannotBeWrittenGivesAClearMessage) {
@@ -181,7 +182,7 @@ TEST_F(VeskelConfig, AStoreThatCannotBeWrittenGivesAClearMessage) {
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, "veskel: the store " + Store("libnimbora-en.ini") +
                          " cannot be read (Not a directory)\n");
-    EXPECT_EQ(FileText(folder.File("config")), "not a folder");
+    EXPECT_EQ(ReadFile(folder.File("config")), "not a folder");
 }
 
 TEST_F(VeskelConfig, TheDialogWithoutADisplaySaysSoAndPointsToConfig) {
@@ -215,7 +216,7 @@ TEST_F(VeskelConfig, AScriptChangesSettingsAndApplyRestartsThePlugIn) {
         o.err.starts_with("veskel: script line 6: Mode: \"7\" is not a choice from 0 to 2 (0 "
                           "\"Normal\", 1 \"Locked\", 2 \"Ghost\")\n"))
         << o.err;
-    EXPECT_EQ(FileText(folder.File("config/libtestplugin.ini")),
+    EXPECT_EQ(ReadFile(folder.File("config/libtestplugin.ini")),
               "[TestPlugin]\nGreeting=Hello there\nX=200\n");
 }
 

@@ -7,6 +7,9 @@
 #include "shell/store/StoreFile.h"
 #include "shell/store/ValueText.h"
 #include "tests/shell/veskelex/ShellTest.h"
+#include "tests/support/Files.h"
+#include "tests/support/Process.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
 #include <filesystem>
@@ -37,15 +40,6 @@ std::string DecodeStoreText(const std::string& text) {
     return DecodeText(text);
 }
 
-void Write(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::string Value(const std::string& store, const char* key, const char* section = "Sec") {
     LoadedStore loaded = LoadStoreFile(store);
     gchar* value = g_key_file_get_value(loaded.keys.get(), section, key, nullptr);
@@ -65,10 +59,10 @@ protected:
         WriteSolidPng(folder.File("skin/back.png"), 4, 4, 0.2, 0.3, 0.4);
         std::filesystem::create_directories(folder.File("skin/" + kDeep));
         WriteSolidPng(folder.File("skin/" + kDeep + "/back.png"), 4, 4, 0.2, 0.3, 0.4);
-        Write(folder.File("skin/broken.png"), "not a picture");
+        WriteFile(folder.File("skin/broken.png"), "not a picture");
     }
     std::string Defaults(const std::string& section) {
-        Write(defaults, "[Skin]\nFolder=skin\n[Sec]\n" + section);
+        WriteFile(defaults, "[Skin]\nFolder=skin\n[Sec]\n" + section);
         return defaults;
     }
     SeedOutcome Seed(std::string& message) { return SeedNewStore(defaults, kInfo, store, message); }
@@ -119,7 +113,7 @@ TEST_F(SeedStore, AStoreIsSeededOnceAndKeepsWhatItHeld) {
         SCOPED_TRACE(c.before);
         std::filesystem::remove(store);
         if (c.before != "-") {
-            Write(store, c.before);
+            WriteFile(store, c.before);
         }
         std::string message;
         EXPECT_EQ(Seed(message), c.outcome) << message;
@@ -127,13 +121,13 @@ TEST_F(SeedStore, AStoreIsSeededOnceAndKeepsWhatItHeld) {
         EXPECT_EQ(Value(store, "Mode"), c.mode);
         EXPECT_EQ(Value(store, "Key", "Other"), c.other);
         if (c.outcome == SeedOutcome::StoreInUse) {
-            EXPECT_EQ(Read(store), c.before);
+            EXPECT_EQ(ReadFile(store), c.before);
         } else {
             // Once only: what the user changes afterwards stays as they left it.
-            Write(store, std::regex_replace(Read(store), std::regex("Step=.*"), "Step=5"));
-            const std::string seeded = Read(store);
+            WriteFile(store, std::regex_replace(ReadFile(store), std::regex("Step=.*"), "Step=5"));
+            const std::string seeded = ReadFile(store);
             EXPECT_EQ(Seed(message), SeedOutcome::StoreInUse);
-            EXPECT_EQ(Read(store), seeded);
+            EXPECT_EQ(ReadFile(store), seeded);
         }
     }
 }
@@ -176,7 +170,7 @@ TEST_F(SeedStore, AWrongDefaultsFileSeedsNothingAndSaysWhat) {
         {skin + "[Sec]\nBack=" + kDeep + "/back.png\n", "longer than the 260 bytes"},
     };
     for (const Case& c : cases) {
-        Write(defaults, c.file);
+        WriteFile(defaults, c.file);
         std::string message;
         EXPECT_EQ(Seed(message), SeedOutcome::Refused) << c.file;
         EXPECT_NE(message.find(c.said), std::string::npos) << c.file << "\n" << message;
@@ -219,20 +213,19 @@ TEST(SeedOnRun, TheFirstRunSeedsAndTheSecondLeavesTheStoreAlone) {
     TempFolder folder;
     const std::string plugin = folder.File("libtp.so");
     std::filesystem::copy_file(TEST_PLUGIN, plugin);
-    Write(folder.File("libtp.defaults"),
-          "[Skin]\nFolder=" NIMBORA_SKIN_DIR "\n[TestPlugin]\nPictures=.\nGreeting=Hi\n");
-    Write(folder.File("script"), "snapshot 1 shot.png\nquit\n");
-    const std::string command = std::string(VESKEL_PROGRAM) + " run --offscreen --config-dir " +
-                                folder.File("config") + " --script " + folder.File("script") +
-                                " --snapshots " + folder.Path() + " " + plugin;
+    WriteFile(folder.File("libtp.defaults"),
+              "[Skin]\nFolder=" NIMBORA_SKIN_DIR "\n[TestPlugin]\nPictures=.\nGreeting=Hi\n");
+    WriteFile(folder.File("script"), "snapshot 1 shot.png\nquit\n");
+    const ProcessSpec veskel{VESKEL_PROGRAM,
+                             {"run", "--offscreen", "--config-dir", folder.File("config"),
+                              "--script", folder.File("script"), "--snapshots", folder.Path(),
+                              plugin},
+                             {},
+                             {}};
     for (int run = 1; run <= 2; ++run) {
-        gchar* err = nullptr;
-        gint status = -1;
-        ASSERT_TRUE(g_spawn_command_line_sync(command.c_str(), nullptr, &err, &status, nullptr));
-        const std::string said = err ? err : "";
-        g_free(err);
-        EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << said;
-        EXPECT_EQ(said.find("took the defaults") != std::string::npos, run == 1) << said;
+        const ProcessResult r = RunProcess(veskel);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("took the defaults") != std::string::npos, run == 1) << r.err;
     }
     EXPECT_EQ(DecodeStoreText(Value(folder.File("config/libtp.ini"), "Pictures", "TestPlugin")),
               NIMBORA_SKIN_DIR);
@@ -247,8 +240,8 @@ TEST(SeedOnRun, TheFirstRunSeedsAndTheSecondLeavesTheStoreAlone) {
 
 TEST(PluginLookup, ANameIsFoundInThePlugInFoldersAndAPathIsTakenAsItIs) {
     TempFolder folder;
-    Write(folder.File("libdemo.so"), "");
-    g_setenv("VESKEL_PLUGIN_PATH", ("relative:" + folder.Path()).c_str(), TRUE);
+    WriteFile(folder.File("libdemo.so"), "");
+    const ScopedEnv path("VESKEL_PLUGIN_PATH", "relative:" + folder.Path());
     std::string error;
     EXPECT_EQ(FindPlugin("demo", error).value_or(""), folder.File("libdemo.so"));
     EXPECT_EQ(FindPlugin("x/libdemo.so", error).value_or(""), "x/libdemo.so");
@@ -260,10 +253,9 @@ TEST(PluginLookup, ANameIsFoundInThePlugInFoldersAndAPathIsTakenAsItIs) {
     // A bare name never means a file of that name in the current folder.
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(folder.Path());
-    Write(folder.File("planted"), "");
+    WriteFile(folder.File("planted"), "");
     EXPECT_FALSE(FindPlugin("planted", error));
     std::filesystem::current_path(before);
-    g_unsetenv("VESKEL_PLUGIN_PATH");
 }
 
 // Files and folders that someone else could have written are refused, by name or by path.
@@ -288,13 +280,13 @@ TEST(PluginLookup, APlugInOthersCouldHaveWrittenIsRefused) {
         const std::string folder = temp.File("plugins");
         std::filesystem::create_directories(folder);
         const std::string file = folder + "/libdemo.so";
-        Write(file, "");
+        WriteFile(file, "");
         ASSERT_EQ(chmod(file.c_str(), c.fileMode), 0);
         if (c.foreignOwner && (geteuid() != 0 || chown(file.c_str(), 65534, 65534) != 0)) {
             continue; // only root can give a file away
         }
         ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
-        g_setenv("VESKEL_PLUGIN_PATH", folder.c_str(), TRUE);
+        const ScopedEnv path("VESKEL_PLUGIN_PATH", folder);
         for (const std::string& argument : {std::string("demo"), file}) {
             std::string error;
             const std::optional<std::string> found = FindPlugin(argument, error);
@@ -306,7 +298,6 @@ TEST(PluginLookup, APlugInOthersCouldHaveWrittenIsRefused) {
                 EXPECT_NE(error.find(c.said), std::string::npos) << error;
             }
         }
-        g_unsetenv("VESKEL_PLUGIN_PATH");
     }
 }
 

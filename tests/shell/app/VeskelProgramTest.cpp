@@ -3,19 +3,17 @@
 
 #include "shell/veskelex/CairoPtr.h"
 #include "tests/shell/veskelex/ShellTest.h"
+#include "tests/support/Files.h"
+#include "tests/support/Process.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TempFolder.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <gio/gio.h>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,104 +23,18 @@
 namespace nimbora::test {
 namespace {
 
-struct Outcome {
-    int status = -1; // exit status, or -1 when it did not exit normally
-    std::string out;
-    std::string err;
-};
-
-std::string Text(GBytes* bytes) {
-    if (!bytes) {
-        return {};
-    }
-    gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    std::string text(data ? data : "", size);
-    g_bytes_unref(bytes);
-    return text;
-}
-
-// Owns a started veskel: ends it on every path out of a test, also after a failed
-// assertion, and ends it when it runs longer than a test may wait.
-class Child {
-public:
-    explicit Child(GSubprocess* process) : process_(process) {
-        watchdog_ = std::thread([this] {
-            std::unique_lock lock(mutex_);
-            if (!finished_.wait_for(lock, std::chrono::seconds(60), [this] { return done_; })) {
-                g_subprocess_force_exit(process_);
-            }
-        });
-    }
-    ~Child() {
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        finished_.notify_all();
-        watchdog_.join();
-        g_subprocess_force_exit(process_); // nothing happens to one that exited
-        g_subprocess_wait(process_, nullptr, nullptr);
-        g_object_unref(process_);
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    GSubprocess* get() const { return process_; }
-
-private:
-    GSubprocess* process_;
-    std::mutex mutex_;
-    std::condition_variable finished_;
-    bool done_ = false;
-    std::thread watchdog_;
-};
+using Outcome = ProcessResult;
 
 // `prefix` runs veskel through another program ("setpriv", "--reuid=...").
-GSubprocess* Start(const std::vector<std::string>& args, GSubprocessFlags flags,
-                   const std::vector<std::string>& prefix = {}) {
-    std::vector<const char*> argv;
-    for (const std::string& a : prefix) {
-        argv.push_back(a.c_str());
-    }
-    argv.push_back(VESKEL_PROGRAM);
-    for (const std::string& a : args) {
-        argv.push_back(a.c_str());
-    }
-    argv.push_back(nullptr);
-    GError* error = nullptr;
-    GSubprocess* process = g_subprocess_newv(argv.data(), flags, &error);
-    EXPECT_NE(process, nullptr) << (error ? error->message : "");
-    g_clear_error(&error);
-    return process;
-}
-
 Outcome Veskel(const std::vector<std::string>& args, const std::string& input = "",
                const std::vector<std::string>& prefix = {}) {
-    Outcome outcome;
-    GSubprocess* process = Start(args,
-                                 static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE |
-                                                               G_SUBPROCESS_FLAGS_STDOUT_PIPE |
-                                                               G_SUBPROCESS_FLAGS_STDERR_PIPE),
-                                 prefix);
-    if (!process) {
-        return outcome;
+    if (prefix.empty()) {
+        return RunProcess({VESKEL_PROGRAM, args, {}, {}}, input);
     }
-    const Child child(process);
-    GBytes* in = g_bytes_new(input.data(), input.size());
-    GBytes* out = nullptr;
-    GBytes* err = nullptr;
-    GError* error = nullptr;
-    EXPECT_TRUE(g_subprocess_communicate(process, in, nullptr, &out, &err, &error));
-    g_bytes_unref(in);
-    g_clear_error(&error);
-    outcome.out = Text(out);
-    outcome.err = Text(err);
-    g_subprocess_wait(process, nullptr, nullptr);
-    if (g_subprocess_get_if_exited(process)) {
-        outcome.status = g_subprocess_get_exit_status(process);
-    }
-    return outcome;
+    std::vector<std::string> rest(prefix.begin() + 1, prefix.end());
+    rest.push_back(VESKEL_PROGRAM);
+    rest.insert(rest.end(), args.begin(), args.end());
+    return RunProcess({prefix[0], rest, {}, {}, true}, input);
 }
 
 bool Has(const std::string& text, const std::string& part) {
@@ -137,11 +49,6 @@ std::string LineStarting(const std::string& text, const std::string& start) {
         return {};
     }
     return text.substr(at, text.find('\n', at) - at);
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 constexpr std::size_t ScriptLineLimit() {
@@ -387,31 +294,18 @@ TEST_F(VeskelProgram, ReadsAScriptFromStandardInput) {
 }
 
 TEST_F(VeskelProgram, ATerminationSignalEndsARunCleanly) {
-    GSubprocess* process =
-        Start({"run", "--offscreen", "--config-dir", folder.File("config"), TEST_PLUGIN},
-              G_SUBPROCESS_FLAGS_STDERR_PIPE);
-    ASSERT_NE(process, nullptr);
-    const Child child(process);
+    Process veskel({VESKEL_PROGRAM,
+                    {"run", "--offscreen", "--config-dir", folder.File("config"), TEST_PLUGIN},
+                    {},
+                    {}});
     // Wait for the line that says it runs, then end it.
-    // Open until the end: a veskel that writes to a closed pipe would die of SIGPIPE.
-    const std::unique_ptr<GDataInputStream, void (*)(gpointer)> errStream(
-        g_data_input_stream_new(g_subprocess_get_stderr_pipe(process)), g_object_unref);
-    GDataInputStream* err = errStream.get();
-    std::string seen;
-    for (int i = 0; i < 20 && !Has(seen, "runs; SIGINT or SIGTERM ends it"); ++i) {
-        gchar* line = g_data_input_stream_read_line(err, nullptr, nullptr, nullptr);
-        if (!line) {
-            break;
-        }
-        seen += line;
-        seen += "\n";
-        g_free(line);
-    }
-    ASSERT_TRUE(Has(seen, "runs; SIGINT or SIGTERM ends it")) << seen;
-    g_subprocess_send_signal(process, SIGTERM);
-    ASSERT_TRUE(g_subprocess_wait(process, nullptr, nullptr));
-    EXPECT_TRUE(g_subprocess_get_if_exited(process));
-    EXPECT_EQ(g_subprocess_get_exit_status(process), 0);
+    ASSERT_TRUE(veskel.WaitForOutput(Stream::Err, "runs; SIGINT or SIGTERM ends it",
+                                     std::chrono::seconds(20)))
+        << veskel.Err();
+    veskel.Signal(SIGTERM);
+    ASSERT_TRUE(veskel.Wait(std::chrono::seconds(60)));
+    EXPECT_EQ(veskel.TermSignal(), 0);
+    EXPECT_EQ(veskel.Status(), 0) << veskel.Err();
 }
 
 // A scripted run whose input stays open ends on SIGTERM or SIGINT at once, with a status
@@ -419,36 +313,20 @@ TEST_F(VeskelProgram, ATerminationSignalEndsARunCleanly) {
 TEST_F(VeskelProgram, ASignalStopsAScriptedRunWhoseInputStaysOpen) {
     for (const auto& [signal, status] : {std::pair{SIGTERM, 143}, std::pair{SIGINT, 130}}) {
         SCOPED_TRACE(signal);
-        GSubprocess* process = Start({"run", "--offscreen", "--config-dir", folder.File("config"),
-                                      "--script", "-", TEST_PLUGIN},
-                                     static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE |
-                                                                   G_SUBPROCESS_FLAGS_STDOUT_PIPE |
-                                                                   G_SUBPROCESS_FLAGS_STDERR_PIPE));
-        ASSERT_NE(process, nullptr);
-        const Child child(process);
-        GOutputStream* in = g_subprocess_get_stdin_pipe(process);
-        const std::string line = "print\n";
-        ASSERT_TRUE(
-            g_output_stream_write_all(in, line.data(), line.size(), nullptr, nullptr, nullptr));
-        g_output_stream_flush(in, nullptr, nullptr);
+        Process veskel({VESKEL_PROGRAM,
+                        {"run", "--offscreen", "--config-dir", folder.File("config"), "--script",
+                         "-", TEST_PLUGIN},
+                        {},
+                        {}});
+        veskel.Write("print\n");
         // Once the line has run, the run waits for the next one, its input still open.
-        const std::unique_ptr<GDataInputStream, void (*)(gpointer)> out(
-            g_data_input_stream_new(g_subprocess_get_stdout_pipe(process)), g_object_unref);
-        bool printed = false;
-        for (int i = 0; i < 100 && !printed; ++i) {
-            gchar* text = g_data_input_stream_read_line(out.get(), nullptr, nullptr, nullptr);
-            if (!text) {
-                break;
-            }
-            printed = Has(text, "window 1 handle");
-            g_free(text);
-        }
-        ASSERT_TRUE(printed);
-        g_subprocess_send_signal(process, signal);
-        // A run that waited for its input would be killed by the watchdog instead.
-        ASSERT_TRUE(g_subprocess_wait(process, nullptr, nullptr));
-        ASSERT_TRUE(g_subprocess_get_if_exited(process));
-        EXPECT_EQ(g_subprocess_get_exit_status(process), status);
+        ASSERT_TRUE(veskel.WaitForOutput(Stream::Out, "window 1 handle", std::chrono::seconds(20)))
+            << veskel.Err();
+        veskel.Signal(signal);
+        // A run that waited for its input would be killed at the limit instead.
+        ASSERT_TRUE(veskel.Wait(std::chrono::seconds(60)));
+        EXPECT_EQ(veskel.TermSignal(), 0);
+        EXPECT_EQ(veskel.Status(), status);
     }
 }
 
@@ -479,12 +357,12 @@ TEST_F(VeskelProgram, RefusesInputThatCouldNeverWork) {
     std::filesystem::copy_file(TEST_PLUGIN, seeded);
     ASSERT_EQ(mkfifo(folder.File("fifo-defaults/libtestplugin.defaults").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo(folder.File("script.fifo").c_str(), 0600), 0);
-    const auto run = [&](const std::string& config) {
-        return std::vector<std::string>{"run",      "--offscreen",     "--config-dir", config,
+    const auto run = [&](const std::string& dir) {
+        return std::vector<std::string>{"run",      "--offscreen",     "--config-dir", dir,
                                         "--script", Script("print\n"), TEST_PLUGIN};
     };
-    const auto config = [&](const std::string& config) {
-        return std::vector<std::string>{"config", "--config-dir", config, TEST_PLUGIN};
+    const auto config = [&](const std::string& dir) {
+        return std::vector<std::string>{"config", "--config-dir", dir, TEST_PLUGIN};
     };
     struct Case {
         std::vector<std::string> args;

@@ -2,16 +2,17 @@
 // with the real plug-in files, keys typed with xdotool, the store read afterwards. A
 // screenshot of each build's dialog is left in the build tree (screenshots/) to look at.
 
+#include "tests/support/Files.h"
+#include "tests/support/Process.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/XServer.h"
 
 #include <csignal>
-#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,6 @@ namespace nimbora::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class SettingsDialog : public ::testing::Test {
 protected:
@@ -39,26 +35,13 @@ protected:
         server = nullptr;
     }
     void SetUp() override { ASSERT_TRUE(startError.empty()) << startError; }
-    void TearDown() override {
-        if (process) {
-            g_subprocess_force_exit(process);
-            g_subprocess_wait(process, nullptr, nullptr);
-            g_object_unref(process);
-        }
-    }
+    void TearDown() override { process.reset(); }
 
     // Starts the dialog with the row's control focused and waits until its window is viewable.
     unsigned long Open(const char* plugin, const char* title, const char* focus) {
         const std::string dir = folder.File("config");
-        const char* argv[] = {VESKEL_PROGRAM, "settings", "--config-dir", dir.c_str(),
-                              "--focus",      focus,      plugin,         nullptr};
-        GError* error = nullptr;
-        process = g_subprocess_newv(argv,
-                                    static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE |
-                                                                  G_SUBPROCESS_FLAGS_STDERR_MERGE),
-                                    &error);
-        EXPECT_NE(process, nullptr) << (error ? error->message : "");
-        g_clear_error(&error);
+        process = std::make_unique<Process>(ProcessSpec{
+            VESKEL_PROGRAM, {"settings", "--config-dir", dir, "--focus", focus, plugin}, {}, {}});
         unsigned long window = 0;
         XServer::WaitFor(
             [&] {
@@ -84,16 +67,9 @@ protected:
     }
     // Everything the program printed, once it has ended.
     std::string Ended() {
-        EXPECT_TRUE(g_subprocess_wait(process, nullptr, nullptr));
-        GInputStream* stream = g_subprocess_get_stdout_pipe(process);
-        std::string text;
-        char buffer[4096];
-        gssize n = 0;
-        while ((n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr)) > 0) {
-            text.append(buffer, static_cast<std::size_t>(n));
-        }
-        g_object_unref(process);
-        process = nullptr;
+        EXPECT_TRUE(process->Wait(60s));
+        const std::string text = process->Out() + process->Err();
+        process.reset();
         return text;
     }
     void Screenshot(const std::string& name) {
@@ -105,7 +81,7 @@ protected:
     static XServer* server;
     static std::string startError;
     TempFolder folder;
-    GSubprocess* process = nullptr;
+    std::unique_ptr<Process> process;
 };
 
 XServer* SettingsDialog::server = nullptr;
@@ -134,7 +110,7 @@ TEST_F(SettingsDialog, ATownTypedAndAppliedReachesTheStoreOfBothBuilds) {
         Keys({"type", "27612"});
         Keys({"key", "alt+a"});
         EXPECT_TRUE(XServer::WaitFor(
-            [&] { return FileText(store).find("tounid=27612") != std::string::npos; }, 5s));
+            [&] { return ReadFile(store).find("tounid=27612") != std::string::npos; }, 5s));
         Screenshot(std::string("settings-dialog-") + build.store + ".png");
         Keys({"key", "alt+o"});
         const std::string out = Ended();
@@ -143,7 +119,7 @@ TEST_F(SettingsDialog, ATownTypedAndAppliedReachesTheStoreOfBothBuilds) {
             << out;
         EXPECT_NE(out.find("settings saved in " + store + "\n"), std::string::npos) << out;
         // Only the changed row was written: the password's mark stays as the plug-in left it.
-        EXPECT_EQ(FileText(store), "[Nimbora]\nProxyPassword=***\nHash=\\x0Bx\ntounid=27612\n");
+        EXPECT_EQ(ReadFile(store), "[Nimbora]\nProxyPassword=***\nHash=\\x0Bx\ntounid=27612\n");
     }
 }
 
@@ -157,7 +133,7 @@ TEST_F(SettingsDialog, CancelWritesNothingAndOnlyWhatAPersonTypedIsWritten) {
     Keys({"type", "999"});
     Keys({"key", "alt+c"});
     EXPECT_EQ(Ended().find("saved"), std::string::npos);
-    EXPECT_EQ(FileText(store), "[Nimbora]\nProxyPassword=***\ntounid=1\n");
+    EXPECT_EQ(ReadFile(store), "[Nimbora]\nProxyPassword=***\ntounid=1\n");
 
     ASSERT_NE(Open(NIMBORA_PLUGIN_EN, "Settings: Nimbora weather plugin", "ProxyPassword"), 0u);
     Keys({"key", "ctrl+a"});
@@ -165,7 +141,7 @@ TEST_F(SettingsDialog, CancelWritesNothingAndOnlyWhatAPersonTypedIsWritten) {
     Keys({"key", "alt+o"});
     Ended();
     // Scrambled as the plug-in keeps it ('n' ^ 0x1F is 'q'), never in clear.
-    EXPECT_EQ(FileText(store), "[Nimbora]\nProxyPassword=***\ntounid=1\nHash=q,h?o~ll\n");
+    EXPECT_EQ(ReadFile(store), "[Nimbora]\nProxyPassword=***\ntounid=1\nHash=q,h?o~ll\n");
 
     // A row that is not stored shows 0; a 0 typed there is a person's choice and is written.
     ASSERT_NE(Open(NIMBORA_PLUGIN_EN, "Settings: Nimbora weather plugin", "tounid2"), 0u);
@@ -173,7 +149,7 @@ TEST_F(SettingsDialog, CancelWritesNothingAndOnlyWhatAPersonTypedIsWritten) {
     Keys({"type", "0"});
     Keys({"key", "alt+o"});
     Ended();
-    EXPECT_EQ(FileText(store),
+    EXPECT_EQ(ReadFile(store),
               "[Nimbora]\nProxyPassword=***\ntounid=1\nHash=q,h?o~ll\ntounid2=0\n");
 }
 
@@ -184,24 +160,13 @@ TEST_F(SettingsDialog, SetupInTheWidgetsMenuOpensItAndApplyRestartsThePlugIn) {
     std::filesystem::create_directories(folder.File("config"));
     std::ofstream(store) << "[TestPlugin]\nGreeting=Hi\n";
     const std::string dir = folder.File("config");
-    const char* argv[] = {VESKEL_PROGRAM, "run", "--config-dir", dir.c_str(), TEST_PLUGIN, nullptr};
-    GError* error = nullptr;
-    process = g_subprocess_newv(argv,
-                                static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE |
-                                                              G_SUBPROCESS_FLAGS_STDERR_PIPE),
-                                &error);
-    ASSERT_NE(process, nullptr) << (error ? error->message : "");
+    process = std::make_unique<Process>(
+        ProcessSpec{VESKEL_PROGRAM, {"run", "--config-dir", dir, TEST_PLUGIN}, {}, {}});
     std::string errors;
-    auto* err = G_POLLABLE_INPUT_STREAM(g_subprocess_get_stderr_pipe(process));
     unsigned long widget = 0;
     XServer::WaitFor(
         [&] {
-            char buffer[1024];
-            gssize n = 0;
-            while ((n = g_pollable_input_stream_read_nonblocking(err, buffer, sizeof buffer,
-                                                                 nullptr, nullptr)) > 0) {
-                errors.append(buffer, static_cast<std::size_t>(n));
-            }
+            errors = process->Err();
             widget = server->findByTitle("veskel window 1");
             return (widget && server->viewable(widget)) ||
                    errors.find("offscreen") != std::string::npos;
@@ -228,8 +193,8 @@ TEST_F(SettingsDialog, SetupInTheWidgetsMenuOpensItAndApplyRestartsThePlugIn) {
     Keys({"type", "Hallo Welt"});
     Keys({"key", "alt+a"});
     EXPECT_TRUE(XServer::WaitFor(
-        [&] { return FileText(store) == "[TestPlugin]\nGreeting=Hallo Welt\n"; }, 5s))
-        << FileText(store);
+        [&] { return ReadFile(store) == "[TestPlugin]\nGreeting=Hallo Welt\n"; }, 5s))
+        << ReadFile(store);
     // The plug-in started again: its first window is gone and a new one is there.
     EXPECT_TRUE(XServer::WaitFor(
         [&] {
@@ -244,8 +209,7 @@ TEST_F(SettingsDialog, SetupInTheWidgetsMenuOpensItAndApplyRestartsThePlugIn) {
                                        "plug-in") == 0;
         },
         5s));
-    g_subprocess_send_signal(process, SIGTERM);
-    EXPECT_TRUE(g_subprocess_wait(process, nullptr, nullptr));
+    process->Signal(SIGTERM);
     const std::string out = Ended();
     EXPECT_NE(out.find("host: open settings \"/libtestplugin\"\nhost: settings applied; the "
                        "plug-in restarts\n"),

@@ -5,6 +5,7 @@
 #include "host/st_api.h"
 #include "shell/app/SettingsTable.h"
 #include "shell/starter/StoreRegistry.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -38,11 +39,6 @@ const TSettingItem kItems[] = {
 };
 const TPluginInfo kInfo = {static_cast<std::int32_t>(sizeof(TPluginInfo)), "T",   "D", "Nimbora",
                            static_cast<std::int32_t>(std::size(kItems)),   kItems};
-
-std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class SettingsEditorTest : public ::testing::Test {
 protected:
@@ -174,7 +170,7 @@ TEST_F(SettingsEditorTest, AFontsFaceIsStoredAsATextIsAndWhatShowsIsTakenBack) {
 
 TEST_F(SettingsEditorTest, RefusesWhatDoesNotFitItsKindAndWritesNothing) {
     Set({"tounid=1"});
-    const std::string before = FileText(path);
+    const std::string before = test::ReadFile(path);
     struct Case {
         std::string assignment;
         std::string message;
@@ -236,7 +232,7 @@ TEST_F(SettingsEditorTest, RefusesWhatDoesNotFitItsKindAndWritesNothing) {
         EXPECT_FALSE(editor->HasStaged()) << c.assignment;
         ASSERT_TRUE(editor->Apply(error));
     }
-    EXPECT_EQ(FileText(path), before);
+    EXPECT_EQ(test::ReadFile(path), before);
     // The limits themselves fit.
     Set({"TextRect0=-32768,-32768,32767,32767", "format0=" + std::string(200, 'f'),
          "ProxyAdress=" + std::string(100, 'a'), "BackPic=" + longPath.substr(1)});
@@ -248,9 +244,11 @@ TEST_F(SettingsEditorTest, APasswordIsNeverShownAndANewOneIsStoredForThePlugInTo
     Set({"ProxyPassword=s3cret"});
     EXPECT_EQ(Shown("ProxyPassword"), "***");
     // Never in clear: scrambled, in the form the plug-in keeps it ('s' ^ 0x1F is 'l').
-    EXPECT_NE(FileText(path).find("ProxyPassword=***\n"), std::string::npos) << FileText(path);
-    EXPECT_NE(FileText(path).find("Hash=l,|mzk\n"), std::string::npos) << FileText(path);
-    EXPECT_EQ(FileText(path).find("s3cret"), std::string::npos);
+    EXPECT_NE(test::ReadFile(path).find("ProxyPassword=***\n"), std::string::npos)
+        << test::ReadFile(path);
+    EXPECT_NE(test::ReadFile(path).find("Hash=l,|mzk\n"), std::string::npos)
+        << test::ReadFile(path);
+    EXPECT_EQ(test::ReadFile(path).find("s3cret"), std::string::npos);
 
     // The plug-in's start leaves its mark; giving the mark back keeps the password.
     std::ofstream(path) << "[Nimbora]\nProxyPassword=***\nHash=\\x0Bx\n";
@@ -298,7 +296,7 @@ TEST_F(SettingsEditorTest, AStoreThatCannotBeWrittenChangesNothing) {
     EXPECT_FALSE(editor->Apply(error));
     EXPECT_EQ(error, "cannot lock the store " + path +
                          ": its folder cannot be made (Not a directory); nothing was changed");
-    EXPECT_EQ(FileText(folder.File("config")), "a file");
+    EXPECT_EQ(test::ReadFile(folder.File("config")), "a file");
 }
 
 TEST_F(SettingsEditorTest, AStoredTextThatDoesNotFitIsReportedNotGuessed) {

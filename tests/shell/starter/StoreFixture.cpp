@@ -1,24 +1,8 @@
 #include "tests/shell/starter/StoreFixture.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sys/stat.h>
-#include <vector>
 
 namespace nimbora::test {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
-}
 
 bool FileExists(const std::string& path) {
     struct stat info {};
@@ -31,25 +15,12 @@ unsigned FileMode(const std::string& path) {
     return info.st_mode & 07777;
 }
 
-StoreTest::StoreTest() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/nimbora-store-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (mkdtemp(name.data()) == nullptr) {
-        ADD_FAILURE() << "no temporary folder";
-        return;
-    }
-    folder_ = name.data();
-    path_ = folder_ + "/plugin.ini";
+StoreTest::StoreTest() : path_(folder_.File("plugin.ini")) {
     store_ = StarterOpenStore(path_.c_str());
 }
 
 StoreTest::~StoreTest() {
     StarterCloseStore(store_);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
 }
 
 void StoreTest::WriteInts(const char* section,

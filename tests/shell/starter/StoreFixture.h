@@ -4,6 +4,8 @@
 
 #include "host/st_api.h"
 #include "shell/starter/StoreRegistry.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +13,6 @@
 
 namespace nimbora::test {
 
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 unsigned FileMode(const std::string& path); // permission bits
 
@@ -21,7 +21,7 @@ protected:
     StoreTest();
     ~StoreTest() override;
 
-    const std::string& Folder() const { return folder_; }
+    const std::string& Folder() const { return folder_.Path(); }
     const std::string& Path() const { return path_; }
     TConfigStore Store() const { return store_; }
 
@@ -36,7 +36,7 @@ protected:
                            int length = 4096);
 
 private:
-    std::string folder_;
+    TempFolder folder_{TempFolder::Temp::Leave};
     std::string path_;
     TConfigStore store_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "shell/veskelex/Picture.h"
 #include "shell/veskelex/SkinnedWindow.h"
 #include "tests/shell/veskelex/ShellTest.h"
+#include "tests/support/Files.h"
 
 #include <algorithm>
 #include <fstream>
@@ -158,11 +159,8 @@ TEST_F(WindowObject, MissingOrBrokenPicturesAreNegativeOrEmpty) {
     const std::string broken = folder().File("broken.png");
     std::ofstream(broken) << "not a picture";
     const std::string truncated = folder().File("truncated.png");
-    {
-        std::ifstream in(back, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), {});
-        std::ofstream(truncated, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
-    }
+    const std::string bytes = ReadFile(back);
+    ASSERT_TRUE(WriteFile(truncated, bytes.substr(0, bytes.size() / 2)));
     for (const std::string& path :
          {folder().File("missing.png"), broken, truncated, folder().Path(), std::string()}) {
         EXPECT_LT(window->LoadPicture(path.c_str()), 0) << path;

@@ -2,6 +2,7 @@
 // user would answer them.
 
 #include "tests/shell/backends/gtk/DesktopTest.h"
+#include "tests/support/Files.h"
 
 #include <fstream>
 #include <glib.h>
@@ -148,10 +149,7 @@ TEST_F(DesktopServices, WebAddressesGoToTheDefaultHandlerAndNothingElse) {
               31);
     std::string opened;
     ASSERT_TRUE(WaitFor([&] {
-        std::ifstream in(OpenedUrlsFile());
-        std::stringstream text;
-        text << in.rdbuf();
-        opened = text.str();
+        opened = ReadFile(OpenedUrlsFile());
         return !opened.empty();
     }));
     EXPECT_EQ(opened, address + "\n");

@@ -39,7 +39,16 @@ void DesktopTest::SetUp() {
     OnMessage() = nullptr;
 }
 
+std::vector<std::unique_ptr<Process>>& DesktopTest::Later() {
+    static std::vector<std::unique_ptr<Process>> started;
+    return started;
+}
+
 void DesktopTest::TearDown() {
+    for (const auto& later : Later()) {
+        later->Wait(std::chrono::seconds(10));
+    }
+    Later().clear();
     OnMessage() = nullptr;
     for (VeskelWND* w : windows_) {
         DestroyWindow(w->GetHandle());
@@ -93,22 +102,10 @@ void DesktopTest::Xdotool(const std::vector<std::string>& args) {
 }
 
 void DesktopTest::XdotoolLater(const std::vector<std::string>& args) {
-    std::vector<gchar*> argv{const_cast<gchar*>("xdotool")};
-    for (const std::string& a : args) {
-        argv.push_back(const_cast<gchar*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    GError* error = nullptr;
-    GPid pid = 0;
-    const gboolean started = g_spawn_async(
-        nullptr, argv.data(), nullptr,
-        static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
-                                 G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
-        nullptr, nullptr, &pid, &error);
-    ASSERT_TRUE(started) << (error ? error->message : "");
-    // Reaped by the loop when it ends.
-    g_child_watch_add(
-        pid, [](GPid child, gint, gpointer) { g_spawn_close_pid(child); }, nullptr);
+    // Started, not waited for: the test's loop runs meanwhile. Ended with the test at the
+    // latest.
+    Later().push_back(std::make_unique<Process>(
+        ProcessSpec{"xdotool", args, {"DISPLAY=" + Desktop().display()}, {}, true}));
 }
 
 int DesktopTest::Count(HWND window, UINT message) const {

@@ -8,6 +8,7 @@
 #include "host/VeskelEx.h"
 #include "shell/backends/gtk/GtkBackend.h"
 #include "shell/veskelex/WindowSystem.h"
+#include "tests/support/Process.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/XServer.h"
 
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,8 @@ protected:
     // Like Xdotool, but started in the background, so the loop keeps running (menus and
     // message boxes are modal).
     static void XdotoolLater(const std::vector<std::string>& args);
+    // The xdotool runs XdotoolLater started and the test has not ended yet.
+    static std::vector<std::unique_ptr<Process>>& Later();
 
     int Count(HWND window, UINT message) const;
     bool Got(HWND window, UINT message) const { return Count(window, message) > 0; }

@@ -5,117 +5,57 @@
 
 #include "tests/shell/backends/gtk/DesktopTest.h"
 #include "tests/support/FeedServer.h"
+#include "tests/support/Files.h"
+#include "tests/support/Process.h"
 
 #include <cairo.h>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <glib.h>
-#include <iterator>
-#include <sstream>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace nimbora::test {
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // One veskel process with its error output collected; ended when the object goes.
 class Veskel {
 public:
     Veskel(const std::string& configDir, const std::string& display, int scale = 0,
-           const char* plugin = TEST_PLUGIN, const std::vector<std::string>& extraEnv = {}) {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) {
-            return;
-        }
-        // Everything the child needs is made before the fork: other threads may hold locks.
-        std::vector<std::string> environment;
-        for (char** e = environ; *e; ++e) {
-            if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "GDK_SCALE=", 10) != 0) {
-                environment.emplace_back(*e);
-            }
-        }
-        if (!display.empty()) {
-            environment.push_back("DISPLAY=" + display);
-        }
-        if (scale > 0) {
-            environment.push_back("GDK_SCALE=" + std::to_string(scale));
-        }
-        environment.insert(environment.end(), extraEnv.begin(), extraEnv.end());
-        std::vector<char*> envp;
-        for (std::string& e : environment) {
-            envp.push_back(e.data());
-        }
-        envp.push_back(nullptr);
-        const char* const argv[] = {VESKEL_PROGRAM,    "run",  "--config-dir",
-                                    configDir.c_str(), plugin, nullptr};
-        pid_ = fork();
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlives the tests
-            dup2(fds[1], 2);
-            execve(VESKEL_PROGRAM, const_cast<char* const*>(argv), envp.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        err_ = fds[0];
-        fcntl(err_, F_SETFL, O_NONBLOCK);
-    }
-    ~Veskel() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (err_ >= 0) {
-            close(err_);
-        }
-    }
-    Veskel(const Veskel&) = delete;
-    Veskel& operator=(const Veskel&) = delete;
+           const char* plugin = TEST_PLUGIN, const std::vector<std::string>& extraEnv = {})
+        : process_(Spec(configDir, display, scale, plugin, extraEnv)) {}
 
-    const std::string& errors() {
-        char buffer[4096];
-        ssize_t n = 0;
-        while (err_ >= 0 && (n = read(err_, buffer, sizeof buffer)) > 0) {
-            errors_.append(buffer, static_cast<std::size_t>(n));
-        }
-        return errors_;
-    }
-    // The exit status once it has ended within the limit; -1 otherwise.
+    std::string errors() const { return process_.Err(); }
+    // The exit status once it has ended within the limit (128 + the signal for one that a
+    // signal ended); -1 otherwise.
     int wait(std::chrono::milliseconds limit) {
-        int status = -1;
-        const bool ended = XServer::WaitFor(
-            [&] {
-                int s = 0;
-                if (waitpid(pid_, &s, WNOHANG) == pid_) {
-                    status = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
-                    return true;
-                }
-                return false;
-            },
-            limit);
-        if (ended) {
-            pid_ = -1;
+        if (!process_.Wait(limit)) {
+            return -1;
         }
-        return status;
+        return process_.TermSignal() != 0 ? 128 + process_.TermSignal() : process_.Status();
     }
-    void terminate() { kill(pid_, SIGTERM); }
+    void terminate() { process_.Signal(SIGTERM); }
 
 private:
-    pid_t pid_ = -1;
-    int err_ = -1;
-    std::string errors_;
+    static ProcessSpec Spec(const std::string& configDir, const std::string& display, int scale,
+                            const char* plugin, const std::vector<std::string>& extraEnv) {
+        ProcessSpec spec{
+            VESKEL_PROGRAM, {"run", "--config-dir", configDir, plugin}, extraEnv, {"GDK_SCALE"}};
+        if (display.empty()) {
+            spec.unsetEnv.push_back("DISPLAY");
+        } else {
+            spec.setEnv.push_back("DISPLAY=" + display);
+        }
+        if (scale > 0) {
+            spec.setEnv.push_back("GDK_SCALE=" + std::to_string(scale));
+        }
+        return spec;
+    }
+
+    Process process_;
 };
 
 bool IsBackground(ScreenPixel p) {
@@ -167,19 +107,19 @@ TEST_F(VeskelOnDesktop, TheTestPluginIsAWidgetAPersonCanUse) {
     const std::string store = folder_.File("config/libtestplugin.ini");
     EXPECT_TRUE(XServer::WaitFor(
         [&] {
-            const std::string text = ReadAll(store);
+            const std::string text = ReadFile(store);
             return text.find("X=140") != std::string::npos &&
                    text.find("Y=80") != std::string::npos;
         },
         std::chrono::seconds(10)))
-        << ReadAll(store);
+        << ReadFile(store);
 
     // Double-click opens the detail page; right-click opens the menu, Escape closes it.
     desktop.run({"xdotool", "mousemove", "--sync", "200", "140", "click", "--repeat", "2",
                  "--delay", "80", "1"});
     EXPECT_TRUE(XServer::WaitFor(
         [&] {
-            return ReadAll(OpenedUrlsFile()).find("http://nimbora.example/towns/27612.htm") !=
+            return ReadFile(OpenedUrlsFile()).find("http://nimbora.example/towns/27612.htm") !=
                    std::string::npos;
         },
         std::chrono::seconds(10)));
@@ -201,8 +141,7 @@ TEST_F(VeskelOnDesktop, TheTestPluginIsAWidgetAPersonCanUse) {
 // the first window into the store.
 TEST_F(VeskelOnDesktop, TheForecastPluginShowsItsTownsAndFollowsTheMouse) {
     XServer& desktop = Desktop();
-    std::ifstream sample(SAMPLE_FEED_EN, std::ios::binary);
-    const std::string feed((std::istreambuf_iterator<char>(sample)), {});
+    const std::string feed = ReadFile(SAMPLE_FEED_EN);
     ASSERT_FALSE(feed.empty());
     FeedServer server;
     server.Serve(FeedAnswer::Ok(feed));
@@ -286,25 +225,24 @@ TEST_F(VeskelOnDesktop, TheForecastPluginShowsItsTownsAndFollowsTheMouse) {
     const std::string store = folder_.File("config/libnimbora-en.ini");
     EXPECT_TRUE(XServer::WaitFor(
         [&] {
-            const std::string text = ReadAll(store);
+            const std::string text = ReadFile(store);
             return text.find("X=80\n") != std::string::npos &&
                    text.find("Y=50\n") != std::string::npos &&
                    text.find("X2=320\n") != std::string::npos &&
                    text.find("Y2=50\n") != std::string::npos;
         },
         std::chrono::seconds(10)))
-        << ReadAll(store);
-    // The X server moves the window a little after the shell asked for it.
+        << ReadFile(store);
+    // The store is written when the move has been asked of the X server, which may not
+    // have done it yet.
     std::optional<XRect> moved;
-    XServer::WaitFor(
+    EXPECT_TRUE(XServer::WaitFor(
         [&] {
             moved = desktop.geometry(second);
             return moved && moved->x == 320 && moved->y == 50;
         },
-        std::chrono::seconds(10));
-    ASSERT_TRUE(moved);
-    EXPECT_EQ(moved->x, 320);
-    EXPECT_EQ(moved->y, 50);
+        std::chrono::seconds(10)))
+        << (moved ? std::to_string(moved->x) + "," + std::to_string(moved->y) : "no window");
     // The menu opens at a right click and closes on Escape.
     desktop.run(
         {"xdotool", "mousemove", "--sync", std::to_string(cx), std::to_string(cy), "click", "3"});

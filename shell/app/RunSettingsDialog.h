@@ -3,13 +3,14 @@
 // desktop run: Open shows the dialog (or brings the open one to the front) and returns at
 // once, as a handler of the plug-in's SendMessage must; Apply and OK write the store and then
 // restart the plug-in through the session, from the dialog's own signal, outside any call of
-// the plug-in. The dialog goes with this object. GTK's thread (the user-interface thread).
+// the plug-in. The dialog's module (shell/dialog/DialogModule.h) is opened with the first
+// dialog; the dialog goes with this object. The user-interface thread.
 
+#include "shell/dialog/DialogModule.h"
 #include "shell/settings/SettingsSession.h"
 
+#include <memory>
 #include <ostream>
-
-typedef struct _GtkWidget GtkWidget;
 
 namespace nimbora {
 
@@ -20,14 +21,13 @@ public:
     RunSettingsDialog(const RunSettingsDialog&) = delete;
     RunSettingsDialog& operator=(const RunSettingsDialog&) = delete;
 
-    // True when GTK has a display open (the desktop backend runs): the dialog can be shown.
-    static bool Available();
     void Open();
 
 private:
     SettingsSession& session_;
     std::ostream& out_;
-    GtkWidget* window_ = nullptr;
+    std::unique_ptr<SettingsDialogWindow> window_;
+    bool open_ = false; // window_ shows a dialog the person has not closed
 };
 
 } // namespace nimbora

@@ -1,0 +1,47 @@
+#include "shell/app/DesktopBackend.h"
+
+#include "shell/app/ModuleLoader.h"
+#include "shell/veskelex/BackendModule.h"
+
+#include <glib.h>
+#include <vector>
+
+namespace nimbora {
+namespace {
+
+struct Candidate {
+    const char* file;
+    const char* shown;
+};
+
+} // namespace
+
+DesktopBackend OpenDesktopBackend() {
+    std::vector<Candidate> candidates;
+    const char* wayland = g_getenv("WAYLAND_DISPLAY");
+    // Without the layer-shell module (not built here) a Wayland desktop still gets XWayland.
+    if (wayland && *wayland && ModuleInstalled(kLayerShellBackendModule)) {
+        candidates.push_back({kLayerShellBackendModule, "Wayland (layer shell)"});
+    }
+    candidates.push_back({kX11BackendModule, "X11"});
+
+    DesktopBackend opened;
+    for (const Candidate& candidate : candidates) {
+        std::string error;
+        auto entry =
+            reinterpret_cast<BackendEntry>(OpenModuleEntry(candidate.file, kBackendEntry, error));
+        if (entry) {
+            BackendOpening opening;
+            if (Backend* backend = entry(&opening)) {
+                opened.backend.reset(backend);
+                opened.shown = candidate.shown;
+                return opened;
+            }
+            error = opening.error;
+        }
+        opened.error += (opened.error.empty() ? "" : "; ") + error;
+    }
+    return opened;
+}
+
+} // namespace nimbora

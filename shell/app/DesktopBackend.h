@@ -1,0 +1,26 @@
+#pragma once
+// The backend of a run that shows its windows on a desktop, opened from its module
+// (shell/veskelex/BackendModule.h) only then: Wayland's layer shell first when WAYLAND_DISPLAY
+// is set and that module is installed, else X11 (XWayland included). A module that cannot
+// open its display hands on to the next one; their reasons are kept for the message.
+//
+// Main thread (the window system's user-interface thread), before the window system starts,
+// with the toolkit's environment prepared (ToolkitEnvironment.h).
+
+#include "shell/veskelex/Backend.h"
+
+#include <memory>
+#include <string>
+
+namespace nimbora {
+
+struct DesktopBackend {
+    std::unique_ptr<Backend> backend; // null when no desktop could be opened
+    std::string shown;                // what it shows on ("X11", ...), for the person
+    // Why no backend was opened, or, with one, why those tried before it were not.
+    std::string error;
+};
+
+DesktopBackend OpenDesktopBackend();
+
+} // namespace nimbora

@@ -1,0 +1,49 @@
+#include "shell/app/RunSettingsDialog.h"
+
+#include "shell/app/ModuleLoader.h"
+
+namespace nimbora {
+
+RunSettingsDialog::RunSettingsDialog(SettingsSession& session, std::ostream& out)
+    : session_(session), out_(out) {}
+
+RunSettingsDialog::~RunSettingsDialog() {
+    window_.reset(); // while open_ is still there for its onClosed
+}
+
+void RunSettingsDialog::Open() {
+    if (open_) {
+        window_->Present();
+        return;
+    }
+    window_.reset(); // closed by the person: its object goes only now, outside its signals
+    SettingsEditor* editor = session_.editor();
+    std::string error;
+    if (!editor || !editor->Load(error)) {
+        out_ << "host: the settings cannot be opened: " << (editor ? error : session_.error())
+             << std::endl;
+        return;
+    }
+    auto entry = reinterpret_cast<DialogEntry>(OpenModuleEntry(kDialogModule, kDialogEntry, error));
+    if (!entry) {
+        out_ << "host: the settings cannot be opened: " << error << std::endl;
+        editor->Discard();
+        return;
+    }
+    DialogOpening opening;
+    opening.editor = editor;
+    opening.options.onApplied = [this] {
+        out_ << "host: settings applied; the plug-in restarts" << std::endl;
+        session_.Restart();
+    };
+    opening.options.onClosed = [this] { open_ = false; };
+    window_.reset(entry(&opening));
+    if (!window_) {
+        out_ << "host: the settings cannot be opened: " << opening.error << std::endl;
+        editor->Discard();
+        return;
+    }
+    open_ = true;
+}
+
+} // namespace nimbora

@@ -1,0 +1,27 @@
+#pragma once
+// What the toolkit of a desktop module is told before it starts, so that it brings no more
+// than the run needs. Set once, before the first module opens the display.
+//
+// - The accessibility bridge stays off (NO_AT_BRIDGE=1) unless the person or the desktop asked
+//   for it: NO_AT_BRIDGE already set (to any value), GNOME_ACCESSIBILITY=1, or atk-bridge named
+//   in GTK_MODULES. Starting it costs a session-bus connection and its objects at every start,
+//   for windows that hold no text a screen reader could use.
+// - No OpenGL (GDK_GL=disable unless GDK_GL is set): the windows are drawn with cairo in
+//   memory, and GDK would otherwise set up GL for its visuals on some displays, which brings
+//   the GL driver (with a software one, a compiler of its own: over 15 MB).
+//
+// - For a run that shows windows, the bare theme (shell/backends/toolkit/ToolkitTheme.h)
+//   unless the person set GTK_THEME: the person's theme is read when something themed opens.
+//
+// Main thread, before any other thread reads the environment.
+
+namespace nimbora {
+
+enum class ToolkitUse {
+    Windows, // a run that shows windows: menus, boxes, tooltips and dialogs only now and then
+    Dialog,  // the settings dialog on its own
+};
+
+void PrepareToolkitEnvironment(ToolkitUse use);
+
+} // namespace nimbora

@@ -1,0 +1,15 @@
+// The X11 backend module's entry (BackendModule.h): GTK 3 windows on X11 or XWayland.
+
+#include "shell/backends/gtk/GtkBackend.h"
+#include "shell/backends/toolkit/ToolkitTheme.h"
+#include "shell/veskelex/BackendModule.h"
+
+extern "C" __attribute__((visibility("default"))) nimbora::Backend*
+VeskelOpenBackend(nimbora::BackendOpening* opening) {
+    if (opening->version != nimbora::kBackendModuleVersion) {
+        opening->error = "the X11 backend module is from another build of veskel";
+        return nullptr;
+    }
+    nimbora::RegisterBareTheme();
+    return nimbora::GtkBackend::Open(opening->error).release();
+}

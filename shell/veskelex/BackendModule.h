@@ -1,0 +1,44 @@
+#pragma once
+// A desktop backend as a module: a shared library that veskel opens at run time, only when a
+// run shows windows on a desktop, so that offscreen runs, scripts and the commands without
+// windows never map a toolkit or display library. Each backend module exports exactly one
+// function, kBackendEntry, with the signature of BackendEntry:
+//
+//   extern "C" nimbora::Backend* VeskelOpenBackend(nimbora::BackendOpening* opening);
+//
+// It checks opening->version against its own kBackendModuleVersion, opens its display and
+// returns a new backend (the caller owns it and deletes it through Backend's virtual
+// destructor), or returns null with opening->error saying why (no display, a compositor
+// without the protocol, another build). The module stays loaded for the rest of the process:
+// toolkits cannot be unloaded, and the backend's code lives in it.
+//
+// The modules lie in veskel's module folder (shell/app/ModuleLoader.h says where), by these
+// file names.
+//
+// Threads: the entry is called on the window system's user-interface thread, before the
+// window system starts with the backend.
+
+#include "shell/veskelex/Backend.h"
+
+#include <string>
+
+namespace nimbora {
+
+// Raised whenever Backend, WindowView or BackendOpening change their layout: a module from
+// another build is refused instead of being called with a different layout.
+constexpr int kBackendModuleVersion = 1;
+
+inline constexpr char kBackendEntry[] = "VeskelOpenBackend";
+// X11 (or XWayland) with GTK 3.
+inline constexpr char kX11BackendModule[] = "backend-x11.so";
+// Wayland compositors that offer the layer-shell protocol.
+inline constexpr char kLayerShellBackendModule[] = "backend-layershell.so";
+
+struct BackendOpening {
+    int version = kBackendModuleVersion;
+    std::string error; // why no backend was returned
+};
+
+using BackendEntry = Backend* (*)(BackendOpening* opening);
+
+} // namespace nimbora
