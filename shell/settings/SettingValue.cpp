@@ -126,9 +126,11 @@ std::string Fault(const SettingRow& row, const SettingValue& value) {
         if (!f) {
             return "not a font";
         }
+        // A zero byte ends the face where the plug-in reads it.
         if (f->face.empty() || f->face.size() > kMaxFaceLength ||
-            f->face.find(',') != std::string::npos) {
-            return "the face needs 1 to " + std::to_string(kMaxFaceLength) + " bytes, no comma";
+            f->face.find_first_of(std::string_view(",\0", 2)) != std::string::npos) {
+            return "the face needs 1 to " + std::to_string(kMaxFaceLength) +
+                   " bytes, no comma, no zero byte";
         }
         if (f->pointSize < 1 || f->pointSize > kMaxPointSize) {
             return "the size is out of range";

@@ -194,6 +194,8 @@ TEST_F(SettingsEditorTest, RefusesWhatDoesNotFitItsKindAndWritesNothing) {
         {"PicXY=6,2147483647", "PicXY: \"6,2147483647\" is not a point X,Y (coordinates from"},
         {"HintPicDY=1000000000",
          "HintPicDY: \"1000000000\" is not a whole number from -32768 to 32767"},
+        // A zero byte would end the face where the plug-in reads it.
+        {"font0=Deja\\x00Vu,9", "no zero byte"},
         // Bytes a password cannot be kept with: the scrambling byte turns into a zero.
         {"ProxyPassword=pa\\x1Fss",
          "ProxyPassword: the value is not a password of at most 100 bytes that does not begin "
