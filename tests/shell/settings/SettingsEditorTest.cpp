@@ -195,7 +195,7 @@ TEST_F(SettingsEditorTest, RefusesWhatDoesNotFitItsKindAndWritesNothing) {
         {"HintPicDY=1000000000",
          "HintPicDY: \"1000000000\" is not a whole number from -32768 to 32767"},
         // A zero byte would end the face where the plug-in reads it.
-        {"font0=Deja\\x00Vu,9", "no zero byte"},
+        {std::string("font0=Deja\0Vu,9", 15), "no zero byte"},
         // Bytes a password cannot be kept with: the scrambling byte turns into a zero.
         {"ProxyPassword=pa\\x1Fss",
          "ProxyPassword: the value is not a password of at most 100 bytes that does not begin "
