@@ -23,7 +23,7 @@ public:
             close(fd_);
         }
     }
-    int get() const { return fd_; }
+    int Get() const { return fd_; }
 
 private:
     int fd_;
@@ -34,11 +34,11 @@ private:
 FeedFile ReadFeedFile(const std::string& path) {
     // Without blocking: a FIFO given as the feed is refused below, not waited on.
     const Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) {
+    if (fd.Get() < 0) {
         Fail(path, errno);
     }
     struct stat st {};
-    if (fstat(fd.get(), &st) != 0) {
+    if (fstat(fd.Get(), &st) != 0) {
         Fail(path, errno);
     }
     if (!S_ISREG(st.st_mode)) {
@@ -47,7 +47,7 @@ FeedFile ReadFeedFile(const std::string& path) {
     FeedFile feed;
     char buffer[65536];
     for (;;) {
-        const ssize_t n = read(fd.get(), buffer, sizeof buffer);
+        const ssize_t n = read(fd.Get(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;

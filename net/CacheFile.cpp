@@ -26,7 +26,7 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
 
-    int get() const { return fd_; }
+    int Get() const { return fd_; }
     // Closes now and reports whether the close succeeded (a late write error shows here).
     bool Close() {
         const int fd = fd_;
@@ -58,10 +58,10 @@ void WriteCacheFile(const std::string& path, std::string_view bytes) {
     // mkostemp creates the file exclusively with mode 0600: nobody else can have it open.
     std::string temporary = path + ".XXXXXX";
     FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (file.get() < 0) {
+    if (file.Get() < 0) {
         throw CacheFileError("Cache file " + path + " cannot be created: " + std::strerror(errno));
     }
-    const bool written = WriteAll(file.get(), bytes);
+    const bool written = WriteAll(file.Get(), bytes);
     int error = errno;
     bool done = file.Close();
     if (written && !done) {
@@ -82,11 +82,11 @@ TCacheFileContent ReadCacheFile(const std::string& path) {
     // Neither a link nor a FIFO planted at the name is followed or waited on; only a
     // regular file is read.
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    if (file.get() < 0) {
+    if (file.Get() < 0) {
         throw CacheFileError("Cache file cannot be opened");
     }
     struct stat status {};
-    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         throw CacheFileError("Cache file cannot be read");
     }
     if (status.st_size < 0 || static_cast<std::uint64_t>(status.st_size) > kMaxFeedBytes) {
@@ -97,7 +97,7 @@ TCacheFileContent ReadCacheFile(const std::string& path) {
     content.Bytes.reserve(static_cast<std::size_t>(status.st_size));
     char buffer[16384];
     for (;;) {
-        const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+        const ssize_t n = ::read(file.Get(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;

@@ -35,7 +35,7 @@ public:
     HandleGuard(const HandleGuard&) = delete;
     HandleGuard& operator=(const HandleGuard&) = delete;
 
-    THttpHandle get() const { return handle_; }
+    THttpHandle Get() const { return handle_; }
     explicit operator bool() const { return handle_ != nullptr; }
 
 private:
@@ -65,33 +65,33 @@ bool DownloadToStream(TDownloadParams params, TMemoryStream& stream, IHttpClient
         return false;
     }
     HandleGuard connection(
-        http, http.Connect(internet.get(), server, kHttpPort, params.UserName, params.Password));
+        http, http.Connect(internet.Get(), server, kHttpPort, params.UserName, params.Password));
     if (!connection) {
         return false;
     }
-    HandleGuard request(http, http.OpenRequest(connection.get(), "GET", path));
+    HandleGuard request(http, http.OpenRequest(connection.Get(), "GET", path));
     if (!request) {
         return false;
     }
     if (useProxy) {
-        http.SetProxyCredentials(request.get(), params.ProxyUserName, params.ProxyPassword);
+        http.SetProxyCredentials(request.Get(), params.ProxyUserName, params.ProxyPassword);
     }
-    http.AddHeader(request.get(), kAcceptLine);
-    http.AddHeader(request.get(), kProxyConnectionLine);
-    http.AddHeader(request.get(), AcceptLanguageLine);
-    http.AddHeader(request.get(), kUserAgentLine);
-    if (!http.Send(request.get())) {
+    http.AddHeader(request.Get(), kAcceptLine);
+    http.AddHeader(request.Get(), kProxyConnectionLine);
+    http.AddHeader(request.Get(), AcceptLanguageLine);
+    http.AddHeader(request.Get(), kUserAgentLine);
+    if (!http.Send(request.Get())) {
         return false;
     }
 
-    std::int64_t size = http.BodySize(request.get());
+    std::int64_t size = http.BodySize(request.Get());
     if (size < 0) {
         size = 0;
     }
     if (size > kMaxBodyBytes) {
         return false; // not read at all: no feed is that long
     }
-    std::int64_t start = http.Seek(request.get(), params.StartOffset);
+    std::int64_t start = http.Seek(request.Get(), params.StartOffset);
     if (start < 0) {
         start = 0;
     }
@@ -106,7 +106,7 @@ bool DownloadToStream(TDownloadParams params, TMemoryStream& stream, IHttpClient
         // Left uninitialised: a lying length must not cost more than address space.
         std::unique_ptr<char[]> buffer(new char[params.ByteCount]);
         std::uint32_t delivered = 0;
-        if (!http.Read(request.get(), buffer.get(), params.ByteCount, delivered)) {
+        if (!http.Read(request.Get(), buffer.get(), params.ByteCount, delivered)) {
             return false;
         }
         stream.Write(std::string_view(buffer.get(), delivered));
@@ -115,7 +115,7 @@ bool DownloadToStream(TDownloadParams params, TMemoryStream& stream, IHttpClient
         std::string data;
         for (;;) {
             std::uint32_t delivered = 0;
-            if (!http.Read(request.get(), scratch.get(), kPieceSize, delivered)) {
+            if (!http.Read(request.Get(), scratch.get(), kPieceSize, delivered)) {
                 // The pieces read so far are dropped: a body that broke off is no download.
                 return false;
             }

@@ -12,6 +12,11 @@
 //   veskel and the peer taking turns. Beside Pss: the process's own pages and its resident
 //   pages (bench/support/Peer.h says why).
 //
+// - BM_WaylandDesktopAgainstPeer: the same on headless sway, once veskel has its layer-shell
+//   module (backend-layershell.so beside its X11 module) and sway is installed; it says which
+//   is missing otherwise. The peer's build (conky-std) has no Wayland output: its figures
+//   there are its X11 ones.
+//
 // Both start with the environment a person's session has: the fixture's NO_AT_BRIDGE and
 // GDK_BACKEND are taken out. Every town's feed is in the cache; the plug-in refreshes from
 // the loopback feed server. NIMBORA_BENCH_VESKEL and NIMBORA_BENCH_PLUGIN name another
@@ -33,6 +38,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace nimbora {
@@ -104,8 +110,8 @@ struct Desktop {
             return;
         }
         test::RunScript(plugin, config, "print\nquit\n"); // every feed in the cache
-        if (!x.start(error) || !x.setCompositor(test::Compositor::Picom, error) ||
-            !screen.open(x.display(), kBackground, error)) {
+        if (!x.Start(error) || !x.SetCompositor(test::Compositor::Picom, error) ||
+            !screen.Open(x.DisplayName(), kBackground, error)) {
             return;
         }
         if (peer.argv.empty()) {
@@ -118,7 +124,7 @@ struct Desktop {
         more.insert(more.end(), {"NO_AT_BRIDGE", "GDK_BACKEND"});
         return more;
     }
-    std::vector<ScreenPoint> windowPoints() const {
+    std::vector<ScreenPoint> WindowPoints() const {
         std::vector<ScreenPoint> points;
         for (int left : kWindowX) {
             points.push_back({left + kWindowWidth / 2, kWindowY + kWindowHeight / 2});
@@ -126,11 +132,11 @@ struct Desktop {
         return points;
     }
     // Waits until the screen shows the background alone where the windows stood.
-    bool cleared(const std::vector<ScreenPoint>& points) {
+    bool Cleared(const std::vector<ScreenPoint>& points) {
         return test::XServer::WaitFor(
             [&] {
                 for (const ScreenPoint& point : points) {
-                    if (screen.painted({point})) {
+                    if (screen.Painted({point})) {
                         return false;
                     }
                 }
@@ -187,17 +193,17 @@ Start StartAndMeasure(Desktop& desktop, const std::vector<std::string>& argv,
                       const std::vector<std::string>& environment,
                       const std::vector<ScreenPoint>& points) {
     Start start;
-    if (!desktop.cleared(points)) {
+    if (!desktop.Cleared(points)) {
         return start;
     }
     const auto began = std::chrono::steady_clock::now();
     Program program(argv, environment);
-    start.seconds = desktop.screen.waitPainted(points, began, 20s);
+    start.seconds = desktop.screen.WaitPainted(points, began, 20s);
     std::this_thread::sleep_for(1s);
-    if (program.running()) {
-        start.memory = bench::MemoryOf(program.pid());
+    if (program.Running()) {
+        start.memory = bench::MemoryOf(program.Pid());
     }
-    program.stop();
+    program.Stop();
     return start;
 }
 
@@ -210,7 +216,7 @@ Start Peer(Desktop& desktop) {
 Start Veskel(Desktop& desktop) {
     return StartAndMeasure(desktop,
                            {desktop.veskel, "run", "--config-dir", desktop.config, desktop.plugin},
-                           Desktop::SessionEnvironment(), desktop.windowPoints());
+                           Desktop::SessionEnvironment(), desktop.WindowPoints());
 }
 
 const char* Verdict(double ratio, double target) {
@@ -298,6 +304,34 @@ void BM_X11DesktopAgainstPeer(benchmark::State& state) {
                 kDesktopMemoryTarget, Verdict(memoryRatio, kDesktopMemoryTarget));
 }
 BENCHMARK(BM_X11DesktopAgainstPeer)->Iterations(1)->Unit(benchmark::kSecond);
+
+bool OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        if (access((folder + "/" + program).c_str(), X_OK) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void BM_WaylandDesktopAgainstPeer(benchmark::State& state) {
+    const std::filesystem::path module =
+        std::filesystem::path(Setting("NIMBORA_BENCH_VESKEL", VESKEL_PROGRAM)).parent_path() /
+        ".." / "lib" / "veskel" / "modules" / "backend-layershell.so";
+    const std::string missing =
+        !std::filesystem::exists(module)
+            ? "this build has no layer-shell module (" + module.lexically_normal().string() + ")"
+        : !OnPath("sway") ? std::string("sway is not installed")
+                          : std::string("this benchmark cannot start headless sway yet");
+    for (auto _ : state) {
+    }
+    std::printf("Wayland desktop: not measured: %s\n", missing.c_str());
+    state.SkipWithError(("not measured: " + missing).c_str());
+}
+BENCHMARK(BM_WaylandDesktopAgainstPeer)->Iterations(1);
 
 } // namespace
 } // namespace nimbora

@@ -93,7 +93,7 @@ void Idle(benchmark::State& state, bool desktop) {
     } else {
         backend = std::make_unique<OffscreenBackend>();
     }
-    WindowSystem::Instance().start(std::move(backend), ClockMode::Real);
+    WindowSystem::WithoutStarting().Start(std::move(backend), ClockMode::Real);
     HFONT font = CreateFontA(-13, 0, 0, 0, 700, 0, 0, 0, 204, 0, 0, 0, 0, "DejaVu Sans");
     std::vector<VeskelWND*> windows;
     for (int i = 0; i < 5; ++i) {
@@ -147,7 +147,7 @@ void Idle(benchmark::State& state, bool desktop) {
         DestroyWindow(w->GetHandle());
     }
     DeleteObject(font);
-    WindowSystem::Instance().shutdown();
+    WindowSystem::WithoutStarting().Shutdown();
 }
 
 void BM_IdleOffscreen(benchmark::State& state) {
@@ -189,18 +189,18 @@ void BM_PeerOnTheSameDesktop(benchmark::State& state) {
     }
     bench::Screen screen;
     std::string error;
-    const bool looking = ownDesktop && screen.open(g_getenv("DISPLAY"), 0x00A000, error);
+    const bool looking = ownDesktop && screen.Open(g_getenv("DISPLAY"), 0x00A000, error);
     const auto began = std::chrono::steady_clock::now();
     bench::Program program(peer.argv, peer.environment);
     const double painted =
-        looking ? screen.waitPainted({bench::kConkyPoint}, began, std::chrono::seconds(20)) : -1;
+        looking ? screen.WaitPainted({bench::kConkyPoint}, began, std::chrono::seconds(20)) : -1;
     Pump(1000);
-    const bench::Memory memory = bench::MemoryOf(program.pid());
-    const long before = ContextSwitches(program.pid());
+    const bench::Memory memory = bench::MemoryOf(program.Pid());
+    const long before = ContextSwitches(program.Pid());
     for (auto _ : state) {
         Pump(1000);
     }
-    const long after = ContextSwitches(program.pid());
+    const long after = ContextSwitches(program.Pid());
     state.counters["wakeups_per_s"] =
         static_cast<double>(after - before) /
         static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
@@ -208,7 +208,7 @@ void BM_PeerOnTheSameDesktop(benchmark::State& state) {
     state.counters["pss_MB"] = memory.pssMb;
     state.counters["uss_MB"] = memory.ussMb;
     state.counters["rss_MB"] = memory.rssMb;
-    program.stop();
+    program.Stop();
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_PeerOnTheSameDesktop)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -223,8 +223,8 @@ int main(int argc, char** argv) {
     const char* display = g_getenv("DISPLAY");
     if (!display || !*display) {
         std::string error;
-        if (!server.start(error) ||
-            !server.setCompositor(nimbora::test::Compositor::Picom, error)) {
+        if (!server.Start(error) ||
+            !server.SetCompositor(nimbora::test::Compositor::Picom, error)) {
             std::fprintf(stderr, "bench_desktop: %s; the desktop run is skipped\n", error.c_str());
         } else {
             nimbora::ownDesktop = true;
@@ -234,6 +234,6 @@ int main(int argc, char** argv) {
     nimbora::PrepareToolkitEnvironment(nimbora::ToolkitUse::Windows);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    server.stop();
+    server.Stop();
     return 0;
 }

@@ -31,7 +31,8 @@ const RECT kRects[] = {{44, 4, 156, 24}, {44, 26, 156, 60}, {44, 62, 156, 88}};
 class ForecastWindow {
 public:
     ForecastWindow() {
-        WindowSystem::Instance().start(std::make_unique<OffscreenBackend>(), ClockMode::Manual);
+        WindowSystem::WithoutStarting().Start(std::make_unique<OffscreenBackend>(),
+                                              ClockMode::Manual);
         window_ = CreateVeskelWND(100, 50, 0, 1, VWF_STANDARD, nullptr, 0, 0);
         window_->AddRef();
         window_->LoadPicture(kBack.c_str());
@@ -40,7 +41,7 @@ public:
     }
     ~ForecastWindow() {
         DeleteObject(font_);
-        WindowSystem::get().shutdown();
+        WindowSystem::StartedOrStandIn().Shutdown();
     }
     ForecastWindow(const ForecastWindow&) = delete;
     ForecastWindow& operator=(const ForecastWindow&) = delete;

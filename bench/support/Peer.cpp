@@ -52,7 +52,7 @@ Screen::~Screen() {
     }
 }
 
-bool Screen::open(const std::string& display, unsigned background, std::string& error) {
+bool Screen::Open(const std::string& display, unsigned background, std::string& error) {
     display_ = XOpenDisplay(display.c_str());
     if (!display_) {
         error = "cannot open the display " + display;
@@ -62,7 +62,7 @@ bool Screen::open(const std::string& display, unsigned background, std::string& 
     return true;
 }
 
-bool Screen::painted(const std::vector<ScreenPoint>& points) {
+bool Screen::Painted(const std::vector<ScreenPoint>& points) {
     auto* display = static_cast<Display*>(display_);
     const Window root = DefaultRootWindow(display);
     for (const ScreenPoint& point : points) {
@@ -85,11 +85,11 @@ bool Screen::painted(const std::vector<ScreenPoint>& points) {
     return true;
 }
 
-double Screen::waitPainted(const std::vector<ScreenPoint>& points,
+double Screen::WaitPainted(const std::vector<ScreenPoint>& points,
                            std::chrono::steady_clock::time_point since,
                            std::chrono::milliseconds limit) {
     while (std::chrono::steady_clock::now() - since < limit) {
-        if (painted(points)) {
+        if (Painted(points)) {
             return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -139,10 +139,10 @@ Program::Program(const std::vector<std::string>& argv,
 }
 
 Program::~Program() {
-    stop();
+    Stop();
 }
 
-bool Program::running() const {
+bool Program::Running() const {
     if (pid_ <= 0) {
         return false;
     }
@@ -152,7 +152,7 @@ bool Program::running() const {
     return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] != 'Z';
 }
 
-void Program::stop() {
+void Program::Stop() {
     if (pid_ <= 0) {
         return;
     }

@@ -43,12 +43,12 @@ public:
     Screen& operator=(const Screen&) = delete;
 
     // Connects to `display`; `background` is the root's colour, 0xRRGGBB.
-    bool open(const std::string& display, unsigned background, std::string& error);
+    bool Open(const std::string& display, unsigned background, std::string& error);
     // Whether every point's patch shows something other than the background.
-    bool painted(const std::vector<ScreenPoint>& points);
+    bool Painted(const std::vector<ScreenPoint>& points);
     // Seconds from `since` to the first look at which `points` are painted; negative when they
     // are not within `limit`.
-    double waitPainted(const std::vector<ScreenPoint>& points,
+    double WaitPainted(const std::vector<ScreenPoint>& points,
                        std::chrono::steady_clock::time_point since,
                        std::chrono::milliseconds limit);
 
@@ -58,7 +58,7 @@ private:
 };
 
 // A program started with changes to the environment ("NAME=VALUE" sets, "NAME" removes),
-// its output thrown away; ended (SIGTERM, then SIGKILL) by stop() or the destructor.
+// its output thrown away; ended (SIGTERM, then SIGKILL) by Stop() or the destructor.
 class Program {
 public:
     Program(const std::vector<std::string>& argv, const std::vector<std::string>& environment);
@@ -66,9 +66,9 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    pid_t pid() const { return pid_; }
-    bool running() const;
-    void stop();
+    pid_t Pid() const { return pid_; }
+    bool Running() const;
+    void Stop();
 
 private:
     pid_t pid_ = -1;

@@ -170,6 +170,25 @@ std::string Navigation(const DetailRequest& request, const PageTexts& texts) {
     return nav;
 }
 
+namespace {
+
+// "08:58, 15:57" for today in the town, or that the sun stays down or up.
+std::string SunText(const PageContext& page) {
+    const TownInfo& town = page.Forecast.Town;
+    const LocalTime now = page.Clock.At(page.Now);
+    const std::int64_t midnight = page.Now - page.Now % 60 - now.Hour * 3600 - now.Minute * 60;
+    const SunTimes sun = SunTimesBetween(town.Latitude, town.Longitude, midnight, midnight + 86400);
+    if (!sun.Rise && !sun.Set) {
+        return Str(sun.UpAtStart ? page.Texts.PolarDay : page.Texts.PolarNight);
+    }
+    const auto clock = [&](const std::optional<std::int64_t>& t) {
+        return t ? ClockText(page.Clock.At(*t)) : std::string("\xE2\x80\x93");
+    };
+    return clock(sun.Rise) + ", " + clock(sun.Set);
+}
+
+} // namespace
+
 std::string CurrentPeriod(const PageContext& page, const WeatherSpan& period) {
     const PageTexts& texts = page.Texts;
     const Sky sky = SkyOfSpan(period);
@@ -196,7 +215,9 @@ std::string CurrentPeriod(const PageContext& page, const WeatherSpan& period) {
     if (period.PrecipitationChance && *period.PrecipitationChance > 0) {
         s += " \xC2\xB7 " + PercentText(period.PrecipitationChance);
     }
-    s += "</dd></div></dl></section>\n";
+    s += "</dd></div>";
+    s += "<div><dt>" + Str(texts.SunriseSunset) + "</dt><dd>" + SunText(page) + "</dd></div>";
+    s += "</dl></section>\n";
     return s;
 }
 

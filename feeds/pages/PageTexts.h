@@ -26,6 +26,7 @@ struct PageTexts {
     std::string_view Today, Tomorrow, Now;
     std::string_view FeelsLike, Wind, Pressure, Humidity, Precipitation, Temperature;
     std::string_view Calm;
+    std::string_view SunriseSunset, PolarNight, PolarDay;
     std::string_view NextHours;                   // heading of the hourly chart
     std::string (*DaysHeading)(std::size_t days); // "5-day forecast"
     std::string_view ChartDays;                   // heading of the daily chart

@@ -1,5 +1,6 @@
 #include "feeds/pages/SunPosition.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace nimbora::feeds {
@@ -27,6 +28,33 @@ double SolarElevation(double latitude, double longitude, std::int64_t utcSeconds
     const double sinElevation = std::sin(phi) * std::sin(declination) +
                                 std::cos(phi) * std::cos(declination) * std::cos(hourAngle);
     return std::asin(std::fmax(-1.0, std::fmin(1.0, sinElevation))) / kRadians;
+}
+
+SunTimes SunTimesBetween(double latitude, double longitude, std::int64_t from, std::int64_t to) {
+    constexpr std::int64_t kStep = 600;
+    SunTimes times;
+    times.UpAtStart = SunIsUp(latitude, longitude, from);
+    bool up = times.UpAtStart;
+    for (std::int64_t t = from; t < to;) {
+        const std::int64_t next = std::min(t + kStep, to);
+        const bool upNext = SunIsUp(latitude, longitude, next);
+        if (upNext != up) {
+            // The change lies in (t, next]: halve the gap down to a minute.
+            std::int64_t low = t;
+            std::int64_t high = next;
+            while (high - low > 60) {
+                const std::int64_t middle = low + (high - low) / 2;
+                (SunIsUp(latitude, longitude, middle) == up ? low : high) = middle;
+            }
+            auto& when = upNext ? times.Rise : times.Set;
+            if (!when) {
+                when = high;
+            }
+            up = upNext;
+        }
+        t = next;
+    }
+    return times;
 }
 
 } // namespace nimbora::feeds

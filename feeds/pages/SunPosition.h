@@ -4,6 +4,7 @@
 // Tromsø is not). Pure function: any thread may call it.
 
 #include <cstdint>
+#include <optional>
 
 namespace nimbora::feeds {
 
@@ -14,5 +15,14 @@ double SolarElevation(double latitude, double longitude, std::int64_t utcSeconds
 inline bool SunIsUp(double latitude, double longitude, std::int64_t utcSeconds) {
     return SolarElevation(latitude, longitude, utcSeconds) > -0.833;
 }
+
+struct SunTimes {
+    std::optional<std::int64_t> Rise; // seconds since 1970 UTC, to the minute
+    std::optional<std::int64_t> Set;
+    bool UpAtStart = false; // without rise and set: up all day, or down all day
+};
+
+// When the sun rises and sets within [from, to) (a local day), found by stepping through it.
+SunTimes SunTimesBetween(double latitude, double longitude, std::int64_t from, std::int64_t to);
 
 } // namespace nimbora::feeds

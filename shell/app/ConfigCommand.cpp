@@ -92,7 +92,7 @@ int Config(const CommandLine& line, std::ostream& out, std::ostream& err) {
     }
     if (line.settings.empty()) {
         std::set<std::string> seen;
-        for (const SettingRow& row : model.rows()) {
+        for (const SettingRow& row : model.Rows()) {
             if (row.holdsValue && seen.insert(row.key).second) {
                 shown.push_back(&row);
             }
@@ -120,7 +120,7 @@ int Config(const CommandLine& line, std::ostream& out, std::ostream& err) {
         PrintRow(rows, editor, *row);
     }
     out << ForOutput(rows.str(), terminal);
-    for (const std::string& problem : model.problems()) {
+    for (const std::string& problem : model.Problems()) {
         err << "veskel: " << line.plugin << ": " << EscapeControls(problem) << "\n";
     }
     return 0;

@@ -8,11 +8,11 @@ namespace nimbora {
 int Describe(const std::string& plugin, std::ostream& out, std::ostream& err) {
     PluginLibrary library;
     std::string error;
-    if (!library.open(plugin, error)) {
+    if (!library.Open(plugin, error)) {
         err << "veskel: cannot load " << plugin << ": " << error << "\n";
         return 1;
     }
-    const TGetPluginInfo getPluginInfo = library.getPluginInfo();
+    const TGetPluginInfo getPluginInfo = library.GetPluginInfo();
     if (!getPluginInfo) {
         err << "veskel: " << plugin << " is not a Veskel plug-in: it does not export "
             << "GetPluginInfo\n";

@@ -8,14 +8,14 @@ namespace nimbora {
 EventReport::EventReport(OffscreenBackend& backend, std::ostream& out)
     : backend_(backend), out_(out), menusSeen_(backend.Menus().size()),
       boxesSeen_(backend.MessageBoxes().size()), urlsSeen_(backend.OpenedUrls().size()) {
-    backend_.SetObserver([this] { report(); });
+    backend_.SetObserver([this] { Report(); });
 }
 
 EventReport::~EventReport() {
     backend_.SetObserver(nullptr);
 }
 
-void EventReport::report() {
+void EventReport::Report() {
     const auto& menus = backend_.Menus();
     for (; menusSeen_ < menus.size(); ++menusSeen_) {
         const MenuRecord& record = menus[menusSeen_];

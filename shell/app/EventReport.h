@@ -19,7 +19,7 @@ public:
     EventReport& operator=(const EventReport&) = delete;
 
 private:
-    void report();
+    void Report();
 
     OffscreenBackend& backend_;
     std::ostream& out_;

@@ -11,7 +11,7 @@ namespace nimbora {
 
 HostWindow::HostWindow(std::ostream& out, const TPluginInfo* info, TConfigStore store)
     : out_(out), info_(info), store_(store) {
-    handle_ = WindowSystem::get().createWindow(&HostWindow::Proc, nullptr, RECT{});
+    handle_ = WindowSystem::StartedOrStandIn().CreateWindow(&HostWindow::Proc, nullptr, RECT{});
     SetWindowLongPtrA(handle_, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
@@ -27,7 +27,7 @@ LRESULT VESKEL_STDCALL HostWindow::Proc(HWND window, UINT message, WPARAM, LPARA
     }
     switch (message) {
     case HostMsgOpenSettings:
-        self->openSettings(reinterpret_cast<const char*>(lParam));
+        self->OpenSettings(reinterpret_cast<const char*>(lParam));
         break;
     case HostMsgBeforeModal:
         self->out_ << "host: before modal" << std::endl;
@@ -41,7 +41,7 @@ LRESULT VESKEL_STDCALL HostWindow::Proc(HWND window, UINT message, WPARAM, LPARA
     return 0;
 }
 
-void HostWindow::openSettings(const char* record) {
+void HostWindow::OpenSettings(const char* record) {
     // The record is "/" and the module name, at most kOpenSettingsRecordSize bytes.
     const std::string name =
         record ? std::string(record, strnlen(record, kOpenSettingsRecordSize)) : std::string();
@@ -62,8 +62,8 @@ void HostWindow::openSettings(const char* record) {
         out_ << "(the plug-in gives no settings table: " << error << ")" << std::endl;
         return;
     }
-    out_ << "section: " << ShellText(model->section()) << "\n";
-    SettingsEditor values(*model, SettingsStore(path ? path : "", model->section()));
+    out_ << "section: " << ShellText(model->Section()) << "\n";
+    SettingsEditor values(*model, SettingsStore(path ? path : "", model->Section()));
     if (!values.Load(error)) {
         out_ << "(" << error << ")\n";
     }

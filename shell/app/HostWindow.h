@@ -20,18 +20,18 @@ public:
     HostWindow(const HostWindow&) = delete;
     HostWindow& operator=(const HostWindow&) = delete;
 
-    HWND handle() const { return handle_; }
+    HWND Handle() const { return handle_; }
 
     // The module name of the running plug-in; a settings record naming another is refused.
-    void setModuleName(std::string name) { moduleName_ = std::move(name); }
+    void SetModuleName(std::string name) { moduleName_ = std::move(name); }
     // Opens the settings instead of printing them (a desktop run sets it to open the dialog,
     // for example with OpenSettingsDialog). It is called inside the plug-in's SendMessage, so
     // it must return at once and leave restarting the plug-in for later.
-    void setSettingsOpener(std::function<void()> opener) { opener_ = std::move(opener); }
+    void SetSettingsOpener(std::function<void()> opener) { opener_ = std::move(opener); }
 
 private:
     static LRESULT VESKEL_STDCALL Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    void openSettings(const char* record);
+    void OpenSettings(const char* record);
 
     std::ostream& out_;
     const TPluginInfo* info_;

@@ -38,10 +38,10 @@ bool ReadAt(int fd, void* data, std::size_t size, std::uint64_t offset) {
 
 std::string CheckPluginFile(const std::string& file) {
     const RegularFile opened = RegularFile::Open(file, kMaxPluginBytes, true);
-    if (!opened.ok()) {
-        return "the file " + opened.problem();
+    if (!opened.Ok()) {
+        return "the file " + opened.Problem();
     }
-    const int fd = opened.fd();
+    const int fd = opened.Fd();
     const auto size = static_cast<std::uint64_t>(opened.size());
     ElfW(Ehdr) header{};
     if (!ReadAt(fd, &header, sizeof header, 0) ||

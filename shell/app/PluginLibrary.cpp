@@ -8,11 +8,11 @@
 namespace nimbora {
 
 PluginLibrary::~PluginLibrary() {
-    close();
+    Close();
 }
 
-bool PluginLibrary::open(const std::string& path, std::string& error) {
-    close();
+bool PluginLibrary::Open(const std::string& path, std::string& error) {
+    Close();
     const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
     if (const std::string fault = CheckPluginFile(file); !fault.empty()) {
         error = fault;
@@ -28,37 +28,37 @@ bool PluginLibrary::open(const std::string& path, std::string& error) {
     return true;
 }
 
-void* PluginLibrary::symbol(const char* name) const {
+void* PluginLibrary::Symbol(const char* name) const {
     return handle_ ? dlsym(handle_, name) : nullptr;
 }
 
-std::vector<std::string> PluginLibrary::missingExports() const {
+std::vector<std::string> PluginLibrary::MissingExports() const {
     std::vector<std::string> missing;
     for (const char* name : {"GetPluginInfo", "InitGlobalModule", "DoneModule"}) {
-        if (!symbol(name)) {
+        if (!Symbol(name)) {
             missing.emplace_back(name);
         }
     }
     return missing;
 }
 
-void PluginLibrary::close() {
+void PluginLibrary::Close() {
     if (handle_ && !keep_) {
         dlclose(handle_);
     }
     handle_ = nullptr;
 }
 
-TGetPluginInfo PluginLibrary::getPluginInfo() const {
-    return reinterpret_cast<TGetPluginInfo>(symbol("GetPluginInfo"));
+TGetPluginInfo PluginLibrary::GetPluginInfo() const {
+    return reinterpret_cast<TGetPluginInfo>(Symbol("GetPluginInfo"));
 }
 
-TInitGlobalModule PluginLibrary::initGlobalModule() const {
-    return reinterpret_cast<TInitGlobalModule>(symbol("InitGlobalModule"));
+TInitGlobalModule PluginLibrary::InitGlobalModule() const {
+    return reinterpret_cast<TInitGlobalModule>(Symbol("InitGlobalModule"));
 }
 
-TDoneModule PluginLibrary::doneModule() const {
-    return reinterpret_cast<TDoneModule>(symbol("DoneModule"));
+TDoneModule PluginLibrary::DoneModule() const {
+    return reinterpret_cast<TDoneModule>(Symbol("DoneModule"));
 }
 
 std::string ModuleNameOf(const std::string& path) {

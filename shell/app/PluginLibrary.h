@@ -13,21 +13,21 @@ public:
     PluginLibrary() = default;
     PluginLibrary(const PluginLibrary&) = delete;
     PluginLibrary& operator=(const PluginLibrary&) = delete;
-    ~PluginLibrary(); // unloads, unless keep() was called
+    ~PluginLibrary(); // unloads, unless Keep() was called
 
     // Loads the file; a path without "/" names a file in the current folder, never one from
     // the library search path. On failure `error` says why.
-    bool open(const std::string& path, std::string& error);
-    void* symbol(const char* name) const;
+    bool Open(const std::string& path, std::string& error);
+    void* Symbol(const char* name) const;
     // The names among GetPluginInfo, InitGlobalModule and DoneModule that the file lacks.
-    std::vector<std::string> missingExports() const;
+    std::vector<std::string> MissingExports() const;
     // Leaves the code loaded at the end, for threads of the plug-in that still run.
-    void keep() { keep_ = true; }
-    void close();
+    void Keep() { keep_ = true; }
+    void Close();
 
-    TGetPluginInfo getPluginInfo() const;
-    TInitGlobalModule initGlobalModule() const;
-    TDoneModule doneModule() const;
+    TGetPluginInfo GetPluginInfo() const;
+    TInitGlobalModule InitGlobalModule() const;
+    TDoneModule DoneModule() const;
 
 private:
     void* handle_ = nullptr;

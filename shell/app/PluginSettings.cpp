@@ -12,11 +12,11 @@ std::string StorePathFor(const CommandLine& line) {
 bool OpenPluginSettings(const CommandLine& line, PluginSettings& into, std::ostream& err) {
     PluginLibrary library;
     std::string error;
-    if (!library.open(line.plugin, error)) {
+    if (!library.Open(line.plugin, error)) {
         err << "veskel: cannot load " << line.plugin << ": " << error << "\n";
         return false;
     }
-    const TGetPluginInfo getPluginInfo = library.getPluginInfo();
+    const TGetPluginInfo getPluginInfo = library.GetPluginInfo();
     if (!getPluginInfo) {
         err << "veskel: " << line.plugin << " is not a Veskel plug-in: it does not export "
             << "GetPluginInfo\n";
@@ -28,7 +28,7 @@ bool OpenPluginSettings(const CommandLine& line, PluginSettings& into, std::ostr
         return false;
     }
     into.editor = std::make_unique<SettingsEditor>(
-        *into.model, SettingsStore(StorePathFor(line), into.model->section()));
+        *into.model, SettingsStore(StorePathFor(line), into.model->Section()));
     if (!into.editor->Load(error)) {
         err << "veskel: " << error << "\n";
         return false;

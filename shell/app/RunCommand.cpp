@@ -46,16 +46,16 @@ gboolean OnStop(gint /*fd*/, GIOCondition /*condition*/, gpointer loop) {
 // A store that cannot be read is said, and the run goes on with the plug-in's defaults.
 bool CheckStore(const std::string& path, std::ostream& err) {
     const RegularFile file = RegularFile::Open(path, kMaxStoreBytes, false);
-    switch (file.state()) {
+    switch (file.State()) {
     case RegularFileState::Opened:
     case RegularFileState::Missing:
         return true;
     case RegularFileState::Unreadable:
-        err << "veskel: the store " << path << " " << file.problem()
+        err << "veskel: the store " << path << " " << file.Problem()
             << "; the plug-in starts with its defaults, and what it saves is lost\n";
         return true;
     default:
-        err << "veskel: the store " << path << " " << file.problem() << "\n";
+        err << "veskel: the store " << path << " " << file.Problem() << "\n";
         return false;
     }
 }
@@ -102,11 +102,11 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
     }
     PluginLibrary library;
     std::string error;
-    if (!library.open(line.plugin, error)) {
+    if (!library.Open(line.plugin, error)) {
         err << "veskel: cannot load " << line.plugin << ": " << error << "\n";
         return 1;
     }
-    if (const std::vector<std::string> missing = library.missingExports(); !missing.empty()) {
+    if (const std::vector<std::string> missing = library.MissingExports(); !missing.empty()) {
         err << "veskel: " << line.plugin << " is not a Veskel plug-in: it does not export";
         for (std::size_t i = 0; i < missing.size(); ++i) {
             err << (i ? ", " : " ") << missing[i];
@@ -118,8 +118,8 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
     RegularFile scriptFile;
     if (line.script && *line.script != "-") {
         scriptFile = RegularFile::Open(*line.script, ScriptSource::kMaxScriptBytes, true);
-        if (!scriptFile.ok()) {
-            err << "veskel: the script " << *line.script << " " << scriptFile.problem() << "\n";
+        if (!scriptFile.Ok()) {
+            err << "veskel: the script " << *line.script << " " << scriptFile.Problem() << "\n";
             return 1;
         }
     }
@@ -132,7 +132,7 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
     // From here on a signal ends the run where it is, at the latest when the plug-in has
     // started.
     const StopSignals stop;
-    SeedNewStoreAndReport(line.plugin, library.getPluginInfo()(), storePath, err);
+    SeedNewStoreAndReport(line.plugin, library.GetPluginInfo()(), storePath, err);
     const TConfigStore store = StarterOpenStore(storePath.c_str());
     if (store == 0) {
         err << "veskel: cannot open the store " << storePath << "\n";
@@ -142,12 +142,12 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
     // A thread sanitizer starts a thread of its own with the first thread of the process;
     // one started and ended here puts it before the baseline of the plug-in's workers.
     std::thread([] {}).join();
-    WindowSystem& ws = WindowSystem::Instance();
+    WindowSystem& ws = WindowSystem::WithoutStarting();
     std::unique_ptr<Backend> chosen = ChooseBackend(line, err);
     auto* offscreen = dynamic_cast<OffscreenBackend*>(chosen.get());
-    ws.start(std::move(chosen), line.script ? ClockMode::Manual : ClockMode::Real);
+    ws.Start(std::move(chosen), line.script ? ClockMode::Manual : ClockMode::Real);
 
-    const TPluginInfo* info = library.getPluginInfo()();
+    const TPluginInfo* info = library.GetPluginInfo()();
     int status = 0;
     {
         auto host = std::make_unique<HostWindow>(out, info, store);
@@ -162,60 +162,60 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
         hostInfo.Size = static_cast<std::int32_t>(sizeof(THostInfo));
         hostInfo.ModuleEntry = &entry;
         hostInfo.ConfigStore = store;
-        hostInfo.HostWindow = host->handle();
+        hostInfo.HostWindow = host->Handle();
         hostInfo.HostContext = kHostContext;
 
         std::unique_ptr<ScriptSource> source;
         std::unique_ptr<ScriptRunner> runner;
         if (line.script) {
             source = std::make_unique<ScriptSource>(
-                *line.script == "-" ? STDIN_FILENO : scriptFile.fd(), stop.fd());
+                *line.script == "-" ? STDIN_FILENO : scriptFile.Fd(), stop.Fd());
             runner = std::make_unique<ScriptRunner>(*source, *offscreen, out,
                                                     line.snapshots.value_or("."));
         }
 
         // Applying settings restarts the plug-in with the same host record.
         SettingsSession settings(info, storePath, [&] {
-            library.doneModule()();
-            ws.drain();
-            library.initGlobalModule()(&hostInfo);
-            ws.drain();
+            library.DoneModule()();
+            ws.Drain();
+            library.InitGlobalModule()(&hostInfo);
+            ws.Drain();
         });
-        host->setModuleName(moduleName);
+        host->SetModuleName(moduleName);
         // On a desktop the settings message opens the dialog; offscreen, the host window
         // prints the rows.
         std::optional<RunSettingsDialog> dialog;
         if (!offscreen) {
             dialog.emplace(settings, out);
-            host->setSettingsOpener([&] { dialog->Open(); });
+            host->SetSettingsOpener([&] { dialog->Open(); });
         }
         if (runner) {
-            runner->setSettings(&settings);
-            runner->runLeadingClock();
+            runner->SetSettings(&settings);
+            runner->RunLeadingClock();
         }
-        library.initGlobalModule()(&hostInfo);
-        ws.drain();
+        library.InitGlobalModule()(&hostInfo);
+        ws.Drain();
 
         if (runner) {
-            if (!runner->run([&] { return stop.requested(); })) {
-                err << "veskel: " << runner->error() << "\n";
+            if (!runner->Run([&] { return stop.Requested(); })) {
+                err << "veskel: " << runner->Error() << "\n";
                 status = 1;
             } else if (!source->Error().empty()) {
                 err << "veskel: " << source->Error() << "\n";
                 status = 1;
             }
-            if (stop.requested()) {
-                err << "veskel: stopped by signal " << stop.signal() << " before the script's end"
+            if (stop.Requested()) {
+                err << "veskel: stopped by signal " << stop.Signal() << " before the script's end"
                     << std::endl;
-                status = kStoppedStatusBase + stop.signal();
+                status = kStoppedStatusBase + stop.Signal();
             }
         } else {
-            GMainLoop* loop = g_main_loop_new(ws.context(), FALSE);
-            GSource* watch = g_unix_fd_source_new(stop.fd(), G_IO_IN);
+            GMainLoop* loop = g_main_loop_new(ws.Context(), FALSE);
+            GSource* watch = g_unix_fd_source_new(stop.Fd(), G_IO_IN);
             g_source_set_callback(watch, G_SOURCE_FUNC(&OnStop), loop, nullptr);
-            g_source_attach(watch, ws.context());
+            g_source_attach(watch, ws.Context());
             err << "veskel: " << moduleName << " runs; SIGINT or SIGTERM ends it" << std::endl;
-            if (!stop.requested()) {
+            if (!stop.Requested()) {
                 g_main_loop_run(loop);
             }
             g_source_destroy(watch);
@@ -223,20 +223,20 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
             g_main_loop_unref(loop);
         }
 
-        library.doneModule()();
+        library.DoneModule()();
         runner.reset();
         // Nothing of the plug-in runs after DoneModule: windows it left are ended without a
         // word to it, and what is still posted to them goes.
-        ws.endWindows();
-        if (!ws.waitIdle(kWorkerGraceMilliseconds)) {
+        ws.EndWindows();
+        if (!ws.WaitIdle(kWorkerGraceMilliseconds)) {
             err << "veskel: threads of the plug-in still run; its code stays loaded\n";
-            library.keep();
+            library.Keep();
         }
         host.reset();
     }
-    ws.shutdown();
+    ws.Shutdown();
     StarterCloseStore(store);
-    library.close();
+    library.Close();
     return status;
 }
 

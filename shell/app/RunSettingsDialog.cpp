@@ -17,10 +17,10 @@ void RunSettingsDialog::Open() {
         return;
     }
     window_.reset(); // closed by the person: its object goes only now, outside its signals
-    SettingsEditor* editor = session_.editor();
+    SettingsEditor* editor = session_.Editor();
     std::string error;
     if (!editor || !editor->Load(error)) {
-        out_ << "host: the settings cannot be opened: " << (editor ? error : session_.error())
+        out_ << "host: the settings cannot be opened: " << (editor ? error : session_.Error())
              << std::endl;
         return;
     }

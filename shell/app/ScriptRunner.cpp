@@ -20,8 +20,8 @@ constexpr unsigned kWaitStepMilliseconds = 100;
 ScriptRunner::ScriptRunner(ScriptSource& source, OffscreenBackend& backend, std::ostream& out,
                            std::string snapshotFolder)
     : source_(source), backend_(backend), out_(out), snapshotFolder_(std::move(snapshotFolder)) {
-    backend_.SetMenuAnswerer([this](const MenuView& menu) { return answerMenu(menu); });
-    backend_.SetMessageBoxAnswerer([this](const MessageBoxRecord&) { return answerMessageBox(); });
+    backend_.SetMenuAnswerer([this](const MenuView& menu) { return AnswerMenu(menu); });
+    backend_.SetMessageBoxAnswerer([this](const MessageBoxRecord&) { return AnswerMessageBox(); });
 }
 
 ScriptRunner::~ScriptRunner() {
@@ -29,7 +29,7 @@ ScriptRunner::~ScriptRunner() {
     backend_.SetMessageBoxAnswerer(nullptr);
 }
 
-bool ScriptRunner::fail(int line, const std::string& message) {
+bool ScriptRunner::Fail(int line, const std::string& message) {
     if (failedLine_ == 0) {
         failedLine_ = line;
         error_ = "script line " + std::to_string(line) + ": " + message;
@@ -37,8 +37,8 @@ bool ScriptRunner::fail(int line, const std::string& message) {
     return false;
 }
 
-std::optional<UINT_PTR> ScriptRunner::answerMenu(const MenuView& menu) {
-    const ScriptLine* next = source_.peek();
+std::optional<UINT_PTR> ScriptRunner::AnswerMenu(const MenuView& menu) {
+    const ScriptLine* next = source_.Peek();
     std::string ignored;
     const std::optional<ScriptCommand> command =
         next ? ParseScriptCommand(next->text, ignored) : std::nullopt;
@@ -46,128 +46,128 @@ std::optional<UINT_PTR> ScriptRunner::answerMenu(const MenuView& menu) {
         return std::nullopt; // dismissed; the line runs later
     }
     const int line = next->number;
-    source_.take();
+    source_.Take();
     const auto id = static_cast<UINT_PTR>(command->number);
     if (id != 0 && !IsChoosable(menu.items, id)) {
-        fail(line, "the menu has no item " + std::to_string(id) + " that can be chosen");
+        Fail(line, "the menu has no item " + std::to_string(id) + " that can be chosen");
         return UINT_PTR{0};
     }
     return id;
 }
 
-std::optional<int> ScriptRunner::answerMessageBox() {
-    const ScriptLine* next = source_.peek();
+std::optional<int> ScriptRunner::AnswerMessageBox() {
+    const ScriptLine* next = source_.Peek();
     std::string ignored;
     const std::optional<ScriptCommand> command =
         next ? ParseScriptCommand(next->text, ignored) : std::nullopt;
     if (!command || command->verb != Verb::MessageBox) {
         return std::nullopt; // OK
     }
-    source_.take();
+    source_.Take();
     return static_cast<int>(command->number);
 }
 
-void ScriptRunner::runLeadingClock() {
-    while (const ScriptLine* next = source_.peek()) {
+void ScriptRunner::RunLeadingClock() {
+    while (const ScriptLine* next = source_.Peek()) {
         std::string ignored;
         const std::optional<ScriptCommand> command = ParseScriptCommand(next->text, ignored);
         if (!command || command->verb != Verb::Clock) {
             return;
         }
-        WindowSystem::get().clock().setUtcMilliseconds(command->number);
-        source_.take();
+        WindowSystem::StartedOrStandIn().ShellClock().SetUtcMilliseconds(command->number);
+        source_.Take();
     }
 }
 
-bool ScriptRunner::run(const std::function<bool()>& stopped) {
+bool ScriptRunner::Run(const std::function<bool()>& stopped) {
     stopped_ = &stopped;
     struct Reset {
         const std::function<bool()>*& stopped;
         ~Reset() { stopped = nullptr; }
     } reset{stopped_};
-    WindowSystem& ws = WindowSystem::get();
-    while (!failed() && !(stopped && stopped())) {
-        const ScriptLine* next = source_.peek();
+    WindowSystem& ws = WindowSystem::StartedOrStandIn();
+    while (!Failed() && !(stopped && stopped())) {
+        const ScriptLine* next = source_.Peek();
         if (!next) {
             return true;
         }
         const ScriptLine line = *next;
-        source_.take();
+        source_.Take();
         std::string error;
         const std::optional<ScriptCommand> command = ParseScriptCommand(line.text, error);
         if (!command) {
-            return fail(line.number, error);
+            return Fail(line.number, error);
         }
         if (command->verb == Verb::Quit) {
             return true;
         }
-        if (!execute(line, *command)) {
+        if (!Execute(line, *command)) {
             return false;
         }
-        ws.drain();
+        ws.Drain();
         // Lets the loop's own sources run too (signals), a bounded number of times.
-        for (int i = 0; i < 1000 && g_main_context_iteration(ws.context(), FALSE); ++i) {
+        for (int i = 0; i < 1000 && g_main_context_iteration(ws.Context(), FALSE); ++i) {
         }
     }
-    return !failed();
+    return !Failed();
 }
 
 bool ScriptRunner::StopRequested() const {
     return stopped_ != nullptr && *stopped_ && (*stopped_)();
 }
 
-bool ScriptRunner::execute(const ScriptLine& line, const ScriptCommand& command) {
-    WindowSystem& ws = WindowSystem::get();
+bool ScriptRunner::Execute(const ScriptLine& line, const ScriptCommand& command) {
+    WindowSystem& ws = WindowSystem::StartedOrStandIn();
     HWND window = nullptr;
     const bool needsWindow = command.verb == Verb::Move || command.verb == Verb::Click ||
                              command.verb == Verb::DoubleClick ||
                              command.verb == Verb::RightClick || command.verb == Verb::Drag ||
                              command.verb == Verb::Snapshot;
     if (needsWindow) {
-        window = ws.windowByNumber(command.window);
+        window = ws.WindowByNumber(command.window);
         if (!window) {
-            return fail(line.number, "no window " + std::to_string(command.window));
+            return Fail(line.number, "no window " + std::to_string(command.window));
         }
     }
     const std::string name = "window " + std::to_string(command.window);
     InputResult input = InputResult::Delivered;
     switch (command.verb) {
     case Verb::Move:
-        input = ws.input().moveTo(window, command.point);
+        input = ws.Input().MoveTo(window, command.point);
         break;
     case Verb::Click:
-        input = ws.input().click(window, command.point);
+        input = ws.Input().Click(window, command.point);
         break;
     case Verb::DoubleClick:
-        input = ws.input().doubleClick(window, command.point);
+        input = ws.Input().DoubleClick(window, command.point);
         break;
     case Verb::RightClick:
-        input = ws.input().rightClick(window, command.point);
+        input = ws.Input().RightClick(window, command.point);
         break;
     case Verb::Drag:
-        input = ws.input().drag(window, command.point.x, command.point.y);
+        input = ws.Input().Drag(window, command.point.x, command.point.y);
         break;
     case Verb::Hover:
-        ws.advance(kHoverTimeMilliseconds);
+        ws.Advance(kHoverTimeMilliseconds);
         break;
     case Verb::Leave:
-        ws.input().leave();
+        ws.Input().Leave();
         break;
     case Verb::Menu:
-        return fail(line.number, "no menu is open (a menu answer goes on the line after the one "
+        return Fail(line.number, "no menu is open (a menu answer goes on the line after the one "
                                  "that opens the menu)");
     case Verb::MessageBox:
-        return fail(line.number, "no message box is open (an answer goes on the line after the "
+        return Fail(line.number, "no message box is open (an answer goes on the line after the "
                                  "one that opens the box)");
     case Verb::Clock:
-        ws.clock().setUtcMilliseconds(command.number);
+        ws.ShellClock().SetUtcMilliseconds(command.number);
         break;
     case Verb::Advance: {
         // In steps, each firing every timer due in it: the same firings as one step.
         auto left = static_cast<std::uint64_t>(command.number);
         while (left > 0 && !StopRequested()) {
             const std::uint64_t step = std::min(left, kAdvanceStepMilliseconds);
-            ws.advance(step);
+            ws.Advance(step);
             left -= step;
         }
         break;
@@ -177,14 +177,14 @@ bool ScriptRunner::execute(const ScriptLine& line, const ScriptCommand& command)
         bool idle = false;
         do {
             const unsigned step = std::min(left, kWaitStepMilliseconds);
-            idle = ws.waitIdle(step);
+            idle = ws.WaitIdle(step);
             left -= step;
         } while (!idle && left > 0 && !StopRequested());
         if (!idle && !StopRequested()) {
-            return fail(line.number,
+            return Fail(line.number,
                         "not idle after " + std::to_string(command.number) + " ms: " +
-                            std::to_string(ws.pendingPosts()) + " posted messages pending, " +
-                            std::to_string(ws.runningWorkers()) + " worker threads running");
+                            std::to_string(ws.PendingPosts()) + " posted messages pending, " +
+                            std::to_string(ws.RunningWorkers()) + " worker threads running");
         }
         break;
     }
@@ -197,9 +197,9 @@ bool ScriptRunner::execute(const ScriptLine& line, const ScriptCommand& command)
         g_mkdir_with_parents(folder, 0755);
         g_free(folder);
         std::string error;
-        ws.paintDirty(); // what was drawn since the last paint
+        ws.PaintDirty(); // what was drawn since the last paint
         if (!backend_.WritePng(window, path, error)) {
-            return fail(line.number, "cannot write " + path + ": " + error);
+            return Fail(line.number, "cannot write " + path + ": " + error);
         }
         out_ << "snapshot of " << name << ": " << path << std::endl;
         break;
@@ -211,13 +211,13 @@ bool ScriptRunner::execute(const ScriptLine& line, const ScriptCommand& command)
     case Verb::Apply: {
         std::string error;
         if (!settings_) {
-            return fail(line.number, "this run has no settings to change");
+            return Fail(line.number, "this run has no settings to change");
         }
-        const bool changes = settings_->editor() && settings_->editor()->HasStaged();
+        const bool changes = settings_->Editor() && settings_->Editor()->HasStaged();
         const bool done = command.verb == Verb::Settings ? settings_->Stage(command.words, error)
                                                          : settings_->Apply(error);
         if (!done) {
-            return fail(line.number, error);
+            return Fail(line.number, error);
         }
         if (command.verb == Verb::Apply) {
             out_ << (changes ? "settings applied; the plug-in restarted" : "settings unchanged")
@@ -242,11 +242,11 @@ bool ScriptRunner::execute(const ScriptLine& line, const ScriptCommand& command)
              << std::endl;
         break;
     case InputResult::Hidden:
-        return fail(line.number, name + " is hidden");
+        return Fail(line.number, name + " is hidden");
     case InputResult::NoWindow:
-        return fail(line.number, "no window " + std::to_string(command.window));
+        return Fail(line.number, "no window " + std::to_string(command.window));
     }
-    return !failed();
+    return !Failed();
 }
 
 } // namespace nimbora

@@ -30,23 +30,23 @@ public:
 
     // Runs the clock lines at the start of the script, before the plug-in starts, so that
     // it starts at the time they set.
-    void runLeadingClock();
+    void RunLeadingClock();
     // Runs lines until the script ends, a line says quit, `stopped` says so, or a line fails.
-    // False for a failed line; error() then names the line and what was wrong.
-    bool run(const std::function<bool()>& stopped);
-    const std::string& error() const { return error_; }
+    // False for a failed line; Error() then names the line and what was wrong.
+    bool Run(const std::function<bool()>& stopped);
+    const std::string& Error() const { return error_; }
     // The settings that "settings" and "apply" change; without them those lines fail.
-    void setSettings(SettingsSession* settings) { settings_ = settings; }
+    void SetSettings(SettingsSession* settings) { settings_ = settings; }
     // Fails the run at the end of the current line (for answers given while a menu or box is
     // open, which cannot fail in the middle of the plug-in's call).
-    bool failed() const { return failedLine_ != 0; }
+    bool Failed() const { return failedLine_ != 0; }
 
 private:
-    bool execute(const ScriptLine& line, const ScriptCommand& command);
+    bool Execute(const ScriptLine& line, const ScriptCommand& command);
     bool StopRequested() const;
-    bool fail(int line, const std::string& message);
-    std::optional<UINT_PTR> answerMenu(const MenuView& menu);
-    std::optional<int> answerMessageBox();
+    bool Fail(int line, const std::string& message);
+    std::optional<UINT_PTR> AnswerMenu(const MenuView& menu);
+    std::optional<int> AnswerMessageBox();
 
     ScriptSource& source_;
     OffscreenBackend& backend_;

@@ -75,7 +75,7 @@ bool ScriptSource::ReadLine(std::string& text) {
     }
 }
 
-const ScriptLine* ScriptSource::peek() {
+const ScriptLine* ScriptSource::Peek() {
     std::string text;
     while (!next_ && ReadLine(text)) {
         ++number_;

@@ -28,8 +28,8 @@ public:
 
     // The next command line without taking it; null at the end, when stopped, or past a
     // limit, which Error() then names.
-    const ScriptLine* peek();
-    void take() { next_.reset(); }
+    const ScriptLine* Peek();
+    void Take() { next_.reset(); }
 
     const std::string& Error() const { return error_; }
     bool Stopped() const { return stopped_; }

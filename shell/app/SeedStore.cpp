@@ -111,7 +111,7 @@ std::string DefaultsPathFor(const std::string& pluginPath) {
 SeedOutcome SeedNewStore(const std::string& defaultsPath, const TPluginInfo& info,
                          const std::string& storePath, std::string& message) {
     RegularFile file = RegularFile::Open(defaultsPath, kMaxDefaultsBytes, true);
-    if (file.state() == RegularFileState::Missing) {
+    if (file.State() == RegularFileState::Missing) {
         return SeedOutcome::NoDefaults;
     }
     const auto refuse = [&](const std::string& why) {
@@ -119,14 +119,14 @@ SeedOutcome SeedNewStore(const std::string& defaultsPath, const TPluginInfo& inf
         return SeedOutcome::Refused;
     };
     std::string bytes;
-    if (!file.ok() || !file.ReadAll(bytes)) {
-        return refuse(file.problem());
+    if (!file.Ok() || !file.ReadAll(bytes)) {
+        return refuse(file.Problem());
     }
     // From the load to the save: no other writer's change is lost meanwhile.
     const StoreLock lock(storePath);
-    if (!lock.held()) {
+    if (!lock.Held()) {
         message =
-            "cannot lock the store " + storePath + ": " + lock.problem() + "; it is not seeded";
+            "cannot lock the store " + storePath + ": " + lock.Problem() + "; it is not seeded";
         return SeedOutcome::Refused;
     }
     LoadedStore store = LoadStoreFile(storePath);
@@ -139,10 +139,10 @@ SeedOutcome SeedNewStore(const std::string& defaultsPath, const TPluginInfo& inf
     if (!model) {
         return refuse("the plug-in's settings table cannot be used (" + error + ")");
     }
-    if (!IsStorableSection(model->section().c_str())) {
+    if (!IsStorableSection(model->Section().c_str())) {
         return refuse("the plug-in names no settings section");
     }
-    const std::string section = model->section();
+    const std::string section = model->Section();
 
     KeyFilePtr defaults(g_key_file_new());
     GError* failure = nullptr;

@@ -23,7 +23,7 @@ int OpenSettings(const CommandLine& line, std::ostream& out, std::ostream& err) 
         return 1;
     }
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-    const std::string& path = settings.editor->store().path();
+    const std::string& path = settings.editor->Store().Path();
     DialogOpening opening;
     opening.editor = settings.editor.get();
     opening.openDisplay = true;
@@ -37,7 +37,7 @@ int OpenSettings(const CommandLine& line, std::ostream& out, std::ostream& err) 
         return 1;
     }
     std::string pages;
-    for (const SettingRow& row : settings.model->rows()) {
+    for (const SettingRow& row : settings.model->Rows()) {
         if (row.kind == skSectionHeading) {
             pages += (pages.empty() ? "" : ", ") + row.caption;
         }

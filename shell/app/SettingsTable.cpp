@@ -50,10 +50,10 @@ std::string Shown(const SettingRow& row, const StoredSetting& stored) {
 } // namespace
 
 void PrintPluginHeader(std::ostream& out, const SettingsModel& model) {
-    out << "title: " << model.title() << "\n";
+    out << "title: " << model.Title() << "\n";
     out << "description:\n";
     // Lines end in CR LF (or CR or LF); each is shown on its own, indented.
-    const std::string& description = model.description();
+    const std::string& description = model.Description();
     std::size_t start = 0;
     while (start < description.size()) {
         std::size_t end = description.find_first_of("\r\n", start);
@@ -69,13 +69,13 @@ void PrintPluginHeader(std::ostream& out, const SettingsModel& model) {
             ++start;
         }
     }
-    out << "section: " << ShellText(model.section()) << "\n";
+    out << "section: " << ShellText(model.Section()) << "\n";
 }
 
 void PrintSettingsTable(std::ostream& out, const SettingsModel& model,
                         const SettingsEditor* values) {
-    out << "settings: " << model.rows().size() << " rows\n";
-    for (const SettingRow& row : model.rows()) {
+    out << "settings: " << model.Rows().size() << " rows\n";
+    for (const SettingRow& row : model.Rows()) {
         char index[16];
         std::snprintf(index, sizeof index, "%3d", row.index);
         std::string line = std::string(index) + "  " + Padded(ShellText(row.key), 14) + " " +
@@ -93,7 +93,7 @@ void PrintSettingsTable(std::ostream& out, const SettingsModel& model,
         }
         out << line << "\n";
     }
-    for (const std::string& problem : model.problems()) {
+    for (const std::string& problem : model.Problems()) {
         out << "problem: " << problem << "\n";
     }
 }

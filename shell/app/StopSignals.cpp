@@ -55,11 +55,11 @@ StopSignals::~StopSignals() {
     state.readFd = state.writeFd = -1;
 }
 
-int StopSignals::fd() const {
+int StopSignals::Fd() const {
     return state.readFd;
 }
 
-int StopSignals::signal() const {
+int StopSignals::Signal() const {
     return state.first;
 }
 

@@ -17,10 +17,10 @@ public:
     StopSignals& operator=(const StopSignals&) = delete;
 
     // Readable once a signal came (and stays so).
-    int fd() const;
+    int Fd() const;
     // The first signal that came, or 0.
-    int signal() const;
-    bool requested() const { return signal() != 0; }
+    int Signal() const;
+    bool Requested() const { return Signal() != 0; }
 };
 
 } // namespace nimbora

@@ -44,7 +44,7 @@ std::string Size(const SurfacePtr& image) {
 
 // One line per layer in index order, each canvas followed by the texts drawn into it.
 void PrintLayers(std::ostream& out, const SkinnedWindow& skin) {
-    for (const auto& [index, layer] : skin.layers().layers()) {
+    for (const auto& [index, layer] : skin.Layers().Layers()) {
         out << "  layer " << index << (layer.canvas ? " canvas" : " picture") << " at " << layer.x
             << "," << layer.y << " ";
         if (layer.canvas) {
@@ -64,27 +64,27 @@ void PrintLayers(std::ostream& out, const SkinnedWindow& skin) {
 } // namespace
 
 int WindowNumber(HWND window) {
-    ShellWindow* w = WindowSystem::get().find(window);
+    ShellWindow* w = WindowSystem::StartedOrStandIn().Find(window);
     return w ? w->number : 0;
 }
 
 void PrintWindows(std::ostream& out) {
-    WindowSystem& ws = WindowSystem::get();
-    const std::vector<HWND> windows = ws.skinnedWindows();
+    WindowSystem& ws = WindowSystem::StartedOrStandIn();
+    const std::vector<HWND> windows = ws.SkinnedWindows();
     if (windows.empty()) {
         out << "no windows" << std::endl;
         return;
     }
     for (const HWND handle : windows) {
-        const ShellWindow& w = *ws.find(handle);
+        const ShellWindow& w = *ws.Find(handle);
         const SkinnedWindow& skin = *w.skin;
         out << "window " << w.number << " handle " << Hex(reinterpret_cast<std::uintptr_t>(handle))
             << " at " << w.rect.left << "," << w.rect.top << " size "
             << (w.rect.right - w.rect.left) << "x" << (w.rect.bottom - w.rect.top) << " "
-            << (w.visible ? "visible" : "hidden") << " userflag " << skin.userFlag() << " flags "
-            << Hex(skin.flags()) << " " << FlagNames(skin.flags()) << " zorder " << skin.zOrder()
-            << " transparent " << skin.transparent();
-        for (const auto& [index, layer] : skin.layers().layers()) {
+            << (w.visible ? "visible" : "hidden") << " userflag " << skin.UserFlag() << " flags "
+            << Hex(skin.Flags()) << " " << FlagNames(skin.Flags()) << " zorder " << skin.ZOrder()
+            << " transparent " << skin.Transparent();
+        for (const auto& [index, layer] : skin.Layers().Layers()) {
             if (!layer.hint.empty()) {
                 out << " hint[" << index << "] " << Quoted(layer.hint);
             }
@@ -94,7 +94,7 @@ void PrintWindows(std::ostream& out) {
     // The window lines stay together, one line each, as readers of the list expect; what
     // each window holds follows them.
     for (const HWND handle : windows) {
-        const ShellWindow& w = *ws.find(handle);
+        const ShellWindow& w = *ws.Find(handle);
         out << "layers of window " << w.number;
         if (!w.proc) {
             // The shell's one sign of a plug-in's hint window: nothing handles its messages.

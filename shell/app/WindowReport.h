@@ -23,7 +23,7 @@ namespace nimbora {
 //       text in 44,8,156,40 "Москва\r-2..-4"
 //   layers of window 2 (a hint window: no window procedure):
 //     ...
-// Drivers call WindowSystem::paintDirty first where images matter.
+// Drivers call WindowSystem::PaintDirty first where images matter.
 void PrintWindows(std::ostream& out);
 
 // "menu of window 1 at 130,220: 1026 "Update" | - | 1025 "Setup""

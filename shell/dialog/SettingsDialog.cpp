@@ -142,10 +142,23 @@ private:
     void AddPage(const std::string& caption);
     GtkWidget* CurrentGrid();
     void AddRow(const SettingRow& row);
+    // The row's control, from the table of controls by kind.
     RowControl MakeControl(const SettingRow& row);
+    RowControl ListControl(const SettingRow& row);
     RowControl Entry(const SettingRow& row);
     RowControl PathEntry(const SettingRow& row, bool folder);
+    RowControl PictureEntry(const SettingRow& row);
+    RowControl FolderEntry(const SettingRow& row);
+    RowControl TransparencyScale(const SettingRow& row);
+    RowControl CoordinateSpins(const SettingRow& row);
     RowControl FontControls(const SettingRow& row);
+    RowControl NumberSpin(const SettingRow& row);
+
+    struct KindControl {
+        std::int32_t kind;
+        RowControl (SettingsDialog::*make)(const SettingRow& row);
+    };
+    static const KindControl kControls[];
     void ShowValues();
     bool Apply();
     void Message(GtkMessageType type, const std::string& text);
@@ -296,108 +309,127 @@ RowControl SettingsDialog::FontControls(const SettingRow&) {
     return control;
 }
 
+RowControl SettingsDialog::ListControl(const SettingRow& row) {
+    GtkWidget* combo = gtk_combo_box_text_new();
+    for (const std::string& choice : row.choices) {
+        gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(combo), choice.c_str());
+    }
+    RowControl control;
+    control.focus = combo;
+    control.signals = {{combo, "changed"}};
+    gtk_widget_set_halign(combo, GTK_ALIGN_START);
+    control.get = [combo] {
+        const int active = gtk_combo_box_get_active(GTK_COMBO_BOX(combo));
+        return active < 0 ? std::string() : std::to_string(active);
+    };
+    control.set = [combo](const std::string& text) {
+        // Not stored: the first choice, as a number that is not stored reads 0.
+        const std::optional<std::int32_t> n = ParseInt(text);
+        gtk_combo_box_set_active(GTK_COMBO_BOX(combo), n.value_or(0));
+    };
+    return control;
+}
+
+RowControl SettingsDialog::PictureEntry(const SettingRow& row) {
+    return PathEntry(row, false);
+}
+
+RowControl SettingsDialog::FolderEntry(const SettingRow& row) {
+    return PathEntry(row, true);
+}
+
+RowControl SettingsDialog::TransparencyScale(const SettingRow&) {
+    GtkWidget* scale = gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, 0, kTransparencyMax, 1);
+    gtk_scale_set_digits(GTK_SCALE(scale), 0);
+    gtk_scale_set_value_pos(GTK_SCALE(scale), GTK_POS_RIGHT);
+    gtk_widget_set_hexpand(scale, TRUE);
+    RowControl control;
+    control.focus = scale;
+    control.signals = {{scale, "value-changed"}};
+    control.get = [scale] {
+        return std::to_string(static_cast<int>(std::lround(gtk_range_get_value(GTK_RANGE(scale)))));
+    };
+    control.set = [scale](const std::string& text) {
+        gtk_range_set_value(GTK_RANGE(scale), ParseInt(text).value_or(0));
+    };
+    return control;
+}
+
+// A point (X, Y) or a rectangle (Left, Top, Right, Bottom): one spin button per coordinate.
+RowControl SettingsDialog::CoordinateSpins(const SettingRow& row) {
+    const bool point = row.kind == skPoint;
+    const std::vector<const char*> names =
+        point ? std::vector<const char*>{"X", "Y"}
+              : std::vector<const char*>{"Left", "Top", "Right", "Bottom"};
+    RowControl control;
+    std::vector<GtkWidget*> spins;
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    for (const char* name : names) {
+        GtkWidget* spin = Spin(-kMaxCoordinate, kMaxCoordinate);
+        gtk_box_pack_start(GTK_BOX(box), SmallLabel(name), FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(box), spin, FALSE, FALSE, 0);
+        spins.push_back(spin);
+        control.signals.emplace_back(spin, "changed");
+    }
+    control.focus = spins[0];
+    g_object_set_data(G_OBJECT(spins[0]), "nimbora-row-widget", box);
+    control.get = [spins] {
+        std::string text;
+        for (GtkWidget* spin : spins) {
+            text += (text.empty() ? "" : ",") + SpinText(spin);
+        }
+        return text;
+    };
+    control.set = [spins, point](const std::string& text) {
+        std::vector<std::int32_t> values(spins.size(), 0);
+        if (point) {
+            if (const auto p = ParsePoint(text)) {
+                values = {p->x, p->y};
+            }
+        } else if (const auto r = ParseRect(text)) {
+            values = {r->left, r->top, r->right, r->bottom};
+        }
+        for (std::size_t i = 0; i < spins.size(); ++i) {
+            gtk_spin_button_set_value(GTK_SPIN_BUTTON(spins[i]), values[i]);
+        }
+    };
+    return control;
+}
+
+RowControl SettingsDialog::NumberSpin(const SettingRow&) {
+    GtkWidget* spin = Spin(INT32_MIN, INT32_MAX);
+    gtk_entry_set_width_chars(GTK_ENTRY(spin), 11);
+    RowControl control;
+    control.focus = spin;
+    control.signals = {{spin, "changed"}};
+    gtk_widget_set_halign(spin, GTK_ALIGN_START);
+    control.get = [spin] { return SpinText(spin); };
+    control.set = [spin](const std::string& text) {
+        gtk_spin_button_set_value(GTK_SPIN_BUTTON(spin), ParseInt(text).value_or(0));
+    };
+    return control;
+}
+
+// The control of each kind of row; a kind not here (the headings) has none.
+const SettingsDialog::KindControl SettingsDialog::kControls[] = {
+    {skList, &SettingsDialog::ListControl},
+    {skText, &SettingsDialog::Entry},
+    {skPictureFile, &SettingsDialog::PictureEntry},
+    {skFolder, &SettingsDialog::FolderEntry},
+    {skTransparency, &SettingsDialog::TransparencyScale},
+    {skPoint, &SettingsDialog::CoordinateSpins},
+    {skRectangle, &SettingsDialog::CoordinateSpins},
+    {skFont, &SettingsDialog::FontControls},
+    {skNumber, &SettingsDialog::NumberSpin},
+};
+
 RowControl SettingsDialog::MakeControl(const SettingRow& row) {
     RowControl control;
-    switch (row.kind) {
-    case skList: {
-        GtkWidget* combo = gtk_combo_box_text_new();
-        for (const std::string& choice : row.choices) {
-            gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(combo), choice.c_str());
+    for (const KindControl& entry : kControls) {
+        if (entry.kind == row.kind) {
+            control = (this->*entry.make)(row);
+            break;
         }
-        control.focus = combo;
-        control.signals = {{combo, "changed"}};
-        gtk_widget_set_halign(combo, GTK_ALIGN_START);
-        control.get = [combo] {
-            const int active = gtk_combo_box_get_active(GTK_COMBO_BOX(combo));
-            return active < 0 ? std::string() : std::to_string(active);
-        };
-        control.set = [combo](const std::string& text) {
-            // Not stored: the first choice, as a number that is not stored reads 0.
-            const std::optional<std::int32_t> n = ParseInt(text);
-            gtk_combo_box_set_active(GTK_COMBO_BOX(combo), n.value_or(0));
-        };
-        break;
-    }
-    case skText:
-        control = Entry(row);
-        break;
-    case skPictureFile:
-    case skFolder:
-        control = PathEntry(row, row.kind == skFolder);
-        break;
-    case skTransparency: {
-        GtkWidget* scale =
-            gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, 0, kTransparencyMax, 1);
-        gtk_scale_set_digits(GTK_SCALE(scale), 0);
-        gtk_scale_set_value_pos(GTK_SCALE(scale), GTK_POS_RIGHT);
-        gtk_widget_set_hexpand(scale, TRUE);
-        control.focus = scale;
-        control.signals = {{scale, "value-changed"}};
-        control.get = [scale] {
-            return std::to_string(
-                static_cast<int>(std::lround(gtk_range_get_value(GTK_RANGE(scale)))));
-        };
-        control.set = [scale](const std::string& text) {
-            gtk_range_set_value(GTK_RANGE(scale), ParseInt(text).value_or(0));
-        };
-        break;
-    }
-    case skPoint:
-    case skRectangle: {
-        const bool point = row.kind == skPoint;
-        const std::vector<const char*> names =
-            point ? std::vector<const char*>{"X", "Y"}
-                  : std::vector<const char*>{"Left", "Top", "Right", "Bottom"};
-        std::vector<GtkWidget*> spins;
-        GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-        for (const char* name : names) {
-            GtkWidget* spin = Spin(-kMaxCoordinate, kMaxCoordinate);
-            gtk_box_pack_start(GTK_BOX(box), SmallLabel(name), FALSE, FALSE, 0);
-            gtk_box_pack_start(GTK_BOX(box), spin, FALSE, FALSE, 0);
-            spins.push_back(spin);
-            control.signals.emplace_back(spin, "changed");
-        }
-        control.focus = spins[0];
-        g_object_set_data(G_OBJECT(spins[0]), "nimbora-row-widget", box);
-        control.get = [spins] {
-            std::string text;
-            for (GtkWidget* spin : spins) {
-                text += (text.empty() ? "" : ",") + SpinText(spin);
-            }
-            return text;
-        };
-        control.set = [spins, point](const std::string& text) {
-            std::vector<std::int32_t> values(spins.size(), 0);
-            if (point) {
-                if (const auto p = ParsePoint(text)) {
-                    values = {p->x, p->y};
-                }
-            } else if (const auto r = ParseRect(text)) {
-                values = {r->left, r->top, r->right, r->bottom};
-            }
-            for (std::size_t i = 0; i < spins.size(); ++i) {
-                gtk_spin_button_set_value(GTK_SPIN_BUTTON(spins[i]), values[i]);
-            }
-        };
-        break;
-    }
-    case skFont:
-        control = FontControls(row);
-        break;
-    case skNumber: {
-        GtkWidget* spin = Spin(INT32_MIN, INT32_MAX);
-        gtk_entry_set_width_chars(GTK_ENTRY(spin), 11);
-        control.focus = spin;
-        control.signals = {{spin, "changed"}};
-        gtk_widget_set_halign(spin, GTK_ALIGN_START);
-        control.get = [spin] { return SpinText(spin); };
-        control.set = [spin](const std::string& text) {
-            gtk_spin_button_set_value(GTK_SPIN_BUTTON(spin), ParseInt(text).value_or(0));
-        };
-        break;
-    }
-    default:
-        break;
     }
     control.row = &row;
     return control;
@@ -526,9 +558,9 @@ void SettingsDialog::OnDestroy(GtkWidget*, gpointer data) {
 }
 
 GtkWidget* SettingsDialog::Open() {
-    const SettingsModel& model = editor_.model();
+    const SettingsModel& model = editor_.Model();
     dialog_ = gtk_dialog_new();
-    gtk_window_set_title(GTK_WINDOW(dialog_), ("Settings: " + model.title()).c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog_), ("Settings: " + model.Title()).c_str());
     gtk_window_set_default_size(GTK_WINDOW(dialog_), 720, 560);
     gtk_dialog_add_button(GTK_DIALOG(dialog_), "_Cancel", GTK_RESPONSE_CANCEL);
     gtk_dialog_add_button(GTK_DIALOG(dialog_), "_Apply", GTK_RESPONSE_APPLY);
@@ -540,7 +572,7 @@ GtkWidget* SettingsDialog::Open() {
     GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(dialog_));
     gtk_container_set_border_width(GTK_CONTAINER(content), 6);
     gtk_box_pack_start(GTK_BOX(content), notebook_, TRUE, TRUE, 0);
-    for (const SettingRow& row : model.rows()) {
+    for (const SettingRow& row : model.Rows()) {
         AddRow(row);
     }
     if (pages_ == 0) {
@@ -548,9 +580,9 @@ GtkWidget* SettingsDialog::Open() {
         gtk_box_pack_start(GTK_BOX(page_), gtk_label_new("The plug-in has no settings."), FALSE,
                            FALSE, 0);
     }
-    if (!model.problems().empty()) {
+    if (!model.Problems().empty()) {
         std::string text = "Rows of the plug-in's table that cannot be edited:";
-        for (const std::string& problem : model.problems()) {
+        for (const std::string& problem : model.Problems()) {
             text += "\n" + problem;
         }
         GtkWidget* note = gtk_label_new(text.c_str());

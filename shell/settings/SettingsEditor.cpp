@@ -60,7 +60,7 @@ bool SettingsEditor::Stage(const std::vector<std::string>& assignments, std::str
         staged.insert_or_assign(row->index, std::move(*value));
     }
     for (auto& [index, value] : staged) {
-        const SettingRow& row = model_.rows()[static_cast<std::size_t>(index)];
+        const SettingRow& row = model_.Rows()[static_cast<std::size_t>(index)];
         const StoredSetting* stored = Stored(row);
         if (stored && stored->value == value) {
             staged_.erase(index);
@@ -90,7 +90,7 @@ bool SettingsEditor::Apply(std::string& error) {
     }
     std::vector<std::pair<std::string, std::string>> texts;
     for (const auto& [index, value] : staged_) {
-        const SettingRow& row = model_.rows()[static_cast<std::size_t>(index)];
+        const SettingRow& row = model_.Rows()[static_cast<std::size_t>(index)];
         const std::string_view scrambledKey = ScrambledSecretKeyOf(row);
         const auto* password = std::get_if<std::string>(&value);
         if (scrambledKey.empty() || !password) {

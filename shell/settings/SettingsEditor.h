@@ -26,8 +26,8 @@ class SettingsEditor {
 public:
     SettingsEditor(const SettingsModel& model, SettingsStore store);
 
-    const SettingsModel& model() const { return model_; }
-    const SettingsStore& store() const { return store_; }
+    const SettingsModel& Model() const { return model_; }
+    const SettingsStore& Store() const { return store_; }
 
     // Reads the stored values anew; false with `error` when the store cannot be read.
     bool Load(std::string& error);

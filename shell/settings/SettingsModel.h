@@ -6,7 +6,7 @@
 //
 // A table that cannot be read at all (no record, a row count below 0 or above kMaxRows, rows
 // missing) gives no model. A row with defects (no key, an unknown kind, a list without a
-// usable choice list) is kept for showing, holds no value, and is named in problems().
+// usable choice list) is kept for showing, holds no value, and is named in Problems().
 
 #include "host/VeskelSDK.h"
 
@@ -39,11 +39,11 @@ public:
     // The model, or nothing with `error` saying why the record cannot be used.
     static std::optional<SettingsModel> Build(const TPluginInfo* info, std::string& error);
 
-    const std::string& title() const { return title_; }             // UTF-8
-    const std::string& description() const { return description_; } // UTF-8, lines as given
-    const std::string& section() const { return section_; }         // bytes, as stored
-    const std::vector<SettingRow>& rows() const { return rows_; }
-    const std::vector<std::string>& problems() const { return problems_; }
+    const std::string& Title() const { return title_; }             // UTF-8
+    const std::string& Description() const { return description_; } // UTF-8, lines as given
+    const std::string& Section() const { return section_; }         // bytes, as stored
+    const std::vector<SettingRow>& Rows() const { return rows_; }
+    const std::vector<std::string>& Problems() const { return problems_; }
 
     // The value row with the key (the first, should the table repeat it), or null.
     const SettingRow* Find(std::string_view key) const;

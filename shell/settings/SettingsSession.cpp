@@ -8,7 +8,7 @@ SettingsSession::SettingsSession(const TPluginInfo* info, const std::string& sto
     model_ = SettingsModel::Build(info, error_);
     if (model_) {
         editor_ =
-            std::make_unique<SettingsEditor>(*model_, SettingsStore(storePath, model_->section()));
+            std::make_unique<SettingsEditor>(*model_, SettingsStore(storePath, model_->Section()));
     }
 }
 

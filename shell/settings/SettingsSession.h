@@ -22,9 +22,9 @@ public:
     SettingsSession(const TPluginInfo* info, const std::string& storePath,
                     std::function<void()> restart);
 
-    // Null, with error() saying why, when the plug-in's table cannot be used.
-    SettingsEditor* editor() { return editor_.get(); }
-    const std::string& error() const { return error_; }
+    // Null, with Error() saying why, when the plug-in's table cannot be used.
+    SettingsEditor* Editor() { return editor_.get(); }
+    const std::string& Error() const { return error_; }
 
     // Reads the store again and stages the assignments (SettingsEditor::Stage).
     bool Stage(const std::vector<std::string>& assignments, std::string& error);

@@ -39,8 +39,8 @@ bool SettingsStore::Write(const std::vector<std::pair<std::string, std::string>>
     // Held from the load to the save: a change another writer makes meanwhile waits, and
     // is not lost to this save.
     const StoreLock lock(path_);
-    if (!lock.held()) {
-        error = "cannot lock the store " + path_ + ": " + lock.problem() + "; nothing was changed";
+    if (!lock.Held()) {
+        error = "cannot lock the store " + path_ + ": " + lock.Problem() + "; nothing was changed";
         return false;
     }
     LoadedStore loaded = LoadStoreFile(path_);

@@ -16,8 +16,8 @@ public:
     SettingsStore(std::string path, std::string section)
         : path_(std::move(path)), section_(std::move(section)) {}
 
-    const std::string& path() const { return path_; }
-    const std::string& section() const { return section_; }
+    const std::string& Path() const { return path_; }
+    const std::string& Section() const { return section_; }
 
     // The section's keys with their texts as the file holds them now. A missing file, or one
     // that is no key file, reads as empty. False, with `error` set, when the file cannot be

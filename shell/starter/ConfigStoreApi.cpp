@@ -112,8 +112,8 @@ void Save(const OpenStore& store) {
         late = std::make_unique<StoreLock>(store.path);
         lock = late.get();
     }
-    if (!lock->held()) {
-        error = "cannot lock it: " + lock->problem();
+    if (!lock->Held()) {
+        error = "cannot lock it: " + lock->Problem();
     } else if (SaveStoreFile(store.path, store.session.Store(), error)) {
         return;
     }

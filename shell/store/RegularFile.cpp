@@ -82,7 +82,7 @@ RegularFile RegularFile::Open(const std::string& path, std::size_t maxBytes, boo
 
 bool RegularFile::ReadAll(std::string& bytes) {
     bytes.clear();
-    if (!ok()) {
+    if (!Ok()) {
         return false;
     }
     bytes.reserve(size_);

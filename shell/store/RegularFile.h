@@ -34,15 +34,15 @@ public:
     // With followLinks false a symbolic link at the name is refused.
     static RegularFile Open(const std::string& path, std::size_t maxBytes, bool followLinks);
 
-    RegularFileState state() const { return state_; }
-    bool ok() const { return state_ == RegularFileState::Opened; }
-    int fd() const { return fd_; }
+    RegularFileState State() const { return state_; }
+    bool Ok() const { return state_ == RegularFileState::Opened; }
+    int Fd() const { return fd_; }
     std::size_t size() const { return size_; }
     // What is wrong, for a message after the file's name ("is not a regular file"); empty
     // when the file opened.
-    const std::string& problem() const { return problem_; }
+    const std::string& Problem() const { return problem_; }
 
-    // Reads the whole file; false with problem() set when a read fails or the file grew past
+    // Reads the whole file; false with Problem() set when a read fails or the file grew past
     // the cap meanwhile.
     bool ReadAll(std::string& bytes);
 

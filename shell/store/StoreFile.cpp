@@ -95,12 +95,12 @@ LoadedStore LoadStoreBytes(std::string_view bytes) {
 LoadedStore LoadStoreFile(const std::string& path) {
     RegularFile file = RegularFile::Open(path, kMaxStoreBytes, false);
     std::string bytes;
-    if (!file.ok() || !file.ReadAll(bytes)) {
+    if (!file.Ok() || !file.ReadAll(bytes)) {
         LoadedStore store;
         store.keys = EmptyKeyFile();
-        store.state = file.state() == RegularFileState::Missing ? StoreFileState::Missing
+        store.state = file.State() == RegularFileState::Missing ? StoreFileState::Missing
                                                                 : StoreFileState::Unreadable;
-        store.problem = file.problem();
+        store.problem = file.Problem();
         return store;
     }
     LoadedStore store = LoadStoreBytes(bytes);

@@ -25,9 +25,9 @@ public:
     StoreLock(const StoreLock&) = delete;
     StoreLock& operator=(const StoreLock&) = delete;
 
-    bool held() const { return fd_ >= 0; }
+    bool Held() const { return fd_ >= 0; }
     // Why the lock is not held, to follow "cannot lock the store PATH: ".
-    const std::string& problem() const { return problem_; }
+    const std::string& Problem() const { return problem_; }
 
 private:
     int fd_ = -1;

@@ -9,7 +9,7 @@
 // - offscreen/ (OffscreenBackend): windows kept in memory, menus and boxes answered by a
 //   driver, addresses recorded.
 // - gtk/ (GtkBackend): real top-level windows on X11 (or XWayland), real menus and dialogs.
-// The program chooses one and gives it to WindowSystem::start; a call into the library
+// The program chooses one and gives it to WindowSystem::Start; a call into the library
 // before that gets a stand-in that shows nothing (WindowSystem.h).
 //
 // Threads: every call comes on the window system's user-interface thread.

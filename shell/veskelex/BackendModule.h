@@ -9,8 +9,16 @@
 // It checks opening->version against its own kBackendModuleVersion, opens its display and
 // returns a new backend (the caller owns it and deletes it through Backend's virtual
 // destructor), or returns null with opening->error saying why (no display, a compositor
-// without the protocol, another build). The module stays loaded for the rest of the process:
-// toolkits cannot be unloaded, and the backend's code lives in it.
+// without the protocol, another build). A module that returns null leaves the toolkit as it
+// found it, so that the next one can still open its own display: it probes before it
+// initialises GTK for its platform (GTK keeps the first default display it opened). The
+// module stays loaded for the rest of the process: toolkits cannot be unloaded, and the
+// backend's code lives in it.
+//
+// veskel prepares the toolkit's environment before any module opens (no accessibility
+// bridge, no OpenGL, the bare theme: shell/app/ToolkitEnvironment.h); a GTK module calls
+// RegisterBareTheme (shell/backends/toolkit/ToolkitTheme.h) before GTK starts, and its
+// menus, boxes and tooltips call UseDesktopTheme before they show.
 //
 // The modules lie in veskel's module folder (shell/app/ModuleLoader.h says where), by these
 // file names.

@@ -8,25 +8,25 @@ Clock::Clock(ClockMode mode)
     : mode_(mode), startMicroseconds_(g_get_monotonic_time()),
       utcAtZero_(g_get_real_time() / 1000) {}
 
-std::uint64_t Clock::now() const {
+std::uint64_t Clock::Now() const {
     if (mode_ == ClockMode::Manual) {
         return manualNow_;
     }
     return static_cast<std::uint64_t>((g_get_monotonic_time() - startMicroseconds_) / 1000);
 }
 
-void Clock::advanceTo(std::uint64_t ms) {
+void Clock::AdvanceTo(std::uint64_t ms) {
     if (mode_ == ClockMode::Manual && ms > manualNow_) {
         manualNow_ = ms;
     }
 }
 
-std::int64_t Clock::utcMilliseconds() const {
-    return utcAtZero_ + static_cast<std::int64_t>(now());
+std::int64_t Clock::UtcMilliseconds() const {
+    return utcAtZero_ + static_cast<std::int64_t>(Now());
 }
 
-void Clock::setUtcMilliseconds(std::int64_t ms) {
-    utcAtZero_ = ms - static_cast<std::int64_t>(now());
+void Clock::SetUtcMilliseconds(std::int64_t ms) {
+    utcAtZero_ = ms - static_cast<std::int64_t>(Now());
 }
 
 namespace {

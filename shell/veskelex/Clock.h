@@ -18,16 +18,16 @@ class Clock {
 public:
     explicit Clock(ClockMode mode);
 
-    ClockMode mode() const { return mode_; }
+    ClockMode Mode() const { return mode_; }
     // Milliseconds since the clock was made.
-    std::uint64_t now() const;
+    std::uint64_t Now() const;
     // Manual clock: moves to `ms` (never backwards). Ignored by a real clock.
-    void advanceTo(std::uint64_t ms);
+    void AdvanceTo(std::uint64_t ms);
 
     // UTC as milliseconds since 1970-01-01.
-    std::int64_t utcMilliseconds() const;
+    std::int64_t UtcMilliseconds() const;
     // Sets the wall time; the millisecond count (timers) does not jump.
-    void setUtcMilliseconds(std::int64_t ms);
+    void SetUtcMilliseconds(std::int64_t ms);
 
 private:
     ClockMode mode_;

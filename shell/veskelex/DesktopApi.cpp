@@ -49,7 +49,7 @@ extern "C" {
 
 VESKEL_EXPORT int VESKEL_STDCALL MessageBoxA(HWND owner, const char* text, const char* caption,
                                              UINT type) {
-    return WindowSystem::get().backend().MessageBox(
+    return WindowSystem::StartedOrStandIn().DisplayBackend().MessageBox(
         owner, Bounded(text, kMaxBoxText), caption ? Bounded(caption, kMaxBoxText) : "Error", type);
 }
 
@@ -65,17 +65,19 @@ VESKEL_EXPORT HINSTANCE VESKEL_STDCALL ShellExecuteA(HWND, const char* verb, con
     if (!IsWebAddress(url)) {
         return Result(kNoAssociation);
     }
-    return Result(WindowSystem::get().backend().OpenUrl(url) ? kOpened : kNoAssociation);
+    return Result(WindowSystem::StartedOrStandIn().DisplayBackend().OpenUrl(url) ? kOpened
+                                                                                 : kNoAssociation);
 }
 
 VESKEL_EXPORT void VESKEL_STDCALL GetSystemTime(SYSTEMTIME* time) {
     if (time) {
-        *time = nimbora::SystemTimeFromUtc(WindowSystem::get().clock().utcMilliseconds());
+        *time = nimbora::SystemTimeFromUtc(
+            WindowSystem::StartedOrStandIn().ShellClock().UtcMilliseconds());
     }
 }
 
 VESKEL_EXPORT DWORD VESKEL_STDCALL GetTickCount() {
-    return static_cast<DWORD>(WindowSystem::get().clock().now());
+    return static_cast<DWORD>(WindowSystem::StartedOrStandIn().ShellClock().Now());
 }
 
 } // extern "C"

@@ -16,7 +16,7 @@ VESKEL_EXPORT BOOL VESKEL_STDCALL GetCursorPos(POINT* point) {
     if (!point) {
         return 0;
     }
-    *point = WindowSystem::get().input().cursor();
+    *point = WindowSystem::StartedOrStandIn().Input().Cursor();
     return 1;
 }
 
@@ -25,7 +25,7 @@ VESKEL_EXPORT BOOL VESKEL_STDCALL TrackMouseEvent(TRACKMOUSEEVENT* request) {
         (request->cbSize != sizeof(TRACKMOUSEEVENT) && request->cbSize != kTrackMouseEventSize32)) {
         return 0;
     }
-    return WindowSystem::get().input().track(*request) ? 1 : 0;
+    return WindowSystem::StartedOrStandIn().Input().Track(*request) ? 1 : 0;
 }
 
 } // extern "C"

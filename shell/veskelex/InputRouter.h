@@ -16,7 +16,7 @@
 //
 // A locked window (VWF_LOCKED) cannot be dragged; input to a ghost window (VWF_GHOST) passes
 // through it: the cursor moves, the window gets nothing. A hide-on-mouse-over window
-// (VWF_HIDEONHOVER) is veiled while the cursor is over it (WindowSystem::setVeiled): it shows
+// (VWF_HIDEONHOVER) is veiled while the cursor is over it (WindowSystem::SetVeiled): it shows
 // nothing and input passes through it, until the cursor is reported off its rectangle.
 //
 // Threads: the user-interface thread only.
@@ -40,46 +40,46 @@ constexpr int kDragThreshold = 4;
 class InputRouter {
 public:
     // The cursor onto the window at a point of the window (WM_MOUSEMOVE when it moved).
-    InputResult moveTo(HWND window, POINT point);
-    InputResult click(HWND window, POINT point);
-    InputResult doubleClick(HWND window, POINT point);
-    InputResult rightClick(HWND window, POINT point);
+    InputResult MoveTo(HWND window, POINT point);
+    InputResult Click(HWND window, POINT point);
+    InputResult DoubleClick(HWND window, POINT point);
+    InputResult RightClick(HWND window, POINT point);
     // Drags the window by (dx, dy) from the cursor's point on it (its corner when the cursor
     // is elsewhere) and ends the move: WM_LBUTTONDOWN, WM_ENTERSIZEMOVE, the move,
     // WM_EXITSIZEMOVE.
-    InputResult drag(HWND window, int dx, int dy);
+    InputResult Drag(HWND window, int dx, int dy);
     // The cursor off every window.
-    void leave();
+    void Leave();
 
     // A desktop's pointer, in screen coordinates, over `window` (or held by it during a
     // press). A second press within the desktop's double-click time is `doubleClick`.
-    InputResult pointerMoved(HWND window, POINT screen);
-    InputResult buttonDown(HWND window, POINT screen, MouseButton button, bool doubleClick);
-    InputResult buttonUp(HWND window, POINT screen, MouseButton button);
+    InputResult PointerMoved(HWND window, POINT screen);
+    InputResult ButtonDown(HWND window, POINT screen, MouseButton button, bool doubleClick);
+    InputResult ButtonUp(HWND window, POINT screen, MouseButton button);
     // The pointer left the window (to the desktop or another program's window).
-    void pointerLeft(HWND window);
+    void PointerLeft(HWND window);
     // Where the pointer is while over none of our windows; lifts veils no longer under it.
-    void pointerAt(POINT screen);
-    bool moving() const { return moving_ != nullptr; }
+    void PointerAt(POINT screen);
+    bool Moving() const { return moving_ != nullptr; }
     // Windows veiled now.
-    bool anyVeiled() const { return !veiled_.empty(); }
+    bool AnyVeiled() const { return !veiled_.empty(); }
 
-    POINT cursor() const { return cursor_; }
-    HWND windowUnderCursor() const { return hot_; }
-    bool track(const TRACKMOUSEEVENT& request);
-    void windowGone(HWND window);
-    void reset();
+    POINT Cursor() const { return cursor_; }
+    HWND WindowUnderCursor() const { return hot_; }
+    bool Track(const TRACKMOUSEEVENT& request);
+    void WindowGone(HWND window);
+    void Reset();
 
 private:
-    InputResult check(HWND window, bool forDrag) const;
-    void setHot(HWND window);
-    void armHover();
-    void hoverElapsed(HWND window);
-    POINT clientPoint(HWND window) const;
-    InputResult enter(HWND window, POINT screen);
-    void startMove(HWND window);
-    void endMove();
-    void liftVeils(bool all = false);
+    InputResult Check(HWND window, bool forDrag) const;
+    void SetHot(HWND window);
+    void ArmHover();
+    void HoverElapsed(HWND window);
+    POINT ClientPoint(HWND window) const;
+    InputResult Enter(HWND window, POINT screen);
+    void StartMove(HWND window);
+    void EndMove();
+    void LiftVeils(bool all = false);
 
     POINT cursor_{0, 0};
     HWND hot_ = nullptr;

@@ -6,7 +6,7 @@
 
 namespace nimbora {
 
-int LayerStack::insert(int index, Layer layer) {
+int LayerStack::Insert(int index, Layer layer) {
     if (index < 0) {
         index = layers_.empty() ? 0 : layers_.rbegin()->first + 1;
     }
@@ -28,15 +28,15 @@ int LayerStack::insert(int index, Layer layer) {
     return index;
 }
 
-void LayerStack::put(int index, Layer layer) {
+void LayerStack::Put(int index, Layer layer) {
     layers_[index] = std::move(layer);
 }
 
-bool LayerStack::remove(int index) {
+bool LayerStack::Remove(int index) {
     return layers_.erase(index) > 0;
 }
 
-Layer* LayerStack::find(int index) {
+Layer* LayerStack::Find(int index) {
     const auto it = layers_.find(index);
     return it == layers_.end() ? nullptr : &it->second;
 }
@@ -50,7 +50,7 @@ int ScaleOf(cairo_surface_t* image) {
 
 } // namespace
 
-void LayerStack::compose(cairo_surface_t* target) const {
+void LayerStack::Compose(cairo_surface_t* target) const {
     CairoPtr cr(cairo_create(target));
     cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
     cairo_paint(cr.get());

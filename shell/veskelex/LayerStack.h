@@ -41,15 +41,15 @@ constexpr std::size_t kMaxDrawnTexts = 64;
 class LayerStack {
 public:
     // Returns the index the layer went to.
-    int insert(int index, Layer layer);
+    int Insert(int index, Layer layer);
     // Puts the layer at the index, replacing one there.
-    void put(int index, Layer layer);
-    bool remove(int index);
-    Layer* find(int index);
-    const std::map<int, Layer>& layers() const { return layers_; }
+    void Put(int index, Layer layer);
+    bool Remove(int index);
+    Layer* Find(int index);
+    const std::map<int, Layer>& Layers() const { return layers_; }
 
     // Paints every layer in order onto the image at its place.
-    void compose(cairo_surface_t* target) const;
+    void Compose(cairo_surface_t* target) const;
 
 private:
     std::map<int, Layer> layers_;

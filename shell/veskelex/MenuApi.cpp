@@ -8,39 +8,39 @@ using nimbora::WindowSystem;
 extern "C" {
 
 VESKEL_EXPORT HMENU VESKEL_STDCALL CreatePopupMenu() {
-    return WindowSystem::get().menus().create();
+    return WindowSystem::StartedOrStandIn().Menus().Create();
 }
 
 VESKEL_EXPORT BOOL VESKEL_STDCALL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id,
                                               const char* text) {
-    return WindowSystem::get().menus().append(menu, flags, id, text) ? 1 : 0;
+    return WindowSystem::StartedOrStandIn().Menus().Append(menu, flags, id, text) ? 1 : 0;
 }
 
 // Modal. Without TPM_RETURNCMD the chosen item is posted to the owner as WM_COMMAND and the
 // result tells only that the menu was shown; with it, the result is the item's id (0: none).
 VESKEL_EXPORT BOOL VESKEL_STDCALL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int,
                                                  HWND owner, const RECT*) {
-    WindowSystem& ws = WindowSystem::get();
-    const auto* items = ws.menus().items(menu);
-    if (!items || !ws.isWindow(owner)) {
+    WindowSystem& ws = WindowSystem::StartedOrStandIn();
+    const auto* items = ws.Menus().Items(menu);
+    if (!items || !ws.IsWindow(owner)) {
         return 0;
     }
     nimbora::MenuView view;
     view.owner = owner;
     view.at = {x, y};
     view.items = *items; // a copy: the menu may be destroyed while it is tracked
-    const UINT_PTR chosen = ws.backend().TrackMenu(view);
+    const UINT_PTR chosen = ws.DisplayBackend().TrackMenu(view);
     if (flags & TPM_RETURNCMD) {
         return static_cast<BOOL>(chosen);
     }
     if (chosen != 0) {
-        ws.post(owner, WM_COMMAND, chosen & 0xFFFF, 0);
+        ws.Post(owner, WM_COMMAND, chosen & 0xFFFF, 0);
     }
     return 1;
 }
 
 VESKEL_EXPORT BOOL VESKEL_STDCALL DestroyMenu(HMENU menu) {
-    return WindowSystem::get().menus().destroy(menu) ? 1 : 0;
+    return WindowSystem::StartedOrStandIn().Menus().Destroy(menu) ? 1 : 0;
 }
 
 } // extern "C"

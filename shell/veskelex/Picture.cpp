@@ -18,7 +18,7 @@ constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
 std::optional<std::string> ReadPictureFile(const std::string& path) {
     RegularFile file = RegularFile::Open(path, kMaxPictureFileBytes, true);
     std::string bytes;
-    if (!file.ok() || !file.ReadAll(bytes)) {
+    if (!file.Ok() || !file.ReadAll(bytes)) {
         return std::nullopt;
     }
     return bytes;

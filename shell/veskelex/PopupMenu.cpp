@@ -9,14 +9,14 @@ constexpr UINT kGrayed = 0x0001;
 constexpr UINT kDisabled = 0x0002;
 } // namespace
 
-HMENU MenuTable::create() {
+HMENU MenuTable::Create() {
     const HMENU handle = reinterpret_cast<HMENU>(nextHandle_);
     nextHandle_ += 4;
     menus_[handle];
     return handle;
 }
 
-bool MenuTable::append(HMENU menu, UINT flags, UINT_PTR id, const char* text) {
+bool MenuTable::Append(HMENU menu, UINT flags, UINT_PTR id, const char* text) {
     const auto it = menus_.find(menu);
     if (it == menus_.end()) {
         return false;
@@ -32,11 +32,11 @@ bool MenuTable::append(HMENU menu, UINT flags, UINT_PTR id, const char* text) {
     return true;
 }
 
-bool MenuTable::destroy(HMENU menu) {
+bool MenuTable::Destroy(HMENU menu) {
     return menus_.erase(menu) > 0;
 }
 
-const std::vector<MenuItemView>* MenuTable::items(HMENU menu) const {
+const std::vector<MenuItemView>* MenuTable::Items(HMENU menu) const {
     const auto it = menus_.find(menu);
     return it == menus_.end() ? nullptr : &it->second;
 }

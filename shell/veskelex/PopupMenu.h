@@ -15,11 +15,11 @@ namespace nimbora {
 
 class MenuTable {
 public:
-    HMENU create();
-    bool append(HMENU menu, UINT flags, UINT_PTR id, const char* text);
-    bool destroy(HMENU menu);
-    const std::vector<MenuItemView>* items(HMENU menu) const;
-    void clear() { menus_.clear(); }
+    HMENU Create();
+    bool Append(HMENU menu, UINT flags, UINT_PTR id, const char* text);
+    bool Destroy(HMENU menu);
+    const std::vector<MenuItemView>* Items(HMENU menu) const;
+    void Clear() { menus_.clear(); }
     std::size_t size() const { return menus_.size(); }
 
 private:

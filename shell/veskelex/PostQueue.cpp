@@ -12,11 +12,11 @@ GSourceFuncs sourceFuncs = {};
 }
 
 PostQueue::~PostQueue() {
-    detach();
+    Detach();
 }
 
-void PostQueue::attach(GMainContext* context, std::function<void(Posted&)> deliver) {
-    detach();
+void PostQueue::Attach(GMainContext* context, std::function<void(Posted&)> deliver) {
+    Detach();
     sourceFuncs.prepare = &PostQueue::Prepare;
     sourceFuncs.check = &PostQueue::Check;
     sourceFuncs.dispatch = &PostQueue::Dispatch;
@@ -30,7 +30,7 @@ void PostQueue::attach(GMainContext* context, std::function<void(Posted&)> deliv
     source_ = source;
 }
 
-void PostQueue::detach() {
+void PostQueue::Detach() {
     GSource* source = nullptr;
     std::deque<Posted> dropped;
     {
@@ -47,13 +47,13 @@ void PostQueue::detach() {
     }
 }
 
-void PostQueue::clear() {
+void PostQueue::Clear() {
     std::deque<Posted> dropped;
     std::lock_guard lock(mutex_);
     dropped.swap(queue_);
 }
 
-void PostQueue::push(Posted message) {
+void PostQueue::Push(Posted message) {
     GMainContext* context = nullptr;
     {
         std::lock_guard lock(mutex_);
@@ -69,7 +69,7 @@ void PostQueue::push(Posted message) {
     }
 }
 
-std::optional<Posted> PostQueue::take() {
+std::optional<Posted> PostQueue::Take() {
     std::lock_guard lock(mutex_);
     if (queue_.empty()) {
         return std::nullopt;
@@ -80,14 +80,14 @@ std::optional<Posted> PostQueue::take() {
     return message;
 }
 
-void PostQueue::finished() {
+void PostQueue::Finished() {
     std::lock_guard lock(mutex_);
     if (inDelivery_ > 0) {
         --inDelivery_;
     }
 }
 
-std::size_t PostQueue::pending() const {
+std::size_t PostQueue::Pending() const {
     std::lock_guard lock(mutex_);
     return queue_.size() + inDelivery_;
 }
@@ -115,12 +115,12 @@ gboolean PostQueue::Dispatch(GSource* source, GSourceFunc, gpointer) {
         count = self->queue_.size();
     }
     while (count-- > 0) {
-        std::optional<Posted> message = self->take();
+        std::optional<Posted> message = self->Take();
         if (!message) {
             break;
         }
         self->deliver_(*message);
-        self->finished();
+        self->Finished();
     }
     return G_SOURCE_CONTINUE;
 }

@@ -28,17 +28,17 @@ public:
     ~PostQueue();
 
     // Attaches the dispatching source to the context; `deliver` runs for each message.
-    void attach(GMainContext* context, std::function<void(Posted&)> deliver);
-    void detach(); // drops what is queued
-    void clear();  // drops what is queued
+    void Attach(GMainContext* context, std::function<void(Posted&)> deliver);
+    void Detach(); // drops what is queued
+    void Clear();  // drops what is queued
 
-    void push(Posted message); // any thread; wakes the loop
+    void Push(Posted message); // any thread; wakes the loop
     // User-interface thread: takes the oldest message and counts it as in delivery until
-    // finished() is called.
-    std::optional<Posted> take();
-    void finished();
+    // Finished() is called.
+    std::optional<Posted> Take();
+    void Finished();
     // Waiting plus in delivery.
-    std::size_t pending() const;
+    std::size_t Pending() const;
 
 private:
     struct Source;

@@ -2,7 +2,7 @@
 // The window system's record of one window handle.
 //
 // Threads: written and read on the user-interface thread. Other threads learn only whether
-// a handle is live (WindowSystem::isWindow, whose lock also guards `destroying`).
+// a handle is live (WindowSystem::IsWindow, whose lock also guards `destroying`).
 
 #include "host/SystemServices.h"
 #include "shell/veskelex/SkinnedWindow.h"

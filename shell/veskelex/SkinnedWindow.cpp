@@ -20,20 +20,20 @@ Layer PictureLayer(int x, int y, const char* path) {
     Layer layer;
     layer.x = x;
     layer.y = y;
-    layer.image = WindowSystem::get().pictures().Load(path);
+    layer.image = WindowSystem::StartedOrStandIn().Pictures().Load(path);
     layer.source = path ? path : "";
     return layer;
 }
 
 // The screen's device pixels per unit, for the images made here.
 int DeviceScale() {
-    WindowSystem* ws = WindowSystem::running();
-    return ws ? ws->backend().DeviceScale() : 1;
+    WindowSystem* ws = WindowSystem::IfRunning();
+    return ws ? ws->DisplayBackend().DeviceScale() : 1;
 }
 
 // The layers changed without a Redraw: the window system paints the window when it is idle.
 void Changed(HWND handle) {
-    WindowSystem::get().markDirty(handle);
+    WindowSystem::StartedOrStandIn().MarkDirty(handle);
 }
 
 } // namespace
@@ -63,7 +63,7 @@ std::uint32_t VESKEL_STDCALL SkinnedWindow::Release() {
         return 0;
     }
     if (--references_ == 0) {
-        WindowSystem::get().destroyWindow(handle_); // ends this object
+        WindowSystem::StartedOrStandIn().DestroyWindow(handle_); // ends this object
         return 0;
     }
     return references_;
@@ -79,17 +79,17 @@ std::int32_t VESKEL_STDCALL SkinnedWindow::GetVersion() {
 
 void VESKEL_STDCALL SkinnedWindow::SetVisible(std::int32_t visible) {
     if (visible) {
-        compose(); // a window is painted when it is shown
+        Compose(); // a window is painted when it is shown
     }
-    WindowSystem::get().setVisible(handle_, visible != 0);
+    WindowSystem::StartedOrStandIn().SetVisible(handle_, visible != 0);
 }
 
 void VESKEL_STDCALL SkinnedWindow::Redraw() {
-    compose();
+    Compose();
 }
 
 void VESKEL_STDCALL SkinnedWindow::SetPosition(std::int32_t x, std::int32_t y) {
-    WindowSystem::get().setPosition(handle_, x, y);
+    WindowSystem::StartedOrStandIn().SetPosition(handle_, x, y);
 }
 
 std::int32_t VESKEL_STDCALL SkinnedWindow::LoadPicture(const char* path) {
@@ -99,11 +99,11 @@ std::int32_t VESKEL_STDCALL SkinnedWindow::LoadPicture(const char* path) {
     }
     const int width = ImageWidth(layer.image.get());
     const int height = ImageHeight(layer.image.get());
-    if (const Layer* old = layers_.find(0)) {
+    if (const Layer* old = layers_.Find(0)) {
         layer.hint = old->hint;
     }
-    layers_.put(0, std::move(layer));
-    WindowSystem::get().setSize(handle_, width, height);
+    layers_.Put(0, std::move(layer));
+    WindowSystem::StartedOrStandIn().SetSize(handle_, width, height);
     Changed(handle_);
     return 0;
 }
@@ -112,12 +112,12 @@ std::int32_t VESKEL_STDCALL SkinnedWindow::InsertPicture(std::int32_t index, std
                                                          std::int32_t y, const char* path,
                                                          std::int32_t, std::int32_t) {
     Changed(handle_);
-    return layers_.insert(index, PictureLayer(x, y, path));
+    return layers_.Insert(index, PictureLayer(x, y, path));
 }
 
 void VESKEL_STDCALL SkinnedWindow::DeleteLayer(std::int32_t index) {
-    if (layers_.remove(index)) {
-        sendHints(); // no tooltip over a layer that has gone
+    if (layers_.Remove(index)) {
+        SendHints(); // no tooltip over a layer that has gone
         Changed(handle_);
     }
 }
@@ -134,7 +134,7 @@ std::int32_t VESKEL_STDCALL SkinnedWindow::InsertCanvas(std::int32_t index, std:
         layer.image = NewImage(width, height, DeviceScale()); // starts transparent
     }
     Changed(handle_);
-    return layers_.insert(index, std::move(layer));
+    return layers_.Insert(index, std::move(layer));
 }
 
 void VESKEL_STDCALL SkinnedWindow::DrawLayerText(std::int32_t index, const char* text,
@@ -144,18 +144,18 @@ void VESKEL_STDCALL SkinnedWindow::DrawLayerText(std::int32_t index, const char*
     if (!text || !rect) {
         return;
     }
-    Layer* layer = layers_.find(index);
+    Layer* layer = layers_.Find(index);
     if (!layer && index > 0) {
         // Text for a layer that does not exist yet (a first refresh that failed) still shows:
         // it gets a transparent canvas of the window's size at that index.
-        const Layer* back = layers_.find(0);
+        const Layer* back = layers_.Find(0);
         if (back && back->image) {
             Layer canvas;
             canvas.canvas = true;
             canvas.image = NewImage(ImageWidth(back->image.get()), ImageHeight(back->image.get()),
                                     DeviceScale());
-            layers_.put(index, std::move(canvas));
-            layer = layers_.find(index);
+            layers_.Put(index, std::move(canvas));
+            layer = layers_.Find(index);
         }
     }
     if (!layer || !layer->image) {
@@ -183,7 +183,7 @@ void VESKEL_STDCALL SkinnedWindow::DrawLayerText(std::int32_t index, const char*
 }
 
 BOOL VESKEL_STDCALL SkinnedWindow::GetLayerRect(std::int32_t index, RECT* rect) {
-    Layer* layer = layers_.find(index);
+    Layer* layer = layers_.Find(index);
     if (!layer || !rect) {
         return 0;
     }
@@ -195,15 +195,15 @@ BOOL VESKEL_STDCALL SkinnedWindow::GetLayerRect(std::int32_t index, RECT* rect) 
 }
 
 void VESKEL_STDCALL SkinnedWindow::SetLayerHint(std::int32_t index, const char* text) {
-    if (Layer* layer = layers_.find(index)) {
+    if (Layer* layer = layers_.Find(index)) {
         layer->hint.assign(text ? text : "", text ? strnlen(text, kMaxHintBytes) : 0);
-        sendHints();
+        SendHints();
     }
 }
 
-std::vector<HintView> SkinnedWindow::hints() const {
+std::vector<HintView> SkinnedWindow::Hints() const {
     std::vector<HintView> hints;
-    for (const auto& [index, layer] : layers_.layers()) {
+    for (const auto& [index, layer] : layers_.Layers()) {
         if (layer.hint.empty() || !layer.image) {
             continue;
         }
@@ -214,8 +214,8 @@ std::vector<HintView> SkinnedWindow::hints() const {
     return hints;
 }
 
-void SkinnedWindow::sendHints() {
-    std::vector<HintView> now = hints();
+void SkinnedWindow::SendHints() {
+    std::vector<HintView> now = Hints();
     const auto same = [](const HintView& a, const HintView& b) {
         return a.text == b.text && a.area.left == b.area.left && a.area.top == b.area.top &&
                a.area.right == b.area.right && a.area.bottom == b.area.bottom;
@@ -224,7 +224,7 @@ void SkinnedWindow::sendHints() {
         return;
     }
     sentHints_ = std::move(now);
-    WindowSystem::get().backend().WindowHints(handle_, sentHints_);
+    WindowSystem::StartedOrStandIn().DisplayBackend().WindowHints(handle_, sentHints_);
 }
 
 void VESKEL_STDCALL SkinnedWindow::SetUserFlag(std::int32_t value) {
@@ -235,9 +235,9 @@ std::int32_t VESKEL_STDCALL SkinnedWindow::GetUserFlag() {
     return userFlag_;
 }
 
-void SkinnedWindow::compose() {
-    WindowSystem& ws = WindowSystem::get();
-    const ShellWindow* window = ws.find(handle_);
+void SkinnedWindow::Compose() {
+    WindowSystem& ws = WindowSystem::StartedOrStandIn();
+    const ShellWindow* window = ws.Find(handle_);
     if (!window) {
         return;
     }
@@ -252,10 +252,10 @@ void SkinnedWindow::compose() {
         return;
     }
     cairo_surface_flush(image_.get());
-    layers_.compose(image_.get());
+    layers_.Compose(image_.get());
     cairo_surface_flush(image_.get());
-    ws.backend().WindowPainted(ws.view(*window), image_.get());
-    sendHints(); // layers may have moved or changed size
+    ws.DisplayBackend().WindowPainted(ws.View(*window), image_.get());
+    SendHints(); // layers may have moved or changed size
 }
 
 } // namespace nimbora

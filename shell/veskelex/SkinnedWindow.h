@@ -6,7 +6,7 @@
 // its rectangle in window coordinates and draws into the layer's own image. The image is
 // composed on Redraw and when the window is shown; a change to the layers without Redraw
 // (a picture, canvas or text added, a layer deleted) is composed by the window system when
-// its loop is idle (WindowSystem::markDirty), so that what was drawn always shows.
+// its loop is idle (WindowSystem::MarkDirty), so that what was drawn always shows.
 // DrawLayerText onto an index that holds no layer makes a transparent canvas of the window's
 // size there first, so that a text drawn before its canvas exists still shows.
 // On a HiDPI screen (Backend::deviceScale above 1) canvases and the composed image hold the
@@ -39,10 +39,10 @@ public:
     SkinnedWindow& operator=(const SkinnedWindow&) = delete;
     ~SkinnedWindow() = default;
 
-    void attach(HWND handle) { handle_ = handle; }
+    void Attach(HWND handle) { handle_ = handle; }
     // Composes the layers into the image and hands it to the backend: the window system's
     // painting of changed windows.
-    void paint() { compose(); }
+    void Paint() { Compose(); }
 
     HRESULT VESKEL_STDCALL QueryInterface(const TGUID& iid, void** object) override;
     std::uint32_t VESKEL_STDCALL AddRef() override;
@@ -87,21 +87,21 @@ public:
     std::int32_t VESKEL_STDCALL Slot34() override { return 0; }
 
     // For the window system and its drivers.
-    std::uint32_t flags() const { return flags_; }
-    std::int32_t zOrder() const { return zOrder_; }
-    std::int32_t transparent() const { return transparent_; }
-    std::int32_t userFlag() const { return userFlag_; }
-    const LayerStack& layers() const { return layers_; }
+    std::uint32_t Flags() const { return flags_; }
+    std::int32_t ZOrder() const { return zOrder_; }
+    std::int32_t Transparent() const { return transparent_; }
+    std::int32_t UserFlag() const { return userFlag_; }
+    const LayerStack& Layers() const { return layers_; }
     // The last composed image; null before the first.
-    cairo_surface_t* image() const { return image_.get(); }
-    std::uint32_t references() const { return references_; }
+    cairo_surface_t* Image() const { return image_.get(); }
+    std::uint32_t References() const { return references_; }
     // The layers' tooltips, lowest layer first.
-    std::vector<HintView> hints() const;
+    std::vector<HintView> Hints() const;
 
 private:
-    void compose();
+    void Compose();
     // Tells the backend when the tooltips differ from those it last heard of.
-    void sendHints();
+    void SendHints();
 
     HWND handle_ = nullptr;
     std::uint32_t flags_;

@@ -1,9 +1,9 @@
 #pragma once
 // The backend a window system gets when a plug-in calls into the library before the shell
-// started it (a fault of the caller, reported once by WindowSystem::get). It shows nothing:
-// windows, images and hints are dropped, menus are dismissed, message boxes answer IDOK,
+// started it (a fault of the caller, reported once by WindowSystem::StartedOrStandIn). It shows
+// nothing: windows, images and hints are dropped, menus are dismissed, message boxes answer IDOK,
 // addresses are not opened; 96 pixels per inch. The real backends live in shell/backends/,
-// above this library, and the program gives one to WindowSystem::start.
+// above this library, and the program gives one to WindowSystem::Start.
 //
 // Threads: the user-interface thread only.
 

@@ -28,7 +28,7 @@ public:
     ~ThreadTextContext() { g_object_unref(context_); }
     ThreadTextContext(const ThreadTextContext&) = delete;
     ThreadTextContext& operator=(const ThreadTextContext&) = delete;
-    PangoContext* get() const { return context_; }
+    PangoContext* Get() const { return context_; }
 
 private:
     PangoContext* context_;
@@ -36,7 +36,7 @@ private:
 
 PangoContext* TextContext() {
     thread_local ThreadTextContext context;
-    return context.get();
+    return context.Get();
 }
 
 void SetColor(cairo_t* cr, std::uint32_t color) {

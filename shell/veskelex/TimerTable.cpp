@@ -4,15 +4,15 @@
 
 namespace nimbora {
 
-void TimerTable::set(Timer timer, std::uint64_t now) {
-    kill(timer.window, timer.id, timer.internal);
+void TimerTable::Set(Timer timer, std::uint64_t now) {
+    Kill(timer.window, timer.id, timer.internal);
     timer.elapse = std::max(timer.elapse, timer.internal ? 0u : kMinTimerElapse);
     timer.due = now + timer.elapse;
     timer.order = nextOrder_++;
     timers_.push_back(std::move(timer));
 }
 
-bool TimerTable::kill(HWND window, UINT_PTR id, bool internal) {
+bool TimerTable::Kill(HWND window, UINT_PTR id, bool internal) {
     const auto it = std::find_if(timers_.begin(), timers_.end(), [&](const Timer& t) {
         return t.window == window && t.id == id && t.internal == internal;
     });
@@ -23,11 +23,11 @@ bool TimerTable::kill(HWND window, UINT_PTR id, bool internal) {
     return true;
 }
 
-void TimerTable::killAll(HWND window) {
+void TimerTable::KillAll(HWND window) {
     std::erase_if(timers_, [&](const Timer& t) { return t.window == window; });
 }
 
-std::optional<std::uint64_t> TimerTable::nextDue() const {
+std::optional<std::uint64_t> TimerTable::NextDue() const {
     std::optional<std::uint64_t> due;
     for (const Timer& t : timers_) {
         if (!due || t.due < *due) {
@@ -37,7 +37,7 @@ std::optional<std::uint64_t> TimerTable::nextDue() const {
     return due;
 }
 
-std::optional<Timer> TimerTable::takeDue(std::uint64_t limit, std::uint64_t notBefore) {
+std::optional<Timer> TimerTable::TakeDue(std::uint64_t limit, std::uint64_t notBefore) {
     auto earliest = timers_.end();
     for (auto it = timers_.begin(); it != timers_.end(); ++it) {
         if (it->due <= limit && (earliest == timers_.end() || it->due < earliest->due ||

@@ -30,16 +30,16 @@ constexpr UINT kMinTimerElapse = 10;
 class TimerTable {
 public:
     // Sets or replaces the timer of that key, due at now + elapse.
-    void set(Timer timer, std::uint64_t now);
-    bool kill(HWND window, UINT_PTR id, bool internal);
-    void killAll(HWND window);
-    void clear() { timers_.clear(); }
+    void Set(Timer timer, std::uint64_t now);
+    bool Kill(HWND window, UINT_PTR id, bool internal);
+    void KillAll(HWND window);
+    void Clear() { timers_.clear(); }
 
-    std::optional<std::uint64_t> nextDue() const;
+    std::optional<std::uint64_t> NextDue() const;
     // Removes the earliest timer due at or before `limit` and returns it; a repeating timer
     // is put back, due one period after its due time but not before `notBefore` (a loop
     // that was held up fires a late timer once, not once per missed period).
-    std::optional<Timer> takeDue(std::uint64_t limit, std::uint64_t notBefore = 0);
+    std::optional<Timer> TakeDue(std::uint64_t limit, std::uint64_t notBefore = 0);
     std::size_t size() const { return timers_.size(); }
 
 private:

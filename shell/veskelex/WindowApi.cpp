@@ -9,12 +9,12 @@ using nimbora::WindowSystem;
 extern "C" {
 
 VESKEL_EXPORT LONG_PTR VESKEL_STDCALL GetWindowLongPtrA(HWND window, int index) {
-    ShellWindow* w = WindowSystem::get().find(window);
+    ShellWindow* w = WindowSystem::StartedOrStandIn().Find(window);
     return w && index == GWL_USERDATA ? w->userData : 0;
 }
 
 VESKEL_EXPORT LONG_PTR VESKEL_STDCALL SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
-    ShellWindow* w = WindowSystem::get().find(window);
+    ShellWindow* w = WindowSystem::StartedOrStandIn().Find(window);
     if (!w || index != GWL_USERDATA) {
         return 0;
     }
@@ -24,7 +24,7 @@ VESKEL_EXPORT LONG_PTR VESKEL_STDCALL SetWindowLongPtrA(HWND window, int index, 
 }
 
 VESKEL_EXPORT BOOL VESKEL_STDCALL GetWindowRect(HWND window, RECT* rect) {
-    ShellWindow* w = WindowSystem::get().find(window);
+    ShellWindow* w = WindowSystem::StartedOrStandIn().Find(window);
     if (!w || !rect) {
         return 0;
     }
@@ -33,32 +33,32 @@ VESKEL_EXPORT BOOL VESKEL_STDCALL GetWindowRect(HWND window, RECT* rect) {
 }
 
 VESKEL_EXPORT BOOL VESKEL_STDCALL DestroyWindow(HWND window) {
-    return WindowSystem::get().destroyWindow(window) ? 1 : 0;
+    return WindowSystem::StartedOrStandIn().DestroyWindow(window) ? 1 : 0;
 }
 
 VESKEL_EXPORT BOOL VESKEL_STDCALL IsWindow(HWND window) {
-    const WindowSystem* system = WindowSystem::running();
-    return system && system->isWindow(window) ? 1 : 0;
+    const WindowSystem* system = WindowSystem::IfRunning();
+    return system && system->IsWindow(window) ? 1 : 0;
 }
 
 VESKEL_EXPORT LRESULT VESKEL_STDCALL SendMessageA(HWND window, UINT message, WPARAM wParam,
                                                   LPARAM lParam) {
-    return WindowSystem::get().send(window, message, wParam, lParam);
+    return WindowSystem::StartedOrStandIn().Send(window, message, wParam, lParam);
 }
 
 VESKEL_EXPORT BOOL VESKEL_STDCALL PostMessageA(HWND window, UINT message, WPARAM wParam,
                                                LPARAM lParam) {
-    WindowSystem* system = WindowSystem::running();
-    return system && system->post(window, message, wParam, lParam) ? 1 : 0;
+    WindowSystem* system = WindowSystem::IfRunning();
+    return system && system->Post(window, message, wParam, lParam) ? 1 : 0;
 }
 
 VESKEL_EXPORT UINT_PTR VESKEL_STDCALL SetTimer(HWND window, UINT_PTR id, UINT elapse,
                                                TIMERPROC proc) {
-    return WindowSystem::get().setTimer(window, id, elapse, proc);
+    return WindowSystem::StartedOrStandIn().SetTimer(window, id, elapse, proc);
 }
 
 VESKEL_EXPORT BOOL VESKEL_STDCALL KillTimer(HWND window, UINT_PTR id) {
-    return WindowSystem::get().killTimer(window, id) ? 1 : 0;
+    return WindowSystem::StartedOrStandIn().KillTimer(window, id) ? 1 : 0;
 }
 
 } // extern "C"

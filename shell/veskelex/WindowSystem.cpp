@@ -25,85 +25,85 @@ WindowSystem* WindowSystem::TheSystem() {
     return system;
 }
 
-WindowSystem* WindowSystem::running() {
+WindowSystem* WindowSystem::IfRunning() {
     WindowSystem* system = TheSystem();
-    return system->started() ? system : nullptr;
+    return system->Started() ? system : nullptr;
 }
 
-WindowSystem& WindowSystem::get() {
+WindowSystem& WindowSystem::StartedOrStandIn() {
     WindowSystem* system = TheSystem();
-    if (!system->started()) {
+    if (!system->Started()) {
         static bool reported = false;
         if (!reported) {
             reported = true;
             std::fprintf(stderr, "veskelex: called before the shell started the window system; "
                                  "starting it without a display\n");
         }
-        system->start(std::make_unique<StandInBackend>(), ClockMode::Manual);
+        system->Start(std::make_unique<StandInBackend>(), ClockMode::Manual);
     }
     return *system;
 }
 
-void WindowSystem::start(std::unique_ptr<Backend> backend, ClockMode clock) {
-    if (started()) {
-        shutdown();
+void WindowSystem::Start(std::unique_ptr<Backend> backend, ClockMode clock) {
+    if (Started()) {
+        Shutdown();
     }
     uiThread_ = std::this_thread::get_id();
     context_ = g_main_context_default();
     clock_ = std::make_unique<Clock>(clock);
     backend_ = std::move(backend);
-    posts_.attach(context_, [this](Posted& message) { deliverPosted(message); });
-    workers_.takeBaseline();
+    posts_.Attach(context_, [this](Posted& message) { DeliverPosted(message); });
+    workers_.TakeBaseline();
     started_ = true;
 }
 
-void WindowSystem::shutdown() {
-    if (!started()) {
+void WindowSystem::Shutdown() {
+    if (!Started()) {
         return;
     }
     started_ = false;
-    posts_.detach();
+    posts_.Detach();
     if (realTimer_) {
         g_source_destroy(realTimer_);
         g_source_unref(realTimer_);
         realTimer_ = nullptr;
     }
-    timers_.clear();
-    dropPaintSource();
+    timers_.Clear();
+    DropPaintSource();
     dirty_.clear();
-    destroyAll();
-    menus_.clear();
-    input_.reset();
+    DestroyAll();
+    menus_.Clear();
+    input_.Reset();
     backend_.reset();
     pictures_.Clear();
 }
 
-void WindowSystem::endWindows() {
-    posts_.clear();
-    timers_.clear();
-    armRealTimer();
-    dropPaintSource();
+void WindowSystem::EndWindows() {
+    posts_.Clear();
+    timers_.Clear();
+    ArmRealTimer();
+    DropPaintSource();
     dirty_.clear();
-    destroyAll();
-    menus_.clear();
-    input_.reset();
+    DestroyAll();
+    menus_.Clear();
+    input_.Reset();
 }
 
-Backend& WindowSystem::backend() {
+Backend& WindowSystem::DisplayBackend() {
     return *backend_;
 }
 
-bool WindowSystem::onUiThread() const {
+bool WindowSystem::OnUiThread() const {
     return std::this_thread::get_id() == uiThread_;
 }
 
-int WindowSystem::pixelsPerInch() {
-    return backend().PixelsPerInch();
+int WindowSystem::PixelsPerInch() {
+    return DisplayBackend().PixelsPerInch();
 }
 
 // Windows.
 
-HWND WindowSystem::createWindow(WNDPROC proc, std::unique_ptr<SkinnedWindow> skin, RECT rect) {
+HWND WindowSystem::CreateWindow(WNDPROC proc, std::unique_ptr<SkinnedWindow> skin, RECT rect) {
     auto window = std::make_unique<ShellWindow>();
     window->handle = reinterpret_cast<HWND>(nextHandle_);
     nextHandle_ += 4;
@@ -112,7 +112,7 @@ HWND WindowSystem::createWindow(WNDPROC proc, std::unique_ptr<SkinnedWindow> ski
     window->skin = std::move(skin);
     if (window->skin) {
         window->number = nextNumber_++;
-        window->skin->attach(window->handle);
+        window->skin->Attach(window->handle);
     }
     const HWND handle = window->handle;
     ShellWindow* raw = window.get();
@@ -121,28 +121,28 @@ HWND WindowSystem::createWindow(WNDPROC proc, std::unique_ptr<SkinnedWindow> ski
         windows_.emplace(handle, std::move(window));
     }
     if (raw->skin) {
-        backend().WindowCreated(view(*raw));
+        DisplayBackend().WindowCreated(View(*raw));
     }
     return handle;
 }
 
-ShellWindow* WindowSystem::find(HWND handle) {
+ShellWindow* WindowSystem::Find(HWND handle) {
     const auto it = windows_.find(handle);
     return it == windows_.end() ? nullptr : it->second.get();
 }
 
-bool WindowSystem::isWindow(HWND handle) const {
+bool WindowSystem::IsWindow(HWND handle) const {
     std::lock_guard lock(windowsMutex_);
     const auto it = windows_.find(handle);
     return it != windows_.end() && !it->second->destroying;
 }
 
-SkinnedWindow* WindowSystem::skin(HWND handle) {
-    ShellWindow* window = find(handle);
+SkinnedWindow* WindowSystem::Skin(HWND handle) {
+    ShellWindow* window = Find(handle);
     return window ? window->skin.get() : nullptr;
 }
 
-std::vector<HWND> WindowSystem::skinnedWindows() const {
+std::vector<HWND> WindowSystem::SkinnedWindows() const {
     std::vector<const ShellWindow*> skinned;
     for (const auto& [handle, window] : windows_) {
         if (window->skin && !window->destroying) {
@@ -158,7 +158,7 @@ std::vector<HWND> WindowSystem::skinnedWindows() const {
     return handles;
 }
 
-HWND WindowSystem::windowByNumber(int number) const {
+HWND WindowSystem::WindowByNumber(int number) const {
     for (const auto& [handle, window] : windows_) {
         if (window->skin && !window->destroying && window->number == number) {
             return handle;
@@ -167,8 +167,8 @@ HWND WindowSystem::windowByNumber(int number) const {
     return nullptr;
 }
 
-bool WindowSystem::destroyWindow(HWND handle) {
-    ShellWindow* window = find(handle);
+bool WindowSystem::DestroyWindow(HWND handle) {
+    ShellWindow* window = Find(handle);
     if (!window || window->destroying) {
         return false;
     }
@@ -179,8 +179,8 @@ bool WindowSystem::destroyWindow(HWND handle) {
     if (window->proc) {
         window->proc(handle, WM_DESTROY, 0, 0);
     }
-    timers_.killAll(handle);
-    input_.windowGone(handle);
+    timers_.KillAll(handle);
+    input_.WindowGone(handle);
     dirty_.erase(handle);
     const bool skinned = window->skin != nullptr;
     std::unique_ptr<ShellWindow> ended;
@@ -190,13 +190,13 @@ bool WindowSystem::destroyWindow(HWND handle) {
         ended = std::move(node.mapped());
     }
     if (skinned) {
-        backend().WindowDestroyed(handle);
+        DisplayBackend().WindowDestroyed(handle);
     }
-    armRealTimer();
+    ArmRealTimer();
     return true; // `ended` and its window object go here
 }
 
-void WindowSystem::destroyAll() {
+void WindowSystem::DestroyAll() {
     std::map<HWND, std::unique_ptr<ShellWindow>> ended;
     {
         std::lock_guard lock(windowsMutex_);
@@ -209,7 +209,7 @@ void WindowSystem::destroyAll() {
     }
 }
 
-WindowView WindowSystem::view(const ShellWindow& window) const {
+WindowView WindowSystem::View(const ShellWindow& window) const {
     WindowView v;
     v.handle = window.handle;
     v.number = window.number;
@@ -217,22 +217,22 @@ WindowView WindowSystem::view(const ShellWindow& window) const {
     v.visible = window.visible;
     v.veiled = window.veiled;
     if (window.skin) {
-        v.flags = window.skin->flags();
-        v.zOrder = window.skin->zOrder();
-        v.transparent = window.skin->transparent();
+        v.flags = window.skin->Flags();
+        v.zOrder = window.skin->ZOrder();
+        v.transparent = window.skin->Transparent();
     }
     return v;
 }
 
-void WindowSystem::notifyChanged(HWND handle) {
-    ShellWindow* window = find(handle);
+void WindowSystem::NotifyChanged(HWND handle) {
+    ShellWindow* window = Find(handle);
     if (window && window->skin) {
-        backend().WindowChanged(view(*window));
+        DisplayBackend().WindowChanged(View(*window));
     }
 }
 
-void WindowSystem::setPosition(HWND handle, int x, int y) {
-    ShellWindow* window = find(handle);
+void WindowSystem::SetPosition(HWND handle, int x, int y) {
+    ShellWindow* window = Find(handle);
     if (!window) {
         return;
     }
@@ -241,11 +241,11 @@ void WindowSystem::setPosition(HWND handle, int x, int y) {
     const LONG left = FittingOrigin(x, width);
     const LONG top = FittingOrigin(y, height);
     window->rect = {left, top, left + width, top + height};
-    notifyChanged(handle);
+    NotifyChanged(handle);
 }
 
-void WindowSystem::setSize(HWND handle, int width, int height) {
-    ShellWindow* window = find(handle);
+void WindowSystem::SetSize(HWND handle, int width, int height) {
+    ShellWindow* window = Find(handle);
     if (!window) {
         return;
     }
@@ -253,73 +253,73 @@ void WindowSystem::setSize(HWND handle, int width, int height) {
     window->rect.top = FittingOrigin(window->rect.top, height);
     window->rect.right = window->rect.left + width;
     window->rect.bottom = window->rect.top + height;
-    notifyChanged(handle);
+    NotifyChanged(handle);
 }
 
-void WindowSystem::setVisible(HWND handle, bool visible) {
-    ShellWindow* window = find(handle);
+void WindowSystem::SetVisible(HWND handle, bool visible) {
+    ShellWindow* window = Find(handle);
     if (!window || window->visible == visible) {
         return;
     }
     window->visible = visible;
-    notifyChanged(handle);
+    NotifyChanged(handle);
 }
 
-void WindowSystem::setVeiled(HWND handle, bool veiled) {
-    ShellWindow* window = find(handle);
+void WindowSystem::SetVeiled(HWND handle, bool veiled) {
+    ShellWindow* window = Find(handle);
     if (!window || window->veiled == veiled) {
         return;
     }
     window->veiled = veiled;
-    notifyChanged(handle);
+    NotifyChanged(handle);
 }
 
 // Messages.
 
-LRESULT WindowSystem::send(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!onUiThread()) {
+LRESULT WindowSystem::Send(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!OnUiThread()) {
         return 0; // only the user-interface thread runs window procedures
     }
-    ShellWindow* window = find(handle);
+    ShellWindow* window = Find(handle);
     if (!window || !window->proc) {
         return 0;
     }
     return window->proc(handle, message, wParam, lParam);
 }
 
-bool WindowSystem::post(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!isWindow(handle)) {
+bool WindowSystem::Post(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!IsWindow(handle)) {
         return false;
     }
-    posts_.push(Posted{handle, message, wParam, lParam, {}});
+    posts_.Push(Posted{handle, message, wParam, lParam, {}});
     return true;
 }
 
-void WindowSystem::postTask(std::function<void()> task) {
-    posts_.push(Posted{nullptr, 0, 0, 0, std::move(task)});
+void WindowSystem::PostTask(std::function<void()> task) {
+    posts_.Push(Posted{nullptr, 0, 0, 0, std::move(task)});
 }
 
-void WindowSystem::deliverPosted(Posted& message) {
+void WindowSystem::DeliverPosted(Posted& message) {
     if (message.task) {
         message.task();
         return;
     }
     // A message for a window that has gone since it was posted is dropped.
-    ShellWindow* window = find(message.window);
+    ShellWindow* window = Find(message.window);
     if (window && !window->destroying && window->proc) {
         window->proc(message.window, message.message, message.wParam, message.lParam);
     }
 }
 
-std::size_t WindowSystem::drain(std::size_t limit) {
+std::size_t WindowSystem::Drain(std::size_t limit) {
     std::size_t delivered = 0;
     while (delivered < limit) {
-        std::optional<Posted> message = posts_.take();
+        std::optional<Posted> message = posts_.Take();
         if (!message) {
             break;
         }
-        deliverPosted(*message);
-        posts_.finished();
+        DeliverPosted(*message);
+        posts_.Finished();
         ++delivered;
     }
     return delivered;
@@ -327,8 +327,8 @@ std::size_t WindowSystem::drain(std::size_t limit) {
 
 // Timers.
 
-UINT_PTR WindowSystem::setTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc) {
-    if (window != nullptr && !find(window)) {
+UINT_PTR WindowSystem::SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc) {
+    if (window != nullptr && !Find(window)) {
         return 0;
     }
     if (window == nullptr) {
@@ -341,18 +341,18 @@ UINT_PTR WindowSystem::setTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC
     timer.id = id;
     timer.elapse = elapse;
     timer.proc = proc;
-    timers_.set(std::move(timer), clock_->now());
-    armRealTimer();
+    timers_.Set(std::move(timer), clock_->Now());
+    ArmRealTimer();
     return id != 0 ? id : 1;
 }
 
-bool WindowSystem::killTimer(HWND window, UINT_PTR id) {
-    const bool killed = timers_.kill(window, id, false);
-    armRealTimer();
+bool WindowSystem::KillTimer(HWND window, UINT_PTR id) {
+    const bool killed = timers_.Kill(window, id, false);
+    ArmRealTimer();
     return killed;
 }
 
-void WindowSystem::setInternalTimer(HWND window, UINT_PTR key, UINT elapse,
+void WindowSystem::SetInternalTimer(HWND window, UINT_PTR key, UINT elapse,
                                     std::function<void()> action) {
     Timer timer;
     timer.window = window;
@@ -360,42 +360,42 @@ void WindowSystem::setInternalTimer(HWND window, UINT_PTR key, UINT elapse,
     timer.internal = true;
     timer.elapse = elapse;
     timer.action = std::move(action);
-    timers_.set(std::move(timer), clock_->now());
-    armRealTimer();
+    timers_.Set(std::move(timer), clock_->Now());
+    ArmRealTimer();
 }
 
-void WindowSystem::killInternalTimer(HWND window, UINT_PTR key) {
-    timers_.kill(window, key, true);
-    armRealTimer();
+void WindowSystem::KillInternalTimer(HWND window, UINT_PTR key) {
+    timers_.Kill(window, key, true);
+    ArmRealTimer();
 }
 
-void WindowSystem::fire(const Timer& timer) {
+void WindowSystem::Fire(const Timer& timer) {
     if (timer.internal) {
         timer.action();
     } else if (timer.proc) {
-        timer.proc(timer.window, WM_TIMER, timer.id, static_cast<DWORD>(clock_->now()));
+        timer.proc(timer.window, WM_TIMER, timer.id, static_cast<DWORD>(clock_->Now()));
     } else if (timer.window) {
-        send(timer.window, WM_TIMER, timer.id, 0);
+        Send(timer.window, WM_TIMER, timer.id, 0);
     }
 }
 
-void WindowSystem::advance(std::uint64_t milliseconds) {
-    if (clock_->mode() != ClockMode::Manual) {
+void WindowSystem::Advance(std::uint64_t milliseconds) {
+    if (clock_->Mode() != ClockMode::Manual) {
         return;
     }
-    const std::uint64_t target = clock_->now() + milliseconds;
-    drain();
-    while (std::optional<Timer> timer = timers_.takeDue(target)) {
-        clock_->advanceTo(timer->due);
-        fire(*timer);
-        drain();
+    const std::uint64_t target = clock_->Now() + milliseconds;
+    Drain();
+    while (std::optional<Timer> timer = timers_.TakeDue(target)) {
+        clock_->AdvanceTo(timer->due);
+        Fire(*timer);
+        Drain();
     }
-    clock_->advanceTo(target);
+    clock_->AdvanceTo(target);
 }
 
-void WindowSystem::fireDueTimers(std::uint64_t now) {
-    while (std::optional<Timer> timer = timers_.takeDue(now, now + 1)) {
-        fire(*timer);
+void WindowSystem::FireDueTimers(std::uint64_t now) {
+    while (std::optional<Timer> timer = timers_.TakeDue(now, now + 1)) {
+        Fire(*timer);
     }
 }
 
@@ -403,13 +403,13 @@ gboolean WindowSystem::OnRealTimer(gpointer data) {
     auto* self = static_cast<WindowSystem*>(data);
     g_source_unref(self->realTimer_);
     self->realTimer_ = nullptr;
-    self->fireDueTimers(self->clock_->now());
-    self->armRealTimer();
+    self->FireDueTimers(self->clock_->Now());
+    self->ArmRealTimer();
     return G_SOURCE_REMOVE;
 }
 
-void WindowSystem::armRealTimer() {
-    if (!clock_ || clock_->mode() != ClockMode::Real) {
+void WindowSystem::ArmRealTimer() {
+    if (!clock_ || clock_->Mode() != ClockMode::Real) {
         return;
     }
     if (realTimer_) {
@@ -417,11 +417,11 @@ void WindowSystem::armRealTimer() {
         g_source_unref(realTimer_);
         realTimer_ = nullptr;
     }
-    const std::optional<std::uint64_t> due = timers_.nextDue();
+    const std::optional<std::uint64_t> due = timers_.NextDue();
     if (!due) {
         return;
     }
-    const std::uint64_t now = clock_->now();
+    const std::uint64_t now = clock_->Now();
     const std::uint64_t delay = *due > now ? *due - now : 0;
     realTimer_ =
         g_timeout_source_new(static_cast<guint>(std::min<std::uint64_t>(delay, G_MAXUINT)));
@@ -431,18 +431,18 @@ void WindowSystem::armRealTimer() {
 
 // Idle.
 
-bool WindowSystem::idle() {
+bool WindowSystem::Idle() {
     // Workers first: a worker posts before it ends, so once none runs, whatever they posted
     // is in the queue. The other order misses a post made between the two looks.
-    return workers_.running() == 0 && posts_.pending() == 0;
+    return workers_.Running() == 0 && posts_.Pending() == 0;
 }
 
-bool WindowSystem::waitIdle(unsigned timeoutMilliseconds) {
+bool WindowSystem::WaitIdle(unsigned timeoutMilliseconds) {
     const gint64 deadline = g_get_monotonic_time() + gint64{timeoutMilliseconds} * 1000;
     for (;;) {
-        drain();
-        if (idle()) {
-            paintDirty();
+        Drain();
+        if (Idle()) {
+            PaintDirty();
             return true;
         }
         if (g_get_monotonic_time() >= deadline) {
@@ -462,8 +462,8 @@ bool WindowSystem::waitIdle(unsigned timeoutMilliseconds) {
 
 // Painting.
 
-void WindowSystem::markDirty(HWND handle) {
-    if (!started() || !onUiThread()) {
+void WindowSystem::MarkDirty(HWND handle) {
+    if (!Started() || !OnUiThread()) {
         return;
     }
     dirty_.insert(handle);
@@ -475,24 +475,24 @@ void WindowSystem::markDirty(HWND handle) {
     }
 }
 
-void WindowSystem::paintDirty() {
-    dropPaintSource();
+void WindowSystem::PaintDirty() {
+    DropPaintSource();
     std::set<HWND> dirty;
     dirty.swap(dirty_);
     for (const HWND handle : dirty) {
-        ShellWindow* window = find(handle);
+        ShellWindow* window = Find(handle);
         if (window && window->skin && window->visible && !window->destroying) {
-            window->skin->paint();
+            window->skin->Paint();
         }
     }
 }
 
 gboolean WindowSystem::OnPaintIdle(gpointer data) {
-    static_cast<WindowSystem*>(data)->paintDirty();
+    static_cast<WindowSystem*>(data)->PaintDirty();
     return G_SOURCE_REMOVE;
 }
 
-void WindowSystem::dropPaintSource() {
+void WindowSystem::DropPaintSource() {
     if (paintSource_) {
         g_source_destroy(paintSource_);
         g_source_unref(paintSource_);

@@ -37,96 +37,96 @@ namespace nimbora {
 
 class WindowSystem {
 public:
-    // The process's window system. The shell starts it (start) before it loads a plug-in. A
+    // The process's window system. The shell starts it (Start) before it loads a plug-in. A
     // call into the library before that is a fault of the caller: it is reported once on
     // standard error and the system is then started on the calling thread with a stand-in
     // backend (StandInBackend.h) and a manual clock, so that the call still has a system to work
     // on.
-    static WindowSystem& get();
+    static WindowSystem& StartedOrStandIn();
     // The process's window system, started or not; never starts it. The shell starts it
     // through this.
-    static WindowSystem& Instance() { return *TheSystem(); }
+    static WindowSystem& WithoutStarting() { return *TheSystem(); }
     // The process's window system when it runs, else null; never starts one. For the calls
     // that may come from any thread.
-    static WindowSystem* running();
+    static WindowSystem* IfRunning();
 
     // Binds the calling thread as the user-interface thread. A running system is shut down
     // first.
-    void start(std::unique_ptr<Backend> backend, ClockMode clock);
+    void Start(std::unique_ptr<Backend> backend, ClockMode clock);
     // Ends every window without calling its window procedure (the code behind it may be
     // gone), drops timers, posted messages and menus, and the backend.
-    void shutdown();
-    bool started() const { return started_; }
+    void Shutdown();
+    bool Started() const { return started_; }
     // Ends every window, timer, menu and posted message as shutdown does, and keeps running.
-    void endWindows();
+    void EndWindows();
 
-    Backend& backend();
-    GMainContext* context() const { return context_; }
-    bool onUiThread() const;
-    Clock& clock() { return *clock_; }
-    InputRouter& input() { return input_; }
-    MenuTable& menus() { return menus_; }
+    Backend& DisplayBackend();
+    GMainContext* Context() const { return context_; }
+    bool OnUiThread() const;
+    Clock& ShellClock() { return *clock_; }
+    InputRouter& Input() { return input_; }
+    MenuTable& Menus() { return menus_; }
     // Pictures shared by every window (dropped at shutdown).
-    PictureCache& pictures() { return pictures_; }
-    int pixelsPerInch();
+    PictureCache& Pictures() { return pictures_; }
+    int PixelsPerInch();
 
     // Windows.
-    HWND createWindow(WNDPROC proc, std::unique_ptr<SkinnedWindow> skin, RECT rect);
-    ShellWindow* find(HWND handle);
-    bool isWindow(HWND handle) const; // any thread
-    SkinnedWindow* skin(HWND handle);
+    HWND CreateWindow(WNDPROC proc, std::unique_ptr<SkinnedWindow> skin, RECT rect);
+    ShellWindow* Find(HWND handle);
+    bool IsWindow(HWND handle) const; // any thread
+    SkinnedWindow* Skin(HWND handle);
     // Skinned windows in creation order.
-    std::vector<HWND> skinnedWindows() const;
-    HWND windowByNumber(int number) const;
-    bool destroyWindow(HWND handle);
-    WindowView view(const ShellWindow& window) const;
-    void notifyChanged(HWND handle);
-    void setPosition(HWND handle, int x, int y);
-    void setSize(HWND handle, int width, int height);
-    void setVisible(HWND handle, bool visible);
-    void setVeiled(HWND handle, bool veiled);
+    std::vector<HWND> SkinnedWindows() const;
+    HWND WindowByNumber(int number) const;
+    bool DestroyWindow(HWND handle);
+    WindowView View(const ShellWindow& window) const;
+    void NotifyChanged(HWND handle);
+    void SetPosition(HWND handle, int x, int y);
+    void SetSize(HWND handle, int width, int height);
+    void SetVisible(HWND handle, bool visible);
+    void SetVeiled(HWND handle, bool veiled);
 
     // Messages.
-    LRESULT send(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    bool post(HWND window, UINT message, WPARAM wParam, LPARAM lParam); // any thread
+    LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    bool Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam); // any thread
     // A task for the user-interface thread, queued behind the posted messages.
-    void postTask(std::function<void()> task);
+    void PostTask(std::function<void()> task);
     // Delivers posted messages until none is waiting (at most `limit`); returns how many.
-    std::size_t drain(std::size_t limit = 1000000);
-    std::size_t pendingPosts() const { return posts_.pending(); }
+    std::size_t Drain(std::size_t limit = 1000000);
+    std::size_t PendingPosts() const { return posts_.Pending(); }
 
     // Timers.
-    UINT_PTR setTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc);
-    bool killTimer(HWND window, UINT_PTR id);
+    UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc);
+    bool KillTimer(HWND window, UINT_PTR id);
     // An internal one-shot timer (hover tracking); replaces one of the same key.
-    void setInternalTimer(HWND window, UINT_PTR key, UINT elapse, std::function<void()> action);
-    void killInternalTimer(HWND window, UINT_PTR key);
+    void SetInternalTimer(HWND window, UINT_PTR key, UINT elapse, std::function<void()> action);
+    void KillInternalTimer(HWND window, UINT_PTR key);
     // Manual clock: moves time forward, firing due timers in due order and delivering the
     // messages they post before the next one fires.
-    void advance(std::uint64_t milliseconds);
+    void Advance(std::uint64_t milliseconds);
 
     // Idle as defined above; waitIdle runs the loop until idle or the real-time limit passes.
-    bool idle();
-    bool waitIdle(unsigned timeoutMilliseconds);
-    int runningWorkers() { return workers_.running(); }
+    bool Idle();
+    bool WaitIdle(unsigned timeoutMilliseconds);
+    int RunningWorkers() { return workers_.Running(); }
 
     // Painting (see above). markDirty: user-interface thread; calls from elsewhere are
     // ignored. paintDirty composes every dirty visible window now; a hidden one is composed
     // when it is shown.
-    void markDirty(HWND handle);
-    void paintDirty();
+    void MarkDirty(HWND handle);
+    void PaintDirty();
 
 private:
     WindowSystem() = default;
     static WindowSystem* TheSystem();
-    void fire(const Timer& timer);
-    void fireDueTimers(std::uint64_t now);
-    void armRealTimer();
-    void deliverPosted(Posted& message);
-    void destroyAll();
+    void Fire(const Timer& timer);
+    void FireDueTimers(std::uint64_t now);
+    void ArmRealTimer();
+    void DeliverPosted(Posted& message);
+    void DestroyAll();
     static gboolean OnRealTimer(gpointer self);
     static gboolean OnPaintIdle(gpointer self);
-    void dropPaintSource();
+    void DropPaintSource();
 
     std::atomic<bool> started_ = false;
     std::unique_ptr<Backend> backend_;
@@ -134,7 +134,7 @@ private:
     GMainContext* context_ = nullptr;
     std::thread::id uiThread_;
 
-    mutable std::mutex windowsMutex_; // guards windows_ for isWindow from other threads
+    mutable std::mutex windowsMutex_; // guards windows_ for IsWindow from other threads
     std::map<HWND, std::unique_ptr<ShellWindow>> windows_;
     std::uintptr_t nextHandle_ = 0x10010;
     int nextNumber_ = 1;

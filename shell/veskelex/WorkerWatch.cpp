@@ -62,7 +62,7 @@ bool IsServiceThread(long tid) {
 
 } // namespace
 
-void WorkerWatch::takeBaseline() {
+void WorkerWatch::TakeBaseline() {
     baseline_.clear();
     ForEachThread([&](long tid) { baseline_.insert({tid, StartTime(tid)}); });
     // Start times count in clock ticks. A thread that was there at the baseline may end, and
@@ -72,7 +72,7 @@ void WorkerWatch::takeBaseline() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1000 / (ticks > 0 ? ticks : 100) + 1));
 }
 
-int WorkerWatch::running() const {
+int WorkerWatch::Running() const {
     int count = 0;
     ForEachThread([&](long tid) {
         if (!baseline_.contains({tid, StartTime(tid)}) && !IsServiceThread(tid)) {

@@ -14,8 +14,8 @@ class WorkerWatch {
 public:
     // Takes the threads there now as the baseline; waits one clock tick (about 10 ms), so
     // that no later thread can pass for one of them.
-    void takeBaseline();
-    int running() const;
+    void TakeBaseline();
+    int Running() const;
 
 private:
     std::set<std::pair<long, unsigned long long>> baseline_; // id, start time

@@ -43,10 +43,10 @@ protected:
         server.WarmUp();
         auto backend = std::make_unique<OffscreenBackend>();
         backend_ = backend.get();
-        WindowSystem& ws = WindowSystem::get();
-        ws.start(std::move(backend), ClockMode::Manual);
-        ws.clock().setUtcMilliseconds(UtcFromCivil(2024, 1, 15, 8, 0, 30));
-        host_ = ws.createWindow(&DirectStart::HostProc, nullptr, RECT{});
+        WindowSystem& ws = WindowSystem::StartedOrStandIn();
+        ws.Start(std::move(backend), ClockMode::Manual);
+        ws.ShellClock().SetUtcMilliseconds(UtcFromCivil(2024, 1, 15, 8, 0, 30));
+        host_ = ws.CreateWindow(&DirectStart::HostProc, nullptr, RECT{});
         SetWindowLongPtrA(host_, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
         storePath_ = temp.File("store.ini");
         store_ = StarterOpenStore(storePath_.c_str());
@@ -62,11 +62,11 @@ protected:
             return;
         }
         done_(); // also after a start that did nothing, or a second stop
-        WindowSystem& ws = WindowSystem::get();
-        ws.drain();
-        EXPECT_TRUE(ws.skinnedWindows().empty()) << "the stop left windows";
+        WindowSystem& ws = WindowSystem::StartedOrStandIn();
+        ws.Drain();
+        EXPECT_TRUE(ws.SkinnedWindows().empty()) << "the stop left windows";
         DestroyWindow(host_);
-        ws.shutdown();
+        ws.Shutdown();
         StarterCloseStore(store_);
         // Nothing of the plug-in is left that would need its code.
         EXPECT_EQ(dlclose(library_), 0);
@@ -108,11 +108,11 @@ protected:
     void Start() {
         THostInfo info = Record();
         init_(&info);
-        WindowSystem::get().drain();
+        WindowSystem::StartedOrStandIn().Drain();
     }
 
     // The forecast windows (without a hint skin: one per slot).
-    std::vector<HWND> Windows() const { return WindowSystem::get().skinnedWindows(); }
+    std::vector<HWND> Windows() const { return WindowSystem::StartedOrStandIn().SkinnedWindows(); }
     // The towns asked for, in ascending order: refreshes run on threads, in any order.
     std::vector<int> Requested() const {
         std::vector<int> towns = RequestedTowns(server.Requests());
@@ -157,8 +157,8 @@ TEST_F(DirectStart, TheHostRecordsSizeDecidesWhetherTheModuleStarts) {
         SCOPED_TRACE(c.name);
         Store({27612, 0, 0, 0, 0});
         server.ClearRequests();
-        WindowSystem& ws = WindowSystem::get();
-        ws.clock().setUtcMilliseconds(UtcFromCivil(2024, 1, 15, 8, 0, 30));
+        WindowSystem& ws = WindowSystem::StartedOrStandIn();
+        ws.ShellClock().SetUtcMilliseconds(UtcFromCivil(2024, 1, 15, 8, 0, 30));
         // Exactly the record's bytes: reading past them is caught by the sanitizer build.
         auto bytes = std::make_unique<unsigned char[]>(sizeof(THostInfo));
         THostInfo info = Record();
@@ -166,17 +166,17 @@ TEST_F(DirectStart, TheHostRecordsSizeDecidesWhetherTheModuleStarts) {
         std::memcpy(bytes.get(), &info, sizeof info);
         init_(reinterpret_cast<THostInfo*>(bytes.get()));
         bytes.reset(); // the module keeps its own copy
-        ASSERT_TRUE(ws.waitIdle(30000));
+        ASSERT_TRUE(ws.WaitIdle(30000));
 
         EXPECT_EQ(Windows().size(), c.starts ? 5u : 0u);
         // Reading the settings scrambles a clear proxy password in the store.
         EXPECT_EQ(StoredValue(storePath_, "ProxyPassword") == "secret", !c.starts);
-        ws.advance(59000); // 08:01: a refresh when the timer runs
-        ASSERT_TRUE(ws.waitIdle(30000));
+        ws.Advance(59000); // 08:01: a refresh when the timer runs
+        ASSERT_TRUE(ws.WaitIdle(30000));
         const std::vector<int> refreshed = {27612, 27612};
         EXPECT_EQ(Requested(), c.starts ? refreshed : std::vector<int>());
         done_();
-        ws.drain();
+        ws.Drain();
         EXPECT_TRUE(Windows().empty());
     }
 }
@@ -185,7 +185,7 @@ TEST_F(DirectStart, WindowMessagesAnswerZeroAndCommandsGoByTheLowSixteenBits) {
     Store({27612, 1234, 0, 0, 0});
     Start();
     ASSERT_EQ(Windows().size(), 5u);
-    ASSERT_TRUE(WindowSystem::get().waitIdle(30000)); // the first refreshes
+    ASSERT_TRUE(WindowSystem::StartedOrStandIn().WaitIdle(30000)); // the first refreshes
     const HWND window = Windows()[0];
     struct Case {
         WPARAM wParam;
@@ -208,7 +208,7 @@ TEST_F(DirectStart, WindowMessagesAnswerZeroAndCommandsGoByTheLowSixteenBits) {
         hostMessages.clear();
         const std::size_t opened = backend_->OpenedUrls().size();
         EXPECT_EQ(SendMessageA(window, WM_COMMAND, c.wParam, 0x7FFF0000), 0);
-        ASSERT_TRUE(WindowSystem::get().waitIdle(30000));
+        ASSERT_TRUE(WindowSystem::StartedOrStandIn().WaitIdle(30000));
         EXPECT_EQ(Requested(), c.refreshed);
         EXPECT_EQ(backend_->OpenedUrls().size() - opened, c.opened);
         EXPECT_TRUE(hostMessages.empty());
@@ -221,7 +221,7 @@ TEST_F(DirectStart, WindowMessagesAnswerZeroAndCommandsGoByTheLowSixteenBits) {
             EXPECT_EQ(SendMessageA(window, message, wParam, -1), 0) << message;
         }
     }
-    WindowSystem::get().drain();
+    WindowSystem::StartedOrStandIn().Drain();
     EXPECT_EQ(Windows().size(), 5u);
 }
 
@@ -246,7 +246,7 @@ TEST_F(DirectStart, TheSettingsRecordCarriesAtMost260BytesOfTheModuleName) {
 }
 
 TEST_F(DirectStart, ASecondStartReadsTheSettingsAfreshAndBeginsClean) {
-    WindowSystem& ws = WindowSystem::get();
+    WindowSystem& ws = WindowSystem::StartedOrStandIn();
     Store({27612, 0, 0, 0, 0}, true);
     const std::size_t warm = server.RequestCount(); // the fixture's warm-up counts too
     Start();
@@ -254,10 +254,10 @@ TEST_F(DirectStart, ASecondStartReadsTheSettingsAfreshAndBeginsClean) {
     ASSERT_TRUE(server.WaitForRequests(warm + 1, seconds(30)));
     // The cursor comes onto the window and the module waits for the hover; the stop comes
     // first.
-    ws.input().moveTo(Windows()[0], POINT{5, 5});
-    ws.drain();
+    ws.Input().MoveTo(Windows()[0], POINT{5, 5});
+    ws.Drain();
     done_();
-    ws.drain();
+    ws.Drain();
     ASSERT_TRUE(Windows().empty());
 
     server.ClearRequests();
@@ -267,7 +267,7 @@ TEST_F(DirectStart, ASecondStartReadsTheSettingsAfreshAndBeginsClean) {
     const std::vector<HWND> windows = Windows();
     ASSERT_EQ(windows.size(), 10u);
     for (int slot = 1; slot <= 5; ++slot) {
-        const ShellWindow* w = ws.find(windows[static_cast<std::size_t>(2 * (slot - 1))]);
+        const ShellWindow* w = ws.Find(windows[static_cast<std::size_t>(2 * (slot - 1))]);
         EXPECT_EQ(w->visible, slot == 2 || slot == 4) << "slot " << slot;
     }
     // Downloads are allowed again after the stop.
@@ -276,14 +276,14 @@ TEST_F(DirectStart, ASecondStartReadsTheSettingsAfreshAndBeginsClean) {
     std::sort(asked.begin(), asked.end());
     EXPECT_EQ(asked, (std::vector<int>{5, 9}));
     // The hover tracking of the first run is gone: the hint of slot 2 shows.
-    ws.input().moveTo(windows[2], POINT{5, 5});
-    ws.drain();
-    ws.advance(kHoverTimeMilliseconds);
-    ws.drain();
-    EXPECT_TRUE(ws.find(windows[3])->visible);
+    ws.Input().MoveTo(windows[2], POINT{5, 5});
+    ws.Drain();
+    ws.Advance(kHoverTimeMilliseconds);
+    ws.Drain();
+    EXPECT_TRUE(ws.Find(windows[3])->visible);
     // Slot 4 is the last town: several towns, and the menu says so.
-    ws.input().rightClick(windows[2], POINT{5, 5});
-    ws.drain();
+    ws.Input().RightClick(windows[2], POINT{5, 5});
+    ws.Drain();
     ASSERT_FALSE(backend_->Menus().empty());
     EXPECT_EQ(backend_->Menus().back().menu.items.size(), 6u);
 }
@@ -298,7 +298,7 @@ TEST_F(DirectStart, StoppingCancelsDownloadsStalledAtTheServer) {
     done_();
     // A download without a byte from the server gives up only after half a minute.
     EXPECT_LT(std::chrono::steady_clock::now() - stop, seconds(10));
-    WindowSystem::get().drain();
+    WindowSystem::StartedOrStandIn().Drain();
     EXPECT_TRUE(Windows().empty());
 }
 

@@ -22,26 +22,26 @@ struct Image {
     ~Image() { cairo_surface_destroy(surface); }
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
-    bool ok() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
-    int width() const { return cairo_image_surface_get_width(surface); }
-    int height() const { return cairo_image_surface_get_height(surface); }
-    std::uint32_t at(int x, int y) const { // premultiplied ARGB
+    bool Ok() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
+    int Width() const { return cairo_image_surface_get_width(surface); }
+    int Height() const { return cairo_image_surface_get_height(surface); }
+    std::uint32_t At(int x, int y) const { // premultiplied ARGB
         cairo_surface_flush(surface);
         const unsigned char* row =
             cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
         return reinterpret_cast<const std::uint32_t*>(row)[x];
     }
-    int alpha(int x, int y) const { return static_cast<int>(at(x, y) >> 24); }
+    int Alpha(int x, int y) const { return static_cast<int>(At(x, y) >> 24); }
     // Mean of red, green and blue as they show over black.
-    int light(int x, int y) const {
-        const std::uint32_t p = at(x, y);
+    int Light(int x, int y) const {
+        const std::uint32_t p = At(x, y);
         return static_cast<int>(((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3);
     }
-    int opaquePixels() const {
+    int OpaquePixels() const {
         int count = 0;
-        for (int y = 0; y < height(); ++y) {
-            for (int x = 0; x < width(); ++x) {
-                count += alpha(x, y) > 128;
+        for (int y = 0; y < Height(); ++y) {
+            for (int x = 0; x < Width(); ++x) {
+                count += Alpha(x, y) > 128;
             }
         }
         return count;
@@ -55,22 +55,22 @@ std::string Skin(const std::string& file) {
 // A panel white text with a shadow reads on: rounded (clear corners), nearly opaque and dark
 // inside, whatever the wallpaper behind it.
 void ExpectPanel(const Image& panel) {
-    EXPECT_EQ(panel.alpha(0, 0), 0);
-    EXPECT_EQ(panel.alpha(panel.width() - 1, panel.height() - 1), 0);
-    for (const auto& [x, y] : {std::pair{panel.width() / 2, panel.height() / 2},
-                               std::pair{panel.width() - 12, panel.height() - 12}}) {
-        EXPECT_GE(panel.alpha(x, y), 200) << x << "," << y;
-        EXPECT_LE(panel.light(x, y), 90) << x << "," << y;
+    EXPECT_EQ(panel.Alpha(0, 0), 0);
+    EXPECT_EQ(panel.Alpha(panel.Width() - 1, panel.Height() - 1), 0);
+    for (const auto& [x, y] : {std::pair{panel.Width() / 2, panel.Height() / 2},
+                               std::pair{panel.Width() - 12, panel.Height() - 12}}) {
+        EXPECT_GE(panel.Alpha(x, y), 200) << x << "," << y;
+        EXPECT_LE(panel.Light(x, y), 90) << x << "," << y;
     }
 }
 
 TEST(DefaultSkin, PanelsAreRoundedAndDarkInside) {
     const Image back(Skin("back.png"));
     const Image hint(Skin("hint.png"));
-    ASSERT_TRUE(back.ok());
-    ASSERT_TRUE(hint.ok());
-    EXPECT_EQ(back.width(), 180);
-    EXPECT_EQ(back.height(), 95);
+    ASSERT_TRUE(back.Ok());
+    ASSERT_TRUE(hint.Ok());
+    EXPECT_EQ(back.Width(), 180);
+    EXPECT_EQ(back.Height(), 95);
     ExpectPanel(back);
     ExpectPanel(hint);
 }
@@ -82,14 +82,14 @@ TEST(DefaultSkin, TenIconsInTwoSizesAllDrawnAndAllDifferent) {
         for (int n = 0; n <= 9; ++n) {
             const std::string file = std::to_string(n) + suffix + ".png";
             const Image icon(Skin(file));
-            ASSERT_TRUE(icon.ok()) << file;
-            EXPECT_EQ(icon.width(), size) << file;
-            EXPECT_EQ(icon.height(), size) << file;
-            EXPECT_GT(icon.opaquePixels(), size * size / 5) << file << " is nearly empty";
+            ASSERT_TRUE(icon.Ok()) << file;
+            EXPECT_EQ(icon.Width(), size) << file;
+            EXPECT_EQ(icon.Height(), size) << file;
+            EXPECT_GT(icon.OpaquePixels(), size * size / 5) << file << " is nearly empty";
             std::vector<std::uint32_t> pixels;
-            for (int y = 0; y < icon.height(); ++y) {
-                for (int x = 0; x < icon.width(); ++x) {
-                    pixels.push_back(icon.at(x, y));
+            for (int y = 0; y < icon.Height(); ++y) {
+                for (int x = 0; x < icon.Width(); ++x) {
+                    pixels.push_back(icon.At(x, y));
                 }
             }
             for (std::size_t other = 0; other < seen.size(); ++other) {
@@ -125,7 +125,7 @@ TEST(DefaultSkin, TheDefaultsLayOutTextAndIconsOnThePanels) {
         const auto inside = [&](const std::vector<int>& r, const Image& panel, const char* key) {
             ASSERT_EQ(r.size(), 4u) << defaults << " " << key;
             EXPECT_TRUE(r[0] >= 0 && r[1] >= 0 && r[0] < r[2] && r[1] < r[3] &&
-                        r[2] <= panel.width() && r[3] <= panel.height())
+                        r[2] <= panel.Width() && r[3] <= panel.Height())
                 << defaults << " " << key;
         };
         for (const char* key : {"TextRect0", "TextRect1", "TextRect2"}) {

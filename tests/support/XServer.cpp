@@ -92,10 +92,10 @@ std::vector<Window> Children(Display* dpy, Window window) {
 } // namespace
 
 XServer::~XServer() {
-    stop();
+    Stop();
 }
 
-pid_t XServer::spawn(const std::vector<std::string>& argv, int outFd, int extraFd) const {
+pid_t XServer::Spawn(const std::vector<std::string>& argv, int outFd, int extraFd) const {
     // Everything the child needs is made before the fork: other threads may hold locks.
     std::vector<char*> args;
     for (const std::string& a : argv) {
@@ -158,8 +158,8 @@ void XServer::End(pid_t& pid) {
     pid = -1;
 }
 
-bool XServer::start(std::string& error, int width, int height, const std::string& background) {
-    stop();
+bool XServer::Start(std::string& error, int width, int height, const std::string& background) {
+    Stop();
     background_ = background;
     int fds[2];
     if (pipe(fds) != 0) {
@@ -167,7 +167,7 @@ bool XServer::start(std::string& error, int width, int height, const std::string
         return false;
     }
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    xvfb_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "+extension", "Composite",
+    xvfb_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "+extension", "Composite",
                    "-nolisten", "tcp", "-noreset"},
                   -1, fds[1]);
     close(fds[1]);
@@ -192,7 +192,7 @@ bool XServer::start(std::string& error, int width, int height, const std::string
     close(fds[0]);
     if (xvfb_ <= 0 || number.find('\n') == std::string::npos) {
         error = "Xvfb did not start (is the xvfb package installed?)";
-        stop();
+        Stop();
         return false;
     }
     display_ = ":" + number.substr(0, number.find('\n'));
@@ -200,7 +200,7 @@ bool XServer::start(std::string& error, int width, int height, const std::string
     connection_ = XOpenDisplay(display_.c_str());
     if (!connection_) {
         error = "cannot connect to Xvfb on " + display_;
-        stop();
+        Stop();
         return false;
     }
     setenv("DISPLAY", display_.c_str(), 1);
@@ -208,7 +208,7 @@ bool XServer::start(std::string& error, int width, int height, const std::string
     setenv("NO_AT_BRIDGE", "1", 1);
     unsetenv("WAYLAND_DISPLAY");
 
-    windowManager_ = spawn({"openbox", "--sm-disable"});
+    windowManager_ = Spawn({"openbox", "--sm-disable"});
     Display* dpy = Dpy(connection_);
     const Window root = DefaultRootWindow(dpy);
     const bool managed =
@@ -217,14 +217,14 @@ bool XServer::start(std::string& error, int width, int height, const std::string
     if (!managed || Exited(windowManager_)) {
         windowManager_ = -1;
         error = "the window manager (openbox) did not start";
-        stop();
+        Stop();
         return false;
     }
-    return paintBackground(error);
+    return PaintBackground(error);
 }
 
-bool XServer::paintBackground(std::string& error) {
-    const CommandResult result = run({"hsetroot", "-solid", background_});
+bool XServer::PaintBackground(std::string& error) {
+    const CommandResult result = Run({"hsetroot", "-solid", background_});
     if (result.status != 0) {
         error = "hsetroot failed";
         return false;
@@ -232,7 +232,7 @@ bool XServer::paintBackground(std::string& error) {
     return true;
 }
 
-void XServer::stop() {
+void XServer::Stop() {
     End(compositor_);
     End(windowManager_);
     if (connection_) {
@@ -243,7 +243,7 @@ void XServer::stop() {
     display_.clear();
 }
 
-bool XServer::composited() const {
+bool XServer::Composited() const {
     if (!connection_) {
         return false;
     }
@@ -252,32 +252,32 @@ bool XServer::composited() const {
     return XGetSelectionOwner(dpy, XInternAtom(dpy, name.c_str(), False)) != None;
 }
 
-bool XServer::setCompositor(Compositor compositor, std::string& error) {
+bool XServer::SetCompositor(Compositor compositor, std::string& error) {
     End(compositor_);
-    if (!WaitFor([&] { return !composited(); }, std::chrono::seconds(10))) {
+    if (!WaitFor([&] { return !Composited(); }, std::chrono::seconds(10))) {
         error = "the compositor did not end";
         return false;
     }
     switch (compositor) {
     case Compositor::Off:
-        return paintBackground(error);
+        return PaintBackground(error);
     case Compositor::Picom:
-        compositor_ = spawn({"picom", "--backend", "xrender", "--config", "/dev/null"});
+        compositor_ = Spawn({"picom", "--backend", "xrender", "--config", "/dev/null"});
         break;
     case Compositor::Xcompmgr:
-        compositor_ = spawn({"xcompmgr"});
+        compositor_ = Spawn({"xcompmgr"});
         break;
     }
-    if (!WaitFor([&] { return composited() || Exited(compositor_); }, std::chrono::seconds(20)) ||
-        !composited()) {
+    if (!WaitFor([&] { return Composited() || Exited(compositor_); }, std::chrono::seconds(20)) ||
+        !Composited()) {
         compositor_ = -1;
         error = "the compositor did not start";
         return false;
     }
-    return paintBackground(error);
+    return PaintBackground(error);
 }
 
-CommandResult XServer::run(const std::vector<std::string>& argv,
+CommandResult XServer::Run(const std::vector<std::string>& argv,
                            std::chrono::milliseconds limit) const {
     CommandResult result;
     if (argv.empty()) {
@@ -295,8 +295,8 @@ CommandResult XServer::run(const std::vector<std::string>& argv,
     return result;
 }
 
-bool XServer::screenshot(const std::string& path, std::string& error) const {
-    const CommandResult result = run({"import", "-window", "root", path});
+bool XServer::Screenshot(const std::string& path, std::string& error) const {
+    const CommandResult result = Run({"import", "-window", "root", path});
     if (result.status != 0) {
         error = "import failed for " + path;
         return false;
@@ -304,12 +304,12 @@ bool XServer::screenshot(const std::string& path, std::string& error) const {
     return true;
 }
 
-std::vector<unsigned long> XServer::clientList() const {
+std::vector<unsigned long> XServer::ClientList() const {
     Display* dpy = Dpy(connection_);
     return Longs(dpy, DefaultRootWindow(dpy), "_NET_CLIENT_LIST", XA_WINDOW);
 }
 
-std::vector<std::string> XServer::atoms(unsigned long window, const std::string& property) const {
+std::vector<std::string> XServer::Atoms(unsigned long window, const std::string& property) const {
     Display* dpy = Dpy(connection_);
     std::vector<std::string> names;
     for (const unsigned long atom : Longs(dpy, window, property.c_str(), XA_ATOM)) {
@@ -321,7 +321,7 @@ std::vector<std::string> XServer::atoms(unsigned long window, const std::string&
     return names;
 }
 
-std::optional<unsigned long> XServer::cardinal(unsigned long window,
+std::optional<unsigned long> XServer::Cardinal(unsigned long window,
                                                const std::string& property) const {
     const std::vector<unsigned long> values =
         Longs(Dpy(connection_), window, property.c_str(), AnyPropertyType);
@@ -331,11 +331,11 @@ std::optional<unsigned long> XServer::cardinal(unsigned long window,
     return values.front();
 }
 
-unsigned long XServer::root() const {
+unsigned long XServer::Root() const {
     return DefaultRootWindow(Dpy(connection_));
 }
 
-std::optional<XRect> XServer::geometry(unsigned long window) const {
+std::optional<XRect> XServer::Geometry(unsigned long window) const {
     Display* dpy = Dpy(connection_);
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(dpy, window, &attributes)) {
@@ -350,13 +350,13 @@ std::optional<XRect> XServer::geometry(unsigned long window) const {
     return XRect{x, y, attributes.width, attributes.height};
 }
 
-bool XServer::viewable(unsigned long window) const {
+bool XServer::Viewable(unsigned long window) const {
     XWindowAttributes attributes{};
     return XGetWindowAttributes(Dpy(connection_), window, &attributes) &&
            attributes.map_state == IsViewable;
 }
 
-unsigned long XServer::findByTitle(const std::string& title) const {
+unsigned long XServer::FindByTitle(const std::string& title) const {
     Display* dpy = Dpy(connection_);
     const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
     std::vector<Window> pending{DefaultRootWindow(dpy)};
@@ -374,7 +374,7 @@ unsigned long XServer::findByTitle(const std::string& title) const {
     return 0;
 }
 
-std::vector<unsigned long> XServer::popups() const {
+std::vector<unsigned long> XServer::Popups() const {
     Display* dpy = Dpy(connection_);
     std::vector<unsigned long> found;
     for (const Window window : Children(dpy, DefaultRootWindow(dpy))) {

@@ -61,7 +61,7 @@ TEST_F(Concurrency, FiveWindowsRefreshedAtOnceEachShowTheirOwnTownAndLoadTime) {
         window->UpdateForecast();
     }
     ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(WindowSystem::get().runningWorkers(), 0);
+    EXPECT_EQ(WindowSystem::StartedOrStandIn().RunningWorkers(), 0);
     EXPECT_EQ(Requests(), 5u);
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
@@ -101,11 +101,11 @@ TEST_F(Concurrency, AWindowDestroyedWhileItsDownloadStallsGoesAtOnceWithItsThrea
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     // No thread is left: the server's end of the connection goes once the client has hung up.
     ASSERT_TRUE(WaitIdle(5000));
-    EXPECT_EQ(WindowSystem::get().runningWorkers(), 0);
-    EXPECT_EQ(WindowSystem::get().pendingPosts(), 0u);
+    EXPECT_EQ(WindowSystem::StartedOrStandIn().RunningWorkers(), 0);
+    EXPECT_EQ(WindowSystem::StartedOrStandIn().PendingPosts(), 0u);
     // The other window saw nothing of it.
     EXPECT_EQ(TextsOf(other->MainWindow, other->TextLayer).size(), 0u);
-    EXPECT_EQ(WindowSystem::get().skinnedWindows().size(), 2u);
+    EXPECT_EQ(WindowSystem::StartedOrStandIn().SkinnedWindows().size(), 2u);
 }
 
 TEST_F(Concurrency, ACompletionQueuedForADestroyedWindowIsDropped) {
@@ -114,13 +114,13 @@ TEST_F(Concurrency, ACompletionQueuedForADestroyedWindowIsDropped) {
     auto other = Make(8, 300, 50);
     window->UpdateForecast();
     // The thread has ended and its completion waits in the queue.
-    for (int i = 0; i < 2000 && WindowSystem::get().pendingPosts() == 0; ++i) {
+    for (int i = 0; i < 2000 && WindowSystem::StartedOrStandIn().PendingPosts() == 0; ++i) {
         WaitForRequests(2, std::chrono::milliseconds(5));
     }
-    ASSERT_EQ(WindowSystem::get().pendingPosts(), 1u);
+    ASSERT_EQ(WindowSystem::StartedOrStandIn().PendingPosts(), 1u);
     window.reset();
     ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(WindowSystem::get().pendingPosts(), 0u);
+    EXPECT_EQ(WindowSystem::StartedOrStandIn().PendingPosts(), 0u);
     EXPECT_EQ(TextsOf(other->MainWindow, other->TextLayer).size(), 0u);
 }
 
@@ -134,7 +134,7 @@ TEST_F(Concurrency, OnlyTheRunningRefreshCompletesTheWindow) {
     EXPECT_EQ(TWeatherVeskelWND::WindowProcThunk(handle, kUpdateDoneMessage, 0, 0), 0);
     window->UpdateForecast();
     ASSERT_TRUE(PostMessageA(handle, kUpdateDoneMessage, 0x1234, 0));
-    WindowSystem::get().drain();
+    WindowSystem::StartedOrStandIn().Drain();
     EXPECT_NE(window->UpdateThread, nullptr);
     EXPECT_TRUE(TextsOf(window->MainWindow, window->TextLayer).empty());
     // A window without the object in its user data ignores every message.

@@ -50,7 +50,7 @@ TEST_F(CreateWindow, EachFailureHasItsMessageAndLeavesNoWindowBehind) {
         } catch (const TWindowError& error) {
             EXPECT_EQ(std::string(error.what()), c.message);
         }
-        EXPECT_TRUE(WindowSystem::get().skinnedWindows().empty());
+        EXPECT_TRUE(WindowSystem::StartedOrStandIn().SkinnedWindows().empty());
     }
 }
 
@@ -95,7 +95,7 @@ TEST_F(CreateWindow, ANewWindowIsHiddenWithItsBackgroundAndItsHintWindowBelow) {
     window.reset();
     EXPECT_FALSE(IsWindow(mainHandle));
     EXPECT_FALSE(IsWindow(hintHandle));
-    EXPECT_TRUE(WindowSystem::get().skinnedWindows().empty());
+    EXPECT_TRUE(WindowSystem::StartedOrStandIn().SkinnedWindows().empty());
 }
 
 TEST_F(CreateWindow, TheModulesHintChoiceDecidesTheHintWindow) {
@@ -132,7 +132,7 @@ TEST_F(CreateWindow, TheModulesHintChoiceDecidesTheHintWindow) {
     ASSERT_NE(extended.HintWindow, nullptr);
     EXPECT_EQ(LayerAt(extended.HintWindow, 0)->source, hintBack);
     EXPECT_TRUE(Options.UseExtHint);
-    EXPECT_EQ(WindowSystem::get().skinnedWindows().size(), 3u);
+    EXPECT_EQ(WindowSystem::StartedOrStandIn().SkinnedWindows().size(), 3u);
 }
 
 TEST_F(CreateWindow, FlagsFollowTheLevelAndTheFixationMode) {
@@ -174,19 +174,19 @@ TEST_F(CreateWindow, DestroyAfterTheShellEndedItsWindowsLeavesTheOthersAlone) {
     const HWND otherHint = other->HintWindow->GetHandle();
     DestroyWindow(endedMain); // the shell ends both of the first window's windows
     DestroyWindow(endedHint);
-    ASSERT_EQ(WindowSystem::get().skinnedWindows().size(), 2u);
+    ASSERT_EQ(WindowSystem::StartedOrStandIn().SkinnedWindows().size(), 2u);
 
     ended.reset();
     EXPECT_FALSE(IsWindow(endedMain));
     EXPECT_TRUE(IsWindow(otherMain));
     EXPECT_TRUE(IsWindow(otherHint));
     EXPECT_EQ(GetWindowLongPtrA(otherMain, GWL_USERDATA), reinterpret_cast<LONG_PTR>(other.get()));
-    EXPECT_EQ(WindowSystem::get().skinnedWindows().size(), 2u);
+    EXPECT_EQ(WindowSystem::StartedOrStandIn().SkinnedWindows().size(), 2u);
 
     // All of them ended by the shell: nothing is left to touch.
-    WindowSystem::get().endWindows();
+    WindowSystem::StartedOrStandIn().EndWindows();
     other.reset();
-    EXPECT_TRUE(WindowSystem::get().skinnedWindows().empty());
+    EXPECT_TRUE(WindowSystem::StartedOrStandIn().SkinnedWindows().empty());
 }
 
 } // namespace

@@ -223,7 +223,7 @@ TEST_F(Refresh, TheExtendedHintGetsSmallIconsAndTextAndTheRefreshRunsOnAThread) 
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(Requests(), 1u);
     EXPECT_EQ(TextsOf(window->MainWindow, window->TextLayer), DayTexts("Saint Petersburg"));
-    EXPECT_EQ(WindowSystem::get().runningWorkers(), 0);
+    EXPECT_EQ(WindowSystem::StartedOrStandIn().RunningWorkers(), 0);
 
     VeskelWND* hint = window->HintWindow;
     const std::vector<Period> periods = UsualPeriods();

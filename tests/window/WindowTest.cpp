@@ -133,7 +133,7 @@ void WindowTest::SetUp() {
     WarmUpServer();
     auto offscreen = std::make_unique<OffscreenBackend>();
     backend = offscreen.get();
-    WindowSystem::Instance().start(std::move(offscreen), ClockMode::Manual);
+    WindowSystem::WithoutStarting().Start(std::move(offscreen), ClockMode::Manual);
 
     TTransferLimits limits;
     limits.ConnectTimeoutMs = 5000;
@@ -221,7 +221,7 @@ bool WindowTest::WaitForRequests(std::size_t count, std::chrono::milliseconds ti
 }
 
 void WindowTest::TearDown() {
-    WindowSystem::get().shutdown();
+    WindowSystem::StartedOrStandIn().Shutdown();
     for (HFONT font : fonts_) {
         DeleteObject(font);
     }
@@ -247,8 +247,8 @@ std::unique_ptr<TWeatherVeskelWND> WindowTest::Make(std::int32_t townId, std::in
 
 const std::map<int, Layer>& WindowTest::Layers(VeskelWND* window) {
     static const std::map<int, Layer> none;
-    SkinnedWindow* skinned = WindowSystem::get().skin(window->GetHandle());
-    return skinned ? skinned->layers().layers() : none;
+    SkinnedWindow* skinned = WindowSystem::StartedOrStandIn().Skin(window->GetHandle());
+    return skinned ? skinned->Layers().Layers() : none;
 }
 
 const Layer* WindowTest::LayerAt(VeskelWND* window, int index) {
@@ -273,7 +273,7 @@ std::string WindowTest::Tooltip(VeskelWND* window) {
 }
 
 bool WindowTest::WaitIdle(unsigned milliseconds) {
-    return WindowSystem::get().waitIdle(milliseconds);
+    return WindowSystem::StartedOrStandIn().WaitIdle(milliseconds);
 }
 
 std::string WindowTest::IconFile(int icon) const {

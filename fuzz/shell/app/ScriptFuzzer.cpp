@@ -100,7 +100,7 @@ void StartWindows() {
     using namespace nimbora;
     auto owned = std::make_unique<OffscreenBackend>();
     backend = owned.get();
-    WindowSystem::Instance().start(std::move(owned), ClockMode::Manual);
+    WindowSystem::WithoutStarting().Start(std::move(owned), ClockMode::Manual);
     char pattern[] = "/tmp/nimbora-script-fuzz-XXXXXX";
     Check(mkdtemp(pattern) != nullptr, "no temporary folder");
     folder = pattern;
@@ -130,9 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         StartWindows();
     }
     const std::string script = Confined(std::string(reinterpret_cast<const char*>(data), size));
-    WindowSystem& ws = WindowSystem::get();
-    ws.setPosition(windows[0]->GetHandle(), 10, 10);
-    ws.setPosition(windows[1]->GetHandle(), 100, 10);
+    WindowSystem& ws = WindowSystem::StartedOrStandIn();
+    ws.SetPosition(windows[0]->GetHandle(), 10, 10);
+    ws.SetPosition(windows[1]->GetHandle(), 100, 10);
 
     // The script from a file in memory, as a script file is read.
     const int fd = ::memfd_create("script", MFD_CLOEXEC);
@@ -143,12 +143,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ScriptSource source(fd, -1);
     std::ostringstream out;
     ScriptRunner runner(source, *backend, out, folder);
-    runner.runLeadingClock();
-    const bool done = runner.run(nullptr);
-    Check(done != runner.failed() || !source.Error().empty(), "a failure without its line");
-    Check(!runner.failed() || runner.error().rfind("script line ", 0) == 0,
+    runner.RunLeadingClock();
+    const bool done = runner.Run(nullptr);
+    Check(done != runner.Failed() || !source.Error().empty(), "a failure without its line");
+    Check(!runner.Failed() || runner.Error().rfind("script line ", 0) == 0,
           "a failure that names no line");
-    ws.drain();
+    ws.Drain();
     ::close(fd);
     ::unlink((folder + "/shot.png").c_str());
     return 0;

@@ -32,7 +32,7 @@ void Check(bool condition, const char* what) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     using namespace nimbora;
-    WindowSystem::Instance().start(std::make_unique<OffscreenBackend>(), ClockMode::Manual);
+    WindowSystem::WithoutStarting().Start(std::make_unique<OffscreenBackend>(), ClockMode::Manual);
     char folder[] = "/tmp/nimbora-png-fuzz-XXXXXX";
     Check(mkdtemp(folder) != nullptr, "no temporary folder");
     path = std::string(folder) + "/picture.png";

@@ -60,7 +60,7 @@ extern "C" const char* __lsan_default_suppressions() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     using namespace nimbora;
-    WindowSystem::Instance().start(std::make_unique<OffscreenBackend>(), ClockMode::Manual);
+    WindowSystem::WithoutStarting().Start(std::make_unique<OffscreenBackend>(), ClockMode::Manual);
     char folder[] = "/tmp/nimbora-text-fuzz-XXXXXX";
     Check(mkdtemp(folder) != nullptr, "no temporary folder");
     const std::string back = std::string(folder) + "/back.png";
@@ -108,8 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     window->DrawLayerText(index, text.c_str(), &rect, font, 0, color, effect, ~color);
     window->Redraw();
 
-    SkinnedWindow* skinned = WindowSystem::get().skin(window->GetHandle());
-    const auto& layers = skinned->layers().layers();
+    SkinnedWindow* skinned = WindowSystem::StartedOrStandIn().Skin(window->GetHandle());
+    const auto& layers = skinned->Layers().Layers();
     const auto it = layers.find(index);
     Check(it != layers.end(), "the canvas is gone");
     cairo_surface_t* image = it->second.image.get();

@@ -51,7 +51,7 @@ gboolean GtkBackendSignals::Press(GtkWidget*, GdkEventButton* event, gpointer da
     const bool doubleClick =
         event->button == 1 && shown->backend->clicks_.Press(shown->handle, event->time, at);
     shown->backend->KeepTrigger(reinterpret_cast<GdkEvent*>(event));
-    router->buttonDown(shown->handle, at,
+    router->ButtonDown(shown->handle, at,
                        event->button == 1 ? MouseButton::Left : MouseButton::Right, doubleClick);
     return TRUE;
 }
@@ -60,7 +60,7 @@ gboolean GtkBackendSignals::Release(GtkWidget*, GdkEventButton* event, gpointer 
     auto* shown = static_cast<GtkBackend::Shown*>(data);
     InputRouter* router = RunningInput();
     if (router && (event->button == 1 || event->button == 3)) {
-        router->buttonUp(shown->handle, RootPoint(event->x_root, event->y_root),
+        router->ButtonUp(shown->handle, RootPoint(event->x_root, event->y_root),
                          event->button == 1 ? MouseButton::Left : MouseButton::Right);
     }
     return TRUE;
@@ -69,7 +69,7 @@ gboolean GtkBackendSignals::Release(GtkWidget*, GdkEventButton* event, gpointer 
 gboolean GtkBackendSignals::Motion(GtkWidget*, GdkEventMotion* event, gpointer data) {
     auto* shown = static_cast<GtkBackend::Shown*>(data);
     if (InputRouter* router = RunningInput()) {
-        router->pointerMoved(shown->handle, RootPoint(event->x_root, event->y_root));
+        router->PointerMoved(shown->handle, RootPoint(event->x_root, event->y_root));
     }
     return TRUE;
 }
@@ -85,9 +85,9 @@ gboolean GtkBackendSignals::Crossing(GtkWidget*, GdkEventCrossing* event, gpoint
         return FALSE;
     }
     if (event->type == GDK_ENTER_NOTIFY) {
-        router->pointerMoved(shown->handle, RootPoint(event->x_root, event->y_root));
+        router->PointerMoved(shown->handle, RootPoint(event->x_root, event->y_root));
     } else if (event->detail != GDK_NOTIFY_INFERIOR) {
-        router->pointerLeft(shown->handle);
+        router->PointerLeft(shown->handle);
     }
     return FALSE;
 }

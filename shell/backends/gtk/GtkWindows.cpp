@@ -30,8 +30,8 @@ int EndOnLostDisplay(Display* display) {
 } // namespace
 
 InputRouter* RunningInput() {
-    WindowSystem* system = WindowSystem::running();
-    return system ? &system->input() : nullptr;
+    WindowSystem* system = WindowSystem::IfRunning();
+    return system ? &system->Input() : nullptr;
 }
 
 gboolean GtkBackendSignals::Draw(GtkWidget* widget, cairo_t* cr, gpointer data) {
@@ -85,9 +85,9 @@ gboolean GtkBackendSignals::PollVeils(gpointer data) {
         gint x = 0;
         gint y = 0;
         gdk_device_get_position(pointer, nullptr, &x, &y);
-        router->pointerAt(POINT{x, y});
+        router->PointerAt(POINT{x, y});
     }
-    if (!router || !router->anyVeiled()) {
+    if (!router || !router->AnyVeiled()) {
         backend->veilPoll_ = 0;
         return G_SOURCE_REMOVE;
     }
@@ -186,12 +186,12 @@ void GtkBackend::Apply(Shown& shown) {
     // A window without a picture has no size: nothing to show (not even one pixel).
     const bool show = v.visible && !v.veiled && rect.right > rect.left && rect.bottom > rect.top;
     InputRouter* router = RunningInput();
-    if (show && !placing_ && !(router && router->moving())) {
+    if (show && !placing_ && !(router && router->Moving())) {
         const POINT place = PlaceOnMonitors(rect, MonitorRects());
         if (place.x != rect.left || place.y != rect.top) {
-            if (WindowSystem* system = WindowSystem::running()) {
+            if (WindowSystem* system = WindowSystem::IfRunning()) {
                 placing_ = true;
-                system->setPosition(shown.handle, place.x, place.y); // comes back here
+                system->SetPosition(shown.handle, place.x, place.y); // comes back here
                 placing_ = false;
                 return;
             }
@@ -242,7 +242,7 @@ void GtkBackend::RemakeAll() {
 
 void GtkBackend::WatchVeils() {
     InputRouter* router = RunningInput();
-    if (!veilPoll_ && router && router->anyVeiled()) {
+    if (!veilPoll_ && router && router->AnyVeiled()) {
         veilPoll_ = g_timeout_add(kVeilPollMilliseconds, &GtkBackendSignals::PollVeils, this);
     }
 }

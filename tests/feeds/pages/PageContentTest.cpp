@@ -170,6 +170,22 @@ TEST(PageContent, TheTownPageTellsTheCurrentPeriodAsTheWindowDoes) {
               std::string::npos);
 }
 
+TEST(PageContent, TheSunOfTheTownsDay) {
+    const std::string moscow = Page(DetailKind::Compact);
+    const auto sun = moscow.find("<dt>Sunrise, sunset</dt><dd>");
+    ASSERT_NE(sun, std::string::npos);
+    EXPECT_EQ(moscow.substr(sun + 28, 2), "08"); // near 08:58 and 15:57
+    EXPECT_EQ(moscow.substr(sun + 35, 2), "15");
+    auto tromso = MoscowFixture();
+    tromso.Town.Latitude = 69.65;
+    tromso.Town.Longitude = 18.96;
+    EXPECT_NE(Page(DetailKind::Compact, PageLanguage::English, tromso).find("<dd>polar night</dd>"),
+              std::string::npos);
+    EXPECT_NE(
+        Page(DetailKind::Compact, PageLanguage::Russian, tromso).find("<dd>полярная ночь</dd>"),
+        std::string::npos);
+}
+
 TEST(PageContent, EachKindHasItsOwnLayout) {
     const struct {
         DetailKind Kind;
@@ -268,6 +284,24 @@ TEST(PageContent, RussianPagesInRussian) {
     // Russian temperatures above zero carry their sign, as Russian forecasts write them.
     EXPECT_NE(Page(DetailKind::SevenDays, PageLanguage::Russian).find(">+2°<"), std::string::npos);
     EXPECT_EQ(Page(DetailKind::SevenDays).find(">+2°<"), std::string::npos);
+}
+
+TEST(PageContent, TheDaysHeadingCountsInBothLanguages) {
+    const struct {
+        std::size_t Days;
+        const char* English;
+        const char* Russian;
+    } cases[] = {
+        {1, "Today", "Прогноз на 1 день"},
+        {2, "2-day forecast", "Прогноз на 2 дня"},
+        {4, "4-day forecast", "Прогноз на 4 дня"},
+        {5, "5-day forecast", "Прогноз на 5 дней"},
+        {10, "10-day forecast", "Прогноз на 10 дней"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(feeds::kEnglishTexts.DaysHeading(c.Days), c.English);
+        EXPECT_EQ(feeds::kRussianTexts.DaysHeading(c.Days), c.Russian);
+    }
 }
 
 TEST(PageContent, TheAgeOfTheDataInBothLanguages) {

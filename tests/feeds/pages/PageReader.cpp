@@ -1,5 +1,6 @@
 #include "tests/feeds/pages/PageReader.h"
 
+#include <algorithm>
 #include <regex>
 #include <stdexcept>
 
@@ -131,6 +132,44 @@ std::size_t CountOf(const std::string& text, std::string_view part) {
         ++n;
     }
     return n;
+}
+
+std::string NestingFault(const std::string& html) {
+    static const std::vector<std::string> kVoid = {"meta", "br", "link", "img", "input", "hr"};
+    std::vector<std::string> open;
+    std::size_t at = 0;
+    while ((at = html.find('<', at)) != std::string::npos) {
+        const std::size_t end = html.find('>', at);
+        if (end == std::string::npos) {
+            return "a tag that never ends";
+        }
+        const std::string tag = html.substr(at + 1, end - at - 1);
+        at = end + 1;
+        if (tag.starts_with("!")) {
+            continue;
+        }
+        if (tag.starts_with("style")) { // its text holds no markup: skip to its end
+            at = html.find("</style>", at);
+            if (at == std::string::npos) {
+                return "a style that never ends";
+            }
+            at += 8;
+            continue;
+        }
+        const bool closing = tag.starts_with("/");
+        const std::string name =
+            tag.substr(closing ? 1 : 0, tag.find_first_of(" /", 1) - (closing ? 1 : 0));
+        if (closing) {
+            if (open.empty() || open.back() != name) {
+                return "</" + name + "> closes " + (open.empty() ? "nothing" : open.back());
+            }
+            open.pop_back();
+        } else if (!tag.ends_with("/") &&
+                   std::find(kVoid.begin(), kVoid.end(), name) == kVoid.end()) {
+            open.push_back(name);
+        }
+    }
+    return open.empty() ? "" : "<" + open.back() + "> never closed";
 }
 
 } // namespace nimbora::test

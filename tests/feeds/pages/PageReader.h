@@ -40,4 +40,8 @@ double NumberOf(std::string_view label);
 
 std::size_t CountOf(const std::string& text, std::string_view part);
 
+// Whether every element the page opens is closed in order (void elements and "/>" aside):
+// empty when it is, else what is wrong first.
+std::string NestingFault(const std::string& html);
+
 } // namespace nimbora::test

@@ -73,11 +73,15 @@ TEST(PageSafety, EveryPageForbidsScriptsAndFetching) {
         feeds::RenderDetailPage({DetailKind::Town, PageLanguage::Russian, 7}, nullptr, false, kNow)
             .Body,
     };
-    for (const auto kind : feeds::kAllDetailKinds) {
-        pages.push_back(
-            feeds::RenderDetailPage({kind, PageLanguage::English, kTownId}, &forecast, true, kNow)
-                .Body);
+    for (const auto language : {PageLanguage::English, PageLanguage::Russian}) {
+        for (const auto kind : feeds::kAllDetailKinds) {
+            pages.push_back(
+                feeds::RenderDetailPage({kind, language, kTownId}, &forecast, true, kNow).Body);
+        }
     }
+    pages.push_back(feeds::RenderDetailPage({DetailKind::Compact, PageLanguage::English, 2},
+                                            nullptr, true, kNow)
+                        .Body);
     for (const auto& html : pages) {
         EXPECT_EQ(html.rfind("<!DOCTYPE html>\n", 0), 0u);
         EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
@@ -94,6 +98,7 @@ TEST(PageSafety, EveryPageForbidsScriptsAndFetching) {
         EXPECT_EQ(html.find("@font-face"), std::string::npos);
         EXPECT_EQ(html.find("@import"), std::string::npos);
         EXPECT_EQ(CountOf(html, "href=\"http"), CountOf(html, "<footer>") * 2);
+        EXPECT_EQ(NestingFault(html), "");
     }
 }
 

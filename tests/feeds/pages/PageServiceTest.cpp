@@ -1,14 +1,19 @@
 // The pages through the real feed service: nimbora-feeds against the fake provider on
 // loopback draws the provider's hours where they belong, names the town in the language of
-// the path, and a browser shows its Russian town page.
+// the path, and a browser shows its Russian town page; the real plug-in in veskel opens
+// addresses of those pages from its menu and on a double click.
 
 #include "tests/feeds/pages/Chromium.h"
 #include "tests/feeds/pages/PageReader.h"
 #include "tests/support/FakeWeatherProvider.h"
 #include "tests/support/FeedsService.h"
+#include "tests/support/LoopbackOnly.h"
 #include "tests/support/TempFolder.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
@@ -140,6 +145,102 @@ TEST_F(PageService, ABrowserShowsTheRussianTownPage) {
     ASSERT_TRUE(result.Written) << result.Output;
     std::cout << "service_town_ru: " << result.Seconds << " s, " << shot.Png << "\n";
 }
+
+struct MenuCase {
+    const char* Name;
+    const char* Plugin;
+    int Details;      // the "Details" setting: which page the window opens
+    const char* Path; // of that page, town 524901
+    const char* Lang;
+    const char* Town; // as the page names it
+};
+
+void PrintTo(const MenuCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class DetailMenu : public PageService, public ::testing::WithParamInterface<MenuCase> {};
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The lines of the shell's report that start with what.
+std::vector<std::string> LinesStarting(const std::string& text, const std::string& what) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        if (text.compare(at, what.size(), what) == 0) {
+            lines.push_back(text.substr(at, end - at));
+        }
+        at = end + 1;
+    }
+    return lines;
+}
+
+TEST_P(DetailMenu, TheWindowsDetailCommandsOpenAPageOfTheService) {
+    const MenuCase& c = GetParam();
+    ClearProxyEnvironment();
+    ASSERT_TRUE(service->Started()) << service->Errors();
+
+    // The plug-in beside a defaults file of its own: the build's skin and texts, the service
+    // as its proxy, one town, the page kind under test.
+    const std::string name = std::filesystem::path(c.Plugin).filename();
+    const std::string plugin = temp.File(name);
+    std::filesystem::create_symlink(c.Plugin, plugin);
+    std::string defaults =
+        Read(std::string(c.Plugin).replace(std::string(c.Plugin).size() - 3, 3, ".defaults"));
+    const std::size_t folderLine = defaults.find("Folder=");
+    defaults.replace(folderLine, defaults.find('\n', folderLine) - folderLine,
+                     "Folder=" NIMBORA_SKIN_DIR);
+    for (const char* key : {"\ntounid", "\nProxyAdress=", "\nDetails="}) {
+        for (std::size_t at = defaults.find(key); at != std::string::npos;
+             at = defaults.find(key)) {
+            defaults.erase(at + 1, defaults.find('\n', at + 1) - at);
+        }
+    }
+    defaults += "ProxyAdress=127.0.0.1:" + std::to_string(service->Port()) +
+                "\ntounid=524901\nDetails=" + std::to_string(c.Details) + "\n";
+    std::ofstream(plugin.substr(0, plugin.size() - 3) + ".defaults") << defaults;
+    std::ofstream(temp.File("script"))
+        << "wait 20000\nrclick 1 90,50\nmenu 1027\ndblclick 1 90,50\nquit\n";
+    std::filesystem::create_directories(temp.File("plugin-cache"));
+    const std::string command = std::string(VESKEL_PROGRAM) + " run --offscreen --config-dir " +
+                                temp.File("config") + " --script " + temp.File("script") + " " +
+                                plugin;
+    g_setenv("temp", temp.File("plugin-cache").c_str(), TRUE);
+    gchar* said = nullptr;
+    gchar* err = nullptr;
+    gint status = -1;
+    const bool ran = g_spawn_command_line_sync(command.c_str(), &said, &err, &status, nullptr);
+    const std::string report = std::string(said ? said : "") + (err ? err : "");
+    g_free(said);
+    g_free(err);
+    ASSERT_TRUE(ran);
+    ASSERT_TRUE(g_spawn_check_wait_status(status, nullptr)) << report;
+
+    // "Detail..." and the double click each open the town's page of the chosen kind at the
+    // installed service's address; the same path on this test's service is that page.
+    const std::string address = std::string("http://" FEEDS_ADDRESS) + c.Path;
+    const auto opened = LinesStarting(report, "open ");
+    EXPECT_EQ(opened, std::vector<std::string>(2, "open \"" + address + "\"")) << report;
+    const auto page = service->Get(c.Path);
+    ASSERT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find(std::string("<html lang=\"") + c.Lang + "\">"), std::string::npos);
+    EXPECT_NE(page.body.find(std::string("<h1>") + c.Town + "</h1>"), std::string::npos);
+    EXPECT_NE(page.body.find(std::string(c.Path) + "\" aria-current"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, DetailMenu,
+                         ::testing::Values(MenuCase{"en_town", NIMBORA_PLUGIN_EN, 1,
+                                                    "/en/towns/524901.htm", "en", "Moscow"},
+                                           MenuCase{"ru_mobile", NIMBORA_PLUGIN_RU, 4,
+                                                    "/ru/mtowns/524901.htm", "ru", "Москва"}),
+                         [](const ::testing::TestParamInfo<MenuCase>& one) {
+                             return std::string(one.param.Name);
+                         });
 
 } // namespace
 } // namespace nimbora::test

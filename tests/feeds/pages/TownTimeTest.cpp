@@ -140,6 +140,36 @@ TEST(TownTime, TheSunIsUpWhereAndWhenItIs) {
     for (const auto& c : cases) {
         EXPECT_EQ(SunIsUp(c.Latitude, c.Longitude, c.Moment), c.Up) << c.Where;
     }
+    // Sunrise and sunset within a day, against the almanac's times, to a few minutes.
+    const struct {
+        const char* Where;
+        double Latitude, Longitude;
+        std::int64_t Midnight; // the local day's start, UTC
+        std::optional<std::int64_t> Rise, Set;
+        bool UpAllDay;
+    } days[] = {
+        {"Moscow, 19 December", 55.75, 37.62, Utc(2026, 12, 18, 21), Utc(2026, 12, 19, 5, 58),
+         Utc(2026, 12, 19, 12, 57), false},
+        {"Sydney, 19 December", -33.87, 151.21, Utc(2026, 12, 18, 13), Utc(2026, 12, 18, 18, 39),
+         Utc(2026, 12, 19, 9, 3), false},
+        {"Tromsø, 19 December", 69.65, 18.96, Utc(2026, 12, 18, 23), std::nullopt, std::nullopt,
+         false},
+        {"Tromsø, 21 June", 69.65, 18.96, Utc(2026, 6, 20, 22), std::nullopt, std::nullopt, true},
+    };
+    for (const auto& d : days) {
+        const SunTimes sun =
+            SunTimesBetween(d.Latitude, d.Longitude, d.Midnight, d.Midnight + 86400);
+        ASSERT_EQ(sun.Rise.has_value(), d.Rise.has_value()) << d.Where;
+        ASSERT_EQ(sun.Set.has_value(), d.Set.has_value()) << d.Where;
+        if (d.Rise) {
+            EXPECT_NEAR(static_cast<double>(*sun.Rise), static_cast<double>(*d.Rise), 4 * 60)
+                << d.Where;
+            EXPECT_NEAR(static_cast<double>(*sun.Set), static_cast<double>(*d.Set), 4 * 60)
+                << d.Where;
+        } else {
+            EXPECT_EQ(sun.UpAtStart, d.UpAllDay) << d.Where;
+        }
+    }
     // At the equinox the sun stands near the zenith over the equator at noon.
     EXPECT_NEAR(SolarElevation(0, 0, Utc(2026, 3, 20, 12, 7)), 90, 1.0);
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -111,6 +112,32 @@ TEST(VeskelLibraries, AnOffscreenRunWithWindowsDrawnMapsNoToolkitOrDisplayLibrar
     EXPECT_TRUE(mapped.contains("libtestplugin")) << "no plug-in in the map";
     EXPECT_TRUE(mapped.contains("libpangocairo-1.0")) << "no drawing library in the map";
     EXPECT_EQ(Unexpected(mapped), "");
+    veskel.CloseInput();
+    ASSERT_TRUE(veskel.Wait(60s));
+    EXPECT_EQ(veskel.Status(), 0) << veskel.Err();
+}
+
+// Blocked reading its standard input: the kernel shows the read system call (0) on fd 0.
+bool WaitsForInput(pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (ReadFile("/proc/" + std::to_string(pid) + "/syscall").starts_with("0 0x0 ")) {
+            return true;
+        }
+        std::this_thread::sleep_for(2ms);
+    }
+    return false;
+}
+
+TEST(VeskelLibraries, ConfigWaitingForAPasswordMapsNoToolkitOrDisplayLibrary) {
+    TempFolder folder;
+    Process veskel(WithoutDisplay(
+        {"config", "--config-dir", folder.Path(), NIMBORA_PLUGIN_EN, "ProxyPassword=-"}));
+    ASSERT_TRUE(WaitsForInput(veskel.Pid())) << veskel.Err();
+    const std::set<std::string> mapped = MappedLibraries(veskel.Pid());
+    EXPECT_TRUE(mapped.contains("libVeskelEx")) << "not veskel's map";
+    EXPECT_EQ(Unexpected(mapped), "");
+    veskel.Write("s3cret\n");
     veskel.CloseInput();
     ASSERT_TRUE(veskel.Wait(60s));
     EXPECT_EQ(veskel.Status(), 0) << veskel.Err();

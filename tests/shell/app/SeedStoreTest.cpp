@@ -191,13 +191,13 @@ TEST(ShippedDefaults, SeedAStoreOfEachPlugInBuild) {
     for (const char* plugin : {NIMBORA_PLUGIN_EN, NIMBORA_PLUGIN_RU}) {
         PluginLibrary library;
         std::string error;
-        ASSERT_TRUE(library.open(plugin, error)) << error;
+        ASSERT_TRUE(library.Open(plugin, error)) << error;
         // Unloading the plug-in's libraries before the leak check at exit trips it up.
-        library.keep();
+        library.Keep();
         TempFolder folder;
         const std::string store = folder.File("store.ini");
         std::string message;
-        ASSERT_EQ(SeedNewStore(DefaultsPathFor(plugin), *library.getPluginInfo()(), store, message),
+        ASSERT_EQ(SeedNewStore(DefaultsPathFor(plugin), *library.GetPluginInfo()(), store, message),
                   SeedOutcome::Seeded)
             << message;
         EXPECT_TRUE(std::filesystem::exists(DecodeStoreText(Value(store, "BackPic", "Nimbora"))));

@@ -26,7 +26,7 @@ protected:
     static void SetUpTestSuite() {
         server = new XServer;
         std::string error;
-        if (!server->start(error)) {
+        if (!server->Start(error)) {
             startError = error;
         }
     }
@@ -45,8 +45,8 @@ protected:
         unsigned long window = 0;
         XServer::WaitFor(
             [&] {
-                window = server->findByTitle(title);
-                return window != 0 && server->viewable(window);
+                window = server->FindByTitle(title);
+                return window != 0 && server->Viewable(window);
             },
             10s);
         // Keys go to the focused window: wait until the window manager has given it the focus.
@@ -54,7 +54,7 @@ protected:
             window != 0 &&
             XServer::WaitFor(
                 [&] {
-                    const CommandResult active = server->run({"xdotool", "getactivewindow"});
+                    const CommandResult active = server->Run({"xdotool", "getactivewindow"});
                     return active.output == std::to_string(window) + "\n";
                 },
                 5s);
@@ -63,7 +63,7 @@ protected:
     void Keys(const std::vector<std::string>& args) {
         std::vector<std::string> argv{"xdotool"};
         argv.insert(argv.end(), args.begin(), args.end());
-        EXPECT_EQ(server->run(argv).status, 0);
+        EXPECT_EQ(server->Run(argv).status, 0);
     }
     // Everything the program printed, once it has ended.
     std::string Ended() {
@@ -75,7 +75,7 @@ protected:
     void Screenshot(const std::string& name) {
         std::filesystem::create_directories(SCREENSHOT_DIR);
         std::string error;
-        EXPECT_TRUE(server->screenshot(std::string(SCREENSHOT_DIR) + "/" + name, error)) << error;
+        EXPECT_TRUE(server->Screenshot(std::string(SCREENSHOT_DIR) + "/" + name, error)) << error;
     }
 
     static XServer* server;
@@ -167,8 +167,8 @@ TEST_F(SettingsDialog, SetupInTheWidgetsMenuOpensItAndApplyRestartsThePlugIn) {
     XServer::WaitFor(
         [&] {
             errors = process->Err();
-            widget = server->findByTitle("veskel window 1");
-            return (widget && server->viewable(widget)) ||
+            widget = server->FindByTitle("veskel window 1");
+            return (widget && server->Viewable(widget)) ||
                    errors.find("offscreen") != std::string::npos;
         },
         15s);
@@ -177,14 +177,14 @@ TEST_F(SettingsDialog, SetupInTheWidgetsMenuOpensItAndApplyRestartsThePlugIn) {
 
     // The test plug-in's window stands at 100,50; its last menu item is Setup.
     Keys({"mousemove", "--sync", "130", "80", "click", "3"});
-    ASSERT_TRUE(XServer::WaitFor([&] { return !server->popups().empty(); }, 10s));
+    ASSERT_TRUE(XServer::WaitFor([&] { return !server->Popups().empty(); }, 10s));
     Keys({"key", "Up", "Return"});
     unsigned long dialog = 0;
     ASSERT_TRUE(XServer::WaitFor(
         [&] {
-            dialog = server->findByTitle("Settings: Veskel test plug-in");
-            return dialog && server->viewable(dialog) &&
-                   server->run({"xdotool", "getactivewindow"}).output ==
+            dialog = server->FindByTitle("Settings: Veskel test plug-in");
+            return dialog && server->Viewable(dialog) &&
+                   server->Run({"xdotool", "getactivewindow"}).output ==
                        std::to_string(dialog) + "\n";
         },
         10s));
@@ -198,14 +198,14 @@ TEST_F(SettingsDialog, SetupInTheWidgetsMenuOpensItAndApplyRestartsThePlugIn) {
     // The plug-in started again: its first window is gone and a new one is there.
     EXPECT_TRUE(XServer::WaitFor(
         [&] {
-            const unsigned long again = server->findByTitle("veskel window 3");
-            return again && server->viewable(again) && server->findByTitle("veskel window 1") == 0;
+            const unsigned long again = server->FindByTitle("veskel window 3");
+            return again && server->Viewable(again) && server->FindByTitle("veskel window 1") == 0;
         },
         10s));
     Keys({"key", "alt+c"});
     EXPECT_TRUE(XServer::WaitFor(
         [&] {
-            return server->findByTitle("Settings: Veskel test "
+            return server->FindByTitle("Settings: Veskel test "
                                        "plug-in") == 0;
         },
         5s));

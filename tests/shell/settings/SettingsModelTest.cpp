@@ -29,24 +29,24 @@ TEST(SettingsModel, RowsOfBothBuildsWithTheirCaptionsInUtf8) {
         SCOPED_TRACE(build.file);
         PluginLibrary library;
         std::string error;
-        ASSERT_TRUE(library.open(build.file, error)) << error;
+        ASSERT_TRUE(library.Open(build.file, error)) << error;
         const std::optional<SettingsModel> model =
-            SettingsModel::Build(library.getPluginInfo()(), error);
+            SettingsModel::Build(library.GetPluginInfo()(), error);
         ASSERT_TRUE(model) << error;
-        EXPECT_TRUE(model->problems().empty());
-        EXPECT_EQ(model->section(), "Nimbora");
-        ASSERT_EQ(model->rows().size(), 48u);
-        EXPECT_EQ(model->rows()[0].caption, build.mainCaption);
-        EXPECT_FALSE(model->rows()[0].holdsValue);
-        EXPECT_EQ(model->rows()[3].choices.size(), 4u);
-        EXPECT_EQ(model->rows()[3].choices[3], build.ghostChoice);
+        EXPECT_TRUE(model->Problems().empty());
+        EXPECT_EQ(model->Section(), "Nimbora");
+        ASSERT_EQ(model->Rows().size(), 48u);
+        EXPECT_EQ(model->Rows()[0].caption, build.mainCaption);
+        EXPECT_FALSE(model->Rows()[0].holdsValue);
+        EXPECT_EQ(model->Rows()[3].choices.size(), 4u);
+        EXPECT_EQ(model->Rows()[3].choices[3], build.ghostChoice);
         EXPECT_EQ(model->Find("tounid")->caption, build.townCaption);
         // Heading keys repeat ("Caption3") and hold nothing; value keys are found.
         EXPECT_EQ(model->Find("Caption3"), nullptr);
         EXPECT_TRUE(model->Find("ProxyPassword")->secret);
         EXPECT_FALSE(model->Find("ProxyUserName")->secret);
         int values = 0;
-        for (const SettingRow& row : model->rows()) {
+        for (const SettingRow& row : model->Rows()) {
             values += row.holdsValue ? 1 : 0;
         }
         EXPECT_EQ(values, 40);
@@ -82,7 +82,7 @@ TEST(SettingsModel, ARecordThatCannotBeReadGivesAMessage) {
     const TPluginInfo empty = Info(nullptr, 0);
     const std::optional<SettingsModel> model = SettingsModel::Build(&empty, error);
     ASSERT_TRUE(model);
-    EXPECT_TRUE(model->rows().empty());
+    EXPECT_TRUE(model->Rows().empty());
 }
 
 TEST(SettingsModel, BrokenRowsAreShownButHoldNoValue) {
@@ -102,13 +102,13 @@ TEST(SettingsModel, BrokenRowsAreShownButHoldNoValue) {
     const std::optional<SettingsModel> model = SettingsModel::Build(&info, error);
     ASSERT_TRUE(model) << error;
     std::vector<bool> holds;
-    for (const SettingRow& row : model->rows()) {
+    for (const SettingRow& row : model->Rows()) {
         holds.push_back(row.holdsValue);
     }
     EXPECT_EQ(holds,
               (std::vector<bool>{false, false, false, false, true, false, false, true, false}));
-    EXPECT_EQ(model->rows()[4].choices, (std::vector<std::string>{"one", ""}));
-    EXPECT_EQ(model->problems(),
+    EXPECT_EQ(model->Rows()[4].choices, (std::vector<std::string>{"one", ""}));
+    EXPECT_EQ(model->Problems(),
               (std::vector<std::string>{"the plug-in names no usable settings section",
                                         "row 0: no key", "row 1: a list with MaxIndex -1",
                                         "row 2: a list with MaxIndex 10000",

@@ -12,16 +12,16 @@ namespace {
 using DesktopServices = ShellTest;
 
 TEST_F(DesktopServices, MessageBoxesAreAnsweredAndRecorded) {
-    backend().QueueMessageBoxAnswer(2);
+    Backend().QueueMessageBoxAnswer(2);
     EXPECT_EQ(MessageBoxA(nullptr, "Oops \rsomething", "Error", MB_ICONWARNING | MB_TOPMOST), 2);
     EXPECT_EQ(MessageBoxA(nullptr, "second", nullptr, MB_OK), IDOK); // nothing queued
-    ASSERT_EQ(backend().MessageBoxes().size(), 2u);
-    const MessageBoxRecord& first = backend().MessageBoxes()[0];
+    ASSERT_EQ(Backend().MessageBoxes().size(), 2u);
+    const MessageBoxRecord& first = Backend().MessageBoxes()[0];
     EXPECT_EQ(first.text, "Oops \rsomething");
     EXPECT_EQ(first.caption, "Error");
     EXPECT_EQ(first.type, MB_ICONWARNING | MB_TOPMOST);
     EXPECT_EQ(first.answer, 2);
-    EXPECT_EQ(backend().MessageBoxes()[1].caption, "Error"); // the platform's default caption
+    EXPECT_EQ(Backend().MessageBoxes()[1].caption, "Error"); // the platform's default caption
 }
 
 TEST_F(DesktopServices, OpensWebAddressesOnly) {
@@ -41,7 +41,7 @@ TEST_F(DesktopServices, OpensWebAddressesOnly) {
     EXPECT_LE(open("open", nullptr), 32);
     const std::string longUrl = "http://nimbora.example/" + std::string(20000, 'a');
     EXPECT_LE(open("open", longUrl.c_str()), 32);
-    EXPECT_EQ(backend().OpenedUrls(),
+    EXPECT_EQ(Backend().OpenedUrls(),
               (std::vector<std::string>{"http://pda.nimbora.example/e27612.htm",
                                         "HTTPS://nimbora.example/towns5/1.htm?a=b#c"}));
 }

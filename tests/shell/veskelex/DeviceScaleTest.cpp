@@ -37,9 +37,9 @@ protected:
         std::thread([] {}).join(); // the thread sanitizer's own thread, before the baseline
         auto screen = std::make_unique<ScaledScreen>();
         screen_ = screen.get();
-        WindowSystem::Instance().start(std::move(screen), ClockMode::Manual);
+        WindowSystem::WithoutStarting().Start(std::move(screen), ClockMode::Manual);
     }
-    void TearDown() override { WindowSystem::Instance().shutdown(); }
+    void TearDown() override { WindowSystem::WithoutStarting().Shutdown(); }
 
     ScaledScreen* screen_ = nullptr;
     TempFolder folder_;

@@ -52,7 +52,7 @@ protected:
         got.clear();
         menuFlags = 0;
         menuResult = -1;
-        const std::string back = folder().File("back.png");
+        const std::string back = Folder().File("back.png");
         WriteSolidPng(back, 80, 40, 0, 0, 1);
         main = Make(100, 200, VWF_STANDARD, back);
     }
@@ -79,13 +79,13 @@ protected:
         return n;
     }
 
-    InputRouter& input() { return system().input(); }
+    InputRouter& Router() { return System().Input(); }
     HWND main = nullptr;
 };
 
 TEST_F(Input, ClicksArriveInTheOrderAUserMakesThem) {
-    EXPECT_EQ(input().click(main, {10, 5}), InputResult::Delivered);
-    system().drain();
+    EXPECT_EQ(Router().Click(main, {10, 5}), InputResult::Delivered);
+    System().Drain();
     EXPECT_EQ(Messages(), (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}));
     EXPECT_EQ(got[1].lParam, (5 << 16) | 10);
     POINT cursor{};
@@ -94,24 +94,24 @@ TEST_F(Input, ClicksArriveInTheOrderAUserMakesThem) {
     EXPECT_EQ(cursor.y, 205);
 
     got.clear();
-    input().doubleClick(main, {10, 5}); // no move: the cursor is there already
-    system().drain();
+    Router().DoubleClick(main, {10, 5}); // no move: the cursor is there already
+    System().Drain();
     EXPECT_EQ(Messages(),
               (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
 }
 
 TEST_F(Input, TheChosenMenuItemReachesTheOwnerAsACommand) {
-    backend().QueueMenuAnswer(1025);
-    EXPECT_EQ(input().rightClick(main, {30, 20}), InputResult::Delivered);
-    system().drain();
+    Backend().QueueMenuAnswer(1025);
+    EXPECT_EQ(Router().RightClick(main, {30, 20}), InputResult::Delivered);
+    System().Drain();
     EXPECT_EQ(menuResult, 1);
     ASSERT_EQ(Count(WM_COMMAND), 1);
     const std::vector<UINT> all = Messages();
     EXPECT_EQ(all.back(), static_cast<UINT>(WM_COMMAND)); // after the menu has closed
     EXPECT_EQ(got.back().wParam & 0xFFFF, 1025u);
 
-    ASSERT_EQ(backend().Menus().size(), 1u);
-    const MenuRecord& record = backend().Menus()[0];
+    ASSERT_EQ(Backend().Menus().size(), 1u);
+    const MenuRecord& record = Backend().Menus()[0];
     EXPECT_EQ(record.chosen, 1025u);
     EXPECT_EQ(record.menu.owner, main);
     EXPECT_EQ(record.menu.at.x, 130);
@@ -120,71 +120,71 @@ TEST_F(Input, TheChosenMenuItemReachesTheOwnerAsACommand) {
     EXPECT_EQ(record.menu.items[1].text, "Detail...");
     EXPECT_TRUE(record.menu.items[2].separator);
     EXPECT_FALSE(record.menu.items[4].enabled);
-    EXPECT_EQ(system().menus().size(), 0u); // destroyed
+    EXPECT_EQ(System().Menus().size(), 0u); // destroyed
 }
 
 TEST_F(Input, ADismissedMenuOrAnItemThatCannotBeChosenSendsNothing) {
     for (UINT_PTR answer : {UINT_PTR{0}, UINT_PTR{9999}, UINT_PTR{1030}}) {
         got.clear();
-        backend().QueueMenuAnswer(answer);
-        input().rightClick(main, {30, 20});
-        system().drain();
+        Backend().QueueMenuAnswer(answer);
+        Router().RightClick(main, {30, 20});
+        System().Drain();
         EXPECT_EQ(Count(WM_COMMAND), 0) << answer;
-        EXPECT_EQ(backend().Menus().back().chosen, 0u) << answer;
+        EXPECT_EQ(Backend().Menus().back().chosen, 0u) << answer;
     }
     // Without a queued answer the menu is dismissed.
-    input().rightClick(main, {30, 20});
-    system().drain();
+    Router().RightClick(main, {30, 20});
+    System().Drain();
     EXPECT_EQ(Count(WM_COMMAND), 0);
 }
 
 TEST_F(Input, ReturnCommandGivesTheIdInsteadOfAMessage) {
     menuFlags = TPM_RETURNCMD;
-    backend().QueueMenuAnswer(1026);
-    input().rightClick(main, {30, 20});
-    system().drain();
+    Backend().QueueMenuAnswer(1026);
+    Router().RightClick(main, {30, 20});
+    System().Drain();
     EXPECT_EQ(menuResult, 1026);
     EXPECT_EQ(Count(WM_COMMAND), 0);
     EXPECT_FALSE(TrackPopupMenu(reinterpret_cast<HMENU>(0x5), 0, 0, 0, 0, main, nullptr));
 }
 
 TEST_F(Input, HoverComesAfterTheCursorRestsAndLeaveWhenItGoes) {
-    input().moveTo(main, {10, 10});
-    system().drain(); // the procedure asks for hover and leave
-    system().advance(kHoverTimeMilliseconds - 1);
+    Router().MoveTo(main, {10, 10});
+    System().Drain(); // the procedure asks for hover and leave
+    System().Advance(kHoverTimeMilliseconds - 1);
     EXPECT_EQ(Count(WM_MOUSEHOVER), 0);
-    input().moveTo(main, {11, 10}); // moving starts the wait again
-    system().drain();
-    system().advance(kHoverTimeMilliseconds - 1);
+    Router().MoveTo(main, {11, 10}); // moving starts the wait again
+    System().Drain();
+    System().Advance(kHoverTimeMilliseconds - 1);
     EXPECT_EQ(Count(WM_MOUSEHOVER), 0);
-    system().advance(1);
+    System().Advance(1);
     ASSERT_EQ(Count(WM_MOUSEHOVER), 1);
     EXPECT_EQ(got.back().lParam, (10 << 16) | 11);
-    system().advance(5000);
+    System().Advance(5000);
     EXPECT_EQ(Count(WM_MOUSEHOVER), 1); // once per request
 
-    input().leave();
-    system().drain();
+    Router().Leave();
+    System().Drain();
     EXPECT_EQ(Count(WM_MOUSELEAVE), 1);
-    input().leave();
-    system().drain();
+    Router().Leave();
+    System().Drain();
     EXPECT_EQ(Count(WM_MOUSELEAVE), 1);
 }
 
 TEST_F(Input, MovingToAnotherWindowLeavesTheFirst) {
-    const std::string back = folder().File("back.png");
+    const std::string back = Folder().File("back.png");
     const HWND second = Make(300, 200, VWF_STANDARD, back);
-    input().moveTo(main, {10, 10});
-    system().drain();
-    input().moveTo(second, {10, 10});
-    system().drain();
+    Router().MoveTo(main, {10, 10});
+    System().Drain();
+    Router().MoveTo(second, {10, 10});
+    System().Drain();
     ASSERT_EQ(Count(WM_MOUSELEAVE), 1);
     for (const Got& g : got) {
         if (g.message == WM_MOUSELEAVE) {
             EXPECT_EQ(g.window, main);
         }
     }
-    system().advance(kHoverTimeMilliseconds);
+    System().Advance(kHoverTimeMilliseconds);
     ASSERT_EQ(Count(WM_MOUSEHOVER), 1);
     EXPECT_EQ(got.back().window, second);
 }
@@ -192,7 +192,7 @@ TEST_F(Input, MovingToAnotherWindowLeavesTheFirst) {
 TEST_F(Input, TrackingAWindowTheCursorIsNotOverLeavesAtOnce) {
     TRACKMOUSEEVENT request{sizeof(TRACKMOUSEEVENT), TME_LEAVE, main, HOVER_DEFAULT};
     EXPECT_TRUE(TrackMouseEvent(&request));
-    system().drain();
+    System().Drain();
     EXPECT_EQ(Count(WM_MOUSELEAVE), 1);
     request.cbSize = 12;
     EXPECT_FALSE(TrackMouseEvent(&request));
@@ -202,11 +202,11 @@ TEST_F(Input, TrackingAWindowTheCursorIsNotOverLeavesAtOnce) {
 }
 
 TEST_F(Input, ADragMovesTheWindowAndEndsTheMove) {
-    input().moveTo(main, {5, 6});
-    system().drain();
+    Router().MoveTo(main, {5, 6});
+    System().Drain();
     got.clear();
-    EXPECT_EQ(input().drag(main, 10, -5), InputResult::Delivered);
-    system().drain();
+    EXPECT_EQ(Router().Drag(main, 10, -5), InputResult::Delivered);
+    System().Drain();
     EXPECT_EQ(Messages(), (std::vector<UINT>{WM_LBUTTONDOWN, WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}));
     EXPECT_EQ(got[1].rect.left, 100); // moved between entering and ending the move
     EXPECT_EQ(got[2].rect.left, 110);
@@ -218,54 +218,54 @@ TEST_F(Input, ADragMovesTheWindowAndEndsTheMove) {
 }
 
 TEST_F(Input, LockedGhostAndHiddenWindowsTakeNoInput) {
-    const std::string back = folder().File("back.png");
+    const std::string back = Folder().File("back.png");
     const HWND locked = Make(0, 0, VWF_STANDARD | VWF_LOCKED, back);
     const HWND ghost = Make(0, 100, VWF_STANDARD | VWF_GHOST, back);
     VeskelWND* hidden = CreateVeskelWND(0, 0, 0, 1, VWF_STANDARD, &Proc, 0, 0);
 
-    EXPECT_EQ(input().drag(locked, 10, 10), InputResult::Locked);
-    EXPECT_EQ(input().click(ghost, {1, 1}), InputResult::PassedThrough);
-    EXPECT_EQ(input().drag(ghost, 1, 1), InputResult::PassedThrough);
-    EXPECT_EQ(input().click(hidden->GetHandle(), {1, 1}), InputResult::Hidden);
-    EXPECT_EQ(input().click(reinterpret_cast<HWND>(0x99), {1, 1}), InputResult::NoWindow);
-    system().drain();
+    EXPECT_EQ(Router().Drag(locked, 10, 10), InputResult::Locked);
+    EXPECT_EQ(Router().Click(ghost, {1, 1}), InputResult::PassedThrough);
+    EXPECT_EQ(Router().Drag(ghost, 1, 1), InputResult::PassedThrough);
+    EXPECT_EQ(Router().Click(hidden->GetHandle(), {1, 1}), InputResult::Hidden);
+    EXPECT_EQ(Router().Click(reinterpret_cast<HWND>(0x99), {1, 1}), InputResult::NoWindow);
+    System().Drain();
     EXPECT_TRUE(got.empty());
     RECT rect{};
     GetWindowRect(locked, &rect);
     EXPECT_EQ(rect.left, 0);
     // A locked window still takes clicks.
-    EXPECT_EQ(input().click(locked, {1, 1}), InputResult::Delivered);
+    EXPECT_EQ(Router().Click(locked, {1, 1}), InputResult::Delivered);
 }
 
 // A desktop reports presses, motions and releases: the move starts once the pointer has gone
 // the drag threshold, follows it without mouse moves, and ends once at the release.
 TEST_F(Input, ADesktopDragStartsPastTheThresholdAndEndsOnce) {
-    InputRouter& router = input();
-    router.buttonDown(main, {110, 210}, MouseButton::Left, false);
-    router.pointerMoved(main, {110 + kDragThreshold - 1, 210});
-    system().drain();
+    InputRouter& router = Router();
+    router.ButtonDown(main, {110, 210}, MouseButton::Left, false);
+    router.PointerMoved(main, {110 + kDragThreshold - 1, 210});
+    System().Drain();
     EXPECT_EQ(Messages(), (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_MOUSEMOVE}));
     got.clear();
     for (int step = 1; step <= 4; ++step) {
-        router.pointerMoved(main, {110 + 5 * step, 210 + 3 * step});
+        router.PointerMoved(main, {110 + 5 * step, 210 + 3 * step});
     }
-    EXPECT_TRUE(router.moving());
-    router.buttonUp(main, {130, 222}, MouseButton::Left);
-    system().drain();
+    EXPECT_TRUE(router.Moving());
+    router.ButtonUp(main, {130, 222}, MouseButton::Left);
+    System().Drain();
     EXPECT_EQ(Messages(), (std::vector<UINT>{WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}));
     RECT rect{};
     GetWindowRect(main, &rect);
     EXPECT_EQ(rect.left, 120); // the pressed point of the window stays under the pointer
     EXPECT_EQ(rect.top, 212);
-    EXPECT_FALSE(router.moving());
+    EXPECT_FALSE(router.Moving());
 
     // A press and a release in place, and the second press of a double-click.
     got.clear();
-    router.buttonDown(main, {130, 222}, MouseButton::Left, false);
-    router.buttonUp(main, {130, 222}, MouseButton::Left);
-    router.buttonDown(main, {130, 222}, MouseButton::Left, true);
-    router.buttonUp(main, {130, 222}, MouseButton::Left);
-    system().drain();
+    router.ButtonDown(main, {130, 222}, MouseButton::Left, false);
+    router.ButtonUp(main, {130, 222}, MouseButton::Left);
+    router.ButtonDown(main, {130, 222}, MouseButton::Left, true);
+    router.ButtonUp(main, {130, 222}, MouseButton::Left);
+    System().Drain();
     EXPECT_EQ(Messages(),
               (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
     EXPECT_EQ(got[0].lParam, PointParam({10, 10}));
@@ -276,20 +276,20 @@ TEST_F(Input, ADesktopDragStartsPastTheThresholdAndEndsOnce) {
 // it moves from that first motion, and the other window hears nothing. A locked window held
 // the same way stays where it is and gets the release.
 TEST_F(Input, ThePressedWindowHoldsThePointerOverAnotherWindow) {
-    const std::string back = folder().File("back.png");
+    const std::string back = Folder().File("back.png");
     const HWND below = Make(100, 240, VWF_STANDARD, back);
     const HWND locked = Make(400, 200, VWF_STANDARD | VWF_LOCKED, back);
-    InputRouter& router = input();
-    router.buttonDown(main, {110, 230}, MouseButton::Left, false);
-    router.pointerMoved(below, {140, 250});
-    system().drain();
+    InputRouter& router = Router();
+    router.ButtonDown(main, {110, 230}, MouseButton::Left, false);
+    router.PointerMoved(below, {140, 250});
+    System().Drain();
     RECT rect{};
     GetWindowRect(main, &rect);
     EXPECT_EQ(rect.left, 130);
     EXPECT_EQ(rect.top, 220);
-    router.pointerMoved(below, {400, 500});
-    router.buttonUp(below, {420, 510}, MouseButton::Left);
-    system().drain();
+    router.PointerMoved(below, {400, 500});
+    router.ButtonUp(below, {420, 510}, MouseButton::Left);
+    System().Drain();
     GetWindowRect(main, &rect);
     EXPECT_EQ(rect.left, 410); // the pressed point of the window stays under the pointer
     EXPECT_EQ(rect.top, 480);
@@ -300,10 +300,10 @@ TEST_F(Input, ThePressedWindowHoldsThePointerOverAnotherWindow) {
     }
 
     got.clear();
-    router.buttonDown(locked, {410, 210}, MouseButton::Left, false);
-    router.pointerMoved(below, {140, 250});
-    router.buttonUp(below, {140, 250}, MouseButton::Left);
-    system().drain();
+    router.ButtonDown(locked, {410, 210}, MouseButton::Left, false);
+    router.PointerMoved(below, {140, 250});
+    router.ButtonUp(below, {140, 250}, MouseButton::Left);
+    System().Drain();
     GetWindowRect(locked, &rect);
     EXPECT_EQ(rect.left, 400);
     EXPECT_EQ(rect.top, 200);
@@ -319,25 +319,25 @@ TEST_F(Input, ThePressedWindowHoldsThePointerOverAnotherWindow) {
 }
 
 TEST_F(Input, HideOnMouseOverVeilsTheWindowUntilTheCursorLeavesItsRectangle) {
-    const std::string back = folder().File("back.png");
+    const std::string back = Folder().File("back.png");
     const HWND shy = Make(300, 0, VWF_STANDARD | VWF_HIDEONHOVER, back);
-    InputRouter& router = input();
-    EXPECT_EQ(router.pointerMoved(shy, {310, 10}), InputResult::Veiled);
-    ASSERT_TRUE(backend().Window(shy));
-    EXPECT_TRUE(backend().Window(shy)->veiled);
-    EXPECT_EQ(router.click(shy, {5, 5}), InputResult::Veiled);
-    router.pointerAt({379, 39}); // its last pixel
-    EXPECT_TRUE(backend().Window(shy)->veiled);
-    router.pointerAt({380, 39});
-    EXPECT_FALSE(backend().Window(shy)->veiled);
+    InputRouter& router = Router();
+    EXPECT_EQ(router.PointerMoved(shy, {310, 10}), InputResult::Veiled);
+    ASSERT_TRUE(Backend().Window(shy));
+    EXPECT_TRUE(Backend().Window(shy)->veiled);
+    EXPECT_EQ(router.Click(shy, {5, 5}), InputResult::Veiled);
+    router.PointerAt({379, 39}); // its last pixel
+    EXPECT_TRUE(Backend().Window(shy)->veiled);
+    router.PointerAt({380, 39});
+    EXPECT_FALSE(Backend().Window(shy)->veiled);
     // Over another window, and off every window, the veil goes too.
-    router.moveTo(shy, {1, 1});
-    router.moveTo(main, {1, 1});
-    EXPECT_FALSE(backend().Window(shy)->veiled);
-    router.moveTo(shy, {1, 1});
-    router.leave();
-    EXPECT_FALSE(backend().Window(shy)->veiled);
-    system().drain();
+    router.MoveTo(shy, {1, 1});
+    router.MoveTo(main, {1, 1});
+    EXPECT_FALSE(Backend().Window(shy)->veiled);
+    router.MoveTo(shy, {1, 1});
+    router.Leave();
+    EXPECT_FALSE(Backend().Window(shy)->veiled);
+    System().Drain();
     for (const Got& g : got) {
         EXPECT_NE(g.window, shy) << g.message;
     }

@@ -90,9 +90,9 @@ TEST_F(Messages, PostedFromManyThreadsArriveOnceEachOnTheInterfaceThread) {
         t.join();
     }
     EXPECT_TRUE(received.empty()); // nothing runs on the posting threads
-    EXPECT_EQ(system().pendingPosts(), static_cast<std::size_t>(kThreads * kEach));
-    EXPECT_EQ(system().drain(), static_cast<std::size_t>(kThreads * kEach));
-    EXPECT_EQ(system().pendingPosts(), 0u);
+    EXPECT_EQ(System().PendingPosts(), static_cast<std::size_t>(kThreads * kEach));
+    EXPECT_EQ(System().Drain(), static_cast<std::size_t>(kThreads * kEach));
+    EXPECT_EQ(System().PendingPosts(), 0u);
 
     std::vector<int> seen(kThreads * kEach, 0);
     std::map<LPARAM, WPARAM> lastOfThread;
@@ -114,7 +114,7 @@ TEST_F(Messages, ARunningLoopDeliversPostsAsTheyCome) {
     std::thread poster([&] { PostMessageA(handle, kPrivate, 7, 0); });
     poster.join();
     for (int i = 0; i < 100 && Of(kPrivate).empty(); ++i) {
-        g_main_context_iteration(system().context(), TRUE);
+        g_main_context_iteration(System().Context(), TRUE);
     }
     ASSERT_EQ(Of(kPrivate).size(), 1u);
     EXPECT_EQ(Of(kPrivate)[0].wParam, 7u);
@@ -125,26 +125,26 @@ TEST_F(Messages, AWindowThatIsGoneGetsNothingMore) {
     ASSERT_TRUE(DestroyWindow(handle));
     EXPECT_EQ(Of(WM_DESTROY).size(), 1u);
     EXPECT_FALSE(PostMessageA(handle, kPrivate, 2, 0));
-    system().drain();
+    System().Drain();
     EXPECT_TRUE(Of(kPrivate).empty());
     EXPECT_FALSE(PostMessageA(nullptr, kPrivate, 3, 0));
 }
 
 TEST_F(Messages, IdleWaitsForPostsAndWorkerThreads) {
-    EXPECT_TRUE(system().idle());
+    EXPECT_TRUE(System().Idle());
     std::promise<void> release;
     std::thread worker([&, go = release.get_future()]() mutable {
         go.wait();
         PostMessageA(handle, kPrivate, 5, 0);
     });
-    EXPECT_FALSE(system().idle());
-    EXPECT_EQ(system().runningWorkers(), 1);
-    EXPECT_FALSE(system().waitIdle(20)); // the worker still runs
+    EXPECT_FALSE(System().Idle());
+    EXPECT_EQ(System().RunningWorkers(), 1);
+    EXPECT_FALSE(System().WaitIdle(20)); // the worker still runs
     release.set_value();
-    EXPECT_TRUE(system().waitIdle(10000));
+    EXPECT_TRUE(System().WaitIdle(10000));
     worker.join();
     ASSERT_EQ(Of(kPrivate).size(), 1u);
-    EXPECT_TRUE(system().idle());
+    EXPECT_TRUE(System().Idle());
 }
 
 } // namespace

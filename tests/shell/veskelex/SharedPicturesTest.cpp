@@ -26,14 +26,14 @@ protected:
     }
     Rgba Pixel(VeskelWND* window, int x, int y) {
         window->Redraw();
-        return PixelAt(backend().Image(window->GetHandle()), x, y);
+        return PixelAt(Backend().Image(window->GetHandle()), x, y);
     }
-    std::uint64_t Decodes() { return system().pictures().Decodes(); }
+    std::uint64_t Decodes() { return System().Pictures().Decodes(); }
 };
 
 TEST_F(SharedPictures, WindowsShareOneDecodeAndTextDrawnOnAPictureStaysInItsWindow) {
-    const std::string back = folder().File("back.png");
-    const std::string icon = folder().File("icon.png");
+    const std::string back = Folder().File("back.png");
+    const std::string icon = Folder().File("icon.png");
     WriteSolidPng(back, 80, 40, 0, 0, 1);
     WriteSolidPng(icon, 20, 20, 1, 0, 0);
     const std::uint64_t before = Decodes();
@@ -56,12 +56,12 @@ TEST_F(SharedPictures, WindowsShareOneDecodeAndTextDrawnOnAPictureStaysInItsWind
     const auto white = [](Rgba p) { return p.r > 200 && p.g > 200 && p.b > 200; };
     first->Redraw();
     second->Redraw();
-    EXPECT_GT(CountPixels(backend().Image(first->GetHandle()), whole, white), 0);
-    EXPECT_EQ(CountPixels(backend().Image(second->GetHandle()), whole, white), 0);
+    EXPECT_GT(CountPixels(Backend().Image(first->GetHandle()), whole, white), 0);
+    EXPECT_EQ(CountPixels(Backend().Image(second->GetHandle()), whole, white), 0);
     // A window made afterwards gets the picture as the file has it.
     VeskelWND* third = Window(back);
     third->Redraw();
-    EXPECT_EQ(CountPixels(backend().Image(third->GetHandle()), whole, white), 0);
+    EXPECT_EQ(CountPixels(Backend().Image(third->GetHandle()), whole, white), 0);
     EXPECT_EQ(Decodes() - before, 2u);
 }
 
@@ -99,12 +99,12 @@ TEST_F(SharedPictures, AChangedFileIsDecodedAgain) {
     };
     for (const auto& change : changes) {
         SCOPED_TRACE(change.name);
-        const std::string back = folder().File("back.png");
+        const std::string back = Folder().File("back.png");
         WriteSolidPng(back, 80, 40, 0, 1, 0); // green
         VeskelWND* before = Window(back);
         EXPECT_EQ(Pixel(before, 5, 5).r, 0);
         const std::uint64_t decoded = Decodes();
-        change.change(back, folder().File("scratch.png"));
+        change.change(back, Folder().File("scratch.png"));
         VeskelWND* after = Window(back); // yellow now
         EXPECT_EQ(Decodes() - decoded, 1u);
         EXPECT_EQ(Pixel(after, 5, 5).r, 255);

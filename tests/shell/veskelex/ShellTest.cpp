@@ -61,11 +61,11 @@ void ShellTest::SetUp() {
     std::thread([] {}).join();
     auto backend = std::make_unique<OffscreenBackend>();
     backend_ = backend.get();
-    WindowSystem::Instance().start(std::move(backend), ClockMode::Manual);
+    WindowSystem::WithoutStarting().Start(std::move(backend), ClockMode::Manual);
 }
 
 void ShellTest::TearDown() {
-    WindowSystem::get().shutdown();
+    WindowSystem::StartedOrStandIn().Shutdown();
 }
 
 } // namespace nimbora::test

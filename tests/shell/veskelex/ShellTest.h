@@ -41,9 +41,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    WindowSystem& system() { return WindowSystem::get(); }
-    OffscreenBackend& backend() { return *backend_; }
-    TempFolder& folder() { return folder_; }
+    WindowSystem& System() { return WindowSystem::StartedOrStandIn(); }
+    OffscreenBackend& Backend() { return *backend_; }
+    TempFolder& Folder() { return folder_; }
 
 private:
     OffscreenBackend* backend_ = nullptr;

@@ -33,7 +33,7 @@ class TextDrawing : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        const std::string back = folder().File("white.png");
+        const std::string back = Folder().File("white.png");
         WriteSolidPng(back, 240, 120, 1, 1, 1);
         window = CreateVeskelWND(0, 0, 0, 1, VWF_STANDARD, nullptr, 0, 0);
         ASSERT_EQ(window->LoadPicture(back.c_str()), 0);
@@ -61,7 +61,7 @@ protected:
                                                canvas.bottom, kLayerBlend, kCanvasClear);
         window->DrawLayerText(layer, text, &rect, with, 0, color, effect, effectColor);
         window->Redraw();
-        cairo_surface_t* image = backend().Image(window->GetHandle());
+        cairo_surface_t* image = Backend().Image(window->GetHandle());
         SurfacePtr copy = NewImage(240, 120);
         CairoPtr cr(cairo_create(copy.get()));
         cairo_set_source_surface(cr.get(), image, 0, 0);

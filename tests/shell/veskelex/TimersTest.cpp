@@ -43,14 +43,14 @@ protected:
 
 TEST_F(Timers, FireEveryPeriodAsTimeAdvances) {
     ASSERT_NE(SetTimer(handle, 0, 59000, &TimerProc), 0u);
-    system().advance(58999);
+    System().Advance(58999);
     EXPECT_TRUE(ticks.empty());
-    system().advance(1);
+    System().Advance(1);
     ASSERT_EQ(ticks.size(), 1u);
     EXPECT_EQ(ticks[0].window, handle);
     EXPECT_EQ(ticks[0].id, 0u);
     EXPECT_EQ(ticks[0].time, 59000u);
-    system().advance(59000 * 2 + 10);
+    System().Advance(59000 * 2 + 10);
     ASSERT_EQ(ticks.size(), 3u);
     EXPECT_EQ(ticks[2].time, 177000u);
     EXPECT_EQ(GetTickCount(), 177010u);
@@ -59,7 +59,7 @@ TEST_F(Timers, FireEveryPeriodAsTimeAdvances) {
 TEST_F(Timers, FireInDueOrderAndReachTheWindowWithoutAProcedure) {
     SetTimer(handle, 1, 300, &TimerProc);
     SetTimer(handle, 2, 200, nullptr); // WM_TIMER to the window procedure
-    system().advance(600);
+    System().Advance(600);
     const std::vector<std::pair<UINT_PTR, DWORD>> expected = {
         {2, 200}, {1, 300}, {2, 400}, {1, 600}, {2, 600}}; // ties: the one set first
     EXPECT_EQ(fired, expected);
@@ -67,15 +67,15 @@ TEST_F(Timers, FireInDueOrderAndReachTheWindowWithoutAProcedure) {
 
 TEST_F(Timers, KillStopsAndSettingAgainRestartsThePeriod) {
     SetTimer(handle, 5, 1000, &TimerProc);
-    system().advance(900);
+    System().Advance(900);
     SetTimer(handle, 5, 1000, &TimerProc); // replaces: due 1000 ms from now
-    system().advance(900);
+    System().Advance(900);
     EXPECT_TRUE(ticks.empty());
-    system().advance(100);
+    System().Advance(100);
     EXPECT_EQ(ticks.size(), 1u);
     EXPECT_TRUE(KillTimer(handle, 5));
     EXPECT_FALSE(KillTimer(handle, 5));
-    system().advance(5000);
+    System().Advance(5000);
     EXPECT_EQ(ticks.size(), 1u);
 }
 
@@ -83,12 +83,12 @@ TEST_F(Timers, BelongToTheirWindow) {
     EXPECT_EQ(SetTimer(reinterpret_cast<HWND>(0x99), 1, 100, &TimerProc), 0u);
     SetTimer(handle, 1, 100, &TimerProc);
     DestroyWindow(handle);
-    system().advance(1000);
+    System().Advance(1000);
     EXPECT_TRUE(ticks.empty());
     // The shortest period is 10 ms.
     const HWND other = CreateVeskelWND(0, 0, 0, 1, VWF_STANDARD, nullptr, 0, 0)->GetHandle();
     SetTimer(other, 1, 1, &TimerProc);
-    system().advance(100);
+    System().Advance(100);
     EXPECT_EQ(ticks.size(), 10u);
 }
 
@@ -99,17 +99,17 @@ TEST_F(Timers, ATimerCanKillItselfOrItsWindow) {
         ticks.push_back({w, id, 0});
         DestroyWindow(target);
     });
-    system().advance(1000);
+    System().Advance(1000);
     EXPECT_EQ(ticks.size(), 1u);
     EXPECT_FALSE(IsWindow(handle));
 }
 
 TEST_F(Timers, RealClockTimersRunInTheLoop) {
-    system().start(std::make_unique<OffscreenBackend>(), ClockMode::Real);
+    System().Start(std::make_unique<OffscreenBackend>(), ClockMode::Real);
     const HWND w = CreateVeskelWND(0, 0, 0, 1, VWF_STANDARD, nullptr, 0, 0)->GetHandle();
     SetTimer(w, 3, 20, &TimerProc);
     for (int i = 0; i < 1000 && ticks.size() < 2; ++i) {
-        g_main_context_iteration(system().context(), TRUE);
+        g_main_context_iteration(System().Context(), TRUE);
     }
     ASSERT_GE(ticks.size(), 2u);
     EXPECT_GE(ticks[1].time, 40u);
@@ -117,7 +117,7 @@ TEST_F(Timers, RealClockTimersRunInTheLoop) {
 }
 
 TEST_F(Timers, SystemTimeFollowsTheSettableClock) {
-    system().clock().setUtcMilliseconds(UtcFromCivil(2024, 2, 29, 23, 59, 30));
+    System().ShellClock().SetUtcMilliseconds(UtcFromCivil(2024, 2, 29, 23, 59, 30));
     SYSTEMTIME t{};
     GetSystemTime(&t);
     EXPECT_EQ(t.wYear, 2024);
@@ -128,7 +128,7 @@ TEST_F(Timers, SystemTimeFollowsTheSettableClock) {
     EXPECT_EQ(t.wMinute, 59);
     EXPECT_EQ(t.wSecond, 30);
     const DWORD ticksBefore = GetTickCount();
-    system().advance(45250);
+    System().Advance(45250);
     GetSystemTime(&t);
     EXPECT_EQ(t.wMonth, 3);
     EXPECT_EQ(t.wDay, 1);
@@ -139,7 +139,7 @@ TEST_F(Timers, SystemTimeFollowsTheSettableClock) {
     EXPECT_EQ(t.wMilliseconds, 250);
     EXPECT_EQ(GetTickCount() - ticksBefore, 45250u);
     // Setting the wall time does not move the timers' clock.
-    system().clock().setUtcMilliseconds(0);
+    System().ShellClock().SetUtcMilliseconds(0);
     EXPECT_EQ(GetTickCount() - ticksBefore, 45250u);
 }
 

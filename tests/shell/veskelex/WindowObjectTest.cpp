@@ -18,9 +18,9 @@ class WindowObject : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        back = folder().File("back.png");
-        red = folder().File("red.png");
-        yellow = folder().File("yellow.png");
+        back = Folder().File("back.png");
+        red = Folder().File("red.png");
+        yellow = Folder().File("yellow.png");
         WriteSolidPng(back, 100, 60, 0, 0, 1);
         WriteSolidPng(red, 10, 10, 1, 0, 0);
         WriteSolidPng(yellow, 10, 10, 1, 1, 0);
@@ -29,11 +29,11 @@ protected:
         window->AddRef();
     }
 
-    cairo_surface_t* image() { return backend().Image(window->GetHandle()); }
+    cairo_surface_t* Image() { return Backend().Image(window->GetHandle()); }
 
     void ExpectColor(int x, int y, int r, int g, int b, int line = __builtin_LINE()) {
         SCOPED_TRACE(line);
-        cairo_surface_t* picture = image();
+        cairo_surface_t* picture = Image();
         ASSERT_NE(picture, nullptr);
         const Rgba p = PixelAt(picture, x, y);
         EXPECT_EQ(p.a, 255) << x << "," << y;
@@ -51,7 +51,7 @@ TEST_F(WindowObject, StartsHiddenAndKeepsItsCreationValuesForTheDisplay) {
     VeskelWND* locked =
         CreateVeskelWND(1, 2, 7, 0, VWF_STANDARD | VWF_DESKTOP | VWF_LOCKED, nullptr, 7, 128);
     ASSERT_NE(locked, nullptr);
-    const WindowView* view = backend().Window(locked->GetHandle());
+    const WindowView* view = Backend().Window(locked->GetHandle());
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(view->visible);
     EXPECT_EQ(view->flags, VWF_STANDARD | VWF_DESKTOP | VWF_LOCKED);
@@ -69,9 +69,9 @@ TEST_F(WindowObject, ComposesPicturesInIndexOrderAtTheirPoints) {
     EXPECT_EQ(window->InsertPicture(2, 25, 25, yellow.c_str(), kLayerBlend, kPictureFromFile), 2);
     EXPECT_EQ(window->InsertPicture(1, 20, 20, red.c_str(), kLayerBlend, kPictureFromFile), 1);
     window->Redraw();
-    ASSERT_NE(image(), nullptr);
-    EXPECT_EQ(cairo_image_surface_get_width(image()), 100);
-    EXPECT_EQ(cairo_image_surface_get_height(image()), 60);
+    ASSERT_NE(Image(), nullptr);
+    EXPECT_EQ(cairo_image_surface_get_width(Image()), 100);
+    EXPECT_EQ(cairo_image_surface_get_height(Image()), 60);
     ExpectColor(5, 5, 0, 0, 255);
     ExpectColor(21, 21, 255, 0, 0);
     ExpectColor(27, 27, 255, 255, 0);
@@ -87,12 +87,12 @@ TEST_F(WindowObject, ComposesPicturesInIndexOrderAtTheirPoints) {
 }
 
 TEST_F(WindowObject, BlendsPicturesByTheirAlpha) {
-    const std::string green = folder().File("green.png");
+    const std::string green = Folder().File("green.png");
     WriteSolidPng(green, 10, 10, 0, 1, 0, 0.5);
     ASSERT_EQ(window->LoadPicture(back.c_str()), 0);
     window->InsertPicture(1, 0, 0, green.c_str(), kLayerBlend, kPictureFromFile);
     window->Redraw();
-    const Rgba p = PixelAt(image(), 5, 5);
+    const Rgba p = PixelAt(Image(), 5, 5);
     EXPECT_EQ(p.a, 255);
     EXPECT_NEAR(p.g, 128, 2);
     EXPECT_NEAR(p.b, 127, 2);
@@ -156,13 +156,13 @@ TEST_F(WindowObject, TheBackgroundIsLayerZeroAndGivesTheSize) {
 }
 
 TEST_F(WindowObject, MissingOrBrokenPicturesAreNegativeOrEmpty) {
-    const std::string broken = folder().File("broken.png");
+    const std::string broken = Folder().File("broken.png");
     std::ofstream(broken) << "not a picture";
-    const std::string truncated = folder().File("truncated.png");
+    const std::string truncated = Folder().File("truncated.png");
     const std::string bytes = ReadFile(back);
     ASSERT_TRUE(WriteFile(truncated, bytes.substr(0, bytes.size() / 2)));
     for (const std::string& path :
-         {folder().File("missing.png"), broken, truncated, folder().Path(), std::string()}) {
+         {Folder().File("missing.png"), broken, truncated, Folder().Path(), std::string()}) {
         EXPECT_LT(window->LoadPicture(path.c_str()), 0) << path;
     }
     EXPECT_LT(window->LoadPicture(nullptr), 0);
@@ -185,11 +185,11 @@ TEST_F(WindowObject, MissingOrBrokenPicturesAreNegativeOrEmpty) {
 TEST_F(WindowObject, PicturesAreReadOnlyFromBoundedRegularFiles) {
     // A FIFO is never waited on, and a picture that declares more than a skin could use is
     // refused before it is decoded.
-    const std::string fifo = folder().File("fifo.png");
+    const std::string fifo = Folder().File("fifo.png");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string tall = folder().File("tall.png");
+    const std::string tall = Folder().File("tall.png");
     WriteSolidPng(tall, 1, kMaxPictureSide + 1, 1, 0, 0);
-    const std::string tallest = folder().File("tallest.png");
+    const std::string tallest = Folder().File("tallest.png");
     WriteSolidPng(tallest, 1, kMaxPictureSide, 1, 0, 0);
     for (const std::string& path : {fifo, tall, std::string("/dev/zero")}) {
         EXPECT_LT(window->LoadPicture(path.c_str()), 0) << path;
@@ -208,10 +208,10 @@ TEST_F(WindowObject, ReadsBackslashAsTheSeparator) {
 
 TEST_F(WindowObject, PaintsOnRedrawAndWhenShown) {
     ASSERT_EQ(window->LoadPicture(back.c_str()), 0);
-    EXPECT_EQ(image(), nullptr); // nothing painted yet
+    EXPECT_EQ(Image(), nullptr); // nothing painted yet
     window->SetVisible(1);       // showing paints, as the extended hint relies on
     ExpectColor(25, 25, 0, 0, 255);
-    EXPECT_TRUE(backend().Window(window->GetHandle())->visible);
+    EXPECT_TRUE(Backend().Window(window->GetHandle())->visible);
 
     window->InsertPicture(1, 20, 20, red.c_str(), kLayerBlend, kPictureFromFile);
     ExpectColor(25, 25, 0, 0, 255); // changes wait for Redraw or the idle loop
@@ -219,7 +219,7 @@ TEST_F(WindowObject, PaintsOnRedrawAndWhenShown) {
     ExpectColor(25, 25, 255, 0, 0);
 
     window->SetVisible(0);
-    EXPECT_FALSE(backend().Window(window->GetHandle())->visible);
+    EXPECT_FALSE(Backend().Window(window->GetHandle())->visible);
     window->SetPosition(-5, 300);
     RECT rect{};
     ASSERT_TRUE(GetWindowRect(window->GetHandle(), &rect));
@@ -239,16 +239,16 @@ TEST_F(WindowObject, ChangesWithoutRedrawShowWhenTheLoopIsIdle) {
     window->InsertPicture(2, 20, 20, red.c_str(), kLayerBlend, kPictureFromFile);
     ExpectColor(25, 25, 0, 0, 255); // not yet: the loop has not been idle
     // One turn of the loop with nothing else to do paints both changes at once.
-    while (g_main_context_iteration(system().context(), FALSE)) {
+    while (g_main_context_iteration(System().Context(), FALSE)) {
     }
     ExpectColor(25, 25, 255, 0, 0);
-    EXPECT_GT(CountPixels(image(), {0, 0, 100, 15}, [](Rgba p) { return p.r > 200 && p.b < 80; }),
+    EXPECT_GT(CountPixels(Image(), {0, 0, 100, 15}, [](Rgba p) { return p.r > 200 && p.b < 80; }),
               20);
 
     // A hidden window is painted when it is shown, not while hidden.
     window->SetVisible(0);
     window->DeleteLayer(2);
-    EXPECT_TRUE(system().waitIdle(1000));
+    EXPECT_TRUE(System().WaitIdle(1000));
     ExpectColor(25, 25, 255, 0, 0);
     window->SetVisible(1);
     ExpectColor(25, 25, 0, 0, 255);
@@ -256,11 +256,11 @@ TEST_F(WindowObject, ChangesWithoutRedrawShowWhenTheLoopIsIdle) {
     // A layer that never was changes nothing and asks for no paint.
     window->DeleteLayer(40);
     window->InsertPicture(3, 20, 20, red.c_str(), kLayerBlend, kPictureFromFile);
-    system().paintDirty();
+    System().PaintDirty();
     ExpectColor(25, 25, 255, 0, 0);
 
     // Texts drawn into a canvas are kept, decoded, for the drivers.
-    const auto& layers = system().skin(window->GetHandle())->layers().layers();
+    const auto& layers = System().Skin(window->GetHandle())->Layers().Layers();
     ASSERT_TRUE(layers.contains(1));
     ASSERT_EQ(layers.at(1).texts.size(), 1u);
     EXPECT_EQ(layers.at(1).texts[0].text, "ЫЫЫЫЫЫЫЫ");
@@ -272,14 +272,14 @@ TEST_F(WindowObject, KeepsHintsPerLayerAndTheUserFlag) {
     ASSERT_EQ(window->LoadPicture(back.c_str()), 0);
     window->SetLayerHint(0, "line 1\rline 2");
     window->SetLayerHint(5, "no such layer");
-    auto* skin = system().skin(window->GetHandle());
+    auto* skin = System().Skin(window->GetHandle());
     ASSERT_NE(skin, nullptr);
-    ASSERT_EQ(skin->layers().layers().size(), 1u);
-    EXPECT_EQ(skin->layers().layers().at(0).hint, "line 1\rline 2");
+    ASSERT_EQ(skin->Layers().Layers().size(), 1u);
+    EXPECT_EQ(skin->Layers().Layers().at(0).hint, "line 1\rline 2");
     // The backend hears of every hint with its layer's area, lowest layer first.
     const int canvas = window->InsertCanvas(3, 10, 12, 20, 30, kLayerBlend, kCanvasClear);
     window->SetLayerHint(canvas, "canvas");
-    std::vector<HintView> hints = backend().Hints(window->GetHandle());
+    std::vector<HintView> hints = Backend().Hints(window->GetHandle());
     ASSERT_EQ(hints.size(), 2u);
     EXPECT_EQ(hints[0].text, "line 1\rline 2");
     EXPECT_EQ(hints[0].area.right, 100);
@@ -290,12 +290,12 @@ TEST_F(WindowObject, KeepsHintsPerLayerAndTheUserFlag) {
     EXPECT_EQ(hints[1].area.right, 30);
     EXPECT_EQ(hints[1].area.bottom, 42);
     window->SetLayerHint(0, nullptr);
-    EXPECT_EQ(skin->layers().layers().at(0).hint, "");
-    hints = backend().Hints(window->GetHandle());
+    EXPECT_EQ(skin->Layers().Layers().at(0).hint, "");
+    hints = Backend().Hints(window->GetHandle());
     ASSERT_EQ(hints.size(), 1u);
     EXPECT_EQ(hints[0].text, "canvas");
     window->DeleteLayer(canvas);
-    EXPECT_TRUE(backend().Hints(window->GetHandle()).empty());
+    EXPECT_TRUE(Backend().Hints(window->GetHandle()).empty());
 
     EXPECT_EQ(window->GetUserFlag(), 0);
     window->SetUserFlag(1);
@@ -324,7 +324,7 @@ TEST_F(WindowObject, DestroyingTheHandleOrTheLastReleaseEndsTheObject) {
     ASSERT_TRUE(DestroyWindow(handle));
     EXPECT_FALSE(IsWindow(handle));
     EXPECT_FALSE(DestroyWindow(handle));
-    EXPECT_EQ(backend().Window(handle), nullptr);
+    EXPECT_EQ(Backend().Window(handle), nullptr);
     RECT rect{};
     EXPECT_FALSE(GetWindowRect(handle, &rect));
 

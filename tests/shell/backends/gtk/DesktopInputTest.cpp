@@ -11,7 +11,7 @@ class DesktopInput : public DesktopTest {
 protected:
     void SetUp() override {
         DesktopTest::SetUp();
-        picture_ = folder().File("edge.png");
+        picture_ = Folder().File("edge.png");
         WriteEdgePicture(picture_);
     }
     std::string picture_;
@@ -37,7 +37,7 @@ TEST_F(DesktopInput, ADragMovesTheWindowAndEndsTheMoveOnce) {
     EXPECT_EQ(rect.left, 230);
     EXPECT_EQ(rect.top, 420);
     EXPECT_TRUE(WaitFor([&] {
-        const std::optional<XRect> g = Desktop().geometry(freeXid);
+        const std::optional<XRect> g = Desktop().Geometry(freeXid);
         return g && g->x == 230 && g->y == 420;
     }));
 
@@ -71,7 +71,7 @@ TEST_F(DesktopInput, AFastDragFollowsThePointerFromTheFirstMotionToTheRelease) {
     const auto placedAt = [&](HWND window, unsigned long xid, int x, int y) {
         RECT rect{};
         GetWindowRect(window, &rect);
-        const std::optional<XRect> g = Desktop().geometry(xid);
+        const std::optional<XRect> g = Desktop().Geometry(xid);
         return rect.left == x && rect.top == y && g && g->x == x && g->y == y;
     };
 

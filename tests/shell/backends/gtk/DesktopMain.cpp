@@ -76,13 +76,13 @@ int main(int argc, char** argv) {
     XServer x;
     server = &x;
     std::string error;
-    if (!x.start(error)) {
+    if (!x.Start(error)) {
         std::fprintf(stderr, "desktop tests: %s\n", error.c_str());
         RemoveTree(home);
         return 1;
     }
     const int status = RUN_ALL_TESTS();
-    x.stop();
+    x.Stop();
     RemoveTree(home);
     return status;
 }

@@ -17,7 +17,7 @@ class DesktopServices : public DesktopTest {
 protected:
     void SetUp() override {
         DesktopTest::SetUp();
-        picture_ = folder().File("edge.png");
+        picture_ = Folder().File("edge.png");
         WriteEdgePicture(picture_);
     }
 
@@ -42,7 +42,7 @@ protected:
             [](gpointer data) { delete static_cast<Watch*>(data); });
     }
 
-    static bool APopupIsUp() { return !Desktop().popups().empty(); }
+    static bool APopupIsUp() { return !Desktop().Popups().empty(); }
 
     std::string picture_;
 };
@@ -99,12 +99,12 @@ TEST_F(DesktopServices, AMessageBoxIsModalOnTopAndAnswered) {
     std::vector<std::string> state;
     When(
         [] {
-            const unsigned long box = Desktop().findByTitle("Nimbora box");
-            return box && Desktop().viewable(box);
+            const unsigned long box = Desktop().FindByTitle("Nimbora box");
+            return box && Desktop().Viewable(box);
         },
         [&] {
-            const unsigned long box = Desktop().findByTitle("Nimbora box");
-            state = Desktop().atoms(box, "_NET_WM_STATE");
+            const unsigned long box = Desktop().FindByTitle("Nimbora box");
+            state = Desktop().Atoms(box, "_NET_WM_STATE");
             XdotoolLater({"windowactivate", "--sync", std::to_string(box), "key", "Return"});
         });
     const int answer = MessageBoxA(nullptr, "Oops \rsomething went wrong", "Nimbora box",
@@ -118,22 +118,22 @@ TEST_F(DesktopServices, ALayerHintIsARealTooltipWithItsLines) {
     const HWND window = MakeWindow(300, 200, 1, VWF_STANDARD, picture_);
     ASSERT_NE(MappedXid(window), 0u);
     VeskelWND* w = nullptr;
-    for (HWND h : WindowSystem::Instance().skinnedWindows()) {
+    for (HWND h : WindowSystem::WithoutStarting().SkinnedWindows()) {
         if (h == window) {
-            w = WindowSystem::Instance().skin(h);
+            w = WindowSystem::WithoutStarting().Skin(h);
         }
     }
     ASSERT_TRUE(w);
     const int icon = w->InsertCanvas(1, 60, 10, 50, 60, kLayerBlend, kCanvasClear);
     w->SetLayerHint(0, "Town: \xCC\xEE\xF1\xEA\xE2\xE0\rUpdated 12:00"); // Москва
     w->SetLayerHint(icon, "Icon");
-    EXPECT_EQ(backend().TooltipAt(window, {5, 5}), "Town: Москва\nUpdated 12:00");
-    EXPECT_EQ(backend().TooltipAt(window, {70, 20}), "Icon");
-    EXPECT_EQ(backend().TooltipAt(window, {500, 500}), "");
+    EXPECT_EQ(Backend().TooltipAt(window, {5, 5}), "Town: Москва\nUpdated 12:00");
+    EXPECT_EQ(Backend().TooltipAt(window, {70, 20}), "Icon");
+    EXPECT_EQ(Backend().TooltipAt(window, {500, 500}), "");
 
     Xdotool({"mousemove", "--sync", "310", "210", "mousemove", "--sync", "312", "212"});
     ASSERT_TRUE(WaitFor([] { return APopupIsUp(); }));
-    const std::optional<XRect> tip = Desktop().geometry(Desktop().popups().back());
+    const std::optional<XRect> tip = Desktop().Geometry(Desktop().Popups().back());
     ASSERT_TRUE(tip);
     EXPECT_LT(std::abs(tip->x - 312), 200);
     EXPECT_LT(std::abs(tip->y - 212), 100);

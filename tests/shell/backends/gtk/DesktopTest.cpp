@@ -29,12 +29,12 @@ std::function<void(const Message&)>& DesktopTest::OnMessage() {
 }
 
 void DesktopTest::SetUp() {
-    ASSERT_TRUE(Desktop().running());
+    ASSERT_TRUE(Desktop().Running());
     std::string error;
     std::unique_ptr<GtkBackend> backend = GtkBackend::Open(error);
     ASSERT_TRUE(backend) << error;
     backend_ = backend.get();
-    WindowSystem::Instance().start(std::move(backend), ClockMode::Real);
+    WindowSystem::WithoutStarting().Start(std::move(backend), ClockMode::Real);
     Received().clear();
     OnMessage() = nullptr;
 }
@@ -54,7 +54,7 @@ void DesktopTest::TearDown() {
         DestroyWindow(w->GetHandle());
     }
     windows_.clear();
-    WindowSystem::Instance().shutdown();
+    WindowSystem::WithoutStarting().Shutdown();
     Pump();
     // The next test starts with the pointer on the bare desktop.
     Xdotool({"mousemove", "5", "795"});
@@ -79,8 +79,8 @@ HWND DesktopTest::MakeWindow(int x, int y, int zOrder, std::uint32_t flags, cons
 unsigned long DesktopTest::MappedXid(HWND window) {
     unsigned long xid = 0;
     WaitFor([&] {
-        xid = backend().Xid(window);
-        return xid != 0 && Desktop().viewable(xid);
+        xid = Backend().Xid(window);
+        return xid != 0 && Desktop().Viewable(xid);
     });
     return xid;
 }
@@ -97,7 +97,7 @@ bool DesktopTest::WaitFor(const std::function<bool()>& condition, std::chrono::m
 void DesktopTest::Xdotool(const std::vector<std::string>& args) {
     std::vector<std::string> argv{"xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
-    const CommandResult result = Desktop().run(argv);
+    const CommandResult result = Desktop().Run(argv);
     EXPECT_EQ(result.status, 0) << "xdotool " << (args.empty() ? "" : args[0]);
 }
 
@@ -105,7 +105,7 @@ void DesktopTest::XdotoolLater(const std::vector<std::string>& args) {
     // Started, not waited for: the test's loop runs meanwhile. Ended with the test at the
     // latest.
     Later().push_back(std::make_unique<Process>(
-        ProcessSpec{"xdotool", args, {"DISPLAY=" + Desktop().display()}, {}, true}));
+        ProcessSpec{"xdotool", args, {"DISPLAY=" + Desktop().DisplayName()}, {}, true}));
 }
 
 int DesktopTest::Count(HWND window, UINT message) const {
@@ -124,7 +124,7 @@ Screenshot::~Screenshot() {
     cairo_surface_destroy(image_);
 }
 
-ScreenPixel Screenshot::at(int x, int y) const {
+ScreenPixel Screenshot::At(int x, int y) const {
     if (!ok_ || x < 0 || y < 0 || x >= cairo_image_surface_get_width(image_) ||
         y >= cairo_image_surface_get_height(image_)) {
         return {};
@@ -140,25 +140,25 @@ unsigned long ShownWindow(XServer& desktop, int number, std::chrono::millisecond
     unsigned long window = 0;
     XServer::WaitFor(
         [&] {
-            window = desktop.findByTitle(GtkBackend::Title(number));
-            return window && desktop.viewable(window);
+            window = desktop.FindByTitle(GtkBackend::Title(number));
+            return window && desktop.Viewable(window);
         },
         limit);
-    return window && desktop.viewable(window) ? window : 0;
+    return window && desktop.Viewable(window) ? window : 0;
 }
 
 ScreenPixel DesktopTest::ScreenAt(int x, int y) {
-    const std::string path = folder().File("screen.png");
+    const std::string path = Folder().File("screen.png");
     std::string error;
-    if (!Desktop().screenshot(path, error)) {
+    if (!Desktop().Screenshot(path, error)) {
         ADD_FAILURE() << error;
         return {};
     }
     const Screenshot shot(path);
-    if (!shot.ok()) {
+    if (!shot.Ok()) {
         ADD_FAILURE() << "cannot read " << path;
     }
-    return shot.at(x, y);
+    return shot.At(x, y);
 }
 
 void WriteEdgePicture(const std::string& path, int width, int height) {

@@ -48,8 +48,8 @@ public:
     Screenshot(const Screenshot&) = delete;
     Screenshot& operator=(const Screenshot&) = delete;
 
-    bool ok() const { return ok_; }
-    ScreenPixel at(int x, int y) const;
+    bool Ok() const { return ok_; }
+    ScreenPixel At(int x, int y) const;
 
 private:
     cairo_surface_t* image_;
@@ -71,8 +71,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    GtkBackend& backend() { return *backend_; }
-    TempFolder& folder() { return folder_; }
+    GtkBackend& Backend() { return *backend_; }
+    TempFolder& Folder() { return folder_; }
 
     // A shown window with the picture at `path` as its background (none when it is missing).
     HWND MakeWindow(int x, int y, int zOrder, std::uint32_t flags, const std::string& path,

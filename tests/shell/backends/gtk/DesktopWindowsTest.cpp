@@ -23,7 +23,7 @@ std::string Show(ScreenPixel p) {
 // the 60 % blue half is blended with the compositor or kept opaque (premultiplied) by the
 // shape without one. The compositor is switched while the window is shown.
 TEST_F(DesktopWindows, EdgesAreCleanWithAndWithoutACompositor) {
-    const std::string picture = folder().File("edge.png");
+    const std::string picture = Folder().File("edge.png");
     WriteEdgePicture(picture);
     const HWND window = MakeWindow(200, 150, 1, VWF_STANDARD, picture);
     ASSERT_NE(MappedXid(window), 0u);
@@ -41,9 +41,9 @@ TEST_F(DesktopWindows, EdgesAreCleanWithAndWithoutACompositor) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string error;
-        ASSERT_TRUE(Desktop().setCompositor(c.compositor, error)) << error;
+        ASSERT_TRUE(Desktop().SetCompositor(c.compositor, error)) << error;
         const bool composited = c.compositor != Compositor::Off;
-        ASSERT_TRUE(WaitFor([&] { return backend().Composited() == composited; }));
+        ASSERT_TRUE(WaitFor([&] { return Backend().Composited() == composited; }));
         ASSERT_NE(MappedXid(window), 0u);
         ScreenPixel border;
         ScreenPixel red;
@@ -63,7 +63,7 @@ TEST_F(DesktopWindows, EdgesAreCleanWithAndWithoutACompositor) {
         EXPECT_TRUE(Near(ScreenAt(199, 149), 0, 160, 0));
         if (const char* keep = std::getenv("NIMBORA_DESKTOP_SHOTS")) {
             std::string ignored; // a folder to look at the screen in
-            Desktop().screenshot(
+            Desktop().Screenshot(
                 std::string(keep) + "/edges-" + std::to_string(&c - cases) + ".png", ignored);
         }
     }
@@ -72,7 +72,7 @@ TEST_F(DesktopWindows, EdgesAreCleanWithAndWithoutACompositor) {
 // What the window manager is told: no taskbar or pager entry, every workspace, no focus,
 // and the layer of the z-order; the desktop level survives "show desktop".
 TEST_F(DesktopWindows, TheWindowManagerKeepsThemOutOfTheWayAtTheirLevel) {
-    const std::string picture = folder().File("edge.png");
+    const std::string picture = Folder().File("edge.png");
     WriteEdgePicture(picture);
     const struct {
         int zOrder;
@@ -94,7 +94,7 @@ TEST_F(DesktopWindows, TheWindowManagerKeepsThemOutOfTheWayAtTheirLevel) {
         const unsigned long xid = MappedXid(window);
         ASSERT_NE(xid, 0u);
         const auto has = [&](const char* atom) {
-            const std::vector<std::string> state = Desktop().atoms(xid, "_NET_WM_STATE");
+            const std::vector<std::string> state = Desktop().Atoms(xid, "_NET_WM_STATE");
             return std::find(state.begin(), state.end(), atom) != state.end();
         };
         EXPECT_TRUE(WaitFor([&] { return has("_NET_WM_STATE_SKIP_TASKBAR"); }));
@@ -103,12 +103,12 @@ TEST_F(DesktopWindows, TheWindowManagerKeepsThemOutOfTheWayAtTheirLevel) {
             EXPECT_TRUE(has(c.state));
         }
         EXPECT_FALSE(has(c.absent));
-        EXPECT_EQ(Desktop().atoms(xid, "_NET_WM_WINDOW_TYPE"), std::vector<std::string>{c.type});
-        EXPECT_EQ(Desktop().cardinal(xid, "_NET_WM_DESKTOP"), 0xFFFFFFFFul); // every workspace
-        EXPECT_NE(Desktop().cardinal(Desktop().root(), "_NET_ACTIVE_WINDOW"), xid);
-        const std::vector<unsigned long> clients = Desktop().clientList();
+        EXPECT_EQ(Desktop().Atoms(xid, "_NET_WM_WINDOW_TYPE"), std::vector<std::string>{c.type});
+        EXPECT_EQ(Desktop().Cardinal(xid, "_NET_WM_DESKTOP"), 0xFFFFFFFFul); // every workspace
+        EXPECT_NE(Desktop().Cardinal(Desktop().Root(), "_NET_ACTIVE_WINDOW"), xid);
+        const std::vector<unsigned long> clients = Desktop().ClientList();
         EXPECT_NE(std::find(clients.begin(), clients.end(), xid), clients.end());
-        const std::optional<XRect> place = Desktop().geometry(xid);
+        const std::optional<XRect> place = Desktop().Geometry(xid);
         ASSERT_TRUE(place);
         EXPECT_EQ(place->x, 100 + 200 * c.zOrder);
         EXPECT_EQ(place->y, 500);
@@ -117,43 +117,43 @@ TEST_F(DesktopWindows, TheWindowManagerKeepsThemOutOfTheWayAtTheirLevel) {
         windows.push_back(xid);
     }
     // "Show desktop" keeps the desktop-level window on the screen.
-    ASSERT_EQ(Desktop().run({"wmctrl", "-k", "on"}).status, 0);
-    EXPECT_TRUE(WaitFor([&] { return !Desktop().viewable(windows[1]); }));
-    EXPECT_TRUE(Desktop().viewable(windows[0]));
-    ASSERT_EQ(Desktop().run({"wmctrl", "-k", "off"}).status, 0);
-    EXPECT_TRUE(WaitFor([&] { return Desktop().viewable(windows[1]); }));
+    ASSERT_EQ(Desktop().Run({"wmctrl", "-k", "on"}).status, 0);
+    EXPECT_TRUE(WaitFor([&] { return !Desktop().Viewable(windows[1]); }));
+    EXPECT_TRUE(Desktop().Viewable(windows[0]));
+    ASSERT_EQ(Desktop().Run({"wmctrl", "-k", "off"}).status, 0);
+    EXPECT_TRUE(WaitFor([&] { return Desktop().Viewable(windows[1]); }));
 }
 
 // Hidden while the cursor is over it, back when the cursor leaves; a window without a size
 // stays unmapped; a position off the screen is brought back.
 TEST_F(DesktopWindows, HideOnMouseOverAndOffScreenPositions) {
-    const std::string picture = folder().File("edge.png");
+    const std::string picture = Folder().File("edge.png");
     WriteEdgePicture(picture);
     const HWND shy = MakeWindow(700, 100, 1, VWF_STANDARD | VWF_HIDEONHOVER, picture);
     const unsigned long xid = MappedXid(shy);
     ASSERT_NE(xid, 0u);
     Xdotool({"mousemove", "--sync", "760", "140"});
-    EXPECT_TRUE(WaitFor([&] { return !Desktop().viewable(xid); }));
+    EXPECT_TRUE(WaitFor([&] { return !Desktop().Viewable(xid); }));
     EXPECT_FALSE(Got(shy, WM_LBUTTONDOWN));
     Xdotool({"mousemove", "--sync", "790", "150"}); // still over its place
     Pump();
     Xdotool({"mousemove", "--sync", "500", "400"});
     EXPECT_TRUE(
-        WaitFor([&] { return backend().Xid(shy) && Desktop().viewable(backend().Xid(shy)); }));
+        WaitFor([&] { return Backend().Xid(shy) && Desktop().Viewable(Backend().Xid(shy)); }));
 
     // A window whose picture cannot be read has no size: it is never mapped (not even as a
     // black pixel). The window made after it is the proof that the desktop has caught up.
-    const HWND empty = MakeWindow(50, 50, 1, VWF_STANDARD, folder().File("missing.png"));
+    const HWND empty = MakeWindow(50, 50, 1, VWF_STANDARD, Folder().File("missing.png"));
     const HWND lost = MakeWindow(5000, -3000, 1, VWF_STANDARD, picture);
     const unsigned long lostXid = MappedXid(lost);
     ASSERT_NE(lostXid, 0u);
-    EXPECT_EQ(backend().Xid(empty), 0u);
+    EXPECT_EQ(Backend().Xid(empty), 0u);
     RECT rect{};
     GetWindowRect(lost, &rect);
     EXPECT_EQ(rect.left, 1280 - 120);
     EXPECT_EQ(rect.top, 0);
     EXPECT_TRUE(WaitFor([&] {
-        const std::optional<XRect> g = Desktop().geometry(lostXid);
+        const std::optional<XRect> g = Desktop().Geometry(lostXid);
         return g && g->x == 1160 && g->y == 0;
     }));
 }

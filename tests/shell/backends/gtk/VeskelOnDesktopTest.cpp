@@ -28,16 +28,16 @@ public:
            const char* plugin = TEST_PLUGIN, const std::vector<std::string>& extraEnv = {})
         : process_(Spec(configDir, display, scale, plugin, extraEnv)) {}
 
-    std::string errors() const { return process_.Err(); }
+    std::string Errors() const { return process_.Err(); }
     // The exit status once it has ended within the limit (128 + the signal for one that a
     // signal ended); -1 otherwise.
-    int wait(std::chrono::milliseconds limit) {
+    int Wait(std::chrono::milliseconds limit) {
         if (!process_.Wait(limit)) {
             return -1;
         }
         return process_.TermSignal() != 0 ? 128 + process_.TermSignal() : process_.Status();
     }
-    void terminate() { process_.Signal(SIGTERM); }
+    void Terminate() { process_.Signal(SIGTERM); }
 
 private:
     static ProcessSpec Spec(const std::string& configDir, const std::string& display, int scale,
@@ -69,11 +69,11 @@ protected:
 
 TEST_F(VeskelOnDesktop, TheTestPluginIsAWidgetAPersonCanUse) {
     XServer& desktop = Desktop();
-    Veskel veskel(folder_.File("config"), desktop.display());
+    Veskel veskel(folder_.File("config"), desktop.DisplayName());
     const unsigned long main = ShownWindow(desktop, 1);
-    ASSERT_NE(main, 0u) << veskel.errors();
+    ASSERT_NE(main, 0u) << veskel.Errors();
     // Its place, clean rounded corners and its own pixels inside.
-    const std::optional<XRect> place = desktop.geometry(main);
+    const std::optional<XRect> place = desktop.Geometry(main);
     ASSERT_TRUE(place);
     EXPECT_EQ(place->x, 100);
     EXPECT_EQ(place->y, 50);
@@ -81,27 +81,27 @@ TEST_F(VeskelOnDesktop, TheTestPluginIsAWidgetAPersonCanUse) {
     std::string error;
     ASSERT_TRUE(XServer::WaitFor(
         [&] {
-            if (!desktop.screenshot(shot, error)) {
+            if (!desktop.Screenshot(shot, error)) {
                 return false;
             }
             const Screenshot screen(shot);
-            const ScreenPixel inside = screen.at(180, 120);
-            return IsBackground(screen.at(100, 50)) && !IsBackground(inside) &&
+            const ScreenPixel inside = screen.At(180, 120);
+            return IsBackground(screen.At(100, 50)) && !IsBackground(inside) &&
                    inside.r + inside.g + inside.b > 30;
         },
         std::chrono::seconds(10)));
 
     // Hover shows the second window under it; leaving hides it.
-    desktop.run(
+    desktop.Run(
         {"xdotool", "mousemove", "--sync", "150", "100", "mousemove", "--sync", "152", "101"});
     const unsigned long hint = ShownWindow(desktop, 2, std::chrono::seconds(10));
     ASSERT_NE(hint, 0u);
-    desktop.run({"xdotool", "mousemove", "--sync", "700", "600"});
+    desktop.Run({"xdotool", "mousemove", "--sync", "700", "600"});
     ASSERT_TRUE(
-        XServer::WaitFor([&] { return !desktop.viewable(hint); }, std::chrono::seconds(10)));
+        XServer::WaitFor([&] { return !desktop.Viewable(hint); }, std::chrono::seconds(10)));
 
     // A drag moves it and the plug-in saves the place where it ended.
-    desktop.run({"xdotool",   "mousemove", "--sync", "150", "100",       "mousedown", "1",
+    desktop.Run({"xdotool",   "mousemove", "--sync", "150", "100",       "mousedown", "1",
                  "mousemove", "--sync",    "160",    "105", "mousemove", "--sync",    "180",
                  "120",       "mousemove", "--sync", "190", "130",       "mouseup",   "1"});
     const std::string store = folder_.File("config/libtestplugin.ini");
@@ -115,7 +115,7 @@ TEST_F(VeskelOnDesktop, TheTestPluginIsAWidgetAPersonCanUse) {
         << ReadFile(store);
 
     // Double-click opens the detail page; right-click opens the menu, Escape closes it.
-    desktop.run({"xdotool", "mousemove", "--sync", "200", "140", "click", "--repeat", "2",
+    desktop.Run({"xdotool", "mousemove", "--sync", "200", "140", "click", "--repeat", "2",
                  "--delay", "80", "1"});
     EXPECT_TRUE(XServer::WaitFor(
         [&] {
@@ -123,16 +123,16 @@ TEST_F(VeskelOnDesktop, TheTestPluginIsAWidgetAPersonCanUse) {
                    std::string::npos;
         },
         std::chrono::seconds(10)));
-    desktop.run({"xdotool", "click", "3"});
+    desktop.Run({"xdotool", "click", "3"});
     ASSERT_TRUE(
-        XServer::WaitFor([&] { return !desktop.popups().empty(); }, std::chrono::seconds(10)));
-    desktop.run({"xdotool", "key", "Escape"});
+        XServer::WaitFor([&] { return !desktop.Popups().empty(); }, std::chrono::seconds(10)));
+    desktop.Run({"xdotool", "key", "Escape"});
     EXPECT_TRUE(
-        XServer::WaitFor([&] { return desktop.popups().empty(); }, std::chrono::seconds(10)));
+        XServer::WaitFor([&] { return desktop.Popups().empty(); }, std::chrono::seconds(10)));
 
-    veskel.terminate();
-    EXPECT_EQ(veskel.wait(std::chrono::seconds(15)), 0) << veskel.errors();
-    EXPECT_TRUE(XServer::WaitFor([&] { return desktop.findByTitle(GtkBackend::Title(1)) == 0; },
+    veskel.Terminate();
+    EXPECT_EQ(veskel.Wait(std::chrono::seconds(15)), 0) << veskel.Errors();
+    EXPECT_TRUE(XServer::WaitFor([&] { return desktop.FindByTitle(GtkBackend::Title(1)) == 0; },
                                  std::chrono::seconds(5)));
 }
 
@@ -151,16 +151,16 @@ TEST_F(VeskelOnDesktop, TheForecastPluginShowsItsTownsAndFollowsTheMouse) {
         << "[Nimbora]\ntounid=27612\ntounid2=1234\nX=60\nY=40\nX2=300\nY2=40\n"
         << "BackPic=" NIMBORA_SKIN_DIR "/back.png\nHintBAck=" NIMBORA_SKIN_DIR "/hint.png\n"
         << "IconFolder=" NIMBORA_SKIN_DIR "\nProxyAdress=" << server.Address() << "\n";
-    Veskel veskel(folder_.File("config"), desktop.display(), 0, NIMBORA_PLUGIN_EN,
+    Veskel veskel(folder_.File("config"), desktop.DisplayName(), 0, NIMBORA_PLUGIN_EN,
                   {"temp=" + folder_.File("cache")});
 
     // Each slot makes its window, then its hint window: the towns are windows 1 and 3.
     const unsigned long first = ShownWindow(desktop, 1);
     const unsigned long second = ShownWindow(desktop, 3);
-    ASSERT_NE(first, 0u) << veskel.errors();
-    ASSERT_NE(second, 0u) << veskel.errors();
+    ASSERT_NE(first, 0u) << veskel.Errors();
+    ASSERT_NE(second, 0u) << veskel.Errors();
     EXPECT_TRUE(server.WaitForRequests(2, std::chrono::seconds(10)));
-    const std::optional<XRect> place = desktop.geometry(first);
+    const std::optional<XRect> place = desktop.Geometry(first);
     ASSERT_TRUE(place);
     EXPECT_EQ(place->x, 60);
     EXPECT_EQ(place->y, 40);
@@ -169,14 +169,14 @@ TEST_F(VeskelOnDesktop, TheForecastPluginShowsItsTownsAndFollowsTheMouse) {
     std::string error;
     EXPECT_TRUE(XServer::WaitFor(
         [&] {
-            if (!desktop.screenshot(shot, error)) {
+            if (!desktop.Screenshot(shot, error)) {
                 return false;
             }
             const Screenshot screen(shot);
             int light = 0;
             for (int y = place->y; y < place->y + place->height; ++y) {
                 for (int x = place->x; x < place->x + place->width; ++x) {
-                    const ScreenPixel p = screen.at(x, y);
+                    const ScreenPixel p = screen.At(x, y);
                     light += p.r > 200 && p.g > 200;
                 }
             }
@@ -188,20 +188,20 @@ TEST_F(VeskelOnDesktop, TheForecastPluginShowsItsTownsAndFollowsTheMouse) {
     // Hover shows the hint under the first window; leaving hides it.
     const int cx = place->x + place->width / 2;
     const int cy = place->y + place->height / 2;
-    desktop.run({"xdotool", "mousemove", "--sync", std::to_string(cx), std::to_string(cy),
+    desktop.Run({"xdotool", "mousemove", "--sync", std::to_string(cx), std::to_string(cy),
                  "mousemove", "--sync", std::to_string(cx + 2), std::to_string(cy + 1)});
     const unsigned long hint = ShownWindow(desktop, 2, std::chrono::seconds(10));
     ASSERT_NE(hint, 0u);
-    const std::optional<XRect> under = desktop.geometry(hint);
+    const std::optional<XRect> under = desktop.Geometry(hint);
     ASSERT_TRUE(under);
     EXPECT_EQ(under->x, place->x);
     EXPECT_EQ(under->y, place->y + place->height);
-    desktop.run({"xdotool", "mousemove", "--sync", "900", "700"});
+    desktop.Run({"xdotool", "mousemove", "--sync", "900", "700"});
     ASSERT_TRUE(
-        XServer::WaitFor([&] { return !desktop.viewable(hint); }, std::chrono::seconds(10)));
+        XServer::WaitFor([&] { return !desktop.Viewable(hint); }, std::chrono::seconds(10)));
 
     // Dragging the first window by (+20, +10) moves the second along; both land in the store.
-    desktop.run({"xdotool",
+    desktop.Run({"xdotool",
                  "mousemove",
                  "--sync",
                  std::to_string(cx),
@@ -238,62 +238,62 @@ TEST_F(VeskelOnDesktop, TheForecastPluginShowsItsTownsAndFollowsTheMouse) {
     std::optional<XRect> moved;
     EXPECT_TRUE(XServer::WaitFor(
         [&] {
-            moved = desktop.geometry(second);
+            moved = desktop.Geometry(second);
             return moved && moved->x == 320 && moved->y == 50;
         },
         std::chrono::seconds(10)))
         << (moved ? std::to_string(moved->x) + "," + std::to_string(moved->y) : "no window");
     // The menu opens at a right click and closes on Escape.
-    desktop.run(
+    desktop.Run(
         {"xdotool", "mousemove", "--sync", std::to_string(cx), std::to_string(cy), "click", "3"});
     ASSERT_TRUE(
-        XServer::WaitFor([&] { return !desktop.popups().empty(); }, std::chrono::seconds(10)));
-    desktop.run({"xdotool", "key", "Escape"});
+        XServer::WaitFor([&] { return !desktop.Popups().empty(); }, std::chrono::seconds(10)));
+    desktop.Run({"xdotool", "key", "Escape"});
     ASSERT_TRUE(
-        XServer::WaitFor([&] { return desktop.popups().empty(); }, std::chrono::seconds(10)));
+        XServer::WaitFor([&] { return desktop.Popups().empty(); }, std::chrono::seconds(10)));
 
     // A hand moving fast, with the hint shown: pressed 20 px above the lower edge, the first
     // motion (30 right, 20 down) lands on the hint below, the next ones go far, and the
     // release comes at once. The window follows from the first motion, its grab point kept.
-    const std::optional<XRect> before = desktop.geometry(first);
+    const std::optional<XRect> before = desktop.Geometry(first);
     ASSERT_TRUE(before);
     const int px = before->x + 30;
     const int py = before->y + before->height - 20;
-    desktop.run({"xdotool", "mousemove", "--sync", std::to_string(px), std::to_string(py),
+    desktop.Run({"xdotool", "mousemove", "--sync", std::to_string(px), std::to_string(py),
                  "mousemove", "--sync", std::to_string(px + 1), std::to_string(py)});
     ASSERT_NE(ShownWindow(desktop, 2, std::chrono::seconds(10)), 0u);
-    desktop.run({"xdotool", "mousedown", "1", "mousemove_relative", "--", "30", "20"});
+    desktop.Run({"xdotool", "mousedown", "1", "mousemove_relative", "--", "30", "20"});
     EXPECT_TRUE(XServer::WaitFor(
         [&] {
-            const std::optional<XRect> g = desktop.geometry(first);
+            const std::optional<XRect> g = desktop.Geometry(first);
             return g && g->x == before->x + 30 && g->y == before->y + 20;
         },
         std::chrono::seconds(10)))
         << "the first motion moves the window";
-    desktop.run({"xdotool", "mousemove_relative", "--", "200", "150", "mousemove_relative", "--",
+    desktop.Run({"xdotool", "mousemove_relative", "--", "200", "150", "mousemove_relative", "--",
                  "300", "-100", "mouseup", "1"});
     EXPECT_TRUE(XServer::WaitFor(
         [&] {
-            const std::optional<XRect> g = desktop.geometry(first);
+            const std::optional<XRect> g = desktop.Geometry(first);
             return g && g->x == before->x + 530 && g->y == before->y + 70;
         },
         std::chrono::seconds(10)));
 
     if (const char* keep = std::getenv("NIMBORA_DESKTOP_SHOTS")) {
-        desktop.screenshot(std::string(keep) + "/forecast.png", error);
+        desktop.Screenshot(std::string(keep) + "/forecast.png", error);
     }
 
-    veskel.terminate();
-    EXPECT_EQ(veskel.wait(std::chrono::seconds(15)), 0) << veskel.errors();
+    veskel.Terminate();
+    EXPECT_EQ(veskel.Wait(std::chrono::seconds(15)), 0) << veskel.Errors();
 }
 
 // On a screen scaled by two, the plug-in's pixels and positions are logical ones.
 TEST_F(VeskelOnDesktop, AScaledScreenDoublesPlaceAndSize) {
     XServer& desktop = Desktop();
-    Veskel veskel(folder_.File("config"), desktop.display(), 2);
+    Veskel veskel(folder_.File("config"), desktop.DisplayName(), 2);
     const unsigned long main = ShownWindow(desktop, 1);
-    ASSERT_NE(main, 0u) << veskel.errors();
-    const std::optional<XRect> place = desktop.geometry(main);
+    ASSERT_NE(main, 0u) << veskel.Errors();
+    const std::optional<XRect> place = desktop.Geometry(main);
     ASSERT_TRUE(place);
     EXPECT_EQ(place->x, 200);
     EXPECT_EQ(place->y, 100);
@@ -301,36 +301,36 @@ TEST_F(VeskelOnDesktop, AScaledScreenDoublesPlaceAndSize) {
     EXPECT_EQ(place->height, 180);
     if (const char* keep = std::getenv("NIMBORA_DESKTOP_SHOTS")) {
         std::string ignored;
-        desktop.screenshot(std::string(keep) + "/scaled.png", ignored);
+        desktop.Screenshot(std::string(keep) + "/scaled.png", ignored);
     }
-    veskel.terminate();
-    EXPECT_EQ(veskel.wait(std::chrono::seconds(15)), 0) << veskel.errors();
+    veskel.Terminate();
+    EXPECT_EQ(veskel.Wait(std::chrono::seconds(15)), 0) << veskel.Errors();
 }
 
 TEST_F(VeskelOnDesktop, WithoutADisplayItRunsOffscreenAndSaysSo) {
     Veskel veskel(folder_.File("config"), "");
     ASSERT_TRUE(
-        XServer::WaitFor([&] { return veskel.errors().find("runs; SIGINT") != std::string::npos; },
+        XServer::WaitFor([&] { return veskel.Errors().find("runs; SIGINT") != std::string::npos; },
                          std::chrono::seconds(15)))
-        << veskel.errors();
-    EXPECT_NE(veskel.errors().find("no display (DISPLAY is not set); running offscreen"),
+        << veskel.Errors();
+    EXPECT_NE(veskel.Errors().find("no display (DISPLAY is not set); running offscreen"),
               std::string::npos)
-        << veskel.errors();
-    veskel.terminate();
-    EXPECT_EQ(veskel.wait(std::chrono::seconds(15)), 0);
+        << veskel.Errors();
+    veskel.Terminate();
+    EXPECT_EQ(veskel.Wait(std::chrono::seconds(15)), 0);
 }
 
 TEST_F(VeskelOnDesktop, WhenTheDisplayGoesAwayItEndsWithAMessage) {
     XServer other;
     std::string error;
-    ASSERT_TRUE(other.start(error)) << error;
-    Veskel veskel(folder_.File("config"), other.display());
-    ASSERT_NE(ShownWindow(other, 1), 0u) << veskel.errors();
-    other.stop();
-    EXPECT_EQ(veskel.wait(std::chrono::seconds(15)), 1);
-    EXPECT_NE(veskel.errors().find("went away"), std::string::npos) << veskel.errors();
+    ASSERT_TRUE(other.Start(error)) << error;
+    Veskel veskel(folder_.File("config"), other.DisplayName());
+    ASSERT_NE(ShownWindow(other, 1), 0u) << veskel.Errors();
+    other.Stop();
+    EXPECT_EQ(veskel.Wait(std::chrono::seconds(15)), 1);
+    EXPECT_NE(veskel.Errors().find("went away"), std::string::npos) << veskel.Errors();
     // The first server is this binary's: give DISPLAY back to it.
-    setenv("DISPLAY", Desktop().display().c_str(), 1);
+    setenv("DISPLAY", Desktop().DisplayName().c_str(), 1);
 }
 
 } // namespace
