@@ -71,16 +71,23 @@ protected:
             15s));
         // The test plug-in's window stands at 100,50 (160 x 90); its hint lies on the whole.
         server->Run({"xdotool", "mousemove", "--sync", "130", "80", "click", "3"});
-        if (XServer::WaitFor([&] { return !server->Popups().empty(); }, 10s)) {
-            seen.menu = server->Geometry(server->Popups().back());
-        }
+        // A popup may show first at a stand-in size of 10 x 10, before it is sized to its
+        // items: its size counts once it is larger.
+        const auto sized = [&](std::optional<XRect>& into) {
+            return XServer::WaitFor(
+                [&] {
+                    const std::vector<unsigned long> popups = server->Popups();
+                    into = popups.empty() ? std::nullopt : server->Geometry(popups.back());
+                    return into && (into->width > 10 || into->height > 10);
+                },
+                10s);
+        };
+        sized(seen.menu);
         server->Run({"xdotool", "key", "Escape"});
         EXPECT_TRUE(XServer::WaitFor([&] { return server->Popups().empty(); }, 10s));
         server->Run({"xdotool", "mousemove", "--sync", "140", "90"});
         server->Run({"xdotool", "mousemove", "--sync", "141", "90"});
-        if (XServer::WaitFor([&] { return !server->Popups().empty(); }, 10s)) {
-            seen.tooltip = server->Geometry(server->Popups().back());
-        }
+        sized(seen.tooltip);
         server->Run({"xdotool", "mousemove", "--sync", "900", "700"});
         g_subprocess_send_signal(veskel, SIGTERM);
         EXPECT_TRUE(g_subprocess_wait(veskel, nullptr, nullptr));
