@@ -105,6 +105,10 @@ void ReadOptions(TModuleState& module) {
         DownloadParams.ProxyPassword = ScramblePassword(hash);
         explicit_bzero(hash.data(), hash.size());
         CloseCFGr(&CfgHandle);
+    } else if (stored.empty()) {
+        // No password was ever set: nothing to scramble, and no mark that claims one.
+        CloseCFGr(&CfgHandle);
+        DownloadParams.ProxyPassword.clear();
     } else {
         CloseCFGr(&CfgHandle);
         DownloadParams.ProxyPassword = stored;

@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
         }
     }
     // Before any thread, as veskel does.
-    nimbora::PrepareToolkitEnvironment(nimbora::ToolkitUse::Windows);
+    const nimbora::ToolkitEnvironment toolkit(nimbora::ToolkitUse::Windows);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     server.Stop();

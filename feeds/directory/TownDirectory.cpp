@@ -97,9 +97,11 @@ ProviderAnswer<TownInfo> TownDirectory::Resolve(std::int64_t id, const std::stri
             return Answer::Good(std::move(*town)); // resolved while this call waited
         }
         Answer answer = provider_->ResolveTown(id, language);
-        std::lock_guard lock(mutex_);
         if (answer.Value) {
             folder_.Write(TownRecordName(id, language), WriteTownRecord(*answer.Value, language));
+        }
+        std::lock_guard lock(mutex_);
+        if (answer.Value) {
             if (towns_.size() >= kMaxRemembered) {
                 towns_.clear();
             }

@@ -70,7 +70,9 @@ std::string Forecast(const PeriodSummary& p) {
     xml += "        <WIND min=\"" + n(p.WindMin) + "\" max=\"" + n(p.WindMax) + "\" direction=\"" +
            n(p.WindDirection) + "\"/>\n";
     xml += "        <RELWET max=\"" + n(p.HumidityMax) + "\" min=\"" + n(p.HumidityMin) + "\"/>\n";
-    xml += "        <HEAT min=\"" + n(p.HeatMin) + "\" max=\"" + n(p.HeatMax) + "\"/>\n";
+    if (p.HasHeat) { // the plug-in never reads it; a provider without it leaves it out
+        xml += "        <HEAT min=\"" + n(p.HeatMin) + "\" max=\"" + n(p.HeatMax) + "\"/>\n";
+    }
     if (p.PrecipitationSum || p.PrecipitationProbability) {
         xml += "        <PRECIPITATION";
         if (p.PrecipitationSum) {

@@ -156,8 +156,10 @@ Periods SummarisePeriods(const HourlyForecast& forecast, std::int64_t now) {
         const LocalTime& firstLocal = placed[firstIndex].local;
         const LocalTime& lastLocal = placed[lastIndex].local;
         const int startMinute = tod * 6 * 60;
+        // The current period needs only what is left of it: from the hour that holds now.
         const bool wholeStart = (firstIndex > 0 && placed[firstIndex - 1].key < key) ||
-                                firstLocal.Hour * 60 + firstLocal.Minute - startMinute < 60;
+                                firstLocal.Hour * 60 + firstLocal.Minute - startMinute < 60 ||
+                                (p == 0 && forecast.Hours[firstIndex].Time <= now);
         const bool wholeEnd = (lastIndex + 1 < placed.size() && placed[lastIndex + 1].key > key) ||
                               lastLocal.Hour * 60 + lastLocal.Minute + 60 >= startMinute + 360;
         if (!wholeStart || !wholeEnd) {
@@ -187,9 +189,9 @@ Periods SummarisePeriods(const HourlyForecast& forecast, std::int64_t now) {
             const Range& range;
             const char* what;
         };
-        for (const Need& need : {Need{temperature, "temperature"}, Need{heat, "felt temperature"},
-                                 Need{pressure, "pressure"}, Need{wind, "wind speed"},
-                                 Need{humidity, "humidity"}, Need{cover, "cloud cover"}}) {
+        for (const Need& need :
+             {Need{temperature, "temperature"}, Need{pressure, "pressure"},
+              Need{wind, "wind speed"}, Need{humidity, "humidity"}, Need{cover, "cloud cover"}}) {
             if (need.range.count == 0) {
                 result.Reason =
                     std::string("the forecast has no ") + need.what + " for the " + name;
@@ -215,8 +217,9 @@ Periods SummarisePeriods(const HourlyForecast& forecast, std::int64_t now) {
         period.Hours = static_cast<int>(hours.size());
         period.TemperatureMin = Round(temperature.min);
         period.TemperatureMax = Round(temperature.max);
-        period.HeatMin = Round(heat.min);
-        period.HeatMax = Round(heat.max);
+        period.HasHeat = heat.count > 0;
+        period.HeatMin = period.HasHeat ? Round(heat.min) : 0;
+        period.HeatMax = period.HasHeat ? Round(heat.max) : 0;
         period.PressureMin = PressureMmHg(pressure.min);
         period.PressureMax = PressureMmHg(pressure.max);
         period.WindMin = Round(wind.min);

@@ -18,6 +18,7 @@ struct PeriodSummary {
     int Hour = 3;   // 3, 9, 15 or 21
     int Hours = 0;  // hours of forecast that the period holds (5 to 7 across a change)
     int TemperatureMin = 0, TemperatureMax = 0;  // °C
+    bool HasHeat = false;                        // the provider gave a felt temperature
     int HeatMin = 0, HeatMax = 0;                // felt temperature, °C
     int PressureMin = 0, PressureMax = 0;        // mm Hg
     int WindMin = 0, WindMax = 0;                // m/s
@@ -35,9 +36,11 @@ struct Periods {
 };
 
 // The current period (the one that holds now, seconds since 1970 UTC, in the town's local
-// time) and the three after it. A period needs all its hours and, for each value but the
-// weather code, at least one hour that has it; without weather codes its precipitation is 9
-// (no data).
+// time) and the three after it. A period needs all its hours (the current one those from the
+// hour that holds now on) and, for each value but the
+// felt temperature, the precipitation and the weather code, at least one hour that has it;
+// without weather codes its precipitation is 9 (no data), without felt temperatures HasHeat
+// is false.
 Periods SummarisePeriods(const HourlyForecast& forecast, std::int64_t now);
 
 // The mm Hg of a pressure in hPa, rounded.

@@ -1,30 +1,40 @@
 #include "feeds/front/Listener.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
-#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <fcntl.h>
 #include <gio/gio.h>
 #include <glib-unix.h>
 #include <iostream>
 #include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace nimbora::feeds {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
+constexpr std::size_t kMaxWaiting = 64; // accepted connections waiting for a worker
+
 struct Loop {
     FeedFront* front = nullptr;
     ListenerOptions options;
     GMainLoop* loop = nullptr;
-    std::atomic<int> active{0};
     std::mutex mutex;
+    std::condition_variable work;
+    std::deque<int> waiting; // accepted sockets, for the workers
+    int active = 0;          // waiting or being answered
+    bool stopping = false;
     SteadyClock::time_point lastRequest = SteadyClock::now();
     std::mutex logMutex;
 };
@@ -41,17 +51,7 @@ bool IsLoopback(const sockaddr_storage& address) {
     return false;
 }
 
-// Counted when accepted, on the loop's thread, so that a connection waiting for a worker
-// keeps the service from ending as idle.
-gboolean OnIncoming(GSocketService*, GSocketConnection*, GObject*, gpointer data) {
-    ++static_cast<Loop*>(data)->active;
-    return FALSE; // the threaded service's own handler runs next
-}
-
-gboolean OnConnection(GThreadedSocketService*, GSocketConnection* connection, GObject*,
-                      gpointer data) {
-    auto* loop = static_cast<Loop*>(data);
-    const int fd = g_socket_get_fd(g_socket_connection_get_socket(connection));
+void Answer(Loop& loop, int fd) {
     const ReadHead head = ReadRequestHead(fd);
     if (head.Error >= 0) {
         HttpResponse response;
@@ -61,7 +61,7 @@ gboolean OnConnection(GThreadedSocketService*, GSocketConnection* connection, GO
             response.Body = std::string(ReasonPhrase(head.Error)) + "\n";
         } else {
             try {
-                response = loop->front->Answer(head.Request);
+                response = loop.front->Answer(head.Request);
             } catch (const std::exception& error) {
                 response = HttpResponse{500, "text/plain; charset=utf-8",
                                         std::string("internal error: ") + error.what() + "\n"};
@@ -69,19 +69,60 @@ gboolean OnConnection(GThreadedSocketService*, GSocketConnection* connection, GO
             headOnly = head.Request.Method == "HEAD";
         }
         WriteResponse(fd, response, headOnly);
-        if (loop->options.Verbose) {
-            std::lock_guard lock(loop->logMutex);
+        if (loop.options.Verbose) {
+            std::lock_guard lock(loop.logMutex);
             std::cerr << "nimbora-feeds: " << (head.Error ? "-" : head.Request.Method) << " "
                       << head.Request.Target.substr(0, 200) << " " << response.Status << std::endl;
         }
     }
     shutdown(fd, SHUT_WR);
-    g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
-    {
+    close(fd);
+}
+
+void Work(Loop* loop) {
+    for (;;) {
+        int fd = -1;
+        {
+            std::unique_lock lock(loop->mutex);
+            loop->work.wait(lock, [&] { return loop->stopping || !loop->waiting.empty(); });
+            if (loop->waiting.empty()) {
+                return; // stopping, and nothing left to answer
+            }
+            fd = loop->waiting.front();
+            loop->waiting.pop_front();
+        }
+        Answer(*loop, fd);
         std::lock_guard lock(loop->mutex);
+        --loop->active;
         loop->lastRequest = SteadyClock::now();
     }
-    --loop->active;
+}
+
+// On the loop's thread: the connection's socket goes to the workers as a plain descriptor
+// of its own, so that no GIO object crosses threads. Counted at once, so that a connection
+// waiting for a worker keeps the service from ending as idle.
+gboolean OnIncoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer data) {
+    auto* loop = static_cast<Loop*>(data);
+    const int fd =
+        fcntl(g_socket_get_fd(g_socket_connection_get_socket(connection)), F_DUPFD_CLOEXEC, 0);
+    g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
+    if (fd < 0) {
+        return TRUE;
+    }
+    {
+        std::lock_guard lock(loop->mutex);
+        if (loop->waiting.size() < kMaxWaiting) {
+            loop->waiting.push_back(fd);
+            ++loop->active;
+            loop->work.notify_one();
+            return TRUE;
+        }
+    }
+    // Too many at once: a short refusal that never blocks the loop.
+    static const char busy[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 5\r\n"
+                               "Connection: close\r\n\r\nbusy\n";
+    send(fd, busy, sizeof busy - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    close(fd);
     return TRUE;
 }
 
@@ -184,7 +225,7 @@ int Serve(int socket, FeedFront& front, const ListenerOptions& options) {
         g_error_free(error);
         return 1;
     }
-    GSocketService* service = g_threaded_socket_service_new(options.Threads);
+    GSocketService* service = g_socket_service_new();
     if (!g_socket_listener_add_socket(G_SOCKET_LISTENER(service), listening, nullptr, &error)) {
         std::cerr << "nimbora-feeds: cannot serve the socket: " << error->message << "\n";
         g_error_free(error);
@@ -194,7 +235,10 @@ int Serve(int socket, FeedFront& front, const ListenerOptions& options) {
     }
     g_object_unref(listening);
     g_signal_connect(service, "incoming", G_CALLBACK(OnIncoming), &loop);
-    g_signal_connect(service, "run", G_CALLBACK(OnConnection), &loop);
+    std::vector<std::thread> workers;
+    for (int i = 0; i < std::max(1, options.Threads); ++i) {
+        workers.emplace_back(Work, &loop);
+    }
 
     GMainContext* context = g_main_context_default();
     loop.loop = g_main_loop_new(context, FALSE);
@@ -214,9 +258,14 @@ int Serve(int socket, FeedFront& front, const ListenerOptions& options) {
     if (idle != 0) {
         g_source_remove(idle);
     }
-    // Connections being answered finish before the loop's state goes away.
-    while (loop.active > 0) {
-        g_usleep(10000);
+    // Connections accepted are answered before the loop's state goes away.
+    {
+        std::lock_guard lock(loop.mutex);
+        loop.stopping = true;
+    }
+    loop.work.notify_all();
+    for (std::thread& worker : workers) {
+        worker.join();
     }
     g_object_unref(service);
     g_main_loop_unref(loop.loop);

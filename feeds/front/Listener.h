@@ -1,7 +1,8 @@
 #pragma once
 // The service's listening socket and its loop: a socket of its own on 127.0.0.1, or the one
-// systemd passes (LISTEN_FDS, LISTEN_PID; fd 3), each connection answered on a worker thread
-// (GIO's threaded socket service) with one bounded exchange. The loop ends on SIGTERM or
+// systemd passes (LISTEN_FDS, LISTEN_PID; fd 3). GIO accepts on the main thread; each
+// connection is answered on one of a fixed set of worker threads with one bounded exchange,
+// and when 64 wait for a worker the next ones are refused with 503. The loop ends on SIGTERM or
 // SIGINT, or after a time without requests. Run it from the main thread only.
 
 #include "feeds/front/FeedFront.h"

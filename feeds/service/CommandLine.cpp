@@ -54,7 +54,7 @@ CommandLine Wrong(std::string problem) {
 
 std::string UsageText() {
     return "usage: nimbora-feeds serve [--listen 127.0.0.1:PORT] [--port-file FILE]\n"
-           "                           [--source open-meteo|samples] [--api-base URL]\n"
+           "                           [--source open-meteo|met-norway|samples] [--api-base URL]\n"
            "                           [--cache-dir DIR] [--samples DIR] [--idle-exit SECONDS]\n"
            "                           [--provider-timeout SECONDS] [--verbose]\n"
            "       nimbora-feeds find NAME [--lang en|ru] [--api-base URL] [--count N]\n"
@@ -62,9 +62,11 @@ std::string UsageText() {
            "serve answers the Nimbora plug-in's feed requests on loopback, as its proxy\n"
            "(ProxyAdress=127.0.0.1:47211) or as a plain server: GET /xml/ID_1.xml. Town ids\n"
            "are GeoNames ids (find prints them); id 1 is the town of this computer's time\n"
-           "zone. --listen with port 0 takes a free port and prints it. --source samples\n"
-           "serves the sample feeds re-dated to today, without a network. --api-base\n"
-           "replaces the scheme and host of every provider address. Forecasts are kept\n"
+           "zone. --listen with port 0 takes a free port and prints it. --source met-norway\n"
+           "takes the forecast from MET Norway instead (towns still from Open-Meteo's\n"
+           "geocoding); --source samples serves the sample feeds re-dated to today, without\n"
+           "a network. --api-base replaces the scheme and host of every provider address.\n"
+           "Forecasts are kept\n"
            "30 minutes in --cache-dir (default $XDG_CACHE_HOME/nimbora-feeds). Started by\n"
            "systemd with a socket, it ends after --idle-exit seconds without requests\n"
            "(600 by default; 0 never).\n"
@@ -74,7 +76,8 @@ std::string UsageText() {
            "    veskel config nimbora-en tounid=ID\n"
            "\n"
            "Weather data by Open-Meteo (https://open-meteo.com/), licensed under CC BY 4.0;\n"
-           "town names from GeoNames through Open-Meteo's geocoding.\n";
+           "town names from GeoNames through Open-Meteo's geocoding. With --source\n"
+           "met-norway: weather data by MET Norway (https://api.met.no/), CC BY 4.0.\n";
 }
 
 CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
@@ -135,8 +138,9 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
             line.Serve.PortFile = value();
         } else if (arg == "--source" && hasValue) {
             line.Serve.Source = value();
-            if (line.Serve.Source != "open-meteo" && line.Serve.Source != "samples") {
-                return Wrong("--source wants open-meteo or samples");
+            if (line.Serve.Source != "open-meteo" && line.Serve.Source != "met-norway" &&
+                line.Serve.Source != "samples") {
+                return Wrong("--source wants open-meteo, met-norway or samples");
             }
         } else if (arg == "--cache-dir" && hasValue) {
             line.Serve.CacheDir = value();

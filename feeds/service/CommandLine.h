@@ -12,7 +12,7 @@ struct ServeOptions {
     std::string Host = "127.0.0.1";
     int Port = 47211; // 0: a free port
     std::string PortFile;
-    std::string Source = "open-meteo"; // or "samples"
+    std::string Source = "open-meteo"; // or "met-norway", "samples"
     std::string ApiBase;               // replaces the provider's scheme and host
     std::string CacheDir;              // empty: the default folder
     std::string SamplesDir;

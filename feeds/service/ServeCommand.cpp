@@ -5,6 +5,7 @@
 #include "feeds/front/Listener.h"
 #include "feeds/front/ProviderSource.h"
 #include "feeds/front/SamplesSource.h"
+#include "feeds/metno/MetNorwayProvider.h"
 #include "feeds/openmeteo/OpenMeteoProvider.h"
 
 #include <csignal>
@@ -65,7 +66,7 @@ int RunServe(const ServeOptions& options) {
     std::cout << port << std::endl;
 
     std::unique_ptr<CacheFolder> folder;
-    std::unique_ptr<OpenMeteoProvider> provider;
+    std::unique_ptr<WeatherProvider> provider;
     std::unique_ptr<FeedSource> source;
     if (options.Source == "samples") {
         source = std::make_unique<SamplesSource>(
@@ -80,10 +81,16 @@ int RunServe(const ServeOptions& options) {
         FetchLimits limits;
         limits.Total = std::chrono::seconds(options.ProviderTimeout);
         limits.Connect = std::min(limits.Connect, limits.Total);
-        provider = std::make_unique<OpenMeteoProvider>(
-            options.ApiBase.empty() ? OpenMeteoAddresses{}
-                                    : OpenMeteoAddresses::At(options.ApiBase),
-            limits);
+        const OpenMeteoAddresses openMeteo = options.ApiBase.empty()
+                                                 ? OpenMeteoAddresses{}
+                                                 : OpenMeteoAddresses::At(options.ApiBase);
+        if (options.Source == "met-norway") {
+            provider = std::make_unique<MetNorwayProvider>(
+                options.ApiBase.empty() ? "https://api.met.no" : options.ApiBase, openMeteo,
+                limits);
+        } else {
+            provider = std::make_unique<OpenMeteoProvider>(openMeteo, limits);
+        }
         source = std::make_unique<ProviderSource>(*provider, *folder);
     }
     FeedFront front(*source);

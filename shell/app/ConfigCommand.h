@@ -7,10 +7,13 @@
 // "# KEY: stored ..., which does not fit ..." for rows without a usable value. With keys it
 // prints those. KEY=VALUE words are checked against their rows first and then written
 // together, in one replacement of the store's file; when one does not fit, the message names
-// it and nothing is written. A password is never printed: it shows as "***". A password
-// given as "-" (ProxyPassword=-) is read as one line from standard input, so that it need
-// not stand on a command line, where the process list and the shell's history keep it.
-// Exit status 0, or 1 with a message on `err`.
+// it and nothing is written. A password is never printed: it shows as "***" (empty when
+// none is set), and it is stored scrambled, as the plug-in keeps it. A password given as "-"
+// (ProxyPassword=-) is read as one line from standard input (SecretInput.h), so that it need
+// not stand on a command line, where the process list and the shell's history keep it; its
+// bytes are taken as they are, and one the store cannot keep is refused and named. Printed
+// to a terminal, the lines have their control characters escaped (TerminalText.h). Exit
+// status 0, or 1 with a message on `err`.
 //
 // Threads: the program's main thread; no window system runs.
 

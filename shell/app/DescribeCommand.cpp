@@ -2,6 +2,10 @@
 
 #include "shell/app/PluginLibrary.h"
 #include "shell/app/SettingsTable.h"
+#include "shell/settings/TerminalText.h"
+
+#include <sstream>
+#include <unistd.h>
 
 namespace nimbora {
 
@@ -23,8 +27,11 @@ int Describe(const std::string& plugin, std::ostream& out, std::ostream& err) {
         err << "veskel: " << plugin << ": " << error << "\n";
         return 1;
     }
-    PrintPluginHeader(out, *model);
-    PrintSettingsTable(out, *model, nullptr);
+    // The plug-in's texts reach a terminal with their control characters escaped.
+    std::ostringstream text;
+    PrintPluginHeader(text, *model);
+    PrintSettingsTable(text, *model, nullptr);
+    out << (isatty(STDOUT_FILENO) != 0 ? EscapeControls(text.str()) : text.str());
     return 0;
 }
 

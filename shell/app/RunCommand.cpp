@@ -95,9 +95,10 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
     // Before any thread: what the desktop's toolkit is told; then the fonts are read alongside
     // the toolkit's start. (Offscreen, the fonts wait for the first text: a run that draws
     // none never reads them.)
+    std::optional<ToolkitEnvironment> toolkit;
     std::optional<FontSetUp> fonts;
     if (!line.offscreen && !line.script) {
-        PrepareToolkitEnvironment(ToolkitUse::Windows);
+        toolkit.emplace(ToolkitUse::Windows);
         fonts.emplace();
     }
     PluginLibrary library;
@@ -144,6 +145,10 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
     std::thread([] {}).join();
     WindowSystem& ws = WindowSystem::WithoutStarting();
     std::unique_ptr<Backend> chosen = ChooseBackend(line, err);
+    fonts.reset(); // read by now, or nearly: the environment may change again
+    if (toolkit) {
+        toolkit->Started();
+    }
     auto* offscreen = dynamic_cast<OffscreenBackend*>(chosen.get());
     ws.Start(std::move(chosen), line.script ? ClockMode::Manual : ClockMode::Real);
 

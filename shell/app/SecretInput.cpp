@@ -69,9 +69,11 @@ std::optional<std::string> ReadSecretLine(const std::string& prompt, std::size_t
     const bool terminal = isatty(STDIN_FILENO) != 0;
     std::optional<HiddenInput> hidden;
     if (terminal) {
+        // The echo goes first, and with it what was typed ahead (and shown): what is typed
+        // after the prompt is kept.
+        hidden.emplace();
         const std::string shown = prompt + ": ";
         [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, shown.data(), shown.size());
-        hidden.emplace();
     }
     std::string line;
     bool ended = false; // by a line feed

@@ -179,7 +179,12 @@ SeedOutcome SeedNewStore(const std::string& defaultsPath, const TPluginInfo& inf
 
     gsize keyCount = 0;
     StrvPtr keys(g_key_file_get_keys(defaults.get(), section.c_str(), &keyCount, nullptr));
-    std::vector<std::pair<std::string, std::string>> values;
+    struct Seed {
+        std::string key;
+        std::string text;
+        std::string scrambledKey; // a password's: it goes there scrambled, the key holds "***"
+    };
+    std::vector<Seed> values;
     for (gsize i = 0; i < keyCount; ++i) {
         const char* key = keys.get()[i];
         const SettingRow* row = model->Find(key);
@@ -193,15 +198,29 @@ SeedOutcome SeedNewStore(const std::string& defaultsPath, const TPluginInfo& inf
         if (!value) {
             return refuse(problem);
         }
-        values.emplace_back(key, *value);
+        const std::string_view scrambledKey = ScrambledSecretKeyOf(*row);
+        const std::string password = DecodeText(*value);
+        if (!scrambledKey.empty() && !password.empty()) {
+            values.push_back({key, StoreTextOf(ScrambleSecret(password)), std::string(scrambledKey)});
+        } else {
+            values.push_back({key, *value, ""});
+        }
     }
 
     // What the user set before the first run (veskel config) stays; the defaults fill in
     // the rest.
     int taken = 0;
-    for (const auto& [key, value] : values) {
-        if (!g_key_file_has_key(store.keys.get(), section.c_str(), key.c_str(), nullptr)) {
-            g_key_file_set_value(store.keys.get(), section.c_str(), key.c_str(), value.c_str());
+    for (const Seed& seed : values) {
+        GKeyFile* keys = store.keys.get();
+        if (!g_key_file_has_key(keys, section.c_str(), seed.key.c_str(), nullptr)) {
+            if (seed.scrambledKey.empty()) {
+                g_key_file_set_value(keys, section.c_str(), seed.key.c_str(), seed.text.c_str());
+            } else {
+                g_key_file_set_value(keys, section.c_str(), seed.key.c_str(),
+                                     std::string(kMaskedSecret).c_str());
+                g_key_file_set_value(keys, section.c_str(), seed.scrambledKey.c_str(),
+                                     seed.text.c_str());
+            }
             ++taken;
         }
     }

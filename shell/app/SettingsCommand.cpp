@@ -11,7 +11,7 @@
 namespace nimbora {
 
 int OpenSettings(const CommandLine& line, std::ostream& out, std::ostream& err) {
-    PrepareToolkitEnvironment(ToolkitUse::Dialog); // before any thread
+    ToolkitEnvironment toolkit(ToolkitUse::Dialog); // before any thread
     PluginSettings settings;
     if (!OpenPluginSettings(line, settings, err)) {
         return 1;
@@ -31,6 +31,7 @@ int OpenSettings(const CommandLine& line, std::ostream& out, std::ostream& err) 
     opening.options.onApplied = [&] { out << "settings saved in " << path << std::endl; };
     opening.options.onClosed = [loop] { g_main_loop_quit(loop); };
     std::unique_ptr<SettingsDialogWindow> dialog(entry(&opening));
+    toolkit.Started();
     if (!dialog) {
         g_main_loop_unref(loop);
         err << "veskel: " << opening.error << "; veskel config changes the settings without one\n";

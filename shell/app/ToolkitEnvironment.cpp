@@ -6,19 +6,40 @@
 #include <glib.h>
 
 namespace nimbora {
+namespace {
 
-void PrepareToolkitEnvironment(ToolkitUse use) {
+// Sets the variable when the person has not; true when it was set here.
+bool SetUnlessSet(const char* name, const char* value) {
+    if (g_getenv(name)) {
+        return false;
+    }
+    g_setenv(name, value, TRUE);
+    return true;
+}
+
+} // namespace
+
+ToolkitEnvironment::ToolkitEnvironment(ToolkitUse use) {
     const char* accessibility = g_getenv("GNOME_ACCESSIBILITY");
     const char* modules = g_getenv("GTK_MODULES");
     const bool asked = (accessibility && std::strcmp(accessibility, "1") == 0) ||
                        (modules && std::strstr(modules, "atk-bridge"));
-    if (!asked) {
-        g_setenv("NO_AT_BRIDGE", "1", FALSE); // never overrides the person's own value
+    if (!asked && SetUnlessSet("NO_AT_BRIDGE", "1")) {
+        startOnly_.push_back("NO_AT_BRIDGE");
     }
-    g_setenv("GDK_GL", "disable", FALSE);
+    if (SetUnlessSet("GDK_GL", "disable")) {
+        startOnly_.push_back("GDK_GL");
+    }
     if (use == ToolkitUse::Windows) {
-        g_setenv("GTK_THEME", kBareTheme, FALSE);
+        SetUnlessSet("GTK_THEME", kBareTheme);
     }
+}
+
+void ToolkitEnvironment::Started() {
+    for (const char* name : startOnly_) {
+        g_unsetenv(name);
+    }
+    startOnly_.clear();
 }
 
 } // namespace nimbora

@@ -1,6 +1,7 @@
 #pragma once
 // What the toolkit of a desktop module is told before it starts, so that it brings no more
-// than the run needs. Set once, before the first module opens the display.
+// than the run needs, and taken back once it has started, so that the programs a run starts
+// (the browser for an address) get the person's own environment.
 //
 // - The accessibility bridge stays off (NO_AT_BRIDGE=1) unless the person or the desktop asked
 //   for it: NO_AT_BRIDGE already set (to any value), GNOME_ACCESSIBILITY=1, or atk-bridge named
@@ -9,11 +10,18 @@
 // - No OpenGL (GDK_GL=disable unless GDK_GL is set): the windows are drawn with cairo in
 //   memory, and GDK would otherwise set up GL for its visuals on some displays, which brings
 //   the GL driver (with a software one, a compiler of its own: over 15 MB).
-//
 // - For a run that shows windows, the bare theme (shell/backends/toolkit/ToolkitTheme.h)
-//   unless the person set GTK_THEME: the person's theme is read when something themed opens.
+//   unless the person set GTK_THEME: the person's theme is read when something themed opens,
+//   which also takes GTK_THEME away; addresses open without it meanwhile.
 //
-// Main thread, before any other thread reads the environment.
+// Only what is unset is set. The toolkit reads the first two while it starts; Started takes
+// back those of them that were set here.
+//
+// Threads: the main thread; made before any other thread reads the environment, Started
+// once the toolkit has started, when no thread of the run but the toolkit's own runs (they
+// read none of these).
+
+#include <vector>
 
 namespace nimbora {
 
@@ -22,6 +30,17 @@ enum class ToolkitUse {
     Dialog,  // the settings dialog on its own
 };
 
-void PrepareToolkitEnvironment(ToolkitUse use);
+class ToolkitEnvironment {
+public:
+    explicit ToolkitEnvironment(ToolkitUse use);
+    ToolkitEnvironment(const ToolkitEnvironment&) = delete;
+    ToolkitEnvironment& operator=(const ToolkitEnvironment&) = delete;
+
+    // The toolkit has started (or could not): what only its start reads goes again.
+    void Started();
+
+private:
+    std::vector<const char*> startOnly_; // names set here that only the start reads
+};
 
 } // namespace nimbora

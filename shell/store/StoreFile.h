@@ -2,7 +2,8 @@
 // A store's key file on disk: reading it whatever state it is in, and replacing it safely.
 //
 // Threads: any thread; no shared state. Two saves of one path at once each replace the file
-// whole; the later one wins.
+// whole; the later one wins. So that no change is lost, a writer holds the store's lock
+// (StoreLock.h) from its load to its save.
 
 #include <glib.h>
 

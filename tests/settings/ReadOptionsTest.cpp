@@ -98,12 +98,12 @@ TEST_F(ReadOptionsTest, EmptyStoreGivesEveryDefault) {
     EXPECT_FALSE(Options.SeveralTowns);
     EXPECT_FALSE(Options.UseExtHint);
 
-    // The first start leaves the password moved into scrambled storage.
-    EXPECT_EQ(Stored("Hash"), "");
-    EXPECT_EQ(Stored("ProxyPassword"), "***");
+    // No password was set: none is marked as set, and the store stays as it was.
+    EXPECT_EQ(Stored("Hash"), "<absent>");
+    EXPECT_EQ(Stored("ProxyPassword"), "<absent>");
     ReadOptions(module);
     EXPECT_EQ(DownloadParams.ProxyPassword, "");
-    EXPECT_EQ(Stored("ProxyPassword"), "***");
+    EXPECT_EQ(Stored("ProxyPassword"), "<absent>");
 }
 
 TEST_F(ReadOptionsTest, StoredValuesReachTheirFields) {

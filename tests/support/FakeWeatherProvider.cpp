@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cctype>
 #include <cmath>
+#include <ctime>
 #include <httplib.h>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -22,6 +23,11 @@ public:
                    [this](const httplib::Request& request, httplib::Response& response) {
                        Record(request, forecastCount);
                        Forecast(request, response);
+                   });
+        server.Get("/weatherapi/locationforecast/2.0/compact",
+                   [this](const httplib::Request& request, httplib::Response& response) {
+                       Record(request, forecastCount);
+                       MetForecast(request, response);
                    });
         server.Get("/v1/get", [this](const httplib::Request& request, httplib::Response& response) {
             Record(request, geocodingCount);
@@ -188,6 +194,92 @@ public:
              {{"time", "unixtime"}, {"temperature_2m", "°C"}, {"wind_speed_10m", "m/s"}}},
             {"hourly", hourly}};
         return answer.dump();
+    }
+
+    // MET Norway's compact answer: hourly steps from the current hour for 60 hours, then
+    // steps of six hours, the weather code as a symbol.
+    void MetForecast(const httplib::Request& request, httplib::Response& response) {
+        const Failure failure = forecastFailure.load();
+        if (failure != Failure::Slow) {
+            Wait(delay.load());
+        }
+        const std::optional<FakeTown> town =
+            TownAt(std::atof(request.get_param_value("lat").c_str()),
+                   std::atof(request.get_param_value("lon").c_str()));
+        if (!town) {
+            response.status = 422;
+            response.set_content("no such place in the fake", "text/plain");
+            return;
+        }
+        const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+        json series = json::array();
+        const int hourly = failure == Failure::TooFewHours ? 10 : 60;
+        for (int i = 0; i < hourly + 20; ++i) {
+            const std::int64_t t =
+                now / 3600 * 3600 + 3600LL * (i < hourly ? i : hourly - 1 + (i - hourly + 1) * 6);
+            const FakeHour hour = town->weather ? town->weather(t) : FakeHour{};
+            json details = json::object();
+            const auto put = [&](const char* key, const std::optional<double>& value) {
+                if (value) {
+                    details[key] = *value;
+                }
+            };
+            put("air_temperature", hour.temperature);
+            put("air_pressure_at_sea_level", hour.pressure);
+            put("wind_speed", hour.windSpeed);
+            put("wind_from_direction", hour.windDirection);
+            put("relative_humidity", hour.humidity);
+            if (failure != Failure::MissingArray) {
+                put("cloud_area_fraction", hour.cloudCover);
+            }
+            char stamp[32];
+            const std::time_t seconds = static_cast<std::time_t>(t);
+            std::tm utc{};
+            gmtime_r(&seconds, &utc);
+            std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+            json data = {{"instant", {{"details", details}}}};
+            if (i < hourly && hour.code) {
+                data["next_1_hours"] = {
+                    {"summary", {{"symbol_code", Symbol(*hour.code)}}},
+                    {"details", {{"precipitation_amount", hour.precipitation.value_or(0)}}}};
+            }
+            series.push_back({{"time", stamp}, {"data", data}});
+        }
+        const json answer = {
+            {"type", "Feature"},
+            {"geometry",
+             {{"type", "Point"}, {"coordinates", {town->longitude, town->latitude, 10}}}},
+            {"properties",
+             {{"meta", {{"updated_at", "2026-12-19T00:00:00Z"}}}, {"timeseries", series}}}};
+        const std::string body = answer.dump();
+        if (!Fail(failure, body, response)) {
+            response.set_content(body, "application/json");
+        }
+    }
+
+    static std::string Symbol(int code) {
+        switch (code) {
+        case 0:
+            return "clearsky_day";
+        case 1:
+            return "fair_night";
+        case 2:
+            return "partlycloudy_day";
+        case 3:
+            return "cloudy";
+        case 45:
+            return "fog";
+        case 61:
+            return "lightrain";
+        case 73:
+            return "snow";
+        case 80:
+            return "rainshowers_day";
+        default:
+            return code >= 95 ? "rainandthunder" : "cloudy";
+        }
     }
 
     static json TownJson(const FakeTown& town, const std::string& language) {

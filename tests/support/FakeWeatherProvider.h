@@ -1,9 +1,10 @@
 #pragma once
-// A stand-in for the weather provider on 127.0.0.1: the forecast API (/v1/forecast, hourly,
-// timeformat=unixtime) and the geocoding API (/v1/get, /v1/search) in the provider's
-// documented JSON shape, for the towns a test adds, with switches for the ways a provider
-// fails. Point the service at it with --api-base Base(). Threads: the server answers on its
-// own threads; every method may be called from any thread.
+// A stand-in for the weather providers on 127.0.0.1: Open-Meteo's forecast API (/v1/forecast,
+// hourly, timeformat=unixtime) and geocoding API (/v1/get, /v1/search), and MET Norway's
+// locationforecast (/weatherapi/locationforecast/2.0/compact), in their documented JSON shape, for
+// the towns a test adds, with switches for the ways a provider fails. Point the service at it with
+// --api-base Base(). Threads: the server answers on its own threads; every method may be called
+// from any thread.
 
 #include <chrono>
 #include <cstdint>

@@ -4,13 +4,10 @@
 #include <cctype>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <netinet/in.h>
+#include <stdexcept>
 #include <sys/socket.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace nimbora::test {
@@ -73,78 +70,45 @@ HttpAnswer HttpGet(int port, const std::string& target, const std::vector<std::s
 }
 
 FeedsService::FeedsService(const std::string& program, std::vector<std::string> arguments) {
-    char errorName[] = "/tmp/nimbora-feeds-test-XXXXXX";
-    const int errorFd = mkstemp(errorName);
-    errorFile_ = errorName;
-    int out[2];
-    if (errorFd < 0 || pipe2(out, O_CLOEXEC) != 0) {
-        return;
+    try {
+        process_ = std::make_unique<Process>(ProcessSpec{program, std::move(arguments)});
+    } catch (const std::runtime_error&) {
+        return; // not started: no port
     }
-    arguments.insert(arguments.begin(), program);
-    std::vector<char*> argv;
-    for (std::string& a : arguments) {
-        argv.push_back(a.data());
+    // Its first line is the port it listens on.
+    if (process_->WaitForOutput(Stream::Out, "\n", std::chrono::seconds(30))) {
+        port_ = std::atoi(process_->Out().c_str());
     }
-    argv.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        dup2(errorFd, STDERR_FILENO);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    close(errorFd);
-    std::string line;
-    char c = 0;
-    while (read(out[0], &c, 1) == 1 && c != '\n') {
-        line += c;
-    }
-    close(out[0]);
-    port_ = std::atoi(line.c_str());
 }
 
 FeedsService::~FeedsService() {
     Stop();
-    unlink(errorFile_.c_str());
+}
+
+int FeedsService::Status() const {
+    return process_->TermSignal() != 0 ? 128 + process_->TermSignal() : process_->Status();
 }
 
 int FeedsService::WaitForEnd(std::chrono::milliseconds timeout) {
-    if (pid_ <= 0) {
-        return status_;
+    if (!process_) {
+        return -1;
     }
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            return status_;
-        }
-        if (std::chrono::steady_clock::now() >= end) {
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    return process_->AwaitEnd(timeout) ? Status() : -1;
 }
 
 int FeedsService::Stop(std::chrono::milliseconds timeout) {
-    if (pid_ <= 0) {
-        return status_;
+    if (!process_) {
+        return -1;
     }
-    kill(pid_, SIGTERM);
-    const int status = WaitForEnd(timeout);
-    if (status == -1 && pid_ > 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+    if (process_->Ended()) {
+        return Status();
     }
-    return status;
+    process_->Signal(SIGTERM);
+    return process_->Wait(timeout) ? Status() : -1; // killed when it takes longer
 }
 
 std::string FeedsService::Errors() const {
-    std::ifstream in(errorFile_, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return process_ ? process_->Err() : std::string();
 }
 
 } // namespace nimbora::test

@@ -3,7 +3,10 @@
 // from its first line, asked over loopback, ended with SIGTERM when the test is done.
 // Threads: one test thread starts and ends it; Get may be called from several at once.
 
+#include "tests/support/Process.h"
+
 #include <chrono>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -33,7 +36,7 @@ public:
 
     bool Started() const { return port_ > 0; }
     int Port() const { return port_; }
-    pid_t Pid() const { return pid_; }
+    pid_t Pid() const { return process_ ? process_->Pid() : -1; }
     HttpAnswer Get(const std::string& target, const std::vector<std::string>& headers = {}) const {
         return HttpGet(port_, target, headers);
     }
@@ -43,14 +46,14 @@ public:
     int Stop(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // The exit status once it ended by itself within the timeout, or -1.
     int WaitForEnd(std::chrono::milliseconds timeout);
-    // What it wrote to standard error so far (read when it ended).
+    // What it wrote to standard error so far.
     std::string Errors() const;
 
 private:
-    pid_t pid_ = -1;
+    int Status() const; // once ended: the exit status, or 128 + the signal
+
+    std::unique_ptr<Process> process_;
     int port_ = -1;
-    int status_ = -1;
-    std::string errorFile_;
 };
 
 } // namespace nimbora::test

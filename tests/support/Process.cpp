@@ -173,15 +173,12 @@ bool Process::Reap(bool block) {
     return true;
 }
 
-bool Process::Wait(std::chrono::milliseconds limit) {
+bool Process::AwaitEnd(std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!Reap(false)) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
-            ::kill(pid_, SIGKILL);
-            Reap(true);
-            status_ = -1;
             return false;
         }
         if (pidfd_ >= 0) {
@@ -194,13 +191,30 @@ bool Process::Wait(std::chrono::milliseconds limit) {
     return true;
 }
 
+bool Process::Wait(std::chrono::milliseconds limit) {
+    if (AwaitEnd(limit)) {
+        return true;
+    }
+    ::kill(pid_, SIGKILL);
+    Reap(true);
+    status_ = -1;
+    return false;
+}
+
 bool Process::WaitForOutput(Stream stream, const std::string& text,
+                            std::chrono::milliseconds limit) {
+    return WaitForOutput(
+        stream, [&text](const std::string& seen) { return seen.find(text) != std::string::npos; },
+        limit);
+}
+
+bool Process::WaitForOutput(Stream stream, const std::function<bool(const std::string&)>& done,
                             std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         const bool ended = Reap(false);
         // Read after the check for the end: what it wrote before it ended is all there.
-        if ((stream == Stream::Out ? Out() : Err()).find(text) != std::string::npos) {
+        if (done(stream == Stream::Out ? Out() : Err())) {
             return true;
         }
         if (ended || std::chrono::steady_clock::now() >= deadline) {
@@ -232,6 +246,7 @@ ProcessResult RunProcess(const ProcessSpec& spec, const std::string& input,
     ProcessResult result;
     result.timedOut = !process.Wait(limit);
     result.status = process.Status();
+    result.termSignal = result.timedOut ? 0 : process.TermSignal();
     result.out = process.Out();
     result.err = process.Err();
     return result;

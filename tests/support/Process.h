@@ -10,6 +10,7 @@
 #include "tests/support/TempFolder.h"
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -48,9 +49,14 @@ public:
 
     // Waits for the end, at most `limit`; false (and the process killed) when it ran longer.
     bool Wait(std::chrono::milliseconds limit);
+    // Waits for the end, at most `limit`; false when it still runs, and it runs on.
+    bool AwaitEnd(std::chrono::milliseconds limit);
     // Waits until the stream holds `text`; false when the time passed or the process ended
     // without writing it.
     bool WaitForOutput(Stream stream, const std::string& text, std::chrono::milliseconds limit);
+    // Waits until `done` holds for what the stream holds; false as above.
+    bool WaitForOutput(Stream stream, const std::function<bool(const std::string&)>& done,
+                       std::chrono::milliseconds limit);
     // After Wait: the exit status, or -1 when it did not exit normally.
     int Status() const { return status_; }
     // After Wait: the signal that ended it, or 0.
@@ -79,6 +85,7 @@ private:
 struct ProcessResult {
     int status = -1;       // exit status, or -1 when it did not exit normally
     bool timedOut = false; // killed at the limit
+    int termSignal = 0;    // the signal that ended it, or 0
     std::string out;
     std::string err;
 };

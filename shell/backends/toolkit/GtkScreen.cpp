@@ -1,5 +1,7 @@
 #include "shell/backends/toolkit/GtkScreen.h"
 
+#include "shell/backends/toolkit/ToolkitTheme.h"
+
 #include <cmath>
 #include <cstdio>
 #include <gio/gio.h>
@@ -9,7 +11,11 @@ namespace nimbora {
 
 bool OpenWithDefaultHandler(const std::string& url) {
     GError* error = nullptr;
-    if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
+    GAppLaunchContext* context = g_app_launch_context_new();
+    KeepBareThemeFrom(context);
+    const bool launched = g_app_info_launch_default_for_uri(url.c_str(), context, &error);
+    g_object_unref(context);
+    if (!launched) {
         std::fprintf(stderr, "veskel: cannot open %s: %s\n", url.c_str(),
                      error ? error->message : "no handler");
         g_clear_error(&error);

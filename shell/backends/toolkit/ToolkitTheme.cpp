@@ -27,4 +27,11 @@ void UseDesktopTheme() {
     }
 }
 
+void KeepBareThemeFrom(GAppLaunchContext* context) {
+    const char* theme = g_getenv("GTK_THEME");
+    if (theme && std::strcmp(theme, kBareTheme) == 0) {
+        g_app_launch_context_unsetenv(context, "GTK_THEME");
+    }
+}
+
 } // namespace nimbora

@@ -10,6 +10,8 @@
 //
 // Threads: the user-interface thread (GTK's).
 
+typedef struct _GAppLaunchContext GAppLaunchContext;
+
 namespace nimbora {
 
 inline constexpr char kBareTheme[] = "VeskelBare";
@@ -23,5 +25,9 @@ void RegisterBareTheme();
 // afterwards. The environment is changed by unsetenv alone, which moves entries and frees
 // none, so a thread reading the environment at that moment reads valid memory.
 void UseDesktopTheme();
+
+// A program started through `context` (an address's handler) gets no bare theme: while the
+// run has it, the context takes GTK_THEME away from the program's environment.
+void KeepBareThemeFrom(GAppLaunchContext* context);
 
 } // namespace nimbora

@@ -247,9 +247,8 @@ TEST(SummarisePeriods, NullsAreSkippedButNeverMadeUp) {
     EXPECT_EQ(partial.TemperatureMax, 9);
 
     for (auto HourlySample::*field :
-         {&HourlySample::Temperature, &HourlySample::ApparentTemperature,
-          &HourlySample::PressureHpa, &HourlySample::WindSpeed, &HourlySample::WindDirection,
-          &HourlySample::Humidity, &HourlySample::CloudCover}) {
+         {&HourlySample::Temperature, &HourlySample::PressureHpa, &HourlySample::WindSpeed,
+          &HourlySample::WindDirection, &HourlySample::Humidity, &HourlySample::CloudCover}) {
         HourlyForecast forecast = Indexed("UTC", Utc(2027, 5, 1, 0), 30);
         for (int i = 12; i < 18; ++i) { // the third period, the day
             (forecast.Hours[i].*field).reset();
@@ -259,14 +258,17 @@ TEST(SummarisePeriods, NullsAreSkippedButNeverMadeUp) {
         EXPECT_NE(periods.Reason.find("for the day 3"), std::string::npos) << periods.Reason;
     }
 
-    // Without any weather code the precipitation is "no data".
+    // Without any weather code the precipitation is "no data"; without felt temperatures
+    // there is none.
     HourlyForecast forecast = Indexed("UTC", Utc(2027, 5, 1, 0), 30);
     for (HourlySample& hour : forecast.Hours) {
         hour.WeatherCode.reset();
+        hour.ApparentTemperature.reset();
     }
     const feeds::Periods periods = feeds::SummarisePeriods(forecast, Utc(2027, 5, 1, 1));
     ASSERT_TRUE(periods.Value);
     EXPECT_EQ((*periods.Value)[0].Precipitation, 9);
+    EXPECT_FALSE((*periods.Value)[0].HasHeat);
 }
 
 TEST(SummarisePeriods, ForecastsThatDoNotCoverFourWholePeriodsGiveNone) {
@@ -276,7 +278,7 @@ TEST(SummarisePeriods, ForecastsThatDoNotCoverFourWholePeriodsGiveNone) {
         int count;
         std::int64_t now;
     } const cases[] = {
-        {"starts after the current period began", Utc(2027, 5, 1, 2), 40, Utc(2027, 5, 1, 3)},
+        {"starts after now", Utc(2027, 5, 1, 4), 40, Utc(2027, 5, 1, 3)},
         {"ends inside the fourth period", Utc(2027, 5, 1, 0), 23, Utc(2027, 5, 1, 1)},
         {"ends before the fourth period", Utc(2027, 5, 1, 0), 18, Utc(2027, 5, 1, 1)},
         {"lies wholly in the past", Utc(2027, 5, 1, 0), 30, Utc(2027, 5, 4, 1)},
@@ -287,9 +289,13 @@ TEST(SummarisePeriods, ForecastsThatDoNotCoverFourWholePeriodsGiveNone) {
         EXPECT_FALSE(periods.Value) << c.name;
         EXPECT_NE(periods.Reason.find("hours"), std::string::npos) << periods.Reason;
     }
-    // Exactly four whole periods are enough.
+    // Exactly four whole periods are enough; of the current one, what is left of it.
     EXPECT_TRUE(
         feeds::SummarisePeriods(Indexed("UTC", Utc(2027, 5, 1, 0), 24), Utc(2027, 5, 1, 5)).Value);
+    const feeds::Periods rest =
+        feeds::SummarisePeriods(Indexed("UTC", Utc(2027, 5, 1, 2), 22), Utc(2027, 5, 1, 2, 30));
+    ASSERT_TRUE(rest.Value) << rest.Reason;
+    EXPECT_EQ((*rest.Value)[0].Hours, 4);
 }
 
 } // namespace

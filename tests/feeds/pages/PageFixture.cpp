@@ -1,8 +1,6 @@
 #include "tests/feeds/pages/PageFixture.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace nimbora::test {
 
@@ -77,13 +75,6 @@ feeds::HourlyForecast MoscowFixture() {
         f.Hours.push_back(h);
     }
     return f;
-}
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 } // namespace nimbora::test

@@ -6,7 +6,6 @@
 #include "feeds/model/HourlyForecast.h"
 
 #include <cstdint>
-#include <string>
 
 namespace nimbora::test {
 
@@ -23,8 +22,5 @@ double FixturePrecipitation(int i);
 int FixtureCode(int i); // snow, clear, snow, cloudy, showers, a storm, fog, mostly clear
 
 feeds::HourlyForecast MoscowFixture();
-
-// The values of the page's clock and hours as text, to find in pages.
-std::string Slurp(const std::string& path);
 
 } // namespace nimbora::test

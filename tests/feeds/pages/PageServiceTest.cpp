@@ -7,13 +7,13 @@
 #include "tests/feeds/pages/PageReader.h"
 #include "tests/support/FakeWeatherProvider.h"
 #include "tests/support/FeedsService.h"
+#include "tests/support/Files.h"
 #include "tests/support/LoopbackOnly.h"
+#include "tests/support/Process.h"
 #include "tests/support/TempFolder.h"
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <glib.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
@@ -161,11 +161,6 @@ void PrintTo(const MenuCase& c, std::ostream* out) {
 
 class DetailMenu : public PageService, public ::testing::WithParamInterface<MenuCase> {};
 
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The lines of the shell's report that start with what.
 std::vector<std::string> LinesStarting(const std::string& text, const std::string& what) {
     std::vector<std::string> lines;
@@ -191,7 +186,7 @@ TEST_P(DetailMenu, TheWindowsDetailCommandsOpenAPageOfTheService) {
     const std::string plugin = temp.File(name);
     std::filesystem::create_symlink(c.Plugin, plugin);
     std::string defaults =
-        Read(std::string(c.Plugin).replace(std::string(c.Plugin).size() - 3, 3, ".defaults"));
+        ReadFile(std::string(c.Plugin).replace(std::string(c.Plugin).size() - 3, 3, ".defaults"));
     const std::size_t folderLine = defaults.find("Folder=");
     defaults.replace(folderLine, defaults.find('\n', folderLine) - folderLine,
                      "Folder=" NIMBORA_SKIN_DIR);
@@ -203,23 +198,18 @@ TEST_P(DetailMenu, TheWindowsDetailCommandsOpenAPageOfTheService) {
     }
     defaults += "ProxyAdress=127.0.0.1:" + std::to_string(service->Port()) +
                 "\ntounid=524901\nDetails=" + std::to_string(c.Details) + "\n";
-    std::ofstream(plugin.substr(0, plugin.size() - 3) + ".defaults") << defaults;
-    std::ofstream(temp.File("script"))
-        << "wait 20000\nrclick 1 90,50\nmenu 1027\ndblclick 1 90,50\nquit\n";
+    ASSERT_TRUE(WriteFile(plugin.substr(0, plugin.size() - 3) + ".defaults", defaults));
+    ASSERT_TRUE(WriteFile(temp.File("script"),
+                          "wait 20000\nrclick 1 90,50\nmenu 1027\ndblclick 1 90,50\nquit\n"));
     std::filesystem::create_directories(temp.File("plugin-cache"));
-    const std::string command = std::string(VESKEL_PROGRAM) + " run --offscreen --config-dir " +
-                                temp.File("config") + " --script " + temp.File("script") + " " +
-                                plugin;
-    g_setenv("temp", temp.File("plugin-cache").c_str(), TRUE);
-    gchar* said = nullptr;
-    gchar* err = nullptr;
-    gint status = -1;
-    const bool ran = g_spawn_command_line_sync(command.c_str(), &said, &err, &status, nullptr);
-    const std::string report = std::string(said ? said : "") + (err ? err : "");
-    g_free(said);
-    g_free(err);
-    ASSERT_TRUE(ran);
-    ASSERT_TRUE(g_spawn_check_wait_status(status, nullptr)) << report;
+    const ProcessResult run =
+        RunProcess({VESKEL_PROGRAM,
+                    {"run", "--offscreen", "--config-dir", temp.File("config"), "--script",
+                     temp.File("script"), plugin},
+                    {"temp=" + temp.File("plugin-cache")}},
+                   {}, std::chrono::seconds(60));
+    const std::string report = run.out + run.err;
+    ASSERT_EQ(run.status, 0) << report;
 
     // "Detail..." and the double click each open the town's page of the chosen kind at the
     // installed service's address; the same path on this test's service is that page.

@@ -3,6 +3,7 @@
 
 #include "tests/feeds/service/ProgramRun.h"
 #include "tests/support/FeedsService.h"
+#include "tests/support/Process.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -46,47 +47,24 @@ HttpAnswer FirstAnswer(int port, const std::string& target) {
 
 TEST(SocketActivation, TheServiceServesThePassedSocketAndEndsWhenIdle) {
     const int port = FreePort();
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        const std::string listen = "127.0.0.1:" + std::to_string(port);
-        execl(kActivate, kActivate, "-l", listen.c_str(), FEEDS_PROGRAM, "serve", "--source",
-              "samples", "--idle-exit", "1", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
+    const std::string listen = "127.0.0.1:" + std::to_string(port);
+    Process activator(
+        {kActivate,
+         {"-l", listen, FEEDS_PROGRAM, "serve", "--source", "samples", "--idle-exit", "1"}});
 
     const HttpAnswer first = FirstAnswer(port, "http://feed2.nimbora.example/xml/03772_1.xml");
     EXPECT_EQ(first.status, 200);
     EXPECT_TRUE(first.body.starts_with("<?xml"));
     // The service tells the port of the socket it was given.
-    std::string line;
-    char c = 0;
-    while (read(out[0], &c, 1) == 1 && c != '\n') {
-        line += c;
-    }
-    close(out[0]);
-    EXPECT_EQ(line, std::to_string(port));
+    ASSERT_TRUE(activator.WaitForOutput(Stream::Out, "\n", std::chrono::seconds(10)));
+    const std::string out = activator.Out();
+    EXPECT_EQ(out.substr(0, out.find('\n')), std::to_string(port));
     EXPECT_EQ(HttpGet(port, "/xml/0404_1.xml").status, 404);
 
     // Idle for a second: it ends by itself, successfully.
-    int status = -1;
-    for (int i = 0; i < 1000; ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            break;
-        }
-        status = -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (status == -1) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-    ASSERT_NE(status, -1) << "still running";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_TRUE(activator.AwaitEnd(std::chrono::seconds(10))) << "still running";
+    EXPECT_EQ(activator.TermSignal(), 0);
+    EXPECT_EQ(activator.Status(), 0);
 }
 
 TEST(SocketActivation, MoreThanOneSocketIsRefused) {

@@ -5,6 +5,7 @@
 #include "tests/feeds/service/ProviderWorld.h"
 #include "tests/support/FeedsService.h"
 #include "tests/support/LoopbackOnly.h"
+#include "tests/support/Process.h"
 #include "tests/support/TempFolder.h"
 
 #include <cairo.h>
@@ -100,19 +101,14 @@ TEST_P(PluginRun, ShowsThreeTownsWithTheirForecastAndTheHintOnHover) {
         << "wait 20000\nprint\nsnapshot 1 town-1.png\nsnapshot 3 town-2.png\n"
            "move 1 90,50\nhover\nsnapshot 2 hint-1.png\nrclick 1 90,50\nmenu dismiss\nquit\n";
     std::filesystem::create_directories(folder.File("cache"));
-    const std::string command = std::string(VESKEL_PROGRAM) + " run --offscreen --config-dir " +
-                                folder.File("config") + " --script " + folder.File("script") +
-                                " --snapshots " + folder.Path() + " " + plugin;
-    g_setenv("temp", folder.File("cache").c_str(), TRUE);
-    gchar* said = nullptr;
-    gchar* err = nullptr;
-    gint status = -1;
-    const bool ran = g_spawn_command_line_sync(command.c_str(), &said, &err, &status, nullptr);
-    const std::string report = std::string(said ? said : "") + (err ? err : "");
-    g_free(said);
-    g_free(err);
-    ASSERT_TRUE(ran);
-    EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << report;
+    // The plug-in's cache in a folder of its own.
+    const ProcessResult ran =
+        RunProcess({VESKEL_PROGRAM,
+                    {"run", "--offscreen", "--config-dir", folder.File("config"), "--script",
+                     folder.File("script"), "--snapshots", folder.Path(), plugin},
+                    {"temp=" + folder.File("cache")}});
+    const std::string report = ran.out + ran.err;
+    EXPECT_TRUE(ran.status == 0) << report;
 
     for (const char* shot : {"town-1.png", "town-2.png"}) {
         // The town's name over the rule, and the day's icon at PicXY.

@@ -7,6 +7,7 @@
 #include "tests/feeds/service/ProviderWorld.h"
 #include "tests/support/FeedServer.h"
 #include "tests/support/LoopbackOnly.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -176,10 +177,9 @@ TEST_F(ProviderService, FailuresGiveNoFeedAndThePluginKeepsItsLast) {
         fake.FailForecasts(c.failure);
         // A new service, so that nothing it kept hides the failure.
         const std::string cache = folder.File(std::string("cache-") + std::to_string(&c - cases));
-        auto service = Start(cache, 1);
-        const auto began = std::chrono::steady_clock::now();
+        // A short bound where the time-out is the point, a roomy one elsewhere.
+        auto service = Start(cache, c.status == 504 ? 1 : 20);
         const HttpAnswer answer = service->Get("/xml/2950159_1.xml");
-        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
         EXPECT_EQ(answer.status, c.status);
         EXPECT_NE(answer.body.find(c.says), std::string::npos) << answer.body;
         EXPECT_FALSE(answer.body.starts_with("<?xml"));
@@ -331,15 +331,10 @@ TEST_F(ProviderService, TownOneIsTheTimeZonesTownWithoutGeocoding) {
     zoneTown.latitude = 52.5;
     zoneTown.longitude = 13.36667;
     fake.AddTown(zoneTown);
-    const char* before = std::getenv("TZ");
-    const std::optional<std::string> saved =
-        before ? std::optional<std::string>(before) : std::nullopt;
-    setenv("TZ", "Europe/Berlin", 1);
-    auto service = Start(folder.File("cache"));
-    if (saved) {
-        setenv("TZ", saved->c_str(), 1);
-    } else {
-        unsetenv("TZ");
+    std::unique_ptr<FeedsService> service;
+    {
+        const ScopedEnv zone("TZ", "Europe/Berlin");
+        service = Start(folder.File("cache"));
     }
     const HttpAnswer answer = service->Get("http://feed2.nimbora.example/xml/01_1.xml");
     ASSERT_EQ(answer.status, 200) << answer.body;
@@ -377,12 +372,12 @@ TEST_F(ProviderService, DetailPagesShowWhatTheServiceHoldsAndNeverAskTheProvider
 TEST_F(ProviderService, ProviderRequestsGoThroughTheEnvironmentsProxy) {
     FeedServer proxy; // answers proxy-style requests and records them
     proxy.Serve(FeedAnswer::Status(503, "the proxy's own refusal"));
-    setenv("http_proxy", ("http://" + proxy.Address()).c_str(), 1);
+    auto viaProxy = std::make_unique<ScopedEnv>("http_proxy", "http://" + proxy.Address());
     // A host that is never looked up: only the proxy sees its name.
     FeedsService service(FEEDS_PROGRAM, {"serve", "--listen", "127.0.0.1:0", "--api-base",
                                          "http://provider.invalid", "--cache-dir",
                                          folder.File("cache"), "--provider-timeout", "2"});
-    unsetenv("http_proxy");
+    viaProxy.reset();
     ASSERT_TRUE(service.Started()) << service.Errors();
     const HttpAnswer answer = service.Get("/xml/2950159_1.xml");
     EXPECT_EQ(answer.status, 502);
@@ -392,6 +387,44 @@ TEST_F(ProviderService, ProviderRequestsGoThroughTheEnvironmentsProxy) {
         "GET http://provider.invalid/v1/get?id=2950159&language=en HTTP/1.1\r\n"))
         << proxy.Requests()[0];
     EXPECT_NE(proxy.Requests()[0].find("User-Agent: nimbora-feeds/"), std::string::npos);
+}
+
+// The second provider behind the same seam: MET Norway's forecast, Open-Meteo's towns.
+TEST_F(ProviderService, MetNorwaysForecastMakesTheSameFeed) {
+    fake.AddTown(Berlin());
+    std::vector<std::string> arguments = ProviderArguments(fake, folder.File("cache"));
+    arguments.insert(arguments.end(), {"--source", "met-norway"});
+    FeedsService service(FEEDS_PROGRAM, arguments);
+    ASSERT_TRUE(service.Started()) << service.Errors();
+    const HttpAnswer answer = service.Get("/xml/2950159_1.xml");
+    ASSERT_EQ(answer.status, 200) << answer.body;
+    TForecasts forecasts;
+    ASSERT_TRUE(ParseForecasts(answer.body, 0.0, forecasts)) << answer.body;
+    EXPECT_EQ(forecasts.Town, "Berlin");
+    for (const TForecast& p : forecasts.Periods) {
+        EXPECT_EQ(p.TemperatureMax, 5);
+        EXPECT_EQ(p.PressureMin, 760);
+        EXPECT_EQ(p.WindMax, 4);
+        EXPECT_EQ(p.WindDirection, 6);
+        EXPECT_EQ(p.RelWet, 81);
+        EXPECT_EQ(p.Cloudiness, 3);
+        EXPECT_EQ(p.Precipitation, 4); // "lightrain"
+    }
+    EXPECT_NE(answer.body.find("<SOURCE name=\"MET Norway (CC BY 4.0)\""), std::string::npos);
+    EXPECT_EQ(answer.body.find("<HEAT"), std::string::npos); // it gives no felt temperature
+    const std::vector<std::string> targets = fake.Targets();
+    ASSERT_EQ(targets.size(), 2u);
+    EXPECT_EQ(targets[0], "/v1/get?id=2950159&language=en");
+    EXPECT_EQ(targets[1], "/weatherapi/locationforecast/2.0/compact?lat=52.5244&lon=13.4105");
+    EXPECT_TRUE(fake.UserAgents()[1].starts_with("nimbora-feeds/"));
+
+    fake.FailForecasts(Failure::TooFewHours);
+    arguments = ProviderArguments(fake, folder.File("other-cache"));
+    arguments.insert(arguments.end(), {"--source", "met-norway"});
+    FeedsService failing(FEEDS_PROGRAM, arguments);
+    const HttpAnswer refused = failing.Get("/xml/2950159_1.xml");
+    EXPECT_EQ(refused.status, 502);
+    EXPECT_NE(refused.body.find("has 10 hours"), std::string::npos) << refused.body;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "tests/feeds/service/ProgramRun.h"
 #include "tests/support/FeedsService.h"
+#include "tests/support/Process.h"
 #include "tests/support/TempFolder.h"
 
 #include <algorithm>
@@ -62,35 +63,20 @@ TEST(SamplesService, RefusesToListenBeyondLoopback) {
 TEST(SamplesService, EndsWhenTheProcessThatStartedItEnds) {
     // A shell starts the service and waits for a line; closing its input ends the shell.
     std::string script = "\"$0\" serve --source samples --listen 127.0.0.1:0 & echo $!; read line";
-    char* argv[] = {const_cast<char*>("/bin/sh"), const_cast<char*>("-c"), script.data(),
-                    const_cast<char*>(FEEDS_PROGRAM), nullptr};
-    int in[2], out[2];
-    ASSERT_EQ(pipe(in), 0);
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t shell = fork();
-    if (shell == 0) {
-        dup2(in[0], STDIN_FILENO);
-        dup2(out[1], STDOUT_FILENO);
-        close(in[1]);
-        close(out[0]);
-        execv(argv[0], argv);
-        _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
+    Process shell({"/bin/sh", {"-c", script, FEEDS_PROGRAM}});
     // The shell's line (the service's pid), then the service's (its port).
-    std::string lines;
-    char c = 0;
-    while (std::count(lines.begin(), lines.end(), '\n') < 2 && read(out[0], &c, 1) == 1) {
-        lines += c;
-    }
-    close(out[0]);
+    const auto twoLines = [](const std::string& text) {
+        return std::count(text.begin(), text.end(), '\n') >= 2;
+    };
+    ASSERT_TRUE(shell.WaitForOutput(Stream::Out, twoLines, std::chrono::seconds(30)))
+        << shell.Err();
+    const std::string lines = shell.Out();
     const int service = std::atoi(lines.c_str());
     ASSERT_GT(service, 0) << lines;
     ASSERT_GT(std::atoi(lines.substr(lines.find('\n') + 1).c_str()), 0) << lines;
 
-    close(in[1]);
-    waitpid(shell, nullptr, 0);
+    shell.CloseInput();
+    ASSERT_TRUE(shell.Wait(std::chrono::seconds(10)));
     bool gone = false;
     for (int i = 0; i < 500 && !gone; ++i) {
         std::ifstream stat("/proc/" + std::to_string(service) + "/stat");
@@ -141,8 +127,7 @@ TEST(SamplesService, HugeOrBrokenRequestsGetAClearAnswer) {
     EXPECT_EQ(answer("GET /", kilobyte, 100 * 1024), "HTTP/1.1 414 URI Too Long");
     EXPECT_EQ(answer("GET / HTTP/1.1\r\n", "X-Filler: " + kilobyte + "\r\n", 100 * 1024),
               "HTTP/1.1 431 Request Header Fields Too Large");
-    EXPECT_EQ(answer("\x16\x03\x01 \xfc\x03\x03 junk\r\n\r\n", "", 0),
-              "HTTP/1.1 400 Bad Request");
+    EXPECT_EQ(answer("\x16\x03\x01 \xfc\x03\x03 junk\r\n\r\n", "", 0), "HTTP/1.1 400 Bad Request");
     EXPECT_EQ(answer("CONNECT example.org:443 HTTP/1.1\r\n\r\n", "", 0),
               "HTTP/1.1 405 Method Not Allowed");
     // And it still serves.

@@ -33,8 +33,9 @@ const TSettingItem kItems[] = {
     {"At", skPoint, "At", 0, 0, nullptr},
     {"Rect", skRectangle, "Rect", 0, 0, nullptr},
     {"Font", skFont, "Font", 0, 0, nullptr},
+    {"ProxyPassword", skText, "Password", 0, 0, nullptr},
 };
-const TPluginInfo kInfo = {sizeof(TPluginInfo), "t", "d", "Sec", 9, kItems};
+const TPluginInfo kInfo = {sizeof(TPluginInfo), "t", "d", "Sec", 10, kItems};
 
 std::string DecodeStoreText(const std::string& text) {
     return DecodeText(text);
@@ -74,7 +75,8 @@ protected:
 
 TEST_F(SeedStore, ANewStoreTakesEveryValueWithTheSkinsPathsMadeAbsolute) {
     Defaults("Back=back.png\nIcons=icons\nFormat=%town% \\xB0C\\n\\r%tod%\nMode=2\nStep=-14\n"
-             "At=6,28\nRect=1,2,3,4\nFont=DejaVu Sans,9,100,204,#FFFFFF,1,#000000\n");
+             "At=6,28\nRect=1,2,3,4\nFont=DejaVu Sans,9,100,204,#FFFFFF,1,#000000\n"
+             "ProxyPassword=s3cret\n");
     std::string message;
     ASSERT_EQ(Seed(message), SeedOutcome::Seeded) << message;
     EXPECT_EQ(Value(store, "Back"), folder.File("skin/back.png"));
@@ -84,6 +86,9 @@ TEST_F(SeedStore, ANewStoreTakesEveryValueWithTheSkinsPathsMadeAbsolute) {
     EXPECT_EQ(Value(store, "Mode"), "2");
     EXPECT_EQ(Value(store, "At"), "6,28");
     EXPECT_EQ(Value(store, "Font"), "DejaVu Sans,9,100,204,#FFFFFF,1,#000000");
+    // A password never stands in clear: scrambled as the plug-in keeps it.
+    EXPECT_EQ(Value(store, "ProxyPassword"), "***");
+    EXPECT_EQ(Value(store, "Hash"), "l,|mzk");
     struct stat info {};
     ASSERT_EQ(stat(store.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);

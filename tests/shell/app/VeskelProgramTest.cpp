@@ -275,6 +275,9 @@ TEST_F(VeskelProgram, ScriptErrorsNameTheLine) {
         {"clock 2024-02-30 10:00\n", "script line 1: clock needs a UTC time"},
         {"advance soon\n", "script line 1: advance needs milliseconds"},
         {"advance 604800001\n", "script line 1: advance needs milliseconds, at most 604800000"},
+        // The check every writer of a setting passes.
+        {"settings TextRect=0,0,214748365,100\n",
+         "script line 1: TextRect: \"0,0,214748365,100\" is not a rectangle"},
         {"snapshot 1 /proc/no/such/place.png\n", "script line 1: cannot write"},
     };
     for (const Case& c : cases) {

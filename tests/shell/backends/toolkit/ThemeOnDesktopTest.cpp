@@ -1,7 +1,9 @@
 // A desktop run starts without the desktop theme, yet what a person sees themed (the context
 // menu, the tooltip) looks as it does with the theme read from the start: the same run of
 // veskel with the test plug-in on a private X desktop, once as it starts by itself and once
-// with the person's own GTK_THEME, gives menus and tooltips of the same size.
+// with the person's own GTK_THEME, gives menus and tooltips of the same size. And what the
+// run tells the toolkit at its start stays out of the programs it starts: an address opened
+// at once (before any menu) reaches its handler with the person's environment.
 
 #include "tests/support/TempFolder.h"
 #include "tests/support/XServer.h"
@@ -10,8 +12,13 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace nimbora::test {
@@ -38,6 +45,26 @@ protected:
         std::optional<XRect> menu;
         std::optional<XRect> tooltip;
     };
+
+    // The place of the popup that opens, once GTK has given it its size: a new popup is mapped
+    // small first and grows to its content a moment later.
+    std::optional<XRect> SettledPopup() {
+        std::optional<XRect> place;
+        XServer::WaitFor(
+            [&] {
+                const std::vector<unsigned long> popups = server->Popups();
+                if (popups.empty()) {
+                    return false;
+                }
+                const std::optional<XRect> first = server->Geometry(popups.back());
+                std::this_thread::sleep_for(50ms);
+                place = server->Geometry(popups.back());
+                return first && place && first->width == place->width &&
+                       first->height == place->height && place->width > 10 && place->height > 10;
+            },
+            10s);
+        return place;
+    }
 
     // Runs the test plug-in on the desktop with GTK_THEME as given (unset when empty), opens
     // its menu, closes it, rests the pointer for the tooltip, and ends the run.
@@ -71,23 +98,12 @@ protected:
             15s));
         // The test plug-in's window stands at 100,50 (160 x 90); its hint lies on the whole.
         server->Run({"xdotool", "mousemove", "--sync", "130", "80", "click", "3"});
-        // A popup may show first at a stand-in size of 10 x 10, before it is sized to its
-        // items: its size counts once it is larger.
-        const auto sized = [&](std::optional<XRect>& into) {
-            return XServer::WaitFor(
-                [&] {
-                    const std::vector<unsigned long> popups = server->Popups();
-                    into = popups.empty() ? std::nullopt : server->Geometry(popups.back());
-                    return into && (into->width > 10 || into->height > 10);
-                },
-                10s);
-        };
-        sized(seen.menu);
+        seen.menu = SettledPopup();
         server->Run({"xdotool", "key", "Escape"});
         EXPECT_TRUE(XServer::WaitFor([&] { return server->Popups().empty(); }, 10s));
         server->Run({"xdotool", "mousemove", "--sync", "140", "90"});
         server->Run({"xdotool", "mousemove", "--sync", "141", "90"});
-        sized(seen.tooltip);
+        seen.tooltip = SettledPopup();
         server->Run({"xdotool", "mousemove", "--sync", "900", "700"});
         g_subprocess_send_signal(veskel, SIGTERM);
         EXPECT_TRUE(g_subprocess_wait(veskel, nullptr, nullptr));
@@ -111,6 +127,58 @@ TEST_F(ThemeOnDesktop, MenusAndTooltipsLookAsWithTheThemeReadFromTheStart) {
     ASSERT_TRUE(own.tooltip && themed.tooltip);
     EXPECT_EQ(own.tooltip->width, themed.tooltip->width);
     EXPECT_EQ(own.tooltip->height, themed.tooltip->height);
+}
+
+TEST_F(ThemeOnDesktop, AnAddressOpensWithThePersonsEnvironment) {
+    TempFolder folder;
+    // The handler of http addresses records the address and what it was given.
+    const std::string record = folder.File("opened");
+    const std::string script = folder.File("recorder.sh");
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s|%s|%s|%s\\n' \"$1\" \"${GTK_THEME-unset}\" "
+                             "\"${NO_AT_BRIDGE-unset}\" \"${GDK_GL-unset}\" > "
+                          << record << ".part && mv " << record << ".part " << record << "\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(folder.File("data/applications"));
+    std::ofstream(folder.File("data/applications/recorder.desktop"))
+        << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << script
+        << " %u\nMimeType=x-scheme-handler/http;\n";
+    std::filesystem::create_directories(folder.File("xdg-config"));
+    std::ofstream(folder.File("xdg-config/mimeapps.list"))
+        << "[Default Applications]\nx-scheme-handler/http=recorder.desktop\n";
+
+    GSubprocessLauncher* launcher = g_subprocess_launcher_new(static_cast<GSubprocessFlags>(
+        G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE));
+    // A person's session: none of the switches set, the recorder as the browser.
+    for (const char* name : {"GTK_THEME", "NO_AT_BRIDGE", "GDK_GL", "GTK_MODULES"}) {
+        g_subprocess_launcher_unsetenv(launcher, name);
+    }
+    g_subprocess_launcher_setenv(launcher, "XDG_DATA_HOME", folder.File("data").c_str(), TRUE);
+    g_subprocess_launcher_setenv(launcher, "XDG_CONFIG_HOME", folder.File("xdg-config").c_str(),
+                                 TRUE);
+    const std::string config = folder.File("config");
+    const char* argv[] = {VESKEL_PROGRAM, "run",       "--config-dir",
+                          config.c_str(), TEST_PLUGIN, nullptr};
+    GError* error = nullptr;
+    GSubprocess* veskel = g_subprocess_launcher_spawnv(launcher, argv, &error);
+    g_object_unref(launcher);
+    ASSERT_NE(veskel, nullptr) << (error ? error->message : "");
+    EXPECT_TRUE(XServer::WaitFor(
+        [&] {
+            const unsigned long window = server->FindByTitle("veskel window 1");
+            return window != 0 && server->Viewable(window);
+        },
+        15s));
+    // A double click on the test plug-in's window opens its detail address.
+    server->Run({"xdotool", "mousemove", "--sync", "130", "80", "click", "--repeat", "2", "--delay",
+                 "80", "1"});
+    EXPECT_TRUE(XServer::WaitFor([&] { return std::filesystem::exists(record); }, 10s));
+    std::ifstream in(record);
+    const std::string opened((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+    EXPECT_EQ(opened, "http://nimbora.example/towns/27612.htm|unset|unset|unset\n");
+    g_subprocess_send_signal(veskel, SIGTERM);
+    EXPECT_TRUE(g_subprocess_wait(veskel, nullptr, nullptr));
+    g_object_unref(veskel);
 }
 
 } // namespace
