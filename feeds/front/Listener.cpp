@@ -246,7 +246,10 @@ int Serve(int socket, FeedFront& front, const ListenerOptions& options) {
     const guint interrupt = g_unix_signal_add(SIGINT, OnStop, &loop);
     guint idle = 0;
     if (options.IdleExit.count() > 0) {
-        idle = g_timeout_add(options.IdleExit.count() < 5 ? 200 : 1000, OnIdleCheck, &loop);
+        // A twentieth of the idle time between checks: few wake-ups while idle, an end soon
+        // after the time is up.
+        const long long every = std::clamp<long long>(options.IdleExit.count() * 50, 200, 30000);
+        idle = g_timeout_add(static_cast<guint>(every), OnIdleCheck, &loop);
     }
     g_socket_service_start(service);
     g_main_loop_run(loop.loop);

@@ -57,6 +57,7 @@ std::string UsageText() {
            "                           [--source open-meteo|met-norway|samples] [--api-base URL]\n"
            "                           [--cache-dir DIR] [--samples DIR] [--idle-exit SECONDS]\n"
            "                           [--provider-timeout SECONDS] [--verbose]\n"
+           "                           [--outlive-parent]\n"
            "       nimbora-feeds find NAME [--lang en|ru] [--api-base URL] [--count N]\n"
            "\n"
            "serve answers the Nimbora plug-in's feed requests on loopback, as its proxy\n"
@@ -69,7 +70,8 @@ std::string UsageText() {
            "Forecasts are kept\n"
            "30 minutes in --cache-dir (default $XDG_CACHE_HOME/nimbora-feeds). Started by\n"
            "systemd with a socket, it ends after --idle-exit seconds without requests\n"
-           "(600 by default; 0 never).\n"
+           "(600 by default; 0 never). Started by hand it ends with the process that\n"
+           "started it, unless --outlive-parent (the desktop's autostart entry) says not to.\n"
            "\n"
            "find prints the towns that match NAME, best first: id, name, region, country\n"
            "and coordinates. Put an id into the widget's store with\n"
@@ -159,6 +161,8 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
             line.Serve.ProviderTimeout = *seconds;
         } else if (arg == "--verbose") {
             line.Serve.Verbose = true;
+        } else if (arg == "--outlive-parent") {
+            line.Serve.OutliveParent = true;
         } else {
             return Wrong("unknown argument " + arg);
         }

@@ -19,6 +19,9 @@ struct ServeOptions {
     std::optional<int> IdleExit; // seconds; default: 600 when systemd passed the socket
     int ProviderTimeout = 30;    // seconds, for each provider request
     bool Verbose = false;
+    // Keeps running when the process that started it ends: a desktop's autostart launcher
+    // may end at once. Otherwise the service ends with it (a script, a test).
+    bool OutliveParent = false;
 };
 
 struct FindOptions {

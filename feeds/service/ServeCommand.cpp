@@ -35,11 +35,14 @@ bool WritePortFile(const std::string& path, int port) {
 } // namespace
 
 int RunServe(const ServeOptions& options) {
-    // Ends with the process that started it (a script, a test); SIGTERM is handled below.
-    const pid_t parent = getppid();
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) {
-        return 0; // the parent ended before the request took effect
+    // Ends with the process that started it (a script, a test), unless told to outlive it;
+    // SIGTERM is handled below.
+    if (!options.OutliveParent) {
+        const pid_t parent = getppid();
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) {
+            return 0; // the parent ended before the request took effect
+        }
     }
     std::signal(SIGPIPE, SIG_IGN);
 

@@ -9,6 +9,8 @@
 // - offscreen/ (OffscreenBackend): windows kept in memory, menus and boxes answered by a
 //   driver, addresses recorded.
 // - gtk/ (GtkBackend): real top-level windows on X11 (or XWayland), real menus and dialogs.
+// - layershell/ (LayerShellBackend): layer-shell surfaces on a Wayland compositor that offers
+//   them, placed by output and margins; real menus and dialogs.
 // The program chooses one and gives it to WindowSystem::Start; a call into the library
 // before that gets a stand-in that shows nothing (WindowSystem.h).
 //

@@ -38,7 +38,7 @@ veskel=$prefix/bin/veskel
 skin=$prefix/share/nimbora/skins/default
 unset LD_LIBRARY_PATH
 
-for file in bin/veskel lib/libVeskelEx.so lib/libstarter.so \
+for file in bin/veskel bin/nimbora-feeds lib/libVeskelEx.so lib/libstarter.so \
     lib/veskel/plugins/libnimbora-en.so lib/veskel/plugins/libnimbora-ru.so \
     lib/veskel/plugins/libnimbora-en.defaults share/nimbora/skins/default/back.png \
     share/nimbora/skins/default/9s.png lib/veskel/modules/backend-x11.so \
@@ -55,47 +55,42 @@ for lang in en ru; do
 done
 
 # The feed service: a socket on loopback, enabled for every user, that starts the service.
-service=
-if [[ -e $prefix/bin/nimbora-feeds ]]; then
-    service=yes
-    units=$stage/usr/lib/systemd/user
-    check "the socket listens on the service's address" \
-        grep -qx "ListenStream=$feeds_address" "$units/nimbora-feeds.socket"
-    check "the socket is enabled for every user" \
-        test "$(readlink "$units/sockets.target.wants/nimbora-feeds.socket")" = \
-        ../nimbora-feeds.socket
-    check "the socket starts the installed service, which ends when idle" \
-        grep -qE '^ExecStart="/usr/bin/nimbora-feeds" serve .*--idle-exit [0-9]+' \
-        "$units/nimbora-feeds.service"
-    check "the service's autostart entry runs the installed program on the service's address" \
-        has "$stage/etc/xdg/autostart/nimbora-feeds.desktop" \
-        "Exec=\"/usr/bin/nimbora-feeds\" serve --source open-meteo --listen $feeds_address"
+units=$stage/usr/lib/systemd/user
+check "the socket listens on the service's address" \
+    grep -qx "ListenStream=$feeds_address" "$units/nimbora-feeds.socket"
+check "the socket is enabled for every user" \
+    test "$(readlink "$units/sockets.target.wants/nimbora-feeds.socket")" = \
+    ../nimbora-feeds.socket
+check "the socket starts the installed service, which ends when idle" \
+    grep -qE '^ExecStart="/usr/bin/nimbora-feeds" serve .*--idle-exit [0-9]+' \
+    "$units/nimbora-feeds.service"
+check "the service's autostart entry runs the installed program on the service's address, \
+to outlive its launcher" \
+    has "$stage/etc/xdg/autostart/nimbora-feeds.desktop" \
+    "Exec=\"/usr/bin/nimbora-feeds\" serve --source open-meteo --listen $feeds_address --outlive-parent"
 
-    # A user's own install: the units where the user manager reads them, checked by systemd
-    # (which also finds the program they name).
-    home=$work/home
-    cmake --install "$build" --prefix "$home/.local" >"$work/install-home.log"
-    home_units=$home/.local/share/systemd/user
-    check "a prefix install puts the units where the user manager reads them" \
-        test -L "$home_units/sockets.target.wants/nimbora-feeds.socket" -a \
-        -f "$home_units/sockets.target.wants/nimbora-feeds.socket"
-    if command -v systemd-analyze >/dev/null; then
-        mkdir -m 700 "$work/runtime"
-        verify() { # quiet when all is well: a warning fails too
-            if XDG_RUNTIME_DIR=$work/runtime HOME=$home systemd-analyze verify --user \
-                "$home_units/nimbora-feeds.socket" "$home_units/nimbora-feeds.service" \
-                >"$work/verify.out" 2>&1 && ! [[ -s $work/verify.out ]]; then
-                return 0
-            fi
-            cat "$work/verify.out"
-            return 1
-        }
-        check "systemd finds nothing wrong in the units" verify
-    else
-        echo "note: no systemd-analyze; the units are not verified"
-    fi
+# A user's own install: the units where the user manager reads them, checked by systemd
+# (which also finds the program they name).
+home=$work/home
+cmake --install "$build" --prefix "$home/.local" >"$work/install-home.log"
+home_units=$home/.local/share/systemd/user
+check "a prefix install puts the units where the user manager reads them" \
+    test -L "$home_units/sockets.target.wants/nimbora-feeds.socket" -a \
+    -f "$home_units/sockets.target.wants/nimbora-feeds.socket"
+if command -v systemd-analyze >/dev/null; then
+    mkdir -m 700 "$work/runtime"
+    verify() { # quiet when all is well: a warning fails too
+        if XDG_RUNTIME_DIR=$work/runtime HOME=$home systemd-analyze verify --user \
+            "$home_units/nimbora-feeds.socket" "$home_units/nimbora-feeds.service" \
+            >"$work/verify.out" 2>&1 && ! [[ -s $work/verify.out ]]; then
+            return 0
+        fi
+        cat "$work/verify.out"
+        return 1
+    }
+    check "systemd finds nothing wrong in the units" verify
 else
-    echo "note: the feed service is not built yet; its files are not checked"
+    echo "note: no systemd-analyze; the units are not verified"
 fi
 
 readelf -d "$veskel" >"$work/dynamic"
@@ -165,11 +160,10 @@ if [[ -n $deb ]]; then
         ./usr/lib/veskel/plugins/libnimbora-ru.defaults ./usr/share/nimbora/skins/default/hint.png \
         ./usr/share/nimbora/skins/default/0.png ./usr/share/doc/nimbora/COPYRIGHT \
         ./usr/lib/veskel/modules/backend-x11.so ./usr/lib/veskel/modules/settings-dialog.so \
-        ./etc/xdg/autostart/nimbora.desktop \
-        ${service:+./usr/bin/nimbora-feeds ./usr/lib/systemd/user/nimbora-feeds.socket} \
-        ${service:+./usr/lib/systemd/user/nimbora-feeds.service} \
-        ${service:+./usr/lib/systemd/user/sockets.target.wants/nimbora-feeds.socket} \
-        ${service:+./etc/xdg/autostart/nimbora-feeds.desktop}; do
+        ./etc/xdg/autostart/nimbora.desktop ./usr/bin/nimbora-feeds \
+        ./usr/lib/systemd/user/nimbora-feeds.socket ./usr/lib/systemd/user/nimbora-feeds.service \
+        ./usr/lib/systemd/user/sockets.target.wants/nimbora-feeds.socket \
+        ./etc/xdg/autostart/nimbora-feeds.desktop; do
         check "the package holds $file" grep -qxF "$file" "$work/contents"
     done
     dpkg-deb -f "$deb" Depends >"$work/depends"

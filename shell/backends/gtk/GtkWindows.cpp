@@ -107,6 +107,11 @@ std::unique_ptr<GtkBackend> GtkBackend::Open(std::string& error) {
                                     : "no display (DISPLAY is not set)";
         return nullptr;
     }
+    if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
+        // GTK opens one display per process: one taken already cannot become X11.
+        error = "the toolkit is on another display already";
+        return nullptr;
+    }
     XSetIOErrorHandler(&EndOnLostDisplay);
     return std::unique_ptr<GtkBackend>(new GtkBackend);
 }

@@ -65,4 +65,49 @@ POINT PlaceOnMonitors(RECT window, const std::vector<RECT>& monitors) {
             static_cast<LONG>(fit(window.top, height, nearest->top, nearest->bottom))};
 }
 
+OutputPlace PlaceOnOutput(RECT window, const std::vector<RECT>& outputs) {
+    const std::int64_t width = std::max<std::int64_t>(1, std::int64_t{window.right} - window.left);
+    const std::int64_t height = std::max<std::int64_t>(1, std::int64_t{window.bottom} - window.top);
+    const std::int64_t right = window.left + width;
+    const std::int64_t bottom = window.top + height;
+    int holding = -1;
+    int overlapping = -1;
+    int nearest = -1;
+    std::int64_t most = 0;
+    std::int64_t closest = std::numeric_limits<std::int64_t>::max();
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const RECT& o = outputs[i];
+        const int index = static_cast<int>(i);
+        if (holding < 0 && window.left >= o.left && window.left < o.right && window.top >= o.top &&
+            window.top < o.bottom) {
+            holding = index;
+        }
+        const std::int64_t area = Overlap(window.left, right, o.left, o.right) *
+                                  Overlap(window.top, bottom, o.top, o.bottom);
+        if (area > most) {
+            most = area;
+            overlapping = index;
+        }
+        const RECT box{
+            window.left, window.top,
+            static_cast<LONG>(std::min<std::int64_t>(right, std::numeric_limits<LONG>::max())),
+            static_cast<LONG>(std::min<std::int64_t>(bottom, std::numeric_limits<LONG>::max()))};
+        const std::int64_t d = Distance(box, o);
+        if (d < closest) {
+            closest = d;
+            nearest = index;
+        }
+    }
+    const int chosen = holding >= 0 ? holding : overlapping >= 0 ? overlapping : nearest;
+    if (chosen < 0) {
+        return {};
+    }
+    const RECT& o = outputs[static_cast<std::size_t>(chosen)];
+    const auto margin = [](std::int64_t at, std::int64_t origin) {
+        return static_cast<LONG>(std::clamp<std::int64_t>(
+            at - origin, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
+    };
+    return {chosen, {margin(window.left, o.left), margin(window.top, o.top)}};
+}
+
 } // namespace nimbora

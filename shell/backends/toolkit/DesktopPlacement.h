@@ -25,4 +25,15 @@ constexpr int kMinVisibleSide = 16;
 // monitor, wholly inside it where it fits, else with its top-left corner at the monitor's.
 POINT PlaceOnMonitors(RECT window, const std::vector<RECT>& monitors);
 
+// Where a window goes when every surface lives on one output (Wayland's layer shell):
+// positions stay in the layout of all outputs, as the store keeps them, and a window goes on
+// the output that holds its top-left corner; when none does, on the one it overlaps most,
+// else the nearest. Its margins are its corner less that output's; they may be negative (a
+// window reaching over its output's left or top edge). Index -1 when there is no output.
+struct OutputPlace {
+    int output = -1;
+    POINT margins{};
+};
+OutputPlace PlaceOnOutput(RECT window, const std::vector<RECT>& outputs);
+
 } // namespace nimbora

@@ -78,7 +78,9 @@ TEST(SamplesService, EndsWhenTheProcessThatStartedItEnds) {
     shell.CloseInput();
     ASSERT_TRUE(shell.Wait(std::chrono::seconds(10)));
     bool gone = false;
-    for (int i = 0; i < 500 && !gone; ++i) {
+    // Its end comes by a signal from the kernel; a loaded machine (or a sanitizer) may take
+    // seconds to carry it out.
+    for (int i = 0; i < 2000 && !gone; ++i) {
         std::ifstream stat("/proc/" + std::to_string(service) + "/stat");
         std::string pid, name, state;
         gone = !(stat >> pid >> name >> state) || state == "Z";

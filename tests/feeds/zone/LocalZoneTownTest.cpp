@@ -2,13 +2,13 @@
 // zone files and links, /etc/localtime and /etc/timezone stand-ins, and TZ.
 
 #include "feeds/zone/LocalZoneTown.h"
+#include "tests/support/Files.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,30 +17,6 @@ namespace nimbora::feeds {
 namespace {
 
 namespace fs = std::filesystem;
-
-// TZ as a case sets it, restored afterwards.
-class ScopedTz {
-public:
-    explicit ScopedTz(const std::optional<std::string>& value) {
-        if (const char* old = std::getenv("TZ")) {
-            old_ = old;
-        }
-        Set(value);
-    }
-    ~ScopedTz() { Set(old_); }
-    ScopedTz(const ScopedTz&) = delete;
-    ScopedTz& operator=(const ScopedTz&) = delete;
-
-private:
-    static void Set(const std::optional<std::string>& value) {
-        if (value) {
-            ::setenv("TZ", value->c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-    }
-    std::optional<std::string> old_;
-};
 
 // A zone folder "tzdb" (no "zoneinfo" in its path) with both tables, a few zones and links,
 // and the two system files beside it, which a case fills as it needs.
@@ -84,12 +60,12 @@ protected:
     }
     static void Write(const fs::path& path, const std::string& bytes) {
         fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
+        ASSERT_TRUE(test::WriteFile(path.string(), bytes));
     }
     void LocalTimeLink(const std::string& target) { fs::create_symlink(target, files_.LocalTime); }
 
     std::optional<ZoneTown> Town(const std::optional<std::string>& tz = std::nullopt) const {
-        const ScopedTz scoped(tz);
+        const test::ScopedEnv scoped("TZ", tz);
         return LocalZoneTown(files_);
     }
 

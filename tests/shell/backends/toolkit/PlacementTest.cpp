@@ -50,5 +50,36 @@ TEST(Placement, WindowsOffEveryMonitorComeBackOntoTheNearest) {
     EXPECT_EQ(kept.x, -5000);
 }
 
+// Layer-shell windows live on one output each: positions stay in the layout of all outputs,
+// and the output is the one holding the window's corner, else the one it overlaps most,
+// else the nearest, with margins from that output's corner.
+TEST(Placement, AWindowGoesOnTheOutputHoldingItsCornerWithMarginsFromThatOutput) {
+    const std::vector<RECT> outputs{{0, 0, 1280, 800}, {1280, -100, 2080, 500}};
+    const struct {
+        RECT window;
+        int output;
+        POINT margins;
+        const char* what;
+    } cases[] = {
+        {{100, 50, 220, 130}, 0, {100, 50}, "on the first"},
+        {{1400, 100, 1520, 180}, 1, {120, 200}, "on the second, above the first's top"},
+        {{1200, 100, 1320, 180}, 0, {1200, 100}, "across both: the corner's output"},
+        {{1250, -90, 1370, -10}, 1, {-30, 10}, "corner off both: the one it overlaps most"},
+        {{-50, -20, 70, 60}, 0, {-50, -20}, "over the first's corner"},
+        {{3000, 900, 3120, 980}, 1, {1720, 1000}, "off every output: the nearest"},
+        {{1280, 0, 1280, 0}, 1, {0, 100}, "zero size at the second's edge"},
+    };
+    for (const auto& c : cases) {
+        const OutputPlace place = PlaceOnOutput(c.window, outputs);
+        EXPECT_EQ(place.output, c.output) << c.what;
+        EXPECT_EQ(place.margins.x, c.margins.x) << c.what;
+        EXPECT_EQ(place.margins.y, c.margins.y) << c.what;
+    }
+    EXPECT_EQ(PlaceOnOutput({0, 0, 10, 10}, {}).output, -1);
+    // Far out: margins saturate instead of wrapping.
+    const OutputPlace far = PlaceOnOutput({INT32_MAX - 10, 0, INT32_MAX, 10}, {{-100, 0, 0, 10}});
+    EXPECT_EQ(far.margins.x, INT32_MAX);
+}
+
 } // namespace
 } // namespace nimbora::test

@@ -1,0 +1,55 @@
+// The layer-shell backend's menus, message boxes, addresses and screen: of the Backend seam,
+// TrackMenu, MessageBox, OpenUrl, PixelsPerInch and DeviceScale, on the shared GTK pieces.
+
+#include "shell/backends/layershell/LayerShown.h"
+
+#include "shell/backends/toolkit/GtkMenu.h"
+#include "shell/backends/toolkit/GtkMessageBox.h"
+#include "shell/backends/toolkit/GtkScreen.h"
+
+namespace nimbora {
+
+UINT_PTR LayerShellBackend::TrackMenu(const MenuView& view) {
+    // Wayland shows a popup only for an input event of its own (GTK's press, which may still
+    // wait in GDK's queue behind the message that led here), and places it by its parent:
+    // at the press, beside the window it was on.
+    for (int turn = 0; turn < 100 && !trigger_ && g_main_context_pending(nullptr); ++turn) {
+        g_main_context_iteration(nullptr, FALSE);
+    }
+    MenuPlace place;
+    place.trigger = trigger_;
+    auto it = windows_.find(view.owner);
+    if (it == windows_.end() || !it->second->surface) {
+        it = windows_.find(pointer_->LastWindow());
+    }
+    if (it != windows_.end() && it->second->surface) {
+        const Shown& shown = *it->second;
+        place.anchor = gtk_widget_get_window(shown.widget);
+        place.at = {view.at.x - shown.applied.left, view.at.y - shown.applied.top};
+    }
+    const UINT_PTR chosen = RunGtkMenu(view, place);
+    if (trigger_) {
+        gdk_event_free(trigger_); // one menu per press
+        trigger_ = nullptr;
+    }
+    return chosen;
+}
+
+int LayerShellBackend::MessageBox(HWND, const std::string& text, const std::string& caption,
+                                  UINT type) {
+    return RunGtkMessageBox(text, caption, type);
+}
+
+bool LayerShellBackend::OpenUrl(const std::string& url) {
+    return OpenWithDefaultHandler(url);
+}
+
+int LayerShellBackend::PixelsPerInch() const {
+    return ScreenPixelsPerInch();
+}
+
+int LayerShellBackend::DeviceScale() const {
+    return ScreenDeviceScale();
+}
+
+} // namespace nimbora

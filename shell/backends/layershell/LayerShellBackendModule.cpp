@@ -1,0 +1,17 @@
+// The layer-shell backend module's entry (BackendModule.h): layer surfaces on a Wayland
+// compositor that offers them. It probes the compositor before GTK starts, so that a refusal
+// leaves the toolkit free for the X11 module.
+
+#include "shell/backends/layershell/LayerShellBackend.h"
+#include "shell/backends/toolkit/ToolkitTheme.h"
+#include "shell/veskelex/BackendModule.h"
+
+extern "C" __attribute__((visibility("default"))) nimbora::Backend*
+VeskelOpenBackend(nimbora::BackendOpening* opening) {
+    if (opening->version != nimbora::kBackendModuleVersion) {
+        opening->error = "the layer-shell backend module is from another build of veskel";
+        return nullptr;
+    }
+    nimbora::RegisterBareTheme();
+    return nimbora::LayerShellBackend::Open(opening->error).release();
+}

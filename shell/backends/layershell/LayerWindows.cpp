@@ -1,0 +1,373 @@
+// The layer-shell backend's windows: of the Backend seam, WindowCreated, WindowChanged,
+// WindowPainted, WindowDestroyed and WindowHints (making, placing by output and margins,
+// showing, painting and ending the surfaces), and opening the display. Input is in
+// LayerPointer.cpp, menus, boxes, addresses and the screen in LayerModal.cpp.
+
+#include "shell/backends/layershell/LayerShown.h"
+
+#include "shell/backends/layershell/WaylandProbe.h"
+#include "shell/backends/toolkit/DesktopPlacement.h"
+#include "shell/backends/toolkit/GtkScreen.h"
+#include "shell/backends/toolkit/GtkText.h"
+#include "shell/backends/toolkit/ToolkitTheme.h"
+#include "shell/veskelex/WindowSystem.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <gdk/gdkwayland.h>
+#include <gtk-layer-shell.h>
+#include <string>
+
+namespace nimbora {
+namespace {
+
+InputRouter* Router() {
+    WindowSystem* system = WindowSystem::IfRunning();
+    return system ? &system->Input() : nullptr;
+}
+
+int MonitorIndex(GdkMonitor* monitor) {
+    GdkDisplay* display = gdk_display_get_default();
+    for (int i = 0; monitor && i < gdk_display_get_n_monitors(display); ++i) {
+        if (gdk_display_get_monitor(display, i) == monitor) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// GDK ends the process when the compositor goes away, saying so in its own words first: the
+// person is told in ours, as the X11 backend does. GTK logs through GLib's structured log, so
+// this is the process's log writer (GLib takes one writer per process; nothing else sets it).
+GLogWriterOutput WriteLog(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer) {
+    const char* domain = "";
+    const char* message = "";
+    for (gsize i = 0; i < count; ++i) {
+        if (std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0 && fields[i].length < 0) {
+            domain = static_cast<const char*>(fields[i].value);
+        } else if (std::strcmp(fields[i].key, "MESSAGE") == 0 && fields[i].length < 0) {
+            message = static_cast<const char*>(fields[i].value);
+        }
+    }
+    const std::string text = message;
+    if (std::strcmp(domain, "Gdk") == 0 &&
+        (text.rfind("Error reading events from display", 0) == 0 ||
+         text.rfind("Lost connection to Wayland compositor", 0) == 0 ||
+         text.rfind("Error flushing display", 0) == 0)) {
+        const char* name = g_getenv("WAYLAND_DISPLAY");
+        std::fprintf(stderr, "veskel: the Wayland display %s went away (%s); ending\n",
+                     name ? name : "", text.c_str());
+        return G_LOG_WRITER_HANDLED;
+    }
+    return g_log_writer_default(level, fields, count, nullptr);
+}
+
+} // namespace
+
+const HintView* LayerHintAt(const std::vector<HintView>& hints, int x, int y) {
+    for (auto it = hints.rbegin(); it != hints.rend(); ++it) {
+        const RECT& a = it->area;
+        if (x >= a.left && x < a.right && y >= a.top && y < a.bottom) {
+            return &*it;
+        }
+    }
+    return nullptr;
+}
+
+struct LayerSignals {
+    static gboolean Draw(GtkWidget*, cairo_t* cr, gpointer data) {
+        auto* shown = static_cast<LayerShellBackend::Shown*>(data);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0);
+        cairo_paint(cr);
+        if (shown->image && !shown->view.veiled) {
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            cairo_set_source_surface(cr, shown->image.get(), 0, 0);
+            if (shown->backend->DeviceScale() > 1) {
+                cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+            }
+            // The compositor has no window opacity for us: it is painted into the image.
+            cairo_paint_with_alpha(cr, OpacityForTransparent(shown->view.transparent));
+        }
+        return TRUE;
+    }
+
+    static gboolean Map(GtkWidget* widget, GdkEvent*, gpointer data) {
+        auto* shown = static_cast<LayerShellBackend::Shown*>(data);
+        if (shown->view.flags & VWF_GHOST) {
+            cairo_region_t* none = cairo_region_create();
+            gtk_widget_input_shape_combine_region(widget, none);
+            cairo_region_destroy(none);
+        }
+        GdkWindow* window = gtk_widget_get_window(widget);
+        shown->surface = window ? gdk_wayland_window_get_wl_surface(window) : nullptr;
+        if (shown->surface) {
+            shown->backend->pointer_->Attach(shown->surface, shown->handle,
+                                             POINT{shown->applied.left, shown->applied.top});
+        }
+        return FALSE;
+    }
+
+    static gboolean Unmap(GtkWidget*, GdkEvent*, gpointer data) {
+        auto* shown = static_cast<LayerShellBackend::Shown*>(data);
+        if (shown->surface) {
+            shown->backend->pointer_->Detach(shown->surface);
+            shown->surface = nullptr;
+        }
+        return FALSE;
+    }
+
+    // GTK's own press: the trigger a menu popup needs on Wayland (its seat and serial).
+    static gboolean Press(GtkWidget*, GdkEventButton* event, gpointer data) {
+        auto* shown = static_cast<LayerShellBackend::Shown*>(data);
+        if (event->type == GDK_BUTTON_PRESS) {
+            shown->backend->KeepTrigger(reinterpret_cast<GdkEvent*>(event));
+        }
+        return FALSE;
+    }
+
+    static gboolean Tooltip(GtkWidget*, gint x, gint y, gboolean, GtkTooltip* tooltip,
+                            gpointer data) {
+        const HintView* hint =
+            LayerHintAt(static_cast<LayerShellBackend::Shown*>(data)->hints, x, y);
+        if (!hint) {
+            return FALSE;
+        }
+        UseDesktopTheme();
+        gtk_tooltip_set_text(tooltip, ReadableText(hint->text).c_str());
+        const RECT& a = hint->area;
+        const GdkRectangle area{a.left, a.top, a.right - a.left, a.bottom - a.top};
+        gtk_tooltip_set_tip_area(tooltip, &area);
+        return TRUE;
+    }
+
+    // An output came or went: every window is placed again (one on an output that went is
+    // brought onto another).
+    static void MonitorsChanged(GdkDisplay*, GdkMonitor*, gpointer data) {
+        static_cast<LayerShellBackend*>(data)->ApplyAll();
+    }
+};
+
+std::unique_ptr<LayerShellBackend> LayerShellBackend::Open(std::string& error) {
+    if (ProbeWayland(error) != WaylandOffer::LayerShell) {
+        return nullptr;
+    }
+    gdk_set_allowed_backends("wayland");
+    GdkDisplay* display = gtk_init_check(nullptr, nullptr) ? gdk_display_get_default() : nullptr;
+    if (!display || !GDK_IS_WAYLAND_DISPLAY(display)) {
+        error = std::string("the toolkit cannot open the Wayland display ") +
+                (g_getenv("WAYLAND_DISPLAY") ? g_getenv("WAYLAND_DISPLAY") : "");
+        return nullptr;
+    }
+    if (!gtk_layer_is_supported()) {
+        error = "the toolkit finds no layer shell on the Wayland display";
+        return nullptr;
+    }
+    static bool writerSet = false;
+    if (!writerSet) {
+        writerSet = true;
+        g_log_set_writer_func(&WriteLog, nullptr, nullptr);
+    }
+    return std::unique_ptr<LayerShellBackend>(new LayerShellBackend);
+}
+
+LayerShellBackend::LayerShellBackend() {
+    GdkDisplay* display = gdk_display_get_default();
+    pointer_ = std::make_unique<LayerPointer>(gdk_wayland_display_get_wl_display(display));
+    monitorsAdded_ =
+        g_signal_connect(display, "monitor-added", G_CALLBACK(LayerSignals::MonitorsChanged), this);
+    monitorsRemoved_ = g_signal_connect(display, "monitor-removed",
+                                        G_CALLBACK(LayerSignals::MonitorsChanged), this);
+}
+
+void LayerShellBackend::KeepTrigger(GdkEvent* event) {
+    if (trigger_) {
+        gdk_event_free(trigger_);
+    }
+    trigger_ = gdk_event_copy(event);
+}
+
+LayerShellBackend::~LayerShellBackend() {
+    if (trigger_) {
+        gdk_event_free(trigger_);
+    }
+    GdkDisplay* display = gdk_display_get_default();
+    g_signal_handler_disconnect(display, monitorsAdded_);
+    g_signal_handler_disconnect(display, monitorsRemoved_);
+    for (auto& [handle, shown] : windows_) {
+        gtk_widget_destroy(shown->widget);
+    }
+    pointer_.reset();
+    gdk_display_flush(display);
+}
+
+void LayerShellBackend::Make(Shown& shown) {
+    GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    shown.widget = widget;
+    GtkWindow* window = GTK_WINDOW(widget);
+    gtk_window_set_title(window, ("veskel window " + std::to_string(shown.view.number)).c_str());
+    gtk_layer_init_for_window(window);
+    gtk_layer_set_namespace(window, kNamespace);
+    gtk_layer_set_layer(window, shown.view.zOrder == 2 ? GTK_LAYER_SHELL_LAYER_TOP
+                                                       : GTK_LAYER_SHELL_LAYER_BOTTOM);
+    gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_LEFT, TRUE);
+    gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_TOP, TRUE);
+    // Placed from the output's corner, not moved aside by panels.
+    gtk_layer_set_exclusive_zone(window, -1);
+    gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);
+    gtk_widget_set_app_paintable(widget, TRUE);
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget))) {
+        gtk_widget_set_visual(widget, rgba);
+    }
+    gtk_window_set_decorated(window, FALSE);
+    gtk_window_set_accept_focus(window, FALSE);
+    // GTK's own pointer events serve its tooltips; our input comes from LayerPointer.
+    gtk_widget_add_events(widget, GDK_STRUCTURE_MASK | GDK_POINTER_MOTION_MASK |
+                                      GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK |
+                                      GDK_BUTTON_PRESS_MASK);
+    g_signal_connect(widget, "button-press-event", G_CALLBACK(LayerSignals::Press), &shown);
+    g_signal_connect(widget, "draw", G_CALLBACK(LayerSignals::Draw), &shown);
+    g_signal_connect(widget, "map-event", G_CALLBACK(LayerSignals::Map), &shown);
+    g_signal_connect(widget, "unmap-event", G_CALLBACK(LayerSignals::Unmap), &shown);
+    g_signal_connect(widget, "query-tooltip", G_CALLBACK(LayerSignals::Tooltip), &shown);
+    gtk_widget_set_has_tooltip(widget, !shown.hints.empty());
+    g_signal_connect(widget, "delete-event", G_CALLBACK(gtk_true), nullptr);
+}
+
+void LayerShellBackend::Apply(Shown& shown) {
+    const WindowView& v = shown.view;
+    GtkWindow* window = GTK_WINDOW(shown.widget);
+    const RECT rect = v.rect;
+    const bool show = v.visible && rect.right > rect.left && rect.bottom > rect.top;
+    InputRouter* router = Router();
+    const bool moving = router && router->Moving();
+    const std::vector<RECT> outputs = MonitorRects();
+    if (show && !placing_ && !moving) {
+        const POINT place = PlaceOnMonitors(rect, outputs);
+        if (place.x != rect.left || place.y != rect.top) {
+            if (WindowSystem* system = WindowSystem::IfRunning()) {
+                placing_ = true;
+                system->SetPosition(shown.handle, place.x, place.y); // comes back here
+                placing_ = false;
+                return;
+            }
+        }
+    }
+    GdkDisplay* display = gdk_display_get_default();
+    int output = MonitorIndex(shown.monitor);
+    POINT margins{};
+    if (output < 0 || !moving) {
+        const OutputPlace place = PlaceOnOutput(rect, outputs);
+        output = place.output;
+        margins = place.margins;
+    } else {
+        const RECT& o = outputs[static_cast<std::size_t>(output)];
+        margins = {rect.left - o.left, rect.top - o.top};
+    }
+    GdkMonitor* monitor = output >= 0 ? gdk_display_get_monitor(display, output) : nullptr;
+    if (monitor != shown.monitor) {
+        shown.monitor = monitor;
+        gtk_layer_set_monitor(window, monitor); // maps the surface anew when it is shown
+    }
+    const bool moved =
+        !shown.placed || margins.x != shown.margins.x || margins.y != shown.margins.y;
+    shown.applied = rect;
+    if (moved) {
+        shown.margins = margins;
+        gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_LEFT, margins.x);
+        gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_TOP, margins.y);
+        if (shown.surface) {
+            pointer_->Moved(shown.surface, POINT{rect.left, rect.top});
+        }
+    }
+    const int width = std::max<int>(1, rect.right - rect.left);
+    const int height = std::max<int>(1, rect.bottom - rect.top);
+    int oldWidth = 0;
+    int oldHeight = 0;
+    gtk_widget_get_size_request(shown.widget, &oldWidth, &oldHeight);
+    if (oldWidth != width || oldHeight != height) {
+        gtk_widget_set_size_request(shown.widget, width, height);
+        gtk_window_resize(window, width, height);
+    }
+    shown.placed = true;
+    if (show && !gtk_widget_get_visible(shown.widget)) {
+        gtk_widget_show(shown.widget);
+    } else if (!show && gtk_widget_get_visible(shown.widget)) {
+        gtk_widget_hide(shown.widget);
+    }
+    gtk_widget_queue_draw(shown.widget); // a veil or the opacity may have changed
+}
+
+void LayerShellBackend::ApplyAll() {
+    for (auto& [handle, shown] : windows_) {
+        shown->monitor = nullptr; // GDK's monitor objects may have gone
+        shown->placed = false;
+        Apply(*shown);
+    }
+}
+
+void LayerShellBackend::WindowCreated(const WindowView& window) {
+    auto shown = std::make_unique<Shown>();
+    shown->backend = this;
+    shown->handle = window.handle;
+    shown->view = window;
+    Make(*shown);
+    Apply(*shown);
+    windows_[window.handle] = std::move(shown);
+}
+
+void LayerShellBackend::WindowChanged(const WindowView& window) {
+    const auto it = windows_.find(window.handle);
+    if (it == windows_.end()) {
+        return;
+    }
+    it->second->view = window;
+    Apply(*it->second);
+}
+
+void LayerShellBackend::WindowPainted(const WindowView& window, cairo_surface_t* image) {
+    const auto it = windows_.find(window.handle);
+    if (it == windows_.end()) {
+        return;
+    }
+    Shown& shown = *it->second;
+    shown.view = window;
+    shown.image.reset(cairo_surface_reference(image));
+    Apply(shown);
+}
+
+void LayerShellBackend::WindowDestroyed(HWND window) {
+    const auto it = windows_.find(window);
+    if (it == windows_.end()) {
+        return;
+    }
+    if (trigger_ && trigger_->any.window == gtk_widget_get_window(it->second->widget)) {
+        gdk_event_free(trigger_);
+        trigger_ = nullptr;
+    }
+    gtk_widget_destroy(it->second->widget); // unmaps first: the pointer forgets the surface
+    windows_.erase(it);
+}
+
+void LayerShellBackend::WindowHints(HWND window, const std::vector<HintView>& hints) {
+    const auto it = windows_.find(window);
+    if (it == windows_.end()) {
+        return;
+    }
+    it->second->hints = hints;
+    gtk_widget_set_has_tooltip(it->second->widget, !hints.empty());
+    gtk_widget_trigger_tooltip_query(it->second->widget);
+}
+
+std::optional<LayerShellBackend::Placement> LayerShellBackend::PlacementOf(HWND window) const {
+    const auto it = windows_.find(window);
+    if (it == windows_.end() || !it->second->surface) {
+        return std::nullopt;
+    }
+    const Shown& shown = *it->second;
+    return Placement{MonitorIndex(shown.monitor), shown.margins,
+                     static_cast<int>(gtk_layer_get_layer(GTK_WINDOW(shown.widget)))};
+}
+
+} // namespace nimbora
