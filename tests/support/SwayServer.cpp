@@ -62,6 +62,12 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
         (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)) {
         _exit(126);
     }
+    // A change of user clears the parent-death signal: asked for again, and the parent
+    // checked again, so that a killed test leaves no compositor behind.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) {
+        _exit(127);
+    }
     if (chdir("/") != 0) {
         _exit(126);
     }
