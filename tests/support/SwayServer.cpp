@@ -220,7 +220,8 @@ bool SwayServer::Start(std::string& error, int width, int height, const std::str
         if (!display_.empty() && !ipc_.empty() && Command({"-t", "get_version"})) {
             if (exportEnvironment) {
                 for (const std::string& variable : Environment()) {
-                    putenv(strdup(variable.c_str())); // kept for the life of the process
+                    const std::size_t equals = variable.find('=');
+                    setenv(variable.substr(0, equals).c_str(), variable.c_str() + equals + 1, 1);
                 }
                 unsetenv("DISPLAY");
             }
