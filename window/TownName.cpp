@@ -13,7 +13,11 @@ std::optional<ansi::CodePage> DeclaredPage(std::string_view feed) {
     if (!feed.starts_with("<?xml")) {
         return std::nullopt;
     }
-    const std::string_view declaration = feed.substr(0, feed.find("?>"));
+    const std::size_t close = feed.find("?>");
+    if (close == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view declaration = feed.substr(0, close);
     const std::size_t key = declaration.find("encoding=");
     if (key == std::string_view::npos || key + 9 >= declaration.size()) {
         return std::nullopt;

@@ -1,5 +1,7 @@
 #include "feeds/zone/LocalZoneTown.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,8 +30,11 @@ std::optional<std::string> ReadStart(const std::string& path, std::size_t limit)
     if (!in) {
         return std::nullopt;
     }
-    std::string bytes(limit, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(limit));
+    // Sized by the file where it tells its size; a file that grows meanwhile is cut there.
+    const std::uintmax_t size = fs::file_size(path, error);
+    std::string bytes(
+        error ? limit : static_cast<std::size_t>(std::min<std::uintmax_t>(size, limit)), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<std::size_t>(in.gcount()));
     return bytes;
 }

@@ -8,8 +8,8 @@
 #include "shell/store/StoreLock.h"
 #include "shell/store/StoreSession.h"
 #include "shell/store/ValueText.h"
+#include "shell/veskelex/Picture.h"
 
-#include <cairo.h>
 #include <glib.h>
 #include <memory>
 #include <optional>
@@ -51,11 +51,9 @@ std::string FolderOf(const std::string& path) {
     return folder.get();
 }
 
+// Read as the window library reads skin pictures, so that seeding takes what a window shows.
 bool IsReadablePng(const std::string& path) {
-    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
-    const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
-    return ok;
+    return LoadPng(path.c_str()) != nullptr;
 }
 
 // The value as the store should hold it, or nothing with `problem` set. Values are checked by

@@ -126,9 +126,11 @@ std::string Fault(const SettingRow& row, const SettingValue& value) {
         if (!f) {
             return "not a font";
         }
+        // A zero byte ends the face where the plug-in reads it.
         if (f->face.empty() || f->face.size() > kMaxFaceLength ||
-            f->face.find(',') != std::string::npos) {
-            return "the face needs 1 to " + std::to_string(kMaxFaceLength) + " bytes, no comma";
+            f->face.find_first_of(std::string_view(",\0", 2)) != std::string::npos) {
+            return "the face needs 1 to " + std::to_string(kMaxFaceLength) +
+                   " bytes, no comma, no zero byte";
         }
         if (f->pointSize < 1 || f->pointSize > kMaxPointSize) {
             return "the size is out of range";
@@ -242,12 +244,28 @@ std::optional<SettingValue> ParseTypedValue(const SettingRow& row, std::string_v
         value =
             g_utf8_validate_len(bytes.data(), bytes.size(), nullptr) ? TextFromUtf8(bytes) : bytes;
     } else if (!value && row.kind == skFont) {
-        // The face is checked before the store's reading would shorten it.
-        const std::string_view face = typed.substr(0, typed.find(','));
         value = ParseFont(typed);
-        if (value && DecodeText(face).size() > kMaxFaceLength) {
-            fault = "the face is too long";
-            value.reset();
+        if (value) {
+            // The face is taken as a text row takes its text, so that what `veskel config`
+            // prints is taken back; it is checked before the store's reading would shorten it.
+            std::string_view face = typed.substr(0, typed.find(','));
+            while (!face.empty() && (face.front() == ' ' || face.front() == '\t')) {
+                face.remove_prefix(1);
+            }
+            while (!face.empty() && (face.back() == ' ' || face.back() == '\t')) {
+                face.remove_suffix(1);
+            }
+            const std::string bytes = DecodeText(face);
+            FontValue& font = std::get<FontValue>(*value);
+            if (!bytes.empty()) {
+                font.face = g_utf8_validate_len(bytes.data(), bytes.size(), nullptr)
+                                ? TextFromUtf8(bytes)
+                                : bytes;
+            }
+            if (font.face.size() > kMaxFaceLength) {
+                fault = "the face is too long";
+                value.reset();
+            }
         }
     } else if (!value) {
         value = ValueFromStoreText(row, typed);
@@ -262,11 +280,11 @@ std::optional<SettingValue> ParseTypedValue(const SettingRow& row, std::string_v
     return value;
 }
 
-std::string TypedTextOf(const SettingRow& row, const SettingValue& value) {
+namespace {
+
+// A text or a face in characters, as the shell shows the code page's bytes.
+std::string InCharacters(const SettingValue& value) {
     if (const auto* text = std::get_if<std::string>(&value)) {
-        if (row.secret) {
-            return text->empty() ? "" : std::string(kMaskedSecret);
-        }
         return EncodeText(ShellText(*text));
     }
     if (const auto* font = std::get_if<FontValue>(&value)) {
@@ -275,6 +293,30 @@ std::string TypedTextOf(const SettingRow& row, const SettingValue& value) {
         return FormatFont(shown);
     }
     return StoreTextOf(value);
+}
+
+} // namespace
+
+std::string TypedTextOf(const SettingRow& row, const SettingValue& value) {
+    if (const auto* text = std::get_if<std::string>(&value); text && row.secret) {
+        return text->empty() ? "" : std::string(kMaskedSecret);
+    }
+    // In characters when that form is taken back as the same value; else byte for byte, in
+    // escapes: a byte the code page has no character for shows as a stand-in that would come
+    // back as another text, and a face in UTF-8 may not fit its bound.
+    const std::string shown = InCharacters(value);
+    std::string ignored;
+    const std::optional<SettingValue> back = ParseTypedValue(row, shown, ignored);
+    if (back && InCharacters(*back) == shown) {
+        return shown;
+    }
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        return EncodeText(*text);
+    }
+    if (const auto* font = std::get_if<FontValue>(&value)) {
+        return FormatFont(*font);
+    }
+    return shown;
 }
 
 bool CheckValue(const SettingRow& row, const SettingValue& value, std::string& error) {

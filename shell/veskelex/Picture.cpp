@@ -1,8 +1,66 @@
 #include "shell/veskelex/Picture.h"
 
+#include "shell/store/RegularFile.h"
+
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string_view>
 
 namespace nimbora {
+namespace {
+
+constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
+
+// The whole file, read the one way the shell reads files: a regular file within the bound,
+// never a FIFO, a device or a folder, which are not waited on or read.
+std::optional<std::string> ReadPictureFile(const std::string& path) {
+    RegularFile file = RegularFile::Open(path, kMaxPictureFileBytes, true);
+    std::string bytes;
+    if (!file.Ok() || !file.ReadAll(bytes)) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::uint32_t BigEndian32(std::string_view bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    }
+    return value;
+}
+
+// The size the header declares is within the bounds: the picture is decoded into memory of
+// that size, whatever the rest of the file holds.
+bool DeclaresBoundedSize(std::string_view bytes) {
+    // Signature, then the IHDR chunk: length 13, type, width, height.
+    if (bytes.size() < 24 || !bytes.starts_with(kPngSignature) || bytes.substr(12, 4) != "IHDR") {
+        return false;
+    }
+    const std::uint64_t width = BigEndian32(bytes, 16);
+    const std::uint64_t height = BigEndian32(bytes, 20);
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+           width * height <= kMaxPicturePixels;
+}
+
+struct Reader {
+    std::string_view bytes;
+    std::size_t at = 0;
+};
+
+cairo_status_t ReadPiece(void* closure, unsigned char* data, unsigned int length) {
+    auto* reader = static_cast<Reader*>(closure);
+    if (reader->bytes.size() - reader->at < length) {
+        return CAIRO_STATUS_READ_ERROR;
+    }
+    std::memcpy(data, reader->bytes.data() + reader->at, length);
+    reader->at += length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+} // namespace
 
 std::string NativePath(const char* path) {
     std::string native = path ? path : "";
@@ -15,7 +73,12 @@ SurfacePtr LoadPng(const char* path) {
     if (native.empty()) {
         return nullptr;
     }
-    SurfacePtr surface(cairo_image_surface_create_from_png(native.c_str()));
+    const std::optional<std::string> bytes = ReadPictureFile(native);
+    if (!bytes || !DeclaresBoundedSize(*bytes)) {
+        return nullptr;
+    }
+    Reader reader{*bytes};
+    SurfacePtr surface(cairo_image_surface_create_from_png_stream(&ReadPiece, &reader));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
         return nullptr;
     }

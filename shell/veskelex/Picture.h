@@ -6,6 +6,8 @@
 
 #include "shell/veskelex/CairoPtr.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace nimbora {
@@ -13,7 +15,15 @@ namespace nimbora {
 // The path with every "\" turned into "/".
 std::string NativePath(const char* path);
 
-// The picture, or null when the file is missing or is not a readable PNG.
+// Skin pictures are small. The bounds keep a file that declares a huge picture from costing
+// gigabytes when it is decoded, and one that is no picture file at all (a FIFO, a device)
+// from costing a wait or an endless read.
+constexpr int kMaxPictureSide = 16384;
+constexpr std::int64_t kMaxPicturePixels = 4096 * 4096;
+constexpr std::size_t kMaxPictureFileBytes = 16 * 1024 * 1024;
+
+// The picture, or null when the file is missing, is no regular file, is longer than
+// kMaxPictureFileBytes, declares a picture beyond the bounds, or is not a readable PNG.
 SurfacePtr LoadPng(const char* path);
 
 } // namespace nimbora

@@ -1,5 +1,6 @@
 #include "shell/veskelex/WorkerWatch.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
@@ -7,6 +8,8 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <unistd.h>
 
 namespace nimbora {
 namespace {
@@ -81,6 +84,11 @@ void WorkerWatch::TakeBaseline() {
     for (const long tid : Threads()) {
         baseline_.insert({tid, StartTime(tid)});
     }
+    // Start times count in clock ticks. A thread that was there at the baseline may end, and
+    // a new one get its id within the same tick: it would pass for the old one. After one
+    // tick every thread started from now on has a start time no baseline thread has.
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000 / (ticks > 0 ? ticks : 100) + 1));
 }
 
 int WorkerWatch::Running() const {

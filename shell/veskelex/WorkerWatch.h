@@ -13,6 +13,8 @@ namespace nimbora {
 
 class WorkerWatch {
 public:
+    // Takes the threads there now as the baseline; waits one clock tick (about 10 ms), so
+    // that no later thread can pass for one of them.
     void TakeBaseline();
     int Running() const;
 

@@ -2,7 +2,8 @@
 // The first start: a new store seeded from the installed defaults (town 1 through the local
 // feed service; only the service's port is the test's), the installed service against a fake
 // provider on loopback, and the computer's time zone Europe/Berlin; the window says which
-// town it shows and gives the provider's weather. And the autostart entry of desktops
+// town it shows and gives the provider's weather. The socket unit's service, started as
+// systemd starts it with the command its unit names. And the autostart entry of desktops
 // without systemd: its service outlives the launcher that started it.
 
 #include "tests/support/FakeWeatherProvider.h"
@@ -16,14 +17,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <netinet/in.h>
 #include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -247,6 +252,65 @@ TEST_F(Installed, TheAutostartServiceOutlivesTheLauncherThatStartedIt) {
     kill(pid, SIGTERM);
     waitpid(pid, &status, 0);
     prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// A loopback port that was free a moment ago.
+int FreePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = -1;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    close(fd);
+    return port;
+}
+
+// The socket unit and the service it starts, as the prefix install put them, started as
+// systemd starts them: the listening socket handed over, the service's own command line
+// (the user's cache folder for %C).
+TEST_F(Installed, TheSocketStartsTheServiceWithTheCommandItsUnitNames) {
+    constexpr const char* kActivate = "/usr/bin/systemd-socket-activate";
+    if (!fs::exists(kActivate)) {
+        GTEST_SKIP() << "no systemd-socket-activate here";
+    }
+    const std::string units = Prefix() + "/share/systemd/user/";
+    const std::string socketUnit = ReadFile(units + "nimbora-feeds.socket");
+    EXPECT_NE(socketUnit.find(std::string("\nListenStream=") + NIMBORA_FEEDS_ADDRESS + "\n"),
+              std::string::npos);
+    const std::string serviceUnit = ReadFile(units + "nimbora-feeds.service");
+    const std::size_t at = serviceUnit.find("\nExecStart=");
+    ASSERT_NE(at, std::string::npos);
+    // The Exec line's words, read as a desktop entry's: the same quoting.
+    std::vector<std::string> words = ExecWords("\nExec=" + serviceUnit.substr(at + 11));
+    ASSERT_FALSE(words.empty());
+    EXPECT_EQ(words[0], Prefix() + "/bin/nimbora-feeds");
+    const std::string cacheRoot = File("unit-cache");
+    for (std::string& word : words) {
+        if (const std::size_t c = word.find("%C"); c != std::string::npos) {
+            word.replace(c, 2, cacheRoot);
+        }
+    }
+    // Nothing here asks the provider; should anything try, it stays on loopback.
+    words.insert(words.end(), {"--api-base", "http://127.0.0.1:1"});
+
+    // The usual address may be in use here: a free port instead.
+    const int port = FreePort();
+    ASSERT_GT(port, 0);
+    std::vector<std::string> args = {"-l", "127.0.0.1:" + std::to_string(port)};
+    args.insert(args.end(), words.begin(), words.end());
+    Process activation({kActivate, args, {}, {}});
+    ASSERT_TRUE(activation.WaitForOutput(Stream::Err, "Listening on", std::chrono::seconds(10)))
+        << activation.Err();
+    // The first connection starts the service; it answers on the socket it was handed.
+    EXPECT_EQ(HttpGet(port, "/").status, 404) << activation.Err();
+    EXPECT_TRUE(fs::is_directory(cacheRoot + "/nimbora-feeds")) << activation.Err();
+    activation.Signal(SIGTERM);
+    EXPECT_TRUE(activation.Wait(std::chrono::seconds(10)));
 }
 
 } // namespace

@@ -125,6 +125,9 @@ check "veskel describe finds the installed plug-in by name" \
 # An offscreen run from the install with a new store: the forecast plug-in when it starts in
 # veskel, else the test plug-in given the installed skin as its pictures.
 printf 'snapshot 1 shot.png\nquit\n' >"$work/script"
+# Not the usual service address: a feed service installed on this machine would ask the
+# provider for the town. Port 1 refuses.
+sed -i 's/^ProxyAdress=.*/ProxyAdress=127.0.0.1:1/' "$prefix/lib/veskel/plugins/libnimbora-en.defaults"
 run() { # plug-in name
     "$veskel" run --offscreen --config-dir "$work/config" --script "$work/script" \
         --snapshots "$work" "$1" >"$work/run.out" 2>"$work/run.err"

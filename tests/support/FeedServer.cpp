@@ -193,6 +193,11 @@ public:
         requests_.clear();
     }
     std::uint64_t EndlessBytesSent() const { return endlessBytes_; }
+    void Forget() {
+        std::lock_guard lock(mutex_);
+        requests_.clear();
+        requestCount_ = 0;
+    }
 
 private:
     void Stop() {
@@ -515,7 +520,7 @@ void FeedServer::WarmUp() {
     while (Receive(fd, buffer, sizeof buffer) > 0) {
     }
     ::close(fd);
-    ClearRequests();
+    impl_->Forget();
 }
 
 std::uint64_t FeedServer::EndlessBytesSent() const {

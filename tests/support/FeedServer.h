@@ -65,8 +65,9 @@ public:
     // Waits until RequestCount() reaches count; false when timeout passed first.
     bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
     void ClearRequests();
-    // Answers one request of its own and forgets it: afterwards every thread of the server
-    // runs, so that a test that counts the process's threads counts none of them later.
+    // Answers one request of its own and forgets it (the count starts from zero again):
+    // afterwards every thread of the server runs, so that a test that counts the process's
+    // threads counts none of them later.
     void WarmUp();
     // Bytes of endless answers written so far (a client that stops reading stops them).
     std::uint64_t EndlessBytesSent() const;

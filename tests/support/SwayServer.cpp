@@ -62,6 +62,12 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
         (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)) {
         _exit(126);
     }
+    // A change of user clears the parent-death signal: asked for again, and the parent
+    // checked again, so that a killed test leaves no compositor behind.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) {
+        _exit(127);
+    }
     if (chdir("/") != 0) {
         _exit(126);
     }
@@ -220,7 +226,8 @@ bool SwayServer::Start(std::string& error, int width, int height, const std::str
         if (!display_.empty() && !ipc_.empty() && Command({"-t", "get_version"})) {
             if (exportEnvironment) {
                 for (const std::string& variable : Environment()) {
-                    putenv(strdup(variable.c_str())); // kept for the life of the process
+                    const std::size_t equals = variable.find('=');
+                    setenv(variable.substr(0, equals).c_str(), variable.c_str() + equals + 1, 1);
                 }
                 unsetenv("DISPLAY");
             }

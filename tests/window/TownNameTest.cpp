@@ -47,6 +47,8 @@ TEST(TownNameTest, ANameTheBuildCannotHoldBecomesUtf8AndOneItCanIsReEncoded) {
         {"a page of neither build", Feed("koi8-r"), "%ED%CF", CodePage::Windows1252, std::nullopt},
         {"no declaration", "<NIMBORA encoding=\"windows-1251\"/>", "%CC%EE", CodePage::Windows1252,
          std::nullopt},
+        {"a declaration that never closes", "<?xml version=\"1.0\" <X encoding=\"cp1251\"/>",
+         "%CC%EE", CodePage::Windows1252, std::nullopt},
         {"an encoding after the declaration", "<?xml version=\"1.0\"?><X encoding=\"cp1251\"/>",
          "%CC%EE", CodePage::Windows1252, std::nullopt},
         {"a byte the declared page lacks", Feed("windows-1251"), "%CC%98", CodePage::Windows1252,

@@ -138,6 +138,36 @@ TEST_F(SettingsEditorTest, EveryKindRoundTripsAndThePlugInReadsIt) {
     EXPECT_EQ(Shown("format0"), "Влажность");
 }
 
+TEST_F(SettingsEditorTest, AFontsFaceIsStoredAsATextIsAndWhatShowsIsTakenBack) {
+    // Twenty Cyrillic letters: 40 bytes of UTF-8, 20 in the code page, where the face fits.
+    std::string face;
+    for (int i = 0; i < 20; ++i) {
+        face += "я";
+    }
+    // Bytes the code page has no character for: shown as they are, in escapes, since their
+    // stand-in would not fit the face in UTF-8.
+    std::string unmapped;
+    for (int i = 0; i < 12; ++i) {
+        unmapped += "\\x98";
+    }
+    for (const std::string& typed : {face, unmapped, std::string("\\xFF\\xFF x")}) {
+        SCOPED_TRACE(typed);
+        Set({"font0=" + typed + ",9,0,204,#FFFFFF,1,#000000"});
+        const std::string shown = Shown("font0");
+        ASSERT_NE(shown, "(none)");
+        std::string error;
+        EXPECT_TRUE(editor->Stage({"font0=" + shown}, error)) << error;
+        EXPECT_FALSE(editor->HasStaged()) << "the value shown is the value stored";
+    }
+    TCfgHandle handle{};
+    OpenCFGr(store, &handle);
+    FindSection("Nimbora", kSectionRead, &handle);
+    TCfgFont font{};
+    GetCFGFontEx("font0", &font, &handle);
+    EXPECT_STREQ(font.FaceName, "\xFF\xFF x");
+    CloseCFGr(&handle);
+}
+
 TEST_F(SettingsEditorTest, RefusesWhatDoesNotFitItsKindAndWritesNothing) {
     Set({"tounid=1"});
     const std::string before = test::ReadFile(path);
@@ -164,6 +194,8 @@ TEST_F(SettingsEditorTest, RefusesWhatDoesNotFitItsKindAndWritesNothing) {
         {"PicXY=6,2147483647", "PicXY: \"6,2147483647\" is not a point X,Y (coordinates from"},
         {"HintPicDY=1000000000",
          "HintPicDY: \"1000000000\" is not a whole number from -32768 to 32767"},
+        // A zero byte would end the face where the plug-in reads it.
+        {std::string("font0=Deja\0Vu,9", 15), "no zero byte"},
         // Bytes a password cannot be kept with: the scrambling byte turns into a zero.
         {"ProxyPassword=pa\\x1Fss",
          "ProxyPassword: the value is not a password of at most 100 bytes that does not begin "

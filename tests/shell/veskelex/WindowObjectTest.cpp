@@ -2,12 +2,14 @@
 
 #include "host/SystemServices.h"
 #include "host/VeskelEx.h"
+#include "shell/veskelex/Picture.h"
 #include "shell/veskelex/SkinnedWindow.h"
 #include "tests/shell/veskelex/ShellTest.h"
 #include "tests/support/Files.h"
 
 #include <algorithm>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace nimbora::test {
 namespace {
@@ -178,6 +180,21 @@ TEST_F(WindowObject, MissingOrBrokenPicturesAreNegativeOrEmpty) {
     // Text into the empty layer draws nothing and harms nothing.
     const RECT box{0, 0, 50, 20};
     window->DrawLayerText(index, "text", &box, nullptr, 0, 0xFFFFFF, 0, 0);
+}
+
+TEST_F(WindowObject, PicturesAreReadOnlyFromBoundedRegularFiles) {
+    // A FIFO is never waited on, and a picture that declares more than a skin could use is
+    // refused before it is decoded.
+    const std::string fifo = Folder().File("fifo.png");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string tall = Folder().File("tall.png");
+    WriteSolidPng(tall, 1, kMaxPictureSide + 1, 1, 0, 0);
+    const std::string tallest = Folder().File("tallest.png");
+    WriteSolidPng(tallest, 1, kMaxPictureSide, 1, 0, 0);
+    for (const std::string& path : {fifo, tall, std::string("/dev/zero")}) {
+        EXPECT_LT(window->LoadPicture(path.c_str()), 0) << path;
+    }
+    EXPECT_EQ(window->LoadPicture(tallest.c_str()), 0);
 }
 
 TEST_F(WindowObject, ReadsBackslashAsTheSeparator) {

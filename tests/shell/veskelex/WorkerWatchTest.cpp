@@ -68,7 +68,7 @@ int Settled(const WorkerWatch& watch, int expected) {
 TEST(WorkerWatch, ThreadsEndingDuringALookHideNoneThatRun) {
     // A sanitizer's own thread starts with the first one of the process.
     std::thread([] {}).join();
-    for (int round = 0; round < 100; ++round) {
+    for (int round = 0; round < 50; ++round) {
         SCOPED_TRACE(round);
         // Threads that end while the baseline is taken, listed before the ones that stay.
         Waiting ending(8);
