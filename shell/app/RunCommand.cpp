@@ -37,9 +37,14 @@ constexpr unsigned kWorkerGraceMilliseconds = 5000;
 // The exit status of a scripted run that a signal stopped before its end.
 constexpr int kStoppedStatusBase = 128;
 
+// Once: the signal's byte stays in the pipe, and a watch that kept firing would starve the
+// idle work of a menu's loop. A menu open at the stop is closed, so that the run can end.
 gboolean OnStop(gint /*fd*/, GIOCondition /*condition*/, gpointer loop) {
     g_main_loop_quit(static_cast<GMainLoop*>(loop));
-    return G_SOURCE_CONTINUE;
+    if (WindowSystem* ws = WindowSystem::IfRunning()) {
+        ws->EndModal();
+    }
+    return G_SOURCE_REMOVE;
 }
 
 // Anything but a regular file at the store's name could not be kept: the run refuses it.

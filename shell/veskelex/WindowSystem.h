@@ -95,6 +95,15 @@ public:
     std::size_t Drain(std::size_t limit = 1000000);
     std::size_t PendingPosts() const { return posts_.Pending(); }
 
+    // The modal loop running now (a menu): its backend says how to end it while it runs, and
+    // a stop of the run ends it, so that the run can end. User-interface thread.
+    void SetModalEnd(std::function<void()> end) { modalEnd_ = std::move(end); }
+    void EndModal() {
+        if (modalEnd_) {
+            modalEnd_();
+        }
+    }
+
     // Timers.
     UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc);
     bool KillTimer(HWND window, UINT_PTR id);
@@ -147,6 +156,7 @@ private:
     InputRouter input_;
     MenuTable menus_;
     WorkerWatch workers_;
+    std::function<void()> modalEnd_;
     PictureCache pictures_;
 };
 

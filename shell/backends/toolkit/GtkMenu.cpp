@@ -3,6 +3,7 @@
 #include "shell/backends/toolkit/GtkText.h"
 #include "shell/backends/toolkit/ToolkitTheme.h"
 #include "shell/veskelex/PopupMenu.h"
+#include "shell/veskelex/WindowSystem.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -60,7 +61,14 @@ UINT_PTR RunGtkMenu(const MenuView& view, const MenuPlace& place) {
                                GDK_GRAVITY_NORTH_WEST, nullptr);
     }
     if (gtk_widget_get_visible(menu)) {
+        WindowSystem* ws = WindowSystem::IfRunning();
+        if (ws != nullptr) {
+            ws->SetModalEnd([&run] { g_main_loop_quit(run.loop); });
+        }
         g_main_loop_run(run.loop);
+        if (ws != nullptr) {
+            ws->SetModalEnd(nullptr);
+        }
     } else {
         std::fprintf(stderr, "veskel: the menu could not be shown\n");
     }

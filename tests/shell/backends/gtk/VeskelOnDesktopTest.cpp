@@ -130,6 +130,10 @@ TEST_F(VeskelOnDesktop, TheTestPluginIsAWidgetAPersonCanUse) {
     EXPECT_TRUE(
         XServer::WaitFor([&] { return desktop.Popups().empty(); }, std::chrono::seconds(10)));
 
+    // A stop while the menu is open ends the run all the same.
+    desktop.Run({"xdotool", "click", "3"});
+    ASSERT_TRUE(
+        XServer::WaitFor([&] { return !desktop.Popups().empty(); }, std::chrono::seconds(10)));
     veskel.Terminate();
     EXPECT_EQ(veskel.Wait(std::chrono::seconds(15)), 0) << veskel.Errors();
     EXPECT_TRUE(XServer::WaitFor([&] { return desktop.FindByTitle(GtkBackend::Title(1)) == 0; },
