@@ -153,6 +153,10 @@ std::optional<HourlyForecast> ReadForecastRecord(std::string_view text, std::int
             return std::nullopt;
         }
         if (code) {
+            // The provider's rule for a weather code: a whole number from 0 to 1000.
+            if (*code != std::floor(*code) || *code < 0 || *code > 1000) {
+                return std::nullopt;
+            }
             h.WeatherCode = static_cast<int>(*code);
         }
         forecast.Hours.push_back(h);

@@ -201,7 +201,8 @@ SeedOutcome SeedNewStore(const std::string& defaultsPath, const TPluginInfo& inf
         const std::string_view scrambledKey = ScrambledSecretKeyOf(*row);
         const std::string password = DecodeText(*value);
         if (!scrambledKey.empty() && !password.empty()) {
-            values.push_back({key, StoreTextOf(ScrambleSecret(password)), std::string(scrambledKey)});
+            values.push_back(
+                {key, StoreTextOf(ScrambleSecret(password)), std::string(scrambledKey)});
         } else {
             values.push_back({key, *value, ""});
         }
@@ -211,14 +212,14 @@ SeedOutcome SeedNewStore(const std::string& defaultsPath, const TPluginInfo& inf
     // the rest.
     int taken = 0;
     for (const Seed& seed : values) {
-        GKeyFile* keys = store.keys.get();
-        if (!g_key_file_has_key(keys, section.c_str(), seed.key.c_str(), nullptr)) {
+        GKeyFile* stored = store.keys.get();
+        if (!g_key_file_has_key(stored, section.c_str(), seed.key.c_str(), nullptr)) {
             if (seed.scrambledKey.empty()) {
-                g_key_file_set_value(keys, section.c_str(), seed.key.c_str(), seed.text.c_str());
+                g_key_file_set_value(stored, section.c_str(), seed.key.c_str(), seed.text.c_str());
             } else {
-                g_key_file_set_value(keys, section.c_str(), seed.key.c_str(),
+                g_key_file_set_value(stored, section.c_str(), seed.key.c_str(),
                                      std::string(kMaskedSecret).c_str());
-                g_key_file_set_value(keys, section.c_str(), seed.scrambledKey.c_str(),
+                g_key_file_set_value(stored, section.c_str(), seed.scrambledKey.c_str(),
                                      seed.text.c_str());
             }
             ++taken;

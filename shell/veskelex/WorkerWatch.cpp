@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -13,20 +14,36 @@
 namespace nimbora {
 namespace {
 
-template <typename F>
-void ForEachThread(F&& f) {
+std::set<long> ListThreads() {
+    std::set<long> tids;
     DIR* dir = opendir("/proc/self/task");
     if (!dir) {
-        return;
+        return tids;
     }
     while (const dirent* entry = readdir(dir)) {
         char* end = nullptr;
         const long tid = std::strtol(entry->d_name, &end, 10);
         if (end != entry->d_name && *end == '\0') {
-            f(tid);
+            tids.insert(tid);
         }
     }
     closedir(dir);
+    return tids;
+}
+
+// The process's threads. A thread that ends while the kernel lists the folder cuts the listing
+// short or makes it skip a thread that goes on running, so a listing counts only when the
+// next one agrees with it; threads come and go in bursts, so a few tries suffice.
+std::set<long> Threads() {
+    std::set<long> listed = ListThreads();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::set<long> again = ListThreads();
+        if (again == listed) {
+            break;
+        }
+        listed = std::move(again);
+    }
+    return listed;
 }
 
 // The thread's start time in clock ticks since boot (field 22 of its stat), 0 when unknown.
@@ -64,7 +81,9 @@ bool IsServiceThread(long tid) {
 
 void WorkerWatch::TakeBaseline() {
     baseline_.clear();
-    ForEachThread([&](long tid) { baseline_.insert({tid, StartTime(tid)}); });
+    for (const long tid : Threads()) {
+        baseline_.insert({tid, StartTime(tid)});
+    }
     // Start times count in clock ticks. A thread that was there at the baseline may end, and
     // a new one get its id within the same tick: it would pass for the old one. After one
     // tick every thread started from now on has a start time no baseline thread has.
@@ -74,11 +93,11 @@ void WorkerWatch::TakeBaseline() {
 
 int WorkerWatch::Running() const {
     int count = 0;
-    ForEachThread([&](long tid) {
+    for (const long tid : Threads()) {
         if (!baseline_.contains({tid, StartTime(tid)}) && !IsServiceThread(tid)) {
             ++count;
         }
-    });
+    }
     return count;
 }
 

@@ -3,7 +3,8 @@
 // out GLib's own service threads (its worker context, D-Bus, thread pools, settings).
 // Threads have no event for their end, so this is read on demand from /proc/self/task. A
 // thread is known by its id and its start time: the kernel hands out the id of a thread that
-// has ended again, and a new thread with an old id is still new.
+// has ended again, and a new thread with an old id is still new. A thread that ends while the
+// folder is read can hide others from that reading, so a reading counts once the next agrees.
 
 #include <set>
 #include <utility>

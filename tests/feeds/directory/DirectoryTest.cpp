@@ -1,11 +1,14 @@
 // Towns resolved once and forecasts kept for a while: what asks the provider and what does
 // not, the town of the local time zone, and the cache folder across instances.
 
+#include "feeds/directory/CacheRecords.h"
 #include "feeds/directory/ForecastStore.h"
 #include "feeds/directory/TownDirectory.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace nimbora::test {
 namespace {
@@ -123,6 +126,30 @@ TEST(ForecastStore, KeepsAForecastForHalfAnHourAtTheTownsPlace) {
     ASSERT_TRUE(store.Peek(42));
     EXPECT_EQ(store.Peek(42)->FetchedAt, t);
     EXPECT_EQ(provider.forecastCalls, 4);
+}
+
+// A forecast record read back from the cache folder: what was written comes back, and a
+// record whose weather code is no whole number the provider could send counts as damaged.
+TEST(ForecastRecords, AWeatherCodeOutOfItsRangeMakesTheRecordDamaged) {
+    feeds::HourlyForecast forecast;
+    forecast.Town = {42, "Town", "", "", 10, 20, "Europe/Paris"};
+    forecast.Provider = "test";
+    forecast.FetchedAt = 1'800'000'000;
+    forecast.Hours.push_back({forecast.FetchedAt, 1.0, {}, {}, {}, {}, {}, {}, {}, {}, 3});
+    const std::string record = feeds::WriteForecastRecord(forecast);
+    const auto back = feeds::ReadForecastRecord(record, 42);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->Hours.size(), 1u);
+    EXPECT_EQ(back->Hours[0].WeatherCode, 3);
+
+    // The code is the last value of the hour's row: "..., 3]".
+    const std::size_t at = record.rfind("3]");
+    ASSERT_NE(at, std::string::npos);
+    for (const char* code : {"3.3e55", "-1", "2.5", "1001", "\"3\""}) {
+        std::string damaged = record;
+        damaged.replace(at, 1, code);
+        EXPECT_FALSE(feeds::ReadForecastRecord(damaged, 42)) << code;
+    }
 }
 
 } // namespace

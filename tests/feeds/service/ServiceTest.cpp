@@ -8,14 +8,17 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace nimbora::test {
@@ -60,6 +63,28 @@ TEST(SamplesService, RefusesToListenBeyondLoopback) {
     }
 }
 
+// Waits for a process that is no child of ours to end: its pid descriptor turns readable at
+// its exit. True too when it has already gone.
+bool EndsWithin(pid_t pid, std::chrono::milliseconds limit) {
+    const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) {
+        return errno == ESRCH;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int ready = 0;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd watched{fd, POLLIN, 0};
+        ready = poll(&watched, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+        if (ready >= 0 || errno != EINTR) {
+            break;
+        }
+    }
+    close(fd);
+    return ready > 0;
+}
+
 TEST(SamplesService, EndsWhenTheProcessThatStartedItEnds) {
     // A shell starts the service and waits for a line; closing its input ends the shell.
     std::string script = "\"$0\" serve --source samples --listen 127.0.0.1:0 & echo $!; read line";
@@ -77,17 +102,9 @@ TEST(SamplesService, EndsWhenTheProcessThatStartedItEnds) {
 
     shell.CloseInput();
     ASSERT_TRUE(shell.Wait(std::chrono::seconds(10)));
-    bool gone = false;
     // Its end comes by a signal from the kernel; a loaded machine (or a sanitizer) may take
     // seconds to carry it out.
-    for (int i = 0; i < 2000 && !gone; ++i) {
-        std::ifstream stat("/proc/" + std::to_string(service) + "/stat");
-        std::string pid, name, state;
-        gone = !(stat >> pid >> name >> state) || state == "Z";
-        if (!gone) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
+    const bool gone = EndsWithin(service, std::chrono::seconds(30));
     EXPECT_TRUE(gone);
     if (!gone) {
         kill(service, SIGKILL);
