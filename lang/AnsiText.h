@@ -3,11 +3,17 @@
 // transcoded while compiling: u8"Вс"_cp1251 is a pointer to the Windows-1251 bytes
 // "\xC2\xF1" with a terminating zero. A character the code page lacks, or malformed UTF-8,
 // stops the build. Works without any compiler option for the execution character set.
+// The same tables and UTF-8 reader serve texts that arrive while running (a feed's town
+// name), so the code pages are written down once.
 //
-// Threads: all of it happens while compiling; the texts are read-only bytes, for any thread.
+// Threads: the literals happen while compiling and are read-only bytes; the functions for
+// texts while running are pure. Any thread.
 
 #include <array>
 #include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace nimbora::ansi {
 
@@ -71,41 +77,58 @@ struct Utf8Literal {
     }
 };
 
+// The length of the well-formed UTF-8 sequence at s[i] (no overlong form, no surrogate,
+// nothing above U+10FFFF), with its code point in c; 0 when there is none.
+template <typename Char>
+constexpr std::size_t Utf8Sequence(std::basic_string_view<Char> s, std::size_t i, char32_t& c) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) {
+        c = lead;
+        return 1;
+    }
+    std::size_t length = 0;
+    char32_t least = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        c = lead & 0x1F;
+        least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        c = lead & 0x0F;
+        least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        c = lead & 0x07;
+        least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + length > s.size()) {
+        return 0;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) {
+            return 0;
+        }
+        c = (c << 6) | (byte(i + k) & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        return 0;
+    }
+    return length;
+}
+
 // The next code point of strict UTF-8 at s[i], advancing i. Throwing here, while
 // compiling, is what turns bad input into a build error.
 template <std::size_t N>
 constexpr char32_t NextCodePoint(const char8_t (&s)[N], std::size_t& i) {
-    const unsigned lead = s[i++];
-    if (lead < 0x80) {
-        return lead;
-    }
-    int more = 0;
     char32_t c = 0;
-    char32_t least = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        more = 1;
-        c = lead & 0x1F;
-        least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        more = 2;
-        c = lead & 0x0F;
-        least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        more = 3;
-        c = lead & 0x07;
-        least = 0x10000;
-    } else {
-        throw "malformed UTF-8 in a text literal";
+    const std::size_t length = Utf8Sequence(std::u8string_view(s, N - 1), i, c);
+    if (length == 0) {
+        throw "malformed or truncated UTF-8 in a text literal";
     }
-    for (; more > 0; --more) {
-        if (i + 1 >= N || (s[i] & 0xC0) != 0x80) {
-            throw "truncated UTF-8 in a text literal";
-        }
-        c = (c << 6) | (s[i++] & 0x3F);
-    }
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-        throw "malformed UTF-8 in a text literal";
-    }
+    i += length;
     return c;
 }
 
@@ -171,6 +194,59 @@ constexpr char32_t CodePoint(CodePage page, unsigned char byte) {
 // The byte of a character in the page, or -1 when the page lacks it.
 constexpr int PageByte(CodePage page, char32_t c) {
     return page == CodePage::Windows1251 ? Cp1251Byte(c) : Cp1252Byte(c);
+}
+
+// c as UTF-8 at the end of out.
+inline void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The page's bytes of UTF-8 text; nothing when the text is not valid UTF-8 or holds a
+// character the page lacks.
+inline std::optional<std::string> ToPage(CodePage page, std::string_view utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t c = 0;
+        const std::size_t length = Utf8Sequence(utf8, i, c);
+        if (length == 0) {
+            return std::nullopt;
+        }
+        const int b = PageByte(page, c);
+        if (b < 0) {
+            return std::nullopt;
+        }
+        out += static_cast<char>(static_cast<unsigned char>(b));
+        i += length;
+    }
+    return out;
+}
+
+// The UTF-8 of the page's bytes; nothing when a byte is one the page leaves undefined.
+inline std::optional<std::string> FromPage(CodePage page, std::string_view bytes) {
+    std::string out;
+    for (const char ch : bytes) {
+        const unsigned char b = static_cast<unsigned char>(ch);
+        const char32_t c = CodePoint(page, b);
+        if (c == 0 && b != 0) {
+            return std::nullopt;
+        }
+        AppendUtf8(out, c);
+    }
+    return out;
 }
 
 } // namespace nimbora::ansi

@@ -2,6 +2,7 @@
 
 #include "forecast/UrlDecode.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace nimbora {
@@ -51,59 +52,15 @@ std::optional<ansi::CodePage> DeclaredPage(std::string_view feed) {
 bool IsUtf8Text(std::string_view bytes) {
     bool high = false;
     for (std::size_t i = 0; i < bytes.size();) {
-        const unsigned char lead = static_cast<unsigned char>(bytes[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        high = true;
-        std::size_t more = 0;
         char32_t c = 0;
-        char32_t least = 0;
-        if ((lead & 0xE0) == 0xC0) {
-            more = 1;
-            c = lead & 0x1F;
-            least = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            more = 2;
-            c = lead & 0x0F;
-            least = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            more = 3;
-            c = lead & 0x07;
-            least = 0x10000;
-        } else {
+        const std::size_t length = ansi::Utf8Sequence(bytes, i, c);
+        if (length == 0) {
             return false;
         }
-        for (std::size_t k = 1; k <= more; ++k) {
-            if (i + k >= bytes.size()) {
-                return false;
-            }
-            const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                return false;
-            }
-            c = (c << 6) | (next & 0x3F);
-        }
-        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            return false;
-        }
-        i += more + 1;
+        high = high || c >= 0x80;
+        i += length;
     }
     return high;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 // Back into the form the feed uses, so the templates decode it as they decode any name.
@@ -141,33 +98,17 @@ std::string TownForBuild(std::string_view feed, const std::string& town, ansi::C
     if (IsUtf8Text(name)) {
         return town; // the shell shows it already
     }
-    std::u32string characters;
-    bool high = false;
-    for (const char ch : name) {
-        const unsigned char b = static_cast<unsigned char>(ch);
-        const char32_t c = ansi::CodePoint(*declared, b);
-        if (c == 0 && b != 0) {
-            return town; // not the page it claims to be in
-        }
-        high = high || b >= 0x80;
-        characters += c;
+    const std::optional<std::string> utf8 = ansi::FromPage(*declared, name);
+    if (!utf8) {
+        return town; // not the page it claims to be in
     }
+    const bool high = std::any_of(name.begin(), name.end(),
+                                  [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; });
     if (!high) {
         return town;
     }
-    std::string inBuild;
-    for (const char32_t c : characters) {
-        const int b = ansi::PageByte(build, c);
-        if (b < 0) {
-            std::string utf8;
-            for (const char32_t each : characters) {
-                AppendUtf8(utf8, each);
-            }
-            return UrlEncode(utf8);
-        }
-        inBuild += static_cast<char>(static_cast<unsigned char>(b));
-    }
-    return UrlEncode(inBuild);
+    const std::optional<std::string> inBuild = ansi::ToPage(build, *utf8);
+    return UrlEncode(inBuild ? *inBuild : *utf8);
 }
 
 } // namespace nimbora

@@ -4,18 +4,12 @@
 // else UTF-8, which the shell shows as UTF-8 when every run of high bytes is valid UTF-8.
 // Pure functions: any thread.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace nimbora::feeds {
 
 enum class FeedLanguage { English, Russian };
-
-// The code page's bytes of UTF-8 text; nothing when the text is not valid UTF-8 or holds a
-// character the page lacks.
-std::optional<std::string> ToWindows1251(std::string_view utf8);
-std::optional<std::string> ToWindows1252(std::string_view utf8);
 
 // The name as the build reads it right: the build's code page, unless the page lacks a
 // character or its bytes would pass for UTF-8 (then the shell would misread them), in which

@@ -2,6 +2,8 @@
 #include "tests/lang/Iconv.h"
 
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace nimbora {
@@ -56,6 +58,58 @@ TEST(AnsiText, CharactersOutsideTheCodePageHaveNoByte) {
     }
     for (char32_t c : {U'Ж', U'中', U'\u0100', U'Ω'}) {
         EXPECT_EQ(ansi::Cp1252Byte(c), -1) << static_cast<unsigned>(c);
+    }
+}
+
+// Texts that arrive while running: every byte a page defines comes back as itself through
+// UTF-8, and what is not strict UTF-8, or not in the page, has no bytes.
+TEST(AnsiText, TextsWhileRunningGoThroughUtf8AndBack) {
+    for (const ansi::CodePage page : {ansi::CodePage::Windows1251, ansi::CodePage::Windows1252}) {
+        for (int b = 1; b <= 0xFF; ++b) {
+            const std::string byte(1, static_cast<char>(b));
+            const std::optional<std::string> utf8 = ansi::FromPage(page, byte);
+            if (utf8) {
+                EXPECT_EQ(ansi::ToPage(page, *utf8), byte) << std::hex << b;
+            } else {
+                EXPECT_EQ(ansi::CodePoint(page, static_cast<unsigned char>(b)), 0u)
+                    << std::hex << b;
+            }
+        }
+    }
+    EXPECT_EQ(ansi::FromPage(ansi::CodePage::Windows1251, "\xCC\xEE \xB9"), "Мо №");
+    EXPECT_EQ(ansi::FromPage(ansi::CodePage::Windows1251, "\x98"), std::nullopt);
+    EXPECT_EQ(ansi::FromPage(ansi::CodePage::Windows1252, "a\x81"), std::nullopt);
+
+    struct Case {
+        const char* why;
+        ansi::CodePage page;
+        std::string utf8;
+        std::optional<std::string> bytes;
+    } const cases[] = {
+        {"Cyrillic", ansi::CodePage::Windows1251, "Москва", "\xCC\xEE\xF1\xEA\xE2\xE0"},
+        {"western", ansi::CodePage::Windows1252, "€ Zürich", "\x80 Z\xFCrich"},
+        {"not in the page", ansi::CodePage::Windows1251, "Zürich", std::nullopt},
+        {"cut UTF-8", ansi::CodePage::Windows1251, "\xC3", std::nullopt},
+        {"a surrogate", ansi::CodePage::Windows1252, "\xED\xA0\x80", std::nullopt},
+        {"an overlong form", ansi::CodePage::Windows1252, "\xC0\xAF", std::nullopt},
+        {"above U+10FFFF", ansi::CodePage::Windows1252, "\xF4\x90\x80\x80", std::nullopt},
+        {"a stray continuation", ansi::CodePage::Windows1252, "a\x80", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ansi::ToPage(c.page, c.utf8), c.bytes) << c.why;
+    }
+}
+
+// The UTF-8 writer and reader agree at each length's edges.
+TEST(AnsiText, Utf8WriterAndReaderAgree) {
+    for (const char32_t c :
+         {U'\x7F', U'\x80', U'\u07FF', U'\u0800', U'\uFFFF', U'\U00010000', U'\U0010FFFF'}) {
+        std::string utf8;
+        ansi::AppendUtf8(utf8, c);
+        char32_t read = 0;
+        EXPECT_EQ(ansi::Utf8Sequence(std::string_view(utf8), 0, read), utf8.size())
+            << std::hex << static_cast<unsigned>(c);
+        EXPECT_EQ(read, c);
     }
 }
 

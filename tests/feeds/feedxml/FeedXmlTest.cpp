@@ -35,8 +35,6 @@ TEST(NameBytesForBuild, TheBuildsCodePageWhenItHoldsTheNameElseUtf8) {
     for (const Case& c : cases) {
         EXPECT_EQ(feeds::NameBytesForBuild(c.name, c.language), c.bytes) << c.name;
     }
-    EXPECT_FALSE(feeds::ToWindows1251("\xC3"));         // cut UTF-8
-    EXPECT_FALSE(feeds::ToWindows1252("\xED\xA0\x80")); // a surrogate
     EXPECT_EQ(feeds::UrlEncodeName("Saint Petersburg-1.x~_%+&\"\xCC"),
               "Saint+Petersburg-1.x~_%25%2B%26%22%CC");
 }
