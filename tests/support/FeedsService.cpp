@@ -71,7 +71,7 @@ HttpAnswer HttpGet(int port, const std::string& target, const std::vector<std::s
 
 FeedsService::FeedsService(const std::string& program, std::vector<std::string> arguments) {
     try {
-        process_ = std::make_unique<Process>(ProcessSpec{program, std::move(arguments)});
+        process_ = std::make_unique<Process>(ProcessLaunch{program, std::move(arguments)});
     } catch (const std::runtime_error&) {
         return; // not started: no port
     }

@@ -23,10 +23,10 @@ std::string NameOf(const std::string& entry) {
     return entry.substr(0, entry.find('='));
 }
 
-// The test's environment with the spec's changes.
-std::vector<std::string> ChildEnvironment(const ProcessSpec& spec) {
-    std::vector<std::string> removed = spec.unsetEnv;
-    for (const std::string& entry : spec.setEnv) {
+// The test's environment with the launch's changes.
+std::vector<std::string> ChildEnvironment(const ProcessLaunch& launch) {
+    std::vector<std::string> removed = launch.unsetEnv;
+    for (const std::string& entry : launch.setEnv) {
         removed.push_back(NameOf(entry));
     }
     std::vector<std::string> env;
@@ -36,7 +36,7 @@ std::vector<std::string> ChildEnvironment(const ProcessSpec& spec) {
             env.push_back(entry);
         }
     }
-    env.insert(env.end(), spec.setEnv.begin(), spec.setEnv.end());
+    env.insert(env.end(), launch.setEnv.begin(), launch.setEnv.end());
     return env;
 }
 
@@ -51,14 +51,14 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 } // namespace
 
-Process::Process(const ProcessSpec& spec) {
+Process::Process(const ProcessLaunch& launch) {
     const std::string outPath = folder_.File("stdout");
     const std::string errPath = folder_.File("stderr");
 
-    std::vector<std::string> argStore{spec.program};
-    argStore.insert(argStore.end(), spec.args.begin(), spec.args.end());
+    std::vector<std::string> argStore{launch.program};
+    argStore.insert(argStore.end(), launch.args.begin(), launch.args.end());
     std::vector<char*> argv = Pointers(argStore);
-    std::vector<std::string> envStore = ChildEnvironment(spec);
+    std::vector<std::string> envStore = ChildEnvironment(launch);
     std::vector<char*> envp = Pointers(envStore);
 
     int pipeEnds[2];
@@ -72,8 +72,8 @@ Process::Process(const ProcessSpec& spec) {
                                      0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
-    if (!spec.workDir.empty()) {
-        posix_spawn_file_actions_addchdir_np(&actions, spec.workDir.c_str());
+    if (!launch.workDir.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, launch.workDir.c_str());
     }
     // Nothing else of the test (its servers' sockets) goes to the child.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
@@ -87,16 +87,16 @@ Process::Process(const ProcessSpec& spec) {
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const auto spawn = spec.searchPath ? posix_spawnp : posix_spawn;
+    const auto spawn = launch.searchPath ? posix_spawnp : posix_spawn;
     const int rc =
-        spawn(&pid_, spec.program.c_str(), &actions, &attributes, argv.data(), envp.data());
+        spawn(&pid_, launch.program.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeEnds[0]);
     input_ = pipeEnds[1];
     if (rc != 0) {
         ::close(input_);
-        throw std::runtime_error("cannot start " + spec.program);
+        throw std::runtime_error("cannot start " + launch.program);
     }
     pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
 }
@@ -238,9 +238,9 @@ std::string Process::Err() const {
     return ReadFile(folder_.File("stderr"));
 }
 
-ProcessResult RunProcess(const ProcessSpec& spec, const std::string& input,
+ProcessResult RunProcess(const ProcessLaunch& launch, const std::string& input,
                          std::chrono::milliseconds limit) {
-    Process process(spec);
+    Process process(launch);
     process.Write(input);
     process.CloseInput();
     ProcessResult result;

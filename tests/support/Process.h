@@ -17,7 +17,7 @@
 
 namespace nimbora::test {
 
-struct ProcessSpec {
+struct ProcessLaunch {
     std::string program{}; // a path; no search of PATH unless searchPath
     std::vector<std::string> args{};
     // "NAME=value" entries that are added to (or replace in) the test's environment.
@@ -37,7 +37,7 @@ public:
     // Starts the program; throws std::runtime_error when it cannot. Its standard input is a
     // pipe of this object. The child starts as from a shell: no signal blocked or ignored, no
     // descriptor of the test but the three standard ones.
-    explicit Process(const ProcessSpec& spec);
+    explicit Process(const ProcessLaunch& launch);
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
@@ -92,7 +92,7 @@ struct ProcessResult {
 
 // Runs the program to its end with `input` on its standard input (then closed); killed after
 // `limit`.
-ProcessResult RunProcess(const ProcessSpec& spec, const std::string& input = {},
+ProcessResult RunProcess(const ProcessLaunch& launch, const std::string& input = {},
                          std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 } // namespace nimbora::test

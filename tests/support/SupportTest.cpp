@@ -19,8 +19,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-ProcessSpec Shell(const std::string& script) {
-    return ProcessSpec{"/bin/sh", {"-c", script}, {}, {}};
+ProcessLaunch Shell(const std::string& script) {
+    return ProcessLaunch{"/bin/sh", {"-c", script}, {}, {}};
 }
 
 bool Alive(pid_t pid) {
@@ -30,14 +30,14 @@ bool Alive(pid_t pid) {
 TEST(Process, PassesArgumentsEnvironmentAndInputAndCatchesBothStreams) {
     const ScopedEnv kept("NIMBORA_SUPPORT_KEPT", std::string("kept"));
     const ScopedEnv gone("NIMBORA_SUPPORT_GONE", std::string("there"));
-    ProcessSpec spec = Shell("read line; echo \"$line|$0|$1|$NIMBORA_SUPPORT_KEPT|"
-                             "${NIMBORA_SUPPORT_GONE-unset}|$NIMBORA_SUPPORT_SET\"; "
-                             "echo oops >&2; exit 3");
-    spec.args.push_back("zero");
-    spec.args.push_back("one two");
-    spec.setEnv = {"NIMBORA_SUPPORT_SET=set=here"};
-    spec.unsetEnv = {"NIMBORA_SUPPORT_GONE"};
-    const ProcessResult r = RunProcess(spec, "typed\n");
+    ProcessLaunch launch = Shell("read line; echo \"$line|$0|$1|$NIMBORA_SUPPORT_KEPT|"
+                                 "${NIMBORA_SUPPORT_GONE-unset}|$NIMBORA_SUPPORT_SET\"; "
+                                 "echo oops >&2; exit 3");
+    launch.args.push_back("zero");
+    launch.args.push_back("one two");
+    launch.setEnv = {"NIMBORA_SUPPORT_SET=set=here"};
+    launch.unsetEnv = {"NIMBORA_SUPPORT_GONE"};
+    const ProcessResult r = RunProcess(launch, "typed\n");
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.out, "typed|zero|one two|kept|unset|set=here\n");
@@ -75,7 +75,7 @@ TEST(Process, WaitingForOutputEndsWithTheProcess) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
     // Writing to a child that has ended fails quietly instead of killing the test.
     quiet.Write(std::string(1 << 20, 'x'));
-    EXPECT_THROW(Process(ProcessSpec{"/nonexistent/program", {}, {}, {}}), std::runtime_error);
+    EXPECT_THROW(Process(ProcessLaunch{"/nonexistent/program", {}, {}, {}}), std::runtime_error);
 }
 
 TEST(Environment, ComesBackAsItWas) {

@@ -92,8 +92,8 @@ bool TinyProxy::Start(int port, int upstreamPort, const std::string& userName,
         }
     }
     try {
-        process_ =
-            std::make_unique<Process>(ProcessSpec{"tinyproxy", {"-d", "-c", config}, {}, {}, true});
+        process_ = std::make_unique<Process>(
+            ProcessLaunch{"tinyproxy", {"-d", "-c", config}, {}, {}, true});
     } catch (const std::runtime_error&) {
         throw std::runtime_error("tinyproxy cannot be run; is it installed?");
     }

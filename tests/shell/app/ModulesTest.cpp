@@ -94,9 +94,10 @@ std::string Unexpected(const std::set<std::string>& libraries) {
 }
 
 // veskel without a display, so that nothing would open one by chance.
-ProcessSpec WithoutDisplay(std::vector<std::string> args, std::vector<std::string> setEnv = {},
-                           const std::string& program = VESKEL_PROGRAM) {
-    return ProcessSpec{program, std::move(args), std::move(setEnv), {"DISPLAY", "WAYLAND_DISPLAY"}};
+ProcessLaunch WithoutDisplay(std::vector<std::string> args, std::vector<std::string> setEnv = {},
+                             const std::string& program = VESKEL_PROGRAM) {
+    return ProcessLaunch{
+        program, std::move(args), std::move(setEnv), {"DISPLAY", "WAYLAND_DISPLAY"}};
 }
 
 TEST(VeskelLibraries, AnOffscreenRunWithWindowsDrawnMapsNoToolkitOrDisplayLibrary) {
@@ -253,10 +254,10 @@ TEST(VeskelLibraries, AModuleIsOpenedOnlyFromTheProgramsFolderAndWhenNobodyElseC
         }
         ASSERT_EQ(chmod(modules.c_str(), c.folderMode), 0);
 
-        ProcessSpec spec = WithoutDisplay(
+        ProcessLaunch launch = WithoutDisplay(
             {"run", "--config-dir", folder.File("config"), TEST_PLUGIN}, {}, program.string());
-        spec.workDir = elsewhere.string();
-        Process veskel(spec);
+        launch.workDir = elsewhere.string();
+        Process veskel(launch);
         EXPECT_TRUE(veskel.WaitForOutput(Stream::Err, "SIGTERM ends it", 20s)) << veskel.Err();
         const std::string err = veskel.Err();
         EXPECT_NE(err.find(c.said), std::string::npos) << err;

@@ -221,12 +221,12 @@ TEST(SeedOnRun, TheFirstRunSeedsAndTheSecondLeavesTheStoreAlone) {
     WriteFile(folder.File("libtp.defaults"),
               "[Skin]\nFolder=" NIMBORA_SKIN_DIR "\n[TestPlugin]\nPictures=.\nGreeting=Hi\n");
     WriteFile(folder.File("script"), "snapshot 1 shot.png\nquit\n");
-    const ProcessSpec veskel{VESKEL_PROGRAM,
-                             {"run", "--offscreen", "--config-dir", folder.File("config"),
-                              "--script", folder.File("script"), "--snapshots", folder.Path(),
-                              plugin},
-                             {},
-                             {}};
+    const ProcessLaunch veskel{VESKEL_PROGRAM,
+                               {"run", "--offscreen", "--config-dir", folder.File("config"),
+                                "--script", folder.File("script"), "--snapshots", folder.Path(),
+                                plugin},
+                               {},
+                               {}};
     for (int run = 1; run <= 2; ++run) {
         const ProcessResult r = RunProcess(veskel);
         EXPECT_EQ(r.status, 0) << r.err;

@@ -40,7 +40,7 @@ protected:
     // Starts the dialog with the row's control focused and waits until its window is viewable.
     unsigned long Open(const char* plugin, const char* title, const char* focus) {
         const std::string dir = folder.File("config");
-        process = std::make_unique<Process>(ProcessSpec{
+        process = std::make_unique<Process>(ProcessLaunch{
             VESKEL_PROGRAM, {"settings", "--config-dir", dir, "--focus", focus, plugin}, {}, {}});
         unsigned long window = 0;
         XServer::WaitFor(
@@ -161,7 +161,7 @@ TEST_F(SettingsDialog, SetupInTheWidgetsMenuOpensItAndApplyRestartsThePlugIn) {
     std::ofstream(store) << "[TestPlugin]\nGreeting=Hi\n";
     const std::string dir = folder.File("config");
     process = std::make_unique<Process>(
-        ProcessSpec{VESKEL_PROGRAM, {"run", "--config-dir", dir, TEST_PLUGIN}, {}, {}});
+        ProcessLaunch{VESKEL_PROGRAM, {"run", "--config-dir", dir, TEST_PLUGIN}, {}, {}});
     std::string errors;
     unsigned long widget = 0;
     XServer::WaitFor(

@@ -105,7 +105,7 @@ void DesktopTest::XdotoolLater(const std::vector<std::string>& args) {
     // Started, not waited for: the test's loop runs meanwhile. Ended with the test at the
     // latest.
     Later().push_back(std::make_unique<Process>(
-        ProcessSpec{"xdotool", args, {"DISPLAY=" + Desktop().DisplayName()}, {}, true}));
+        ProcessLaunch{"xdotool", args, {"DISPLAY=" + Desktop().DisplayName()}, {}, true}));
 }
 
 int DesktopTest::Count(HWND window, UINT message) const {

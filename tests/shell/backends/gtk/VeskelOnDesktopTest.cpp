@@ -26,7 +26,7 @@ class Veskel {
 public:
     Veskel(const std::string& configDir, const std::string& display, int scale = 0,
            const char* plugin = TEST_PLUGIN, const std::vector<std::string>& extraEnv = {})
-        : process_(Spec(configDir, display, scale, plugin, extraEnv)) {}
+        : process_(LaunchOf(configDir, display, scale, plugin, extraEnv)) {}
 
     std::string Errors() const { return process_.Err(); }
     // The exit status once it has ended within the limit (128 + the signal for one that a
@@ -40,19 +40,20 @@ public:
     void Terminate() { process_.Signal(SIGTERM); }
 
 private:
-    static ProcessSpec Spec(const std::string& configDir, const std::string& display, int scale,
-                            const char* plugin, const std::vector<std::string>& extraEnv) {
-        ProcessSpec spec{
+    static ProcessLaunch LaunchOf(const std::string& configDir, const std::string& display,
+                                  int scale, const char* plugin,
+                                  const std::vector<std::string>& extraEnv) {
+        ProcessLaunch launch{
             VESKEL_PROGRAM, {"run", "--config-dir", configDir, plugin}, extraEnv, {"GDK_SCALE"}};
         if (display.empty()) {
-            spec.unsetEnv.push_back("DISPLAY");
+            launch.unsetEnv.push_back("DISPLAY");
         } else {
-            spec.setEnv.push_back("DISPLAY=" + display);
+            launch.setEnv.push_back("DISPLAY=" + display);
         }
         if (scale > 0) {
-            spec.setEnv.push_back("GDK_SCALE=" + std::to_string(scale));
+            launch.setEnv.push_back("GDK_SCALE=" + std::to_string(scale));
         }
-        return spec;
+        return launch;
     }
 
     Process process_;

@@ -24,12 +24,12 @@ protected:
         }
         MatchPointerToOutputs();
     }
-    static ProcessSpec Spec(const std::string& configDir, const char* plugin,
-                            std::vector<std::string> env = {}) {
-        return ProcessSpec{VESKEL_PROGRAM,
-                           {"run", "--config-dir", configDir, plugin},
-                           std::move(env),
-                           {"DISPLAY", "GDK_SCALE"}};
+    static ProcessLaunch LaunchOf(const std::string& configDir, const char* plugin,
+                                  std::vector<std::string> env = {}) {
+        return ProcessLaunch{VESKEL_PROGRAM,
+                             {"run", "--config-dir", configDir, plugin},
+                             std::move(env),
+                             {"DISPLAY", "GDK_SCALE"}};
     }
     // Waits until the screen satisfies `test`.
     bool WaitForScreen(const std::function<bool(const Shot&)>& test) {
@@ -70,7 +70,7 @@ TEST_F(VeskelOnLayerShell, TheForecastPluginShowsItsTownsAndItsHintAndFollowsAFa
         << "BackPic=" NIMBORA_SKIN_DIR "/back.png\nHintBAck=" NIMBORA_SKIN_DIR "/hint.png\n"
         << "IconFolder=" NIMBORA_SKIN_DIR "\nProxyAdress=" << server.Address() << "\n";
     Process veskel(
-        Spec(folder_.File("config"), NIMBORA_PLUGIN_EN, {"temp=" + folder_.File("cache")}));
+        LaunchOf(folder_.File("config"), NIMBORA_PLUGIN_EN, {"temp=" + folder_.File("cache")}));
     ASSERT_TRUE(veskel.WaitForOutput(Stream::Err, "windows on Wayland (layer shell)",
                                      std::chrono::seconds(15)))
         << veskel.Err();
@@ -137,7 +137,7 @@ TEST_F(VeskelOnLayerShell, WhenTheCompositorEndsTheRunEndsWithAMessage) {
     std::string error;
     ASSERT_TRUE(other.Start(error, 800, 600, "#00a000", false)) << error;
     std::vector<std::string> env = other.Environment();
-    Process veskel(Spec(folder_.File("config"), TEST_PLUGIN, env));
+    Process veskel(LaunchOf(folder_.File("config"), TEST_PLUGIN, env));
     ASSERT_TRUE(veskel.WaitForOutput(Stream::Err, "runs; SIGINT", std::chrono::seconds(15)))
         << veskel.Err();
     EXPECT_NE(veskel.Err().find("windows on Wayland (layer shell)"), std::string::npos)
@@ -151,7 +151,7 @@ TEST_F(VeskelOnLayerShell, WhenTheCompositorEndsTheRunEndsWithAMessage) {
 }
 
 TEST_F(VeskelOnLayerShell, ADisplayThatRefusesUsLeavesTheRunToTheNextWayAndSaysWhy) {
-    Process veskel(Spec(folder_.File("config"), TEST_PLUGIN, {"WAYLAND_DISPLAY=nowhere-7"}));
+    Process veskel(LaunchOf(folder_.File("config"), TEST_PLUGIN, {"WAYLAND_DISPLAY=nowhere-7"}));
     ASSERT_TRUE(veskel.WaitForOutput(Stream::Err, "runs; SIGINT", std::chrono::seconds(15)))
         << veskel.Err();
     EXPECT_NE(veskel.Err().find("cannot connect to the Wayland display nowhere-7"),
