@@ -48,7 +48,8 @@ protected:
                 window = server->FindByTitle(title);
                 return window != 0 && server->Viewable(window);
             },
-            10s);
+            // A loaded machine can take long to start GTK under the sanitizers.
+            30s);
         // Keys go to the focused window: wait until the window manager has given it the focus.
         const bool focused =
             window != 0 &&
