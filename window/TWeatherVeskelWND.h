@@ -11,8 +11,10 @@
 #include "host/SystemServices.h"
 #include "host/VeskelEx.h"
 #include "host/VeskelSDK.h"
+#include "net/LoadForecastXML.h"
 #include "settings/ModuleState.h"
 #include "settings/Options.h"
+#include "window/RetrySchedule.h"
 #include "window/WindowGroup.h"
 
 #include <cstdint>
@@ -50,8 +52,10 @@ public:
     // Starts a refresh: the loading icon, then the download on a refresh thread, whichever
     // hint is in use. Nothing while a refresh thread of this window runs.
     void UpdateForecast();
-    // Opens the town's detail page in the browser.
+    // Opens the town's detail page in the browser; a box says so when none opens it.
     void OpenURL();
+    // A try after a failed load is due at the shell's tick count `now`.
+    bool RetryDue(std::uint32_t now) const { return retry_.Due(now); }
     // The main window's rectangle on the screen.
     void GetWinRect(RECT& rect) const;
     void UpdateHint();
@@ -80,7 +84,15 @@ public:
     std::unique_ptr<TUpdateTHread> UpdateThread;
 
 private:
-    void ApplyForecast(const std::string& text, TDateTime loadTime);
+    // Shows the feed of a load, or the load-error text with the hint that says why none came;
+    // a load without a new feed arms the next try.
+    void ApplyForecast(const TForecastText& result);
+    // The failed load's hint, in the plain or the extended hint.
+    void ShowFailureHint(const std::string& text);
+    // Where the load asked: the proxy (the feed service), else the feed's host.
+    std::string FailureAddress() const;
+    // The local time of the next try, HH:MM.
+    std::string NextTryText() const;
     void DrawTextBlock(const TTextBlock& block);
     std::string HintText() const;
     // The load-error text, or the message of a failed step, in the first block's rectangle.
@@ -91,6 +103,7 @@ private:
 
     TModuleState& module_;
     TWindowGroup& group_;
+    TRetrySchedule retry_;
 
     // The handles of both windows, taken at creation: they tell whether the shell has ended
     // a window (and its object) before this object was destroyed.
