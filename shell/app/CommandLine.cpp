@@ -17,6 +17,7 @@ const char* const kHelp =
     "  menu ID | menu dismiss   msgbox ID      (answers to the line before)\n"
     "  clock YYYY-MM-DD HH:MM[:SS]   advance MS (at most 604800000, a week)   wait [MS]\n"
     "  snapshot WINDOW [FILE]   print (windows, their layers and texts)   quit\n"
+    "  browser none|default     (whether detail pages open)\n"
     "  settings KEY=VALUE ...   apply          (changes the settings, then restarts the "
     "plug-in)\n"
     "exit status: 0 when done, 1 when something failed, 2 for a wrong command line; a scripted\n"
