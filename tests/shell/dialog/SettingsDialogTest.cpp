@@ -153,6 +153,39 @@ TEST_F(SettingsDialog, CancelWritesNothingAndOnlyWhatAPersonTypedIsWritten) {
               "[Nimbora]\nProxyPassword=***\ntounid=1\nHash=q,h?o~ll\ntounid2=0\n");
 }
 
+// A skin picture that is not there would show no window, and Setup with it: refused with a
+// message, and nothing is written.
+TEST_F(SettingsDialog, APictureThatIsNotThereIsRefusedWithAMessage) {
+    const std::string store = folder.File("config/libnimbora-en.ini");
+    std::filesystem::create_directories(folder.File("config"));
+    std::ofstream(store) << "[Nimbora]\ntounid=1\n";
+    const unsigned long dialog =
+        Open(NIMBORA_PLUGIN_EN, "Settings: Nimbora weather plugin", "BackPic");
+    ASSERT_NE(dialog, 0u);
+    Keys({"key", "ctrl+a"});
+    Keys({"type", folder.File("nope.png")});
+    Keys({"key", "alt+a"});
+    // The message box takes the focus from the dialog.
+    EXPECT_TRUE(XServer::WaitFor(
+        [&] {
+            const CommandResult active = server->Run({"xdotool", "getactivewindow"});
+            return active.status == 0 && active.output != std::to_string(dialog) + "\n";
+        },
+        5s));
+    Screenshot("settings-dialog-missing-picture.png");
+    Keys({"key", "Return"});
+    EXPECT_TRUE(XServer::WaitFor(
+        [&] {
+            const CommandResult active = server->Run({"xdotool", "getactivewindow"});
+            return active.output == std::to_string(dialog) + "\n";
+        },
+        5s));
+    Keys({"key", "alt+c"});
+    const std::string out = Ended();
+    EXPECT_EQ(out.find("saved in"), std::string::npos) << out;
+    EXPECT_EQ(ReadFile(store), "[Nimbora]\ntounid=1\n");
+}
+
 // The whole road in a desktop run: the widget's menu, its Setup command, the dialog, Apply,
 // and the plug-in restarted with the new value. Needs the shell's desktop backend.
 TEST_F(SettingsDialog, SetupInTheWidgetsMenuOpensItAndApplyRestartsThePlugIn) {
