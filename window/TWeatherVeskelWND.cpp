@@ -9,6 +9,7 @@
 #include "lang/nimbora_lang.h"
 #include "net/FeedURL.h"
 #include "net/ServerName.h"
+#include "window/DetailAddress.h"
 #include "window/LoadFailure.h"
 #include "window/ShowError.h"
 #include "window/TUpdateTHread.h"
@@ -97,7 +98,8 @@ TWeatherVeskelWND::TWeatherVeskelWND(TModuleState& module, TWindowGroup& group, 
         TextLayer = PictureIndex + 2;
         TownID = townId;
         // The template comes from the build's table and holds one "%d".
-        DetailURL = ReplaceFirst(module_.Options.DetailsURL, "%d", std::to_string(townId));
+        DetailURL =
+            DetailAddress(module_.Options.DetailsURL, townId, module_.DownloadParams.ProxyAddress);
         HostWindow = hostInfo.HostWindow;
         ModuleName = hostInfo.ModuleEntry ? hostInfo.ModuleEntry->ModuleName : nullptr;
 

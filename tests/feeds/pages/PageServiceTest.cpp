@@ -211,9 +211,10 @@ TEST_P(DetailMenu, TheWindowsDetailCommandsOpenAPageOfTheService) {
     const std::string report = run.out + run.err;
     ASSERT_EQ(run.status, 0) << report;
 
-    // "Detail..." and the double click each open the town's page of the chosen kind at the
-    // installed service's address; the same path on this test's service is that page.
-    const std::string address = std::string("http://" FEEDS_ADDRESS) + c.Path;
+    // "Detail..." and the double click each open the town's page of the chosen kind on the
+    // service the windows load from, this test's: the page is there.
+    const std::string address =
+        "http://127.0.0.1:" + std::to_string(service->Port()) + std::string(c.Path);
     const auto opened = LinesStarting(report, "open ");
     EXPECT_EQ(opened, std::vector<std::string>(2, "open \"" + address + "\"")) << report;
     const auto page = service->Get(c.Path);
