@@ -4,8 +4,8 @@ namespace nimbora {
 
 const char* const kUsage =
     "usage: veskel describe PLUGIN.so|NAME\n"
-    "       veskel run [--offscreen] [--config-dir DIR] [--script FILE|-] [--snapshots DIR] "
-    "PLUGIN.so|NAME\n"
+    "       veskel run [--offscreen] [--verbose] [--config-dir DIR] [--script FILE|-] "
+    "[--snapshots DIR] PLUGIN.so|NAME\n"
     "       veskel config [--config-dir DIR] PLUGIN.so|NAME [KEY[=VALUE] ...]\n"
     "       veskel settings [--config-dir DIR] [--focus KEY] PLUGIN.so|NAME\n"
     "NAME is an installed plug-in (nimbora-en: libnimbora-en.so in $VESKEL_PLUGIN_PATH or in\n"
@@ -58,6 +58,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         };
         if (run && arg == "--offscreen") {
             line.offscreen = true;
+        } else if (run && arg == "--verbose") {
+            line.verbose = true;
         } else if (store && arg == "--config-dir") {
             if (!value(line.configDir)) {
                 return std::nullopt;

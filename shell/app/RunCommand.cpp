@@ -174,7 +174,11 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
     const TPluginInfo* info = library.GetPluginInfo()();
     int status = 0;
     {
-        auto host = std::make_unique<HostWindow>(out, info, store);
+        // The host's reports (a settings request, a modal box) are for scripts and for
+        // --verbose; a person's terminal gets what concerns the person.
+        std::ostream quiet(nullptr);
+        auto host =
+            std::make_unique<HostWindow>(offscreen || line.verbose ? out : quiet, info, store);
         std::optional<EventReport> events;
         if (offscreen) {
             events.emplace(*offscreen, out);

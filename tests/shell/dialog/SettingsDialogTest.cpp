@@ -235,6 +235,11 @@ TEST_F(SettingsDialog, SetupInTheWidgetsMenuOpensItAndApplyRestartsThePlugIn) {
             return again && server->Viewable(again) && server->FindByTitle("veskel window 1") == 0;
         },
         10s));
+    // What concerns the person reaches the terminal at once, not at the end of the run.
+    const std::string applied = "host: settings applied; the plug-in restarts\n";
+    EXPECT_TRUE(
+        XServer::WaitFor([&] { return process->Out().find(applied) != std::string::npos; }, 5s))
+        << process->Out();
     Keys({"key", "alt+c"});
     EXPECT_TRUE(XServer::WaitFor(
         [&] {
@@ -244,10 +249,9 @@ TEST_F(SettingsDialog, SetupInTheWidgetsMenuOpensItAndApplyRestartsThePlugIn) {
         5s));
     process->Signal(SIGTERM);
     const std::string out = Ended();
-    EXPECT_NE(out.find("host: open settings \"/libtestplugin\"\nhost: settings applied; the "
-                       "plug-in restarts\n"),
-              std::string::npos)
-        << out;
+    // The host's reports are for scripts and --verbose: none on a person's terminal.
+    EXPECT_EQ(out.find("host: open settings"), std::string::npos) << out;
+    EXPECT_NE(out.find(applied), std::string::npos) << out;
 }
 
 } // namespace
