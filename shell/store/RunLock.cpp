@@ -1,8 +1,9 @@
 #include "shell/store/RunLock.h"
 
+#include "shell/store/LockHolder.h"
+
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <glib.h>
@@ -19,17 +20,6 @@ constexpr int kFolderMode = 0700;
 // The holder writes its id right after it takes the lock: a run that finds the lock held
 // looks a few times within this before it says that the id is unknown.
 constexpr auto kHolderWait = std::chrono::milliseconds(200);
-
-pid_t ReadHolder(int fd) {
-    char text[32] = {};
-    const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
-    if (got <= 0) {
-        return 0;
-    }
-    char* end = nullptr;
-    const long pid = std::strtol(text, &end, 10);
-    return end != text && *end == '\n' && pid > 0 ? static_cast<pid_t>(pid) : 0;
-}
 
 } // namespace
 
@@ -70,17 +60,15 @@ RunLock::RunLock(const std::string& storePath) {
         } else {
             another_ = true;
             const auto deadline = std::chrono::steady_clock::now() + kHolderWait;
-            while ((holder_ = ReadHolder(fd)) == 0 && std::chrono::steady_clock::now() < deadline) {
+            while ((holder_ = ReadLockHolder(fd)) == 0 &&
+                   std::chrono::steady_clock::now() < deadline) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         }
         ::close(fd);
         return;
     }
-    const std::string id = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, id.data(), id.size(), 0) < 0) {
-        // The lock holds all the same; a second run then only cannot name this one.
-    }
+    WriteLockHolder(fd);
     fd_ = fd;
 }
 
