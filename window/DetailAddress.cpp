@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <string_view>
 
 namespace nimbora {
@@ -37,16 +38,21 @@ bool IsLoopbackService(std::string_view address) {
 
 } // namespace
 
+std::string FeedServiceOverride() {
+    const char* address = std::getenv("NIMBORA_FEEDS_ADDRESS");
+    return address != nullptr && IsLoopbackService(address) ? address : "";
+}
+
 std::string DetailAddress(const std::string& pattern, std::int32_t townId,
-                          const std::string& proxy) {
+                          const std::string& service) {
     std::string address = ReplaceFirst(pattern, "%d", std::to_string(townId));
-    if (!address.starts_with(kScheme) || !IsLoopbackService(proxy)) {
+    if (!address.starts_with(kScheme) || !IsLoopbackService(service)) {
         return address;
     }
     const std::size_t hostEnd = address.find('/', kScheme.size());
     const std::size_t end = hostEnd == std::string::npos ? address.size() : hostEnd;
     if (IsLoopbackService(std::string_view(address).substr(kScheme.size(), end - kScheme.size()))) {
-        address.replace(kScheme.size(), end - kScheme.size(), proxy);
+        address.replace(kScheme.size(), end - kScheme.size(), service);
     }
     return address;
 }

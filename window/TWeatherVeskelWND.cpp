@@ -98,8 +98,7 @@ TWeatherVeskelWND::TWeatherVeskelWND(TModuleState& module, TWindowGroup& group, 
         TextLayer = PictureIndex + 2;
         TownID = townId;
         // The template comes from the build's table and holds one "%d".
-        DetailURL =
-            DetailAddress(module_.Options.DetailsURL, townId, module_.DownloadParams.ProxyAddress);
+        DetailURL = DetailAddress(module_.Options.DetailsURL, townId, FeedServiceOverride());
         HostWindow = hostInfo.HostWindow;
         ModuleName = hostInfo.ModuleEntry ? hostInfo.ModuleEntry->ModuleName : nullptr;
 

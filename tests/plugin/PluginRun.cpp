@@ -41,10 +41,7 @@ VeskelOutcome PluginRun::Run(const std::string& script) {
 }
 
 std::string PluginRun::DetailAddress(int town) const {
-    // The pages come from the feed service the windows load from: the server, on loopback.
-    const std::string host = build.detailHost;
-    return "http://" + server.Address() + host.substr(host.find('/')) + "/e" +
-           std::to_string(town) + ".htm";
+    return std::string("http://") + build.detailHost + "/e" + std::to_string(town) + ".htm";
 }
 
 std::string BuildName(const ::testing::TestParamInfo<const Build*>& info) {

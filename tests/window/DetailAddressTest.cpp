@@ -1,35 +1,40 @@
-// The detail page's address: the template's, or on the loopback feed service the windows load
-// from.
+// The detail page's address: the template's, or on the feed service the environment names.
 
 #include "window/DetailAddress.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
 namespace nimbora {
 namespace {
 
-TEST(DetailAddress, FollowsTheLoopbackServiceOfTheProxyOnly) {
+TEST(DetailAddress, MovesToTheLoopbackServiceTheEnvironmentNames) {
     struct Case {
+        const char* variable; // NIMBORA_FEEDS_ADDRESS, or null for none
         const char* pattern;
-        const char* proxy;
         const char* expected;
     };
+    const char* const kPage = "http://127.0.0.1:47211/en/e%d.htm";
+    const char* const kBuilds = "http://127.0.0.1:47211/en/e7.htm";
     const Case cases[] = {
-        {"http://127.0.0.1:47211/en/e%d.htm", "127.0.0.1:5000", "http://127.0.0.1:5000/en/e7.htm"},
-        {"http://127.0.0.1:47211/en/e%d.htm", "localhost:5000", "http://localhost:5000/en/e7.htm"},
-        // No proxy, a proxy elsewhere, or no port: the template's own service.
-        {"http://127.0.0.1:47211/en/e%d.htm", "", "http://127.0.0.1:47211/en/e7.htm"},
-        {"http://127.0.0.1:47211/en/e%d.htm", "proxy.example:3128",
-         "http://127.0.0.1:47211/en/e7.htm"},
-        {"http://127.0.0.1:47211/en/e%d.htm", "127.0.0.1", "http://127.0.0.1:47211/en/e7.htm"},
-        {"http://127.0.0.1:47211/en/e%d.htm", "127.0.0.1:50/x", "http://127.0.0.1:47211/en/e7.htm"},
-        {"http://127.0.0.1:47211/en/e%d.htm", "127.0.0.1.example:80",
-         "http://127.0.0.1:47211/en/e7.htm"},
+        {nullptr, kPage, kBuilds},
+        {"127.0.0.1:5000", kPage, "http://127.0.0.1:5000/en/e7.htm"},
+        {"localhost:5000", kPage, "http://localhost:5000/en/e7.htm"},
+        // Nothing that would send the browser to another machine, or to no port.
+        {"", kPage, kBuilds},
+        {"pages.example:80", kPage, kBuilds},
+        {"127.0.0.1.example:80", kPage, kBuilds},
+        {"127.0.0.1", kPage, kBuilds},
+        {"127.0.0.1:50/x", kPage, kBuilds},
         // Pages on a host of the network stay there.
-        {"http://pages.example/towns/%d.htm", "127.0.0.1:5000", "http://pages.example/towns/7.htm"},
+        {"127.0.0.1:5000", "http://pages.example/towns/%d.htm", "http://pages.example/towns/7.htm"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(DetailAddress(c.pattern, 7, c.proxy), c.expected) << c.pattern << " " << c.proxy;
+        SCOPED_TRACE(c.variable ? c.variable : "(unset)");
+        const test::ScopedEnv variable("NIMBORA_FEEDS_ADDRESS",
+                                       c.variable ? std::optional<std::string>(c.variable)
+                                                  : std::nullopt);
+        EXPECT_EQ(DetailAddress(c.pattern, 7, FeedServiceOverride()), c.expected) << c.pattern;
     }
 }
 

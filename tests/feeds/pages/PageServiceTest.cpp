@@ -206,13 +206,15 @@ TEST_P(DetailMenu, TheWindowsDetailCommandsOpenAPageOfTheService) {
         RunProcess({VESKEL_PROGRAM,
                     {"run", "--offscreen", "--config-dir", temp.File("config"), "--script",
                      temp.File("script"), plugin},
-                    {"temp=" + temp.File("plugin-cache")}},
+                    // As the demo runs it: the pages on the demo's own service.
+                    {"temp=" + temp.File("plugin-cache"),
+                     "NIMBORA_FEEDS_ADDRESS=127.0.0.1:" + std::to_string(service->Port())}},
                    {}, std::chrono::seconds(60));
     const std::string report = run.out + run.err;
     ASSERT_EQ(run.status, 0) << report;
 
     // "Detail..." and the double click each open the town's page of the chosen kind on the
-    // service the windows load from, this test's: the page is there.
+    // service that NIMBORA_FEEDS_ADDRESS names, this test's: the page is there.
     const std::string address =
         "http://127.0.0.1:" + std::to_string(service->Port()) + std::string(c.Path);
     const auto opened = LinesStarting(report, "open ");
