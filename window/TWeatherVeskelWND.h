@@ -2,6 +2,9 @@
 // The forecast window of one town: a skinned window with the background picture, the
 // condition icon and a canvas with three text blocks, and its hint (a plain tooltip, or a
 // second skinned window with one small icon per period when the hint background exists).
+// A load that brings no new feed arms the window's next try (window/RetrySchedule.h), which
+// the module's refresh timer starts, and the hint of a window left without a forecast says
+// why (window/LoadFailure.h).
 //
 // Threads: everything here runs on the shell's user-interface thread. The only exception is
 // the download of a TUpdateTHread (window/TUpdateTHread.h), which hands its result back by a
