@@ -2,9 +2,11 @@
 
 #include "cli/ExitCodes.h"
 #include "cli/FeedFile.h"
+#include "cli/OutputText.h"
 #include "cli/TerminalText.h"
 #include "forecast/FormatForecast.h"
 #include "forecast/ParseForecasts.h"
+#include "lang/nimbora_lang.h"
 
 #include <cstdio>
 #include <optional>
@@ -38,10 +40,13 @@ int RunFormatCommand(const std::vector<std::string>& args) {
     std::vector<std::string> positional;
     std::optional<PeriodChoice> choice = PeriodChoice{};
     bool optionsEnd = false;
+    bool raw = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (!optionsEnd && a == "--") {
             optionsEnd = true;
+        } else if (!optionsEnd && a == "--raw") {
+            raw = true;
         } else if (!optionsEnd && a == "--period") {
             if (i + 1 == args.size()) {
                 std::fprintf(stderr, "nimbora: --period needs a value\n");
@@ -109,7 +114,8 @@ int RunFormatCommand(const std::vector<std::string>& args) {
         return kExitFormatFailed;
     }
     text += '\n';
-    WriteForTerminal(stdout, text);
+    WriteForTerminal(stdout, ForOutput(text, BuildCodePage,
+                                       raw ? TOutputCharset::AsBuilt : LocaleOutputCharset()));
     return kExitOk;
 }
 

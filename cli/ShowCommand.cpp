@@ -3,6 +3,7 @@
 #include "cli/ExitCodes.h"
 #include "cli/FeedService.h"
 #include "cli/Json.h"
+#include "cli/OutputText.h"
 #include "cli/TerminalText.h"
 #include "forecast/FormatForecast.h"
 #include "forecast/ParseForecasts.h"
@@ -28,6 +29,7 @@ struct ShowOptions {
     std::optional<std::string> proxy;
     std::string proxyUser;
     bool json = false;
+    bool raw = false;    // the build's bytes, whatever the locale
     bool direct = false; // not through the installed feed service
 };
 
@@ -64,8 +66,8 @@ std::optional<ShowOptions> ParseOptions(const std::vector<std::string>& args) {
             optionsEnd = true;
             continue;
         }
-        if (a == "--json" || a == "--direct") {
-            (a == "--json" ? options.json : options.direct) = true;
+        if (a == "--json" || a == "--direct" || a == "--raw") {
+            (a == "--json" ? options.json : a == "--raw" ? options.raw : options.direct) = true;
             continue;
         }
         bool known = false;
@@ -170,7 +172,9 @@ int RunShowCommand(const std::vector<std::string>& args) {
             output =
                 "{\"text\": " + JsonString(text) + ", \"tooltip\": " + JsonString(tooltip) + "}\n";
         } else {
-            output = text + "\n";
+            // JSON is ASCII; the text goes out in the locale's character set.
+            output = ForOutput(text + "\n", BuildCodePage,
+                               options->raw ? TOutputCharset::AsBuilt : LocaleOutputCharset());
         }
     } catch (const std::runtime_error& e) { // a town name or load time that cannot be shown
         std::fprintf(stderr, "%s\n", e.what());

@@ -27,6 +27,18 @@ extern const char* const DetailTemplates[5];
 // What a window shows when its feed cannot be read.
 extern const char* const LoadErrorText;
 
+// The hint of a window whose load failed: why, and what to do, lines separated by "\r".
+// "%address%" is the address asked, "%town%" the town id, "%cause%" the service's short text,
+// "%status%" the answer's HTTP status, "%next%" the local time of the next try (HH:MM).
+extern const char* const NoServiceHint;
+extern const char* const UnknownTownHint;
+extern const char* const ZoneWithoutTownHint;
+extern const char* const ProviderFailedHint;
+extern const char* const OtherFailureHint;
+
+// The box of a detail command that found no browser; "%url%" is the page.
+extern const char* const NoBrowserText;
+
 // Captions of the context menu: update, detail, update all, detail all, setup.
 extern const char* const MenuUpdateText;
 extern const char* const MenuDetailText;

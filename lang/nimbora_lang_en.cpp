@@ -39,6 +39,21 @@ const char* const PluginDescription = "Veskel Nimbora weather plugin v1.1\r\n"
 
 const char* const LoadErrorText = ">Mistake of loading";
 
+const char* const NoServiceHint = "The feed service does not answer at %address%.\r"
+                                  "Start it: systemctl --user start nimbora-feeds.socket\r"
+                                  "(or run: nimbora-feeds serve)\r"
+                                  "Next try at %next%.";
+const char* const UnknownTownHint = "Town %town% is unknown to the feed service.\r"
+                                    "Choose a town in Setup.";
+const char* const ZoneWithoutTownHint = "This computer's time zone has no town.\r"
+                                        "Choose a town in Setup.";
+const char* const ProviderFailedHint = "The weather provider failed: %cause%\r"
+                                       "Next try at %next%.";
+const char* const OtherFailureHint = "The feed service answered %status%: %cause%\r"
+                                     "Next try at %next%.";
+
+const char* const NoBrowserText = "No browser could open the page\r%url%";
+
 const char* const MenuUpdateText = "Update";
 const char* const MenuDetailText = "Detail...";
 const char* const MenuUpdateAllText = "Update all";

@@ -71,6 +71,21 @@ const char* const PluginDescription = u8"Погодный плагин Nimbora �
 
 const char* const LoadErrorText = u8">Ошибка загрузки"_cp1251;
 
+const char* const NoServiceHint = u8"Служба прогнозов не отвечает по адресу %address%.\r"
+                                  u8"Запустите её: systemctl --user start nimbora-feeds.socket\r"
+                                  u8"(или: nimbora-feeds serve)\r"
+                                  u8"Следующая попытка в %next%."_cp1251;
+const char* const UnknownTownHint = u8"Город %town% неизвестен службе прогнозов.\r"
+                                    u8"Выберите город в настройках."_cp1251;
+const char* const ZoneWithoutTownHint = u8"Для часового пояса этого компьютера нет города.\r"
+                                        u8"Выберите город в настройках."_cp1251;
+const char* const ProviderFailedHint = u8"Поставщик погоды не ответил: %cause%\r"
+                                       u8"Следующая попытка в %next%."_cp1251;
+const char* const OtherFailureHint = u8"Служба прогнозов ответила %status%: %cause%\r"
+                                     u8"Следующая попытка в %next%."_cp1251;
+
+const char* const NoBrowserText = u8"Браузер не открыл страницу\r%url%"_cp1251;
+
 const char* const MenuUpdateText = u8"Обновить"_cp1251;
 const char* const MenuDetailText = u8"Подробно..."_cp1251;
 const char* const MenuUpdateAllText = u8"Обновить все"_cp1251;

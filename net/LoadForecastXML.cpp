@@ -26,6 +26,15 @@ TForecastText LoadForecastXML(std::int32_t townId, const TDownloadParams& downlo
         // and proxies often are XHTML and begin with "<?xml" too.
         const long status = http.LastStatus();
         const bool fresh = ok && status >= 200 && status < 300 && IsCompleteFeed(stream.Bytes());
+        // Why there is no new feed, for the window to say.
+        const auto withAnswer = [&](TForecastText result) {
+            result.Fresh = fresh;
+            result.Status = ok ? status : 0;
+            if (!fresh && ok) {
+                result.ErrorText = stream.Bytes().substr(0, kMaxErrorTextBytes);
+            }
+            return result;
+        };
         const std::time_t fetched = std::time(nullptr);
         const TCacheFolder folder = CacheFolder();
         const std::string path = CacheFileName(folder.Path, townId);
@@ -40,19 +49,27 @@ TForecastText LoadForecastXML(std::int32_t townId, const TDownloadParams& downlo
             try {
                 PrepareCacheFolder(folder);
                 WriteCacheFile(path, stream.Bytes());
-                return fromCache();
+                return withAnswer(fromCache());
             } catch (const CacheFileError& e) {
                 // The feed in hand is newer than anything the cache holds.
                 TForecastText result;
                 result.Text = stream.Bytes();
                 result.Loaded = LoadTimeFromFileTime(fetched);
                 result.CacheProblem = e.what();
-                return result;
+                return withAnswer(std::move(result));
             }
         }
+        TForecastText failed = withAnswer({});
         stream.Clear();
-        PrepareCacheFolder(folder);
-        return fromCache();
+        try {
+            PrepareCacheFolder(folder);
+            TForecastText kept = fromCache();
+            kept.Status = failed.Status;
+            kept.ErrorText = std::move(failed.ErrorText);
+            return kept;
+        } catch (const std::exception&) {
+            return failed; // no feed kept either: the window says why none came
+        }
     } catch (const std::exception&) {
         return {};
     }

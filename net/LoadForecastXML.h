@@ -6,6 +6,7 @@
 #include "net/DownloadCancel.h"
 #include "net/DownloadParams.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -19,7 +20,17 @@ struct TForecastText {
     // that is not private); empty when it did or when none came. Text is then the new feed
     // with the time of this download.
     std::string CacheProblem;
+    // Whether this download brought a whole feed; otherwise Text, when not empty, is the
+    // last one kept.
+    bool Fresh = false;
+    // The answer's HTTP status; 0 when no answer came (nothing listens, the connection broke).
+    long Status = 0;
+    // The start of an answer that is no feed (the service's short text of a 404 or 502), at
+    // most kMaxErrorTextBytes; empty after a whole feed.
+    std::string ErrorText;
 };
+
+inline constexpr std::size_t kMaxErrorTextBytes = 200;
 
 // Downloads the town's feed with a copy of `params` (its URL set to the town's feed); a successful
 // answer that is a complete feed (net/CompleteFeed.h) replaces the town's cache file. Returns the

@@ -3,8 +3,9 @@
 #include "host/SystemServices.h"
 #include "host/st_api.h"
 #include "plugin/RefreshSchedule.h"
-#include "plugin/ShowError.h"
 #include "settings/ReadOptions.h"
+#include "window/ShowError.h"
+#include "window/WallClock.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -56,7 +57,20 @@ void TNimboraModule::Start(const THostInfo& info) {
             return;
         }
     }
+    clockJump_.Tick(WallMilliseconds(), GetTickCount());
     SetTimer(TimerWindow(), kRefreshTimerId, kRefreshTimerMilliseconds, &RefreshTimerProc);
+}
+
+void TNimboraModule::RefreshTick() {
+    const DWORD now = GetTickCount();
+    const bool jumped = clockJump_.Tick(WallMilliseconds(), now);
+    const bool all = jumped || IsRefreshTime();
+    for (std::size_t i = 0; i < WeatherWindows.size(); ++i) {
+        TWeatherVeskelWND* window = WeatherWindows[i].get();
+        if (State.TownIDs[i] > 0 && window != nullptr && (all || window->RetryDue(now))) {
+            window->UpdateForecast();
+        }
+    }
 }
 
 void TNimboraModule::Stop() {

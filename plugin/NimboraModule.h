@@ -8,6 +8,7 @@
 
 #include "host/Platform.h"
 #include "host/VeskelSDK.h"
+#include "plugin/ClockJump.h"
 #include "settings/ModuleState.h"
 #include "window/TWeatherVeskelWND.h"
 #include "window/WindowGroup.h"
@@ -35,6 +36,10 @@ public:
     void Stop();
 
     void UpdateAll() override;
+    // The refresh timer's tick: every town at one of the service's minutes or after a jump of
+    // the clock (a suspend), else each window whose try after a failed load is due. One
+    // refresh per window and tick at most.
+    void RefreshTick();
     void OpenAll() override;
     // The end of a move: SavePositions.
     void EndMove() override;
@@ -51,6 +56,8 @@ public:
 
 private:
     HWND TimerWindow() const;
+
+    TClockJump clockJump_;
 };
 
 // The module that InitGlobalModule made and DoneModule has not ended yet, or none. The refresh

@@ -13,8 +13,8 @@ bool IsRefreshTime() {
 }
 
 void VESKEL_STDCALL RefreshTimerProc(HWND, UINT, UINT_PTR, DWORD) {
-    if (IsRefreshTime() && RunningModule) {
-        RunningModule->UpdateAll();
+    if (RunningModule) {
+        RunningModule->RefreshTick();
     }
 }
 

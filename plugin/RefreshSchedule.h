@@ -1,5 +1,6 @@
 #pragma once
-// When the towns are refreshed: a timer checks every 59 s for one of the service's minutes.
+// When the towns are refreshed: a timer checks every 59 s for one of the service's minutes
+// (the module also looks then for due retries and for a jump of the clock).
 //
 // Threads: the user-interface thread only (the timer belongs to a window of that thread).
 

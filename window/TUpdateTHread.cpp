@@ -31,10 +31,9 @@ void TUpdateTHread::Execute() {
         if (!result.CacheProblem.empty()) {
             TraceLog(result.CacheProblem.c_str()); // shown all the same, but not kept
         }
-        ResultText = std::move(result.Text);
-        ResultLoadTime = result.Loaded;
+        Result = std::move(result);
     } catch (...) {
-        ResultText.clear(); // the window shows its load-error text
+        Result = {}; // the window shows its load-error text
     }
     // The window may be gone by now; a post to a destroyed window is dropped.
     PostMessageA(window_, kUpdateDoneMessage, reinterpret_cast<WPARAM>(this), 0);

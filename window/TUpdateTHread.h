@@ -11,6 +11,7 @@
 #include "host/Platform.h"
 #include "net/DownloadCancel.h"
 #include "net/DownloadParams.h"
+#include "net/LoadForecastXML.h"
 
 #include <atomic>
 #include <cstdint>
@@ -35,8 +36,8 @@ public:
     void WaitFor();
 
     const std::int32_t TownID;
-    std::string ResultText;
-    TDateTime ResultLoadTime = 0;
+    // The feed (empty when none), its load time and why no new one came.
+    TForecastText Result;
 
 private:
     void Execute();

@@ -7,10 +7,17 @@
 #include "forecast/sparfunc.h"
 #include "lang/AnsiText.h"
 #include "lang/nimbora_lang.h"
+#include "net/FeedURL.h"
+#include "net/ServerName.h"
+#include "window/DetailAddress.h"
+#include "window/LoadFailure.h"
+#include "window/ShowError.h"
 #include "window/TUpdateTHread.h"
 #include "window/TownName.h"
+#include "window/WallClock.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <sys/stat.h>
@@ -91,7 +98,7 @@ TWeatherVeskelWND::TWeatherVeskelWND(TModuleState& module, TWindowGroup& group, 
         TextLayer = PictureIndex + 2;
         TownID = townId;
         // The template comes from the build's table and holds one "%d".
-        DetailURL = ReplaceFirst(module_.Options.DetailsURL, "%d", std::to_string(townId));
+        DetailURL = DetailAddress(module_.Options.DetailsURL, townId, FeedServiceOverride());
         HostWindow = hostInfo.HostWindow;
         ModuleName = hostInfo.ModuleEntry ? hostInfo.ModuleEntry->ModuleName : nullptr;
 
@@ -148,7 +155,7 @@ void TWeatherVeskelWND::UpdateForecast() {
         // No thread to be had: the refresh fails as a failed download would, and the next
         // one tries again.
         UpdateThread.reset();
-        ApplyForecast({}, 0);
+        ApplyForecast({});
     }
 }
 
@@ -159,11 +166,16 @@ void TWeatherVeskelWND::AfterLoad() {
     }
     std::unique_ptr<TUpdateTHread> thread = std::move(UpdateThread);
     thread->WaitFor();
-    ApplyForecast(thread->ResultText, thread->ResultLoadTime);
+    ApplyForecast(thread->Result);
 }
 
 void TWeatherVeskelWND::OpenURL() {
-    ShellExecuteA(nullptr, "open", DetailURL.c_str(), nullptr, nullptr, SW_SHOW);
+    const auto opened = reinterpret_cast<std::intptr_t>(
+        ShellExecuteA(nullptr, "open", DetailURL.c_str(), nullptr, nullptr, SW_SHOW));
+    if (opened <= 32) {
+        // An autostarted widget has no terminal: only a box is seen.
+        ShowError(HostWindow, ReplaceAll(NoBrowserText, "%url%", DetailURL));
+    }
 }
 
 void TWeatherVeskelWND::GetWinRect(RECT& rect) const {
@@ -171,9 +183,15 @@ void TWeatherVeskelWND::GetWinRect(RECT& rect) const {
     GetWindowRect(MainWindow->GetHandle(), &rect);
 }
 
-void TWeatherVeskelWND::ApplyForecast(const std::string& text, TDateTime loadTime) {
+void TWeatherVeskelWND::ApplyForecast(const TForecastText& result) {
+    if (result.Fresh) {
+        retry_.Succeeded();
+    } else {
+        retry_.Failed(GetTickCount());
+    }
+    const std::string& text = result.Text;
     try {
-        const bool parsed = ParseForecasts(text, loadTime, Forecasts);
+        const bool parsed = ParseForecasts(text, result.Loaded, Forecasts);
         Forecasts.Town = TownForBuild(text, Forecasts.Town, BuildCodePage);
         if (!parsed) {
             throw TWindowError(LoadErrorText);
@@ -195,9 +213,39 @@ void TWeatherVeskelWND::ApplyForecast(const std::string& text, TDateTime loadTim
         MainWindow->Redraw();
     } catch (const std::exception& failure) {
         DrawFailure(failure.what());
+        ShowFailureHint(LoadFailureHint(result, TownID, FailureAddress(), NextTryText()));
     } catch (...) {
         DrawFailure(LoadErrorText);
+        ShowFailureHint(LoadFailureHint(result, TownID, FailureAddress(), NextTryText()));
     }
+}
+
+std::string TWeatherVeskelWND::FailureAddress() const {
+    const std::string& proxy = module_.DownloadParams.ProxyAddress;
+    return proxy.empty() ? GetServerName(FeedURL(TownID)) : proxy;
+}
+
+std::string TWeatherVeskelWND::NextTryText() const {
+    const std::uint32_t left = retry_.WaitLeft(GetTickCount()).value_or(0);
+    return LocalClockText(WallMilliseconds() + left);
+}
+
+void TWeatherVeskelWND::ShowFailureHint(const std::string& text) {
+    if (!module_.Options.UseExtHint || HintWindow == nullptr) {
+        MainWindow->SetLayerHint(PictureIndex, text.c_str());
+        return;
+    }
+    // The period icons would speak of a forecast there is none of.
+    for (std::int32_t i = 0; i < 4; ++i) {
+        HintWindow->DeleteLayer(i + 2);
+    }
+    HintWindow->DeleteLayer(1);
+    RECT back{};
+    HintWindow->GetLayerRect(0, &back);
+    HintWindow->InsertCanvas(1, 0, 0, back.right, back.bottom, kLayerBlend, kCanvasClear);
+    const TTextBlock& block = module_.Options.HintBlock;
+    HintWindow->DrawLayerText(1, text.c_str(), &block.Rect, block.Font.FontHandle, 0,
+                              block.Font.Color, block.Font.Effect, block.Font.EffectColor);
 }
 
 void TWeatherVeskelWND::DrawFailure(const char* message) {

@@ -2,6 +2,9 @@
 // The forecast window of one town: a skinned window with the background picture, the
 // condition icon and a canvas with three text blocks, and its hint (a plain tooltip, or a
 // second skinned window with one small icon per period when the hint background exists).
+// A load that brings no new feed arms the window's next try (window/RetrySchedule.h), which
+// the module's refresh timer starts, and the hint of a window left without a forecast says
+// why (window/LoadFailure.h).
 //
 // Threads: everything here runs on the shell's user-interface thread. The only exception is
 // the download of a TUpdateTHread (window/TUpdateTHread.h), which hands its result back by a
@@ -11,8 +14,10 @@
 #include "host/SystemServices.h"
 #include "host/VeskelEx.h"
 #include "host/VeskelSDK.h"
+#include "net/LoadForecastXML.h"
 #include "settings/ModuleState.h"
 #include "settings/Options.h"
+#include "window/RetrySchedule.h"
 #include "window/WindowGroup.h"
 
 #include <cstdint>
@@ -50,8 +55,10 @@ public:
     // Starts a refresh: the loading icon, then the download on a refresh thread, whichever
     // hint is in use. Nothing while a refresh thread of this window runs.
     void UpdateForecast();
-    // Opens the town's detail page in the browser.
+    // Opens the town's detail page in the browser; a box says so when none opens it.
     void OpenURL();
+    // A try after a failed load is due at the shell's tick count `now`.
+    bool RetryDue(std::uint32_t now) const { return retry_.Due(now); }
     // The main window's rectangle on the screen.
     void GetWinRect(RECT& rect) const;
     void UpdateHint();
@@ -80,7 +87,15 @@ public:
     std::unique_ptr<TUpdateTHread> UpdateThread;
 
 private:
-    void ApplyForecast(const std::string& text, TDateTime loadTime);
+    // Shows the feed of a load, or the load-error text with the hint that says why none came;
+    // a load without a new feed arms the next try.
+    void ApplyForecast(const TForecastText& result);
+    // The failed load's hint, in the plain or the extended hint.
+    void ShowFailureHint(const std::string& text);
+    // Where the load asked: the proxy (the feed service), else the feed's host.
+    std::string FailureAddress() const;
+    // The local time of the next try, HH:MM.
+    std::string NextTryText() const;
     void DrawTextBlock(const TTextBlock& block);
     std::string HintText() const;
     // The load-error text, or the message of a failed step, in the first block's rectangle.
@@ -91,6 +106,7 @@ private:
 
     TModuleState& module_;
     TWindowGroup& group_;
+    TRetrySchedule retry_;
 
     // The handles of both windows, taken at creation: they tell whether the shell has ended
     // a window (and its object) before this object was destroyed.

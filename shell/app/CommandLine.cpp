@@ -4,8 +4,8 @@ namespace nimbora {
 
 const char* const kUsage =
     "usage: veskel describe PLUGIN.so|NAME\n"
-    "       veskel run [--offscreen] [--config-dir DIR] [--script FILE|-] [--snapshots DIR] "
-    "PLUGIN.so|NAME\n"
+    "       veskel run [--offscreen] [--verbose] [--config-dir DIR] [--script FILE|-] "
+    "[--snapshots DIR] PLUGIN.so|NAME\n"
     "       veskel config [--config-dir DIR] PLUGIN.so|NAME [KEY[=VALUE] ...]\n"
     "       veskel settings [--config-dir DIR] [--focus KEY] PLUGIN.so|NAME\n"
     "NAME is an installed plug-in (nimbora-en: libnimbora-en.so in $VESKEL_PLUGIN_PATH or in\n"
@@ -17,6 +17,7 @@ const char* const kHelp =
     "  menu ID | menu dismiss   msgbox ID      (answers to the line before)\n"
     "  clock YYYY-MM-DD HH:MM[:SS]   advance MS (at most 604800000, a week)   wait [MS]\n"
     "  snapshot WINDOW [FILE]   print (windows, their layers and texts)   quit\n"
+    "  browser none|default     (whether detail pages open)\n"
     "  settings KEY=VALUE ...   apply          (changes the settings, then restarts the "
     "plug-in)\n"
     "exit status: 0 when done, 1 when something failed, 2 for a wrong command line; a scripted\n"
@@ -57,6 +58,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         };
         if (run && arg == "--offscreen") {
             line.offscreen = true;
+        } else if (run && arg == "--verbose") {
+            line.verbose = true;
         } else if (store && arg == "--config-dir") {
             if (!value(line.configDir)) {
                 return std::nullopt;

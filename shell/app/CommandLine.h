@@ -14,6 +14,7 @@ struct CommandLine {
     Command command = Command::Describe;
     std::string plugin;
     bool offscreen = false;
+    bool verbose = false; // run: the host's reports on a desktop too
     std::optional<std::string> configDir;
     std::optional<std::string> script; // a file, or "-" for standard input
     std::optional<std::string> snapshots;

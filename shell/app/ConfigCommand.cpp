@@ -1,6 +1,7 @@
 #include "shell/app/ConfigCommand.h"
 
 #include "shell/app/PluginSettings.h"
+#include "shell/settings/NearKey.h"
 #include "shell/settings/TerminalText.h"
 
 #include "shell/app/SecretInput.h"
@@ -85,7 +86,7 @@ int Config(const CommandLine& line, std::ostream& out, std::ostream& err) {
         }
         const SettingRow* row = model.Find(word);
         if (!row) {
-            err << "veskel: no setting \"" << word << "\" in the plug-in's table\n";
+            err << "veskel: " << NoSettingMessage(model, word) << "\n";
             return 1;
         }
         shown.push_back(row);

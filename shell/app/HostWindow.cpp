@@ -45,7 +45,8 @@ void HostWindow::OpenSettings(const char* record) {
     // The record is "/" and the module name, at most kOpenSettingsRecordSize bytes.
     const std::string name =
         record ? std::string(record, strnlen(record, kOpenSettingsRecordSize)) : std::string();
-    out_ << "host: open settings " << Quoted(name) << "\n";
+    // Flushed: the dialog that opens now holds the run for as long as it is open.
+    out_ << "host: open settings " << Quoted(name) << std::endl;
     if (!moduleName_.empty() && name != "/" + moduleName_) {
         out_ << "host: no plug-in " << Quoted(name) << " is loaded; nothing opens" << std::endl;
         return;

@@ -14,6 +14,7 @@
 #include "shell/settings/SettingsSession.h"
 #include "shell/starter/StoreRegistry.h"
 #include "shell/store/RegularFile.h"
+#include "shell/store/RunLock.h"
 #include "shell/store/StoreFile.h"
 #include "shell/veskelex/FontSetUp.h"
 #include "shell/veskelex/WindowSystem.h"
@@ -135,6 +136,19 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
     if (!CheckStore(storePath, err)) {
         return 1;
     }
+    const RunLock running(storePath);
+    if (running.HeldByAnother()) {
+        err << "veskel: " << moduleName << " is already running with the store " << storePath;
+        if (running.Holder() > 0) {
+            err << " (process " << running.Holder() << ")";
+        }
+        err << "; this run ends\n";
+        return 1;
+    }
+    if (!running.Held()) {
+        // Not a reason to refuse the widget: it runs unguarded, and says so.
+        err << "veskel: cannot mark the run of " << moduleName << ": " << running.Problem() << "\n";
+    }
     // From here on a signal ends the run where it is, at the latest when the plug-in has
     // started.
     const StopSignals stop;
@@ -160,7 +174,11 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
     const TPluginInfo* info = library.GetPluginInfo()();
     int status = 0;
     {
-        auto host = std::make_unique<HostWindow>(out, info, store);
+        // The host's reports (a settings request, a modal box) are for scripts and for
+        // --verbose; a person's terminal gets what concerns the person.
+        std::ostream quiet(nullptr);
+        auto host =
+            std::make_unique<HostWindow>(offscreen || line.verbose ? out : quiet, info, store);
         std::optional<EventReport> events;
         if (offscreen) {
             events.emplace(*offscreen, out);

@@ -107,7 +107,7 @@ std::optional<ScriptCommand> ParseScriptCommand(std::string_view line, std::stri
         {"leave", Verb::Leave},       {"menu", Verb::Menu},       {"msgbox", Verb::MessageBox},
         {"clock", Verb::Clock},       {"advance", Verb::Advance}, {"wait", Verb::Wait},
         {"snapshot", Verb::Snapshot}, {"print", Verb::Print},     {"quit", Verb::Quit},
-        {"settings", Verb::Settings}, {"apply", Verb::Apply},
+        {"settings", Verb::Settings}, {"apply", Verb::Apply},     {"browser", Verb::Browser},
     };
     const std::vector<std::string_view> words = Words(line);
     if (words.empty()) {
@@ -192,6 +192,12 @@ std::optional<ScriptCommand> ParseScriptCommand(std::string_view line, std::stri
             (count == 1 && !Number<std::int64_t>(words[1], command.number, 0, 3600000))) {
             return fail("takes at most a time-out in milliseconds (up to 3600000)");
         }
+        break;
+    case Verb::Browser:
+        if (count != 1 || (words[1] != "none" && words[1] != "default")) {
+            return fail("needs \"none\" or \"default\"");
+        }
+        command.number = words[1] == "default" ? 1 : 0;
         break;
     case Verb::Snapshot:
         if (count < 1 || count > 2 || !Number(words[1], command.window, 1, 1000000)) {

@@ -52,11 +52,13 @@ struct ScriptCommand {
         Quit,
         Settings,
         Apply,
+        Browser,
     };
     Verb verb = Verb::Print;
     int window = 0;
-    POINT point{};           // a point, or the offset of a drag
-    std::int64_t number = 0; // menu item id (0: dismiss), box answer, milliseconds, UTC time
+    POINT point{}; // a point, or the offset of a drag
+    // menu item id (0: dismiss), box answer, milliseconds, UTC time, browser (0: none)
+    std::int64_t number = 0;
     std::string file;
     std::vector<std::string> words; // settings: the KEY=VALUE words
 };

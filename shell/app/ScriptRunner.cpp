@@ -227,6 +227,9 @@ bool ScriptRunner::Execute(const ScriptLine& line, const ScriptCommand& command)
     }
     case Verb::Quit:
         break;
+    case Verb::Browser:
+        backend_.SetBrowser(command.number != 0);
+        break;
     }
     switch (input) {
     case InputResult::Delivered:

@@ -3,6 +3,7 @@
 #include "shell/settings/TerminalText.h"
 #include "shell/veskelex/TextCodec.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <glib.h>
 
@@ -32,6 +33,13 @@ std::size_t MaxTextBytes(const SettingRow& row) {
 
 // Numbers that a plug-in takes as window coordinates (the extended hint's step between its
 // icons, the windows' positions) are held to the coordinates' range.
+// The town slots: 0 is an empty slot, and town ids count from 1.
+bool IsTownNumber(const SettingRow& row) {
+    static constexpr std::string_view kKeys[] = {"tounid", "tounid2", "tounid3", "tounid4",
+                                                 "tounid5"};
+    return std::find(std::begin(kKeys), std::end(kKeys), row.key) != std::end(kKeys);
+}
+
 bool IsCoordinateNumber(const SettingRow& row) {
     static constexpr std::string_view kKeys[] = {"HintPicDY", "X",  "Y",  "X2", "Y2", "X3",
                                                  "Y3",        "X4", "Y4", "X5", "Y5"};
@@ -66,6 +74,9 @@ std::string Fault(const SettingRow& row, const SettingValue& value) {
         const auto* n = std::get_if<std::int32_t>(&value);
         if (!n) {
             return "not a number";
+        }
+        if (IsTownNumber(row) && *n < 0) {
+            return "no town has a negative id";
         }
         return !IsCoordinateNumber(row) || IsCoordinate(*n) ? "" : "not in range";
     }
@@ -335,6 +346,9 @@ bool CheckValue(const SettingRow& row, const SettingValue& value, std::string& e
 std::string ExpectedForm(const SettingRow& row) {
     switch (row.kind) {
     case skNumber:
+        if (IsTownNumber(row)) {
+            return "a town id from 0 (no window) to " + std::to_string(INT32_MAX);
+        }
         return IsCoordinateNumber(row) ? "a whole number from " + std::to_string(kMinCoordinate) +
                                              " to " + std::to_string(kMaxCoordinate)
                                        : "a whole number";

@@ -19,7 +19,8 @@
 //   rectangle       LEFT,TOP,RIGHT,BOTTOM with LEFT <= RIGHT and TOP <= BOTTOM, each a
 //                   coordinate as above
 //   number          for the hint's icon step and the windows' positions (HintPicDY, X ... Y5),
-//                   a coordinate as above
+//                   a coordinate as above; for the town slots (tounid ... tounid5) 0 (no
+//                   window) or more
 //
 // This is the one check of a value for every writer: `veskel config`, the dialog, the
 // scripts' "settings" lines and seeding from a defaults file.

@@ -1,5 +1,35 @@
 #include "shell/settings/SettingsEditor.h"
 
+#include "shell/settings/NearKey.h"
+#include "shell/settings/TerminalText.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace nimbora {
+namespace {
+
+// A picture or a folder that a person names must be there: a skin without its background
+// shows no window at all, and then Setup can no longer be reached with the mouse. The
+// plug-in reads "\" as "/". An empty path stays allowed (no picture).
+std::string MissingPath(const SettingRow& row, const SettingValue& value) {
+    const auto* text = std::get_if<std::string>(&value);
+    if ((row.kind != skPictureFile && row.kind != skFolder) || !text || text->empty()) {
+        return {};
+    }
+    std::string path = *text;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    struct stat info {};
+    const bool there = ::stat(path.c_str(), &info) == 0;
+    if (row.kind == skFolder) {
+        return there && S_ISDIR(info.st_mode) ? "" : row.key + ": no folder " + Quoted(*text);
+    }
+    return there && S_ISREG(info.st_mode) ? "" : row.key + ": no picture file " + Quoted(*text);
+}
+
+} // namespace
+} // namespace nimbora
+
 namespace nimbora {
 
 SettingsEditor::SettingsEditor(const SettingsModel& model, SettingsStore store)
@@ -47,7 +77,7 @@ bool SettingsEditor::Stage(const std::vector<std::string>& assignments, std::str
         const std::string typed = assignment.substr(equals + 1);
         const SettingRow* row = model_.Find(key);
         if (!row) {
-            error = "no setting \"" + key + "\" in the plug-in's table";
+            error = NoSettingMessage(model_, key);
             return false;
         }
         if (row->secret && typed == kMaskedSecret) {
@@ -55,6 +85,10 @@ bool SettingsEditor::Stage(const std::vector<std::string>& assignments, std::str
         }
         std::optional<SettingValue> value = ParseTypedValue(*row, typed, error);
         if (!value) {
+            return false;
+        }
+        if (const std::string missing = MissingPath(*row, *value); !missing.empty()) {
+            error = missing;
             return false;
         }
         staged.insert_or_assign(row->index, std::move(*value));

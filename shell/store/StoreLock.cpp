@@ -1,5 +1,7 @@
 #include "shell/store/StoreLock.h"
 
+#include "shell/store/LockHolder.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -26,7 +28,7 @@ std::string StoreLockPath(const std::string& storePath) {
     return storePath + ".lock";
 }
 
-StoreLock::StoreLock(const std::string& storePath) {
+StoreLock::StoreLock(const std::string& storePath, unsigned waitMilliseconds) {
     const std::string path = StoreLockPath(storePath);
     gchar* folder = g_path_get_dirname(path.c_str());
     const int made = g_mkdir_with_parents(folder, kFolderMode);
@@ -51,9 +53,10 @@ StoreLock::StoreLock(const std::string& storePath) {
     }
     // flock has no timeout: poll, with a short pause, up to the bound.
     const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMilliseconds);
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            WriteLockHolder(fd);
             fd_ = fd;
             return;
         }
@@ -62,8 +65,13 @@ StoreLock::StoreLock(const std::string& storePath) {
             break;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
-            problem_ = "another program has held it for " +
-                       std::to_string(kWaitMilliseconds / 1000) + " seconds";
+            const pid_t holder = ReadLockHolder(fd);
+            problem_ =
+                "another program" +
+                (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) +
+                " has held it for " +
+                (waitMilliseconds % 1000 == 0 ? std::to_string(waitMilliseconds / 1000) + " seconds"
+                                              : std::to_string(waitMilliseconds) + " ms");
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -3,8 +3,9 @@
 // writer's change is lost to another's save made meanwhile: `veskel config`, the dialog's
 // Apply, the scripts' "apply", seeding, and the plug-in's own writes through the store
 // functions (OpenCFGw to CloseCFGw). It is an exclusive flock on the file PATH.lock beside
-// the store PATH, which is made (0600) when missing and never removed; readers take no lock,
-// since a save replaces the store whole.
+// the store PATH, which is made (0600) when missing and never removed, and which names the
+// holder's process (shell/store/LockHolder.h); readers take no lock, since a save replaces the
+// store whole.
 //
 // Threads: any thread. Each StoreLock opens the lock file anew, so two locks on one store
 // exclude each other also within one process; a thread must not take a second lock on a
@@ -20,7 +21,9 @@ public:
     // the few milliseconds of a save.
     static constexpr unsigned kWaitMilliseconds = 10000;
 
-    explicit StoreLock(const std::string& storePath);
+    // Waits at most `waitMilliseconds` for another holder; the problem then names the
+    // holder's process when it is known.
+    explicit StoreLock(const std::string& storePath, unsigned waitMilliseconds = kWaitMilliseconds);
     ~StoreLock();
     StoreLock(const StoreLock&) = delete;
     StoreLock& operator=(const StoreLock&) = delete;

@@ -22,10 +22,19 @@ void Clock::AdvanceTo(std::uint64_t ms) {
 }
 
 std::int64_t Clock::UtcMilliseconds() const {
+    if (mode_ == ClockMode::Real) {
+        // The system's wall clock itself: the monotonic count stands still while the
+        // computer sleeps, so the time after a resume must not be derived from it.
+        return g_get_real_time() / 1000 + realOffset_;
+    }
     return utcAtZero_ + static_cast<std::int64_t>(Now());
 }
 
 void Clock::SetUtcMilliseconds(std::int64_t ms) {
+    if (mode_ == ClockMode::Real) {
+        realOffset_ = ms - g_get_real_time() / 1000;
+        return;
+    }
     utcAtZero_ = ms - static_cast<std::int64_t>(Now());
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The shell's clock: milliseconds since the shell started (timers, tick count) and the UTC
-// wall time derived from it. A real clock follows the system; a manual clock moves only when
-// told, so that scripts and tests are deterministic.
+// wall time. A real clock follows the system (its wall time jumps where the system's does,
+// after a suspend too); a manual clock moves only when told, its wall time with its count,
+// so that scripts and tests are deterministic.
 //
 // Threads: a Clock is not locked; the window system's is used on its user-interface thread.
 // The calendar functions are safe from any thread.
@@ -33,7 +34,8 @@ private:
     ClockMode mode_;
     std::int64_t startMicroseconds_; // monotonic, real mode
     std::uint64_t manualNow_ = 0;
-    std::int64_t utcAtZero_; // UTC milliseconds when now() was 0
+    std::int64_t utcAtZero_;      // manual mode: UTC milliseconds when now() was 0
+    std::int64_t realOffset_ = 0; // real mode: set time minus the system's
 };
 
 // Calendar fields of a UTC millisecond count; years outside 1601 to 30827 are clamped.

@@ -5,6 +5,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
 #include "tests/support/PseudoTerminal.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
 #include <cstdlib>
@@ -20,7 +21,8 @@ using test::PeriodFields;
 using CommandResult = test::ProcessResult;
 
 constexpr std::time_t kMtime = 1622550897; // 2021-06-01 12:34:57 UTC
-const std::vector<std::string> kUtc = {"TZ=UTC"};
+// In the C locale the commands write the build's bytes.
+const std::vector<std::string> kUtc = {"TZ=UTC", "LC_ALL=C"};
 
 CommandResult En(const std::vector<std::string>& args) {
     return test::RunProcess({NIMBORA_EN, args, kUtc, {}});
@@ -154,6 +156,7 @@ TEST_F(Command, ControlBytesOfAFeedAreEscapedOnATerminalOnly) {
     const std::string path =
         Feed(FeedText(R"( sname="a%1B]0;x%07%C2%9B%9B%7F%09%C3%A9")", FourPeriods()));
     const std::string raw = "a\x1B]0;x\x07\xC2\x9B\x9B\x7F\t\xC3\xA9\n";
+    const test::ScopedEnv locale("LC_ALL", "C");
     for (const char* program : {NIMBORA_EN, NIMBORA_RU}) {
         SCOPED_TRACE(program);
         const test::TerminalRun shown = test::RunOnTerminal({program, "format", "%town%", path});
@@ -173,6 +176,56 @@ TEST_F(Command, FormatWritesTheBuildsBytes) {
                       "\xce\xe1\xeb\xe0\xf7\xed\xee\n");
     const CommandResult en = En({"format", "%town%: %weekday% %tod%, %cl_pr%", path});
     EXPECT_EQ(en.out, "\xcc\xee\xf1\xea\xe2\xe0: Fri day, \xce\xe1\xeb\xe0\xf7\xed\xee\n");
+}
+
+// Where the locale reads UTF-8 the text goes out in UTF-8: the build's code-page bytes
+// converted, a UTF-8 town name and a template typed in UTF-8 as they are; --raw and other
+// locales keep the build's bytes.
+TEST_F(Command, FormatWritesTheLocalesCharacterSet) {
+    // Tromsø in UTF-8, as the service sends a name the page lacks, and 0x98, which
+    // Windows-1251 leaves undefined.
+    const std::string path = Feed(FeedText(R"( sname="Troms%C3%B8%20%98")", FourPeriods()));
+    struct Case {
+        const char* program;
+        std::vector<std::string> args;
+        const char* locale;
+        std::string out;
+    };
+    const Case cases[] = {
+        {NIMBORA_RU, {"%weekday% %tod% \xB0"}, "C.UTF-8", "Пт день °\n"},
+        {NIMBORA_RU, {"%weekday% %tod% \xB0"}, "C", "\xCF\xF2 \xE4\xE5\xED\xFC \xB0\n"},
+        {NIMBORA_RU,
+         {"%weekday% %tod% \xB0", "--raw"},
+         "C.UTF-8",
+         "\xCF\xF2 \xE4\xE5\xED\xFC \xB0\n"},
+        {NIMBORA_RU, {"%town%, %tod%"}, "C.UTF-8", "Tromsø \xEF\xBF\xBD, день\n"},
+        {NIMBORA_EN,
+         {"%temperature_max% \xB0"
+          "C"},
+         "C.UTF-8",
+         "-2 °C\n"},
+        {NIMBORA_EN, {"%temperature_max% °C"}, "C.UTF-8", "-2 °C\n"},
+        {NIMBORA_EN,
+         {"%temperature_max% \xB0"
+          "C"},
+         "POSIX",
+         "-2 \xB0"
+         "C\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.locale);
+        std::vector<std::string> args = {"format", c.args[0], path};
+        args.insert(args.end(), c.args.begin() + 1, c.args.end());
+        const CommandResult r =
+            test::RunProcess({c.program, args, {"TZ=UTC", std::string("LC_ALL=") + c.locale}, {}});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+    }
+    // A terminal gets the same, with its controls still escaped.
+    const test::ScopedEnv locale("LC_ALL", "C.UTF-8");
+    const test::TerminalRun shown =
+        test::RunOnTerminal({NIMBORA_RU, "format", "%tod%\x1B[2J", path});
+    EXPECT_EQ(shown.shown, "день\\x1B[2J\n");
 }
 
 TEST_F(Command, FormatFailures) {

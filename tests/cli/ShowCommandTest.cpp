@@ -42,11 +42,12 @@ protected:
         server.Serve(test::FeedAnswer::Ok(feed));
     }
 
-    test::ProcessResult Show(std::vector<std::string> args,
-                             const std::string& password = kPassword) {
+    // In the C locale unless told: the build's bytes.
+    test::ProcessResult Show(std::vector<std::string> args, const std::string& password = kPassword,
+                             const std::string& locale = "C") {
         args.insert(args.begin(), "show");
-        test::ProcessResult result =
-            test::RunProcess({NIMBORA_EN, args, {"NIMBORA_PROXY_PASSWORD=" + password}, {}});
+        test::ProcessResult result = test::RunProcess(
+            {NIMBORA_EN, args, {"NIMBORA_PROXY_PASSWORD=" + password, "LC_ALL=" + locale}, {}});
         // The password is never shown, whatever happened.
         EXPECT_EQ(result.out.find(kPassword), std::string::npos);
         EXPECT_EQ(result.err.find(kPassword), std::string::npos);
@@ -83,6 +84,24 @@ TEST_F(ShowCommandTest, PrintsTheDefaultTemplateForTheDayPeriod) {
                                                        *forecasts.DayForecast())) +
                               "\n");
     EXPECT_EQ(result.out.find('\r'), std::string::npos);
+}
+
+// A UTF-8 locale reads UTF-8: the template's "°" (the build's byte 0xB0) goes out as U+00B0,
+// unless --raw asks for the build's bytes; JSON is the same in every locale.
+TEST_F(ShowCommandTest, TheTextGoesOutInTheLocalesCharacterSet) {
+    const std::string asBuilt = Show(ViaProxy({"12345"})).out;
+    ASSERT_NE(asBuilt.find(" \xB0"
+                           "C"),
+              std::string::npos)
+        << asBuilt;
+    const test::ProcessResult utf8 = Show(ViaProxy({"12345"}), kPassword, "C.UTF-8");
+    ASSERT_EQ(utf8.status, 0) << utf8.err;
+    std::string expected = asBuilt;
+    expected.replace(expected.find("\xB0"), 1, "\xC2\xB0");
+    EXPECT_EQ(utf8.out, expected);
+    EXPECT_EQ(Show(ViaProxy({"12345", "--raw"}), kPassword, "C.UTF-8").out, asBuilt);
+    EXPECT_EQ(Show(ViaProxy({"12345", "--json"}), kPassword, "C.UTF-8").out,
+              Show(ViaProxy({"12345", "--json"})).out);
 }
 
 TEST_F(ShowCommandTest, JsonHoldsTheTextAndTheFourPeriods) {

@@ -169,6 +169,11 @@ if [[ -n $deb ]]; then
         ./etc/xdg/autostart/nimbora-feeds.desktop; do
         check "the package holds $file" grep -qxF "$file" "$work/contents"
     done
+    dpkg-deb -f "$deb" Description >"$work/description"
+    check "the package's description reads as written" has "$work/description" \
+        "with the forecast of up to five towns, with the"
+    check "no line of the package's description begins with a list's \";\"" \
+        bash -c '! grep -q "^ *;" "$1"' _ "$work/description"
     dpkg-deb -f "$deb" Depends >"$work/depends"
     for dependency in libcairo2 libglib2.0-0 libpango-1.0-0 libcurl4 libgtk-3-0 fonts-dejavu-core; do
         check "the package depends on $dependency" has "$work/depends" "$dependency"

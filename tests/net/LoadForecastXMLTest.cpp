@@ -129,6 +129,59 @@ TEST_F(LoadForecastXMLTest, AGoodDownloadThenAFailedOneGiveTheSameTextAndTime) {
     EXPECT_EQ(second.Loaded, OldLoadTime());
 }
 
+// Beside the feed, a load says whether it brought a new one and, when not, what answered:
+// the status and the start of the answer (the service's short text), with or without a feed
+// kept, so that the window can say why.
+TEST_F(LoadForecastXMLTest, ALoadWithoutANewFeedSaysWhatAnswered) {
+    std::string unreachable;
+    {
+        test::FeedServer gone;
+        unreachable = gone.Address();
+    }
+    struct Case {
+        const char* name;
+        FeedAnswer answer;
+        long status;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"unknown town", FeedAnswer::Status(404, "no such town: no town 7\n"), 404,
+         "no such town: no town 7\n"},
+        {"provider", FeedAnswer::Status(502, "the forecast provider failed: x\n"), 502,
+         "the forecast provider failed: x\n"},
+        {"a long page, cut", FeedAnswer::Status(500, std::string(5000, 'p')), 500,
+         std::string(kMaxErrorTextBytes, 'p')},
+        {"no feed in a 200", FeedAnswer::Ok("<html>busy</html>"), 200, "<html>busy</html>"},
+        {"connection reset", FeedAnswer::Raw("", FeedAnswer::End::Reset), 0, ""},
+    };
+    for (const bool kept : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (kept ? ", a feed kept" : ", none kept"));
+            std::filesystem::remove(temp.File("12345.xml"));
+            if (kept) {
+                PlantOldFeed("12345.xml", kOldFeed);
+            }
+            server.Serve(c.answer);
+            const TForecastText result = LoadForecastXML(12345, DownloadParams);
+            EXPECT_FALSE(result.Fresh);
+            EXPECT_EQ(result.Status, c.status);
+            EXPECT_EQ(result.ErrorText, c.text);
+            EXPECT_EQ(result.Text, kept ? kOldFeed : "");
+        }
+    }
+    DownloadParams.ProxyAddress = unreachable;
+    const TForecastText offline = LoadForecastXML(12345, DownloadParams);
+    EXPECT_EQ(offline.Status, 0);
+    EXPECT_FALSE(offline.Fresh);
+
+    DownloadParams.ProxyAddress = server.Address();
+    server.Serve(FeedAnswer::Ok(kFeed));
+    const TForecastText fresh = LoadForecastXML(12345, DownloadParams);
+    EXPECT_TRUE(fresh.Fresh);
+    EXPECT_EQ(fresh.Status, 200);
+    EXPECT_EQ(fresh.ErrorText, "");
+}
+
 // The empty text stands for "no feed": the download was asked for and failed, and nothing
 // usable was kept. Each case asks the server once, and the same setting then loads a feed,
 // so an empty text from a download that never went out cannot pass for one.

@@ -54,6 +54,24 @@ TEST_P(MenuCommands, EachCommandDoesWhatItsItemSays) {
 
 INSTANTIATE_TEST_SUITE_P(Builds, MenuCommands, ::testing::Values(&kEnglish, &kRussian), BuildName);
 
+// An autostarted widget has no terminal: a detail page that no browser opens is said in a box.
+TEST_F(EnglishBuild, ADetailPageThatNoBrowserOpensIsSaidInABox) {
+    Store(TownLines({27612, 0, 0, 0, 0}));
+    const VeskelOutcome o =
+        Run("wait\nbrowser none\ndblclick 1 5,5\nmsgbox 1\nrclick 1 5,5\nmenu 1027\nmsgbox 1\n"
+            "browser default\ndblclick 1 5,5\nquit\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::string box =
+        "msgbox \"Error\" \"No browser could open the page\\r" + DetailAddress(27612) + "\"";
+    const std::vector<std::string> boxes = LinesStarting(o.out, "msgbox ");
+    ASSERT_EQ(boxes.size(), 2u) << o.out;
+    for (const std::string& line : boxes) {
+        EXPECT_TRUE(line.starts_with(box)) << line;
+    }
+    EXPECT_EQ(LinesStarting(o.out, "open "),
+              std::vector<std::string>{"open \"" + DetailAddress(27612) + "\""});
+}
+
 TEST_F(EnglishBuild, TheExtendedHintShowsOnHoverUnderTheWindowAndHidesOnLeave) {
     StoreLines lines = TownLines({27612, 0, 0, 0, 0});
     lines.insert(lines.end(), {{"X", "100"}, {"Y", "50"}});

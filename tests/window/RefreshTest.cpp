@@ -4,6 +4,7 @@
 
 #include "forecast/FormatForecast.h"
 #include "lang/AnsiText.h"
+#include "lang/nimbora_lang.h"
 #include "settings/Options.h"
 #include "shell/veskelex/TextCodec.h"
 #include "shell/veskelex/WindowSystem.h"
@@ -127,14 +128,18 @@ TEST_F(Refresh, AFeedThatCannotBeReadShowsTheErrorOverTheOldTexts) {
     struct Case {
         const char* name;
         FeedAnswer answer;
+        const char* hint; // the build's hint of the cause
     };
     const Case cases[] = {
-        {"town unknown", FeedAnswer::Status(404, "no such town")},
-        {"not a feed", FeedAnswer::Ok("<html><body>maintenance</body></html>")},
-        {"feed too short", FeedAnswer::Ok("<?xml version=\"1.0\"?><TOWN sname=\"X\"></TOWN>")},
-        {"cut short", FeedAnswer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n<?xml",
-                                      FeedAnswer::End::Reset)},
-        {"empty body", FeedAnswer::Ok("")},
+        {"town unknown", FeedAnswer::Status(404, "no such town"), UnknownTownHint},
+        {"not a feed", FeedAnswer::Ok("<html><body>maintenance</body></html>"), OtherFailureHint},
+        {"feed too short", FeedAnswer::Ok("<?xml version=\"1.0\"?><TOWN sname=\"X\"></TOWN>"),
+         OtherFailureHint},
+        {"cut short",
+         FeedAnswer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n<?xml",
+                         FeedAnswer::End::Reset),
+         NoServiceHint},
+        {"empty body", FeedAnswer::Ok(""), OtherFailureHint},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,7 +157,11 @@ TEST_F(Refresh, AFeedThatCannotBeReadShowsTheErrorOverTheOldTexts) {
         EXPECT_EQ(canvas->texts.back().rect.left, Options.TextBlock0.Rect.left);
         EXPECT_EQ(canvas->texts.back().rect.bottom, Options.TextBlock0.Rect.bottom);
         EXPECT_EQ(LayerAt(window->MainWindow, window->IconLayer)->source, LoadingIconFile());
-        EXPECT_EQ(Tooltip(window->MainWindow), hint);
+        // The old forecast's hint gives way to why no new one came.
+        const std::string said = Tooltip(window->MainWindow);
+        EXPECT_NE(said, hint);
+        const std::string_view kind(c.hint);
+        EXPECT_TRUE(said.starts_with(kind.substr(0, kind.find('%')))) << said;
     }
 }
 
@@ -165,7 +174,9 @@ TEST_F(Refresh, AFirstRefreshThatFailsShowsTheLoadErrorBesideTheLoadingIcon) {
     EXPECT_EQ(TextsOf(window->MainWindow, window->TextLayer),
               std::vector<std::string>{Texts().loadError});
     EXPECT_EQ(LayerAt(window->MainWindow, window->IconLayer)->source, LoadingIconFile());
-    EXPECT_EQ(Tooltip(window->MainWindow), "");
+    EXPECT_TRUE(Tooltip(window->MainWindow)
+                    .starts_with(std::string_view(UnknownTownHint)
+                                     .substr(0, std::string_view(UnknownTownHint).find('%'))));
 }
 
 TEST_F(Refresh, ATownNameWithABrokenEscapeShowsTheTemplateError) {

@@ -69,6 +69,9 @@ int OffscreenBackend::MessageBox(HWND owner, const std::string& text, const std:
 }
 
 bool OffscreenBackend::OpenUrl(const std::string& url) {
+    if (!browser_) {
+        return false;
+    }
     urls_.push_back(url);
     if (observer_) {
         observer_();

@@ -6,7 +6,8 @@
 // - windows: each window's view, last composed image and hints, kept for the driver to read
 //   (Window, Image, WritePng, Hints); nothing is shown.
 // - menus and message boxes: answered by the driver (below), recorded with the answer.
-// - addresses: recorded, never opened; OpenUrl always succeeds.
+// - addresses: recorded, never opened; OpenUrl succeeds unless the driver said that there is
+//   no browser (SetBrowser).
 // - screen: 96 pixels per inch, one device pixel per unit.
 // It lacks: input of its own (the driver calls InputRouter), a screen and monitors, a
 // compositor (alpha and opacity are only what the image holds).
@@ -66,6 +67,8 @@ public:
     }
     void QueueMenuAnswer(UINT_PTR id) { menuAnswers_.push_back(id); } // 0 dismisses
     void QueueMessageBoxAnswer(int answer) { boxAnswers_.push_back(answer); }
+    // Whether an address opens: without a browser OpenUrl fails and records nothing.
+    void SetBrowser(bool present) { browser_ = present; }
     // Called after each recorded menu, box or address.
     void SetObserver(std::function<void()> observer) { observer_ = std::move(observer); }
 
@@ -96,6 +99,7 @@ private:
     std::vector<MenuRecord> menus_;
     std::vector<MessageBoxRecord> boxes_;
     std::vector<std::string> urls_;
+    bool browser_ = true;
 };
 
 } // namespace nimbora

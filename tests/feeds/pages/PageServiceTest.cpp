@@ -206,14 +206,17 @@ TEST_P(DetailMenu, TheWindowsDetailCommandsOpenAPageOfTheService) {
         RunProcess({VESKEL_PROGRAM,
                     {"run", "--offscreen", "--config-dir", temp.File("config"), "--script",
                      temp.File("script"), plugin},
-                    {"temp=" + temp.File("plugin-cache")}},
+                    // As the demo runs it: the pages on the demo's own service.
+                    {"temp=" + temp.File("plugin-cache"),
+                     "NIMBORA_FEEDS_ADDRESS=127.0.0.1:" + std::to_string(service->Port())}},
                    {}, std::chrono::seconds(60));
     const std::string report = run.out + run.err;
     ASSERT_EQ(run.status, 0) << report;
 
-    // "Detail..." and the double click each open the town's page of the chosen kind at the
-    // installed service's address; the same path on this test's service is that page.
-    const std::string address = std::string("http://" FEEDS_ADDRESS) + c.Path;
+    // "Detail..." and the double click each open the town's page of the chosen kind on the
+    // service that NIMBORA_FEEDS_ADDRESS names, this test's: the page is there.
+    const std::string address =
+        "http://127.0.0.1:" + std::to_string(service->Port()) + std::string(c.Path);
     const auto opened = LinesStarting(report, "open ");
     EXPECT_EQ(opened, std::vector<std::string>(2, "open \"" + address + "\"")) << report;
     const auto page = service->Get(c.Path);

@@ -1,11 +1,13 @@
 // The plug-in end to end in veskel offscreen, with the feed service as its proxy: the samples
 // source as scripts/run gives it, and the provider source against the fake provider, in both
-// builds, with a store seeded from a defaults file with three towns and the proxy.
+// builds, with a store seeded from a defaults file with three towns and the proxy; and the hint
+// of a window whose load fails, with the cause the service gives.
 
 #include "tests/feeds/service/ProviderWorld.h"
 #include "tests/support/FeedsService.h"
 #include "tests/support/LoopbackOnly.h"
 #include "tests/support/Process.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
 #include <cairo.h>
@@ -154,6 +156,70 @@ INSTANTIATE_TEST_SUITE_P(
               {2950159, 524901, 3133880},
               {"Берлин", "Москва", "Тромсё", "5..5", "-7..-7", "-3..-3"}}),
     [](const ::testing::TestParamInfo<Build>& build) { return std::string(build.param.name); });
+
+// A window whose load fails says why, from what the service answered, in the build's language.
+TEST(PluginFailure, TheHintCarriesTheServicesCauseAndWhatToDo) {
+    struct Case {
+        const char* name;
+        const char* plugin;
+        int town;
+        bool providerFails;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {"zone without town",
+         NIMBORA_PLUGIN_EN,
+         1,
+         false,
+         {"This computer's time zone has no town.\\rChoose a town in Setup."}},
+        {"unknown town",
+         NIMBORA_PLUGIN_EN,
+         999,
+         false,
+         {"Town 999 is unknown to the feed service.\\rChoose a town in Setup."}},
+        {"provider",
+         NIMBORA_PLUGIN_EN,
+         2950159,
+         true,
+         {"The weather provider failed: the provider's forecast: HTTP 500",
+          "\\rNext try at 10:01."}},
+        {"provider, Russian",
+         NIMBORA_PLUGIN_RU,
+         2950159,
+         true,
+         {"Поставщик погоды не ответил: ", "\\rСледующая попытка в 10:01."}},
+    };
+    ClearProxyEnvironment();
+    // The service's zone is UTC, which has no town; the hint's clock is UTC too.
+    ScopedEnv zone("TZ", "UTC");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        FakeWeatherProvider fake;
+        fake.AddTown(Berlin());
+        if (c.providerFails) {
+            fake.FailForecasts(FakeWeatherProvider::Failure::ServerError);
+        }
+        FeedsService feeds(FEEDS_PROGRAM, ProviderArguments(fake, folder.File("feeds-cache")));
+        ASSERT_TRUE(feeds.Started()) << feeds.Errors();
+        std::filesystem::create_directories(folder.File("config"));
+        std::filesystem::create_directories(folder.File("cache"));
+        const std::string module = std::filesystem::path(c.plugin).stem();
+        std::ofstream(folder.File("config/" + module + ".ini"))
+            << "[Nimbora]\nProxyAdress=127.0.0.1:" << feeds.Port() << "\ntounid=" << c.town << "\n";
+        const ProcessResult ran =
+            RunProcess({VESKEL_PROGRAM,
+                        {"run", "--offscreen", "--config-dir", folder.File("config"), "--script",
+                         "-", c.plugin},
+                        {"temp=" + folder.File("cache")}},
+                       "clock 2024-01-15 10:00:00\nwait 20000\nprint\nquit\n");
+        const std::string report = ran.out + ran.err;
+        ASSERT_EQ(ran.status, 0) << report;
+        for (const std::string& text : c.said) {
+            EXPECT_NE(ran.out.find(text), std::string::npos) << text << " in\n" << report;
+        }
+    }
+}
 
 } // namespace
 } // namespace nimbora::test

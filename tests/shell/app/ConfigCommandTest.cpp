@@ -75,7 +75,7 @@ TEST_F(VeskelConfig, AValueThatDoesNotFitIsRefusedAndNothingIsWritten) {
     const std::string before = ReadFile(Store("libnimbora-ru.ini"));
     struct Case {
         std::vector<std::string> words;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {{"tounid2=27612", "PicXY=10"},
@@ -88,6 +88,21 @@ TEST_F(VeskelConfig, AValueThatDoesNotFitIsRefusedAndNothingIsWritten) {
          "veskel: no setting \"Caption3\" in the plug-in's table; nothing was "
          "written\n"},
         {{"town"}, "veskel: no setting \"town\" in the plug-in's table\n"},
+        // A slip of the hand is named.
+        {{"townid=5"},
+         "veskel: no setting \"townid\" in the plug-in's table (did you mean \"tounid\"?); "
+         "nothing was written\n"},
+        {{"tounid2=-5"},
+         "veskel: tounid2: \"-5\" is not a town id from 0 (no window) to 2147483647 (no town "
+         "has a negative id); nothing was written\n"},
+        // A skin that is not there would show no window, and Setup with it.
+        {{"tounid2=7", "BackPic=" + folder.File("nope.png")},
+         ("veskel: BackPic: no picture file \"" + folder.File("nope.png") +
+          "\"; nothing was written\n")},
+        {{"BackPic=" + folder.Path()},
+         ("veskel: BackPic: no picture file \"" + folder.Path() + "\"; nothing was written\n")},
+        {{"IconFolder=" + folder.File("nope")},
+         ("veskel: IconFolder: no folder \"" + folder.File("nope") + "\"; nothing was written\n")},
     };
     for (const Case& c : cases) {
         const Outcome o = Config(NIMBORA_PLUGIN_RU, c.words);
@@ -96,6 +111,11 @@ TEST_F(VeskelConfig, AValueThatDoesNotFitIsRefusedAndNothingIsWritten) {
         EXPECT_EQ(o.out, "");
     }
     EXPECT_EQ(ReadFile(Store("libnimbora-ru.ini")), before);
+    // A picture and a folder that are there are taken, the plug-in's "\\" as "/" too.
+    std::ofstream(folder.File("back.png")) << "png";
+    const Outcome taken = Config(NIMBORA_PLUGIN_RU, {"BackPic=" + folder.File("back.png"),
+                                                     "IconFolder=" + folder.Path() + "\\"});
+    EXPECT_EQ(taken.status, 0) << taken.err;
 }
 
 TEST_F(VeskelConfig, APasswordIsStoredScrambledAndNeverPrinted) {

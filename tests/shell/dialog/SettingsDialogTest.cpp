@@ -154,6 +154,39 @@ TEST_F(SettingsDialog, CancelWritesNothingAndOnlyWhatAPersonTypedIsWritten) {
               "[Nimbora]\nProxyPassword=***\ntounid=1\nHash=q,h?o~ll\ntounid2=0\n");
 }
 
+// A skin picture that is not there would show no window, and Setup with it: refused with a
+// message, and nothing is written.
+TEST_F(SettingsDialog, APictureThatIsNotThereIsRefusedWithAMessage) {
+    const std::string store = folder.File("config/libnimbora-en.ini");
+    std::filesystem::create_directories(folder.File("config"));
+    std::ofstream(store) << "[Nimbora]\ntounid=1\n";
+    const unsigned long dialog =
+        Open(NIMBORA_PLUGIN_EN, "Settings: Nimbora weather plugin", "BackPic");
+    ASSERT_NE(dialog, 0u);
+    Keys({"key", "ctrl+a"});
+    Keys({"type", folder.File("nope.png")});
+    Keys({"key", "alt+a"});
+    // The message box takes the focus from the dialog.
+    EXPECT_TRUE(XServer::WaitFor(
+        [&] {
+            const CommandResult active = server->Run({"xdotool", "getactivewindow"});
+            return active.status == 0 && active.output != std::to_string(dialog) + "\n";
+        },
+        5s));
+    Screenshot("settings-dialog-missing-picture.png");
+    Keys({"key", "Return"});
+    EXPECT_TRUE(XServer::WaitFor(
+        [&] {
+            const CommandResult active = server->Run({"xdotool", "getactivewindow"});
+            return active.output == std::to_string(dialog) + "\n";
+        },
+        5s));
+    Keys({"key", "alt+c"});
+    const std::string out = Ended();
+    EXPECT_EQ(out.find("saved in"), std::string::npos) << out;
+    EXPECT_EQ(ReadFile(store), "[Nimbora]\ntounid=1\n");
+}
+
 // The whole road in a desktop run: the widget's menu, its Setup command, the dialog, Apply,
 // and the plug-in restarted with the new value. Needs the shell's desktop backend.
 TEST_F(SettingsDialog, SetupInTheWidgetsMenuOpensItAndApplyRestartsThePlugIn) {
@@ -203,6 +236,11 @@ TEST_F(SettingsDialog, SetupInTheWidgetsMenuOpensItAndApplyRestartsThePlugIn) {
             return again && server->Viewable(again) && server->FindByTitle("veskel window 1") == 0;
         },
         10s));
+    // What concerns the person reaches the terminal at once, not at the end of the run.
+    const std::string applied = "host: settings applied; the plug-in restarts\n";
+    EXPECT_TRUE(
+        XServer::WaitFor([&] { return process->Out().find(applied) != std::string::npos; }, 5s))
+        << process->Out();
     Keys({"key", "alt+c"});
     EXPECT_TRUE(XServer::WaitFor(
         [&] {
@@ -212,10 +250,9 @@ TEST_F(SettingsDialog, SetupInTheWidgetsMenuOpensItAndApplyRestartsThePlugIn) {
         5s));
     process->Signal(SIGTERM);
     const std::string out = Ended();
-    EXPECT_NE(out.find("host: open settings \"/libtestplugin\"\nhost: settings applied; the "
-                       "plug-in restarts\n"),
-              std::string::npos)
-        << out;
+    // The host's reports are for scripts and --verbose: none on a person's terminal.
+    EXPECT_EQ(out.find("host: open settings"), std::string::npos) << out;
+    EXPECT_NE(out.find(applied), std::string::npos) << out;
 }
 
 } // namespace

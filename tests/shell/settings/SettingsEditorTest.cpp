@@ -73,19 +73,24 @@ protected:
 };
 
 TEST_F(SettingsEditorTest, EveryKindRoundTripsAndThePlugInReadsIt) {
-    Set({"ZOrder=Always on top", "format0=Влажность: %relwet%\\n\\r%town% ★",
-         "BackPic=/home/me/картинки/back.png", "IconFolder=C:\\icons\\", "Transparent=40",
-         "PicXY=-5, 7", "TextRect0=60,25,179,89",
+    // Pictures and folders must be there; the plug-in reads "\\" as "/".
+    std::filesystem::create_directories(folder.File("картинки"));
+    std::filesystem::create_directories(folder.File("icons"));
+    const std::string picture = folder.File("картинки/back.png");
+    std::ofstream(picture) << "png";
+    const std::string icons = folder.Path() + "\\icons\\";
+    Set({"ZOrder=Always on top", "format0=Влажность: %relwet%\\n\\r%town% ★", "BackPic=" + picture,
+         "IconFolder=" + icons, "Transparent=40", "PicXY=-5, 7", "TextRect0=60,25,179,89",
          "font0=Liberation Serif,11,116,204,#FF8000,2,#0000FF", "tounid=27612"});
     struct Case {
         const char* key;
-        const char* shown;
+        std::string shown;
     };
     const Case cases[] = {
         {"ZOrder", "2"},
         {"format0", "Влажность: %relwet%\\n\\r%town% ★"},
-        {"BackPic", "/home/me/картинки/back.png"},
-        {"IconFolder", "C:\\icons\\"},
+        {"BackPic", picture},
+        {"IconFolder", icons},
         {"Transparent", "40"},
         {"PicXY", "-5,7"},
         {"TextRect0", "60,25,179,89"},
@@ -108,7 +113,7 @@ TEST_F(SettingsEditorTest, EveryKindRoundTripsAndThePlugInReadsIt) {
     // "★" is not in the code page, so this text stays UTF-8; one that fits is Windows-1251.
     EXPECT_STREQ(text, "Влажность: %relwet%\\n\\r%town% ★");
     GetCFGString("BackPic", "", text, sizeof text, &handle);
-    EXPECT_STREQ(text, "/home/me/картинки/back.png");
+    EXPECT_EQ(std::string(text), picture);
     POINT point{};
     GetCFGPoint("PicXY", &point, &handle);
     EXPECT_EQ(point.x, -5);
@@ -201,8 +206,10 @@ TEST_F(SettingsEditorTest, RefusesWhatDoesNotFitItsKindAndWritesNothing) {
          "ProxyPassword: the value is not a password of at most 100 bytes that does not begin "
          "with \"*\" (it holds the byte 0x1F (byte 3), which the store cannot keep in a "
          "password)"},
-        {"tounid=abc", "tounid: \"abc\" is not a whole number"},
-        {"tounid=99999999999", "tounid: \"99999999999\" is not a whole number"},
+        {"tounid=abc", "tounid: \"abc\" is not a town id"},
+        {"tounid=99999999999", "tounid: \"99999999999\" is not a town id"},
+        {"tounid=-1", "tounid: \"-1\" is not a town id from 0 (no window) to 2147483647 (no "
+                      "town has a negative id)"},
         {"ZOrder=3", "ZOrder: \"3\" is not a choice from 0 to 2 (0 \"Desktop\", 1 \"Normal\", 2 "
                      "\"Always on top\")"},
         {"ZOrder=normal", "ZOrder: \"normal\" is not a choice"},
@@ -235,9 +242,16 @@ TEST_F(SettingsEditorTest, RefusesWhatDoesNotFitItsKindAndWritesNothing) {
         ASSERT_TRUE(editor->Apply(error));
     }
     EXPECT_EQ(test::ReadFile(path), before);
-    // The limits themselves fit.
+    // The limits themselves fit: a picture that is there, with a path of 260 bytes.
+    std::string longest = folder.Path();
+    while (kMaxPathBytes - longest.size() > 201) {
+        longest += "/" + std::string(200, 'd');
+    }
+    std::filesystem::create_directories(longest);
+    longest += "/" + std::string(kMaxPathBytes - longest.size() - 1, 'p');
+    std::ofstream(longest) << "png";
     Set({"TextRect0=-32768,-32768,32767,32767", "format0=" + std::string(200, 'f'),
-         "ProxyAdress=" + std::string(100, 'a'), "BackPic=" + longPath.substr(1)});
+         "ProxyAdress=" + std::string(100, 'a'), "BackPic=" + longest});
     EXPECT_EQ(Shown("TextRect0"), "-32768,-32768,32767,32767");
 }
 

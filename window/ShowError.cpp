@@ -1,4 +1,4 @@
-#include "plugin/ShowError.h"
+#include "window/ShowError.h"
 
 #include "host/SystemServices.h"
 #include "host/VeskelSDK.h"
