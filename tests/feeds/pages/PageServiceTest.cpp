@@ -213,7 +213,7 @@ TEST_P(DetailMenu, TheWindowsDetailCommandsOpenAPageOfTheService) {
 
     // "Detail..." and the double click each open the town's page of the chosen kind at the
     // installed service's address; the same path on this test's service is that page.
-    const std::string address = std::string("http://" FEEDS_ADDRESS) + c.Path;
+    const std::string address = std::string("http://" FEEDS_ADDRESS) + c.Path + "?units=c,ms,mmhg";
     const auto opened = LinesStarting(report, "open ");
     EXPECT_EQ(opened, std::vector<std::string>(2, "open \"" + address + "\"")) << report;
     const auto page = service->Get(c.Path);

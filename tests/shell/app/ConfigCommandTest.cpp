@@ -60,8 +60,10 @@ TEST_F(VeskelConfig, ListsEveryValueRowOfBothBuildsInTheFormItTakes) {
         EXPECT_TRUE(Has(o.out, "\nformat0=%town%: Давление %pressure_max% мм\n")) << o.out;
         EXPECT_TRUE(Has(o.out, "\nfont0=DejaVu Sans,10,100,1,#000000,0,#000000\n")) << o.out;
         EXPECT_TRUE(Has(o.out, "\nHintRect=1,2,3,4\n"));
-        EXPECT_TRUE(o.out.ends_with("# X5: not stored\n# Y5: not stored\n"));
-        EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 40);
+        EXPECT_TRUE(
+            o.out.ends_with("# X5: not stored\n# Y5: not stored\n# TempUnit: not "
+                            "stored\n# WindUnit: not stored\n# PressureUnit: not stored\n"));
+        EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 43);
         EXPECT_EQ(o.err, "");
         const std::string module = std::filesystem::path(plugin).stem().string() + ".ini";
         EXPECT_TRUE(Has(ReadFile(Store(module.c_str())),
