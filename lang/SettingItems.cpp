@@ -40,20 +40,21 @@ const char* const FixationChoices[4] = {
 
 const char* const TempUnitChoices[2] = {
     CAPTION(u8"°C (4 °C)"_cp1251, u8"°C (4 °C)"_cp1252),
-    CAPTION(u8"°F (39 °F)"_cp1251, u8"°F (39 °F)"_cp1252),
+    CAPTION(u8"°F (4 °C / 39 °F)"_cp1251, u8"°F (4 °C / 39 °F)"_cp1252),
 };
 
 const char* const WindUnitChoices[4] = {
     CAPTION(u8"м/с (5 м/с)"_cp1251, "m/s (5 m/s)"),
-    CAPTION(u8"км/ч (18 км/ч)"_cp1251, "km/h (18 km/h)"),
-    CAPTION(u8"миль/ч (11 миль/ч)"_cp1251, "mph (11 mph)"),
-    CAPTION(u8"узлы (10 уз)"_cp1251, "knots (10 kn)"),
+    CAPTION(u8"км/ч (5 м/с / 18 км/ч)"_cp1251, "km/h (5 m/s / 18 km/h)"),
+    CAPTION(u8"миль/ч (5 м/с / 11 миль/ч)"_cp1251, "mph (5 m/s / 11 mph)"),
+    CAPTION(u8"узлы (5 м/с / 10 уз)"_cp1251, "knots (5 m/s / 10 kn)"),
 };
 
 const char* const PressureUnitChoices[3] = {
     CAPTION(u8"мм рт. ст. (760 мм рт. ст.)"_cp1251, "mm Hg (760 mm Hg)"),
-    CAPTION(u8"гПа (1013 гПа)"_cp1251, "hPa (1013 hPa)"),
-    CAPTION(u8"дюйм рт. ст. (29.92 дюйм рт. ст.)"_cp1251, "inHg (29.92 inHg)"),
+    CAPTION(u8"гПа (760 мм рт. ст. / 1013 гПа)"_cp1251, "hPa (760 mm Hg / 1013 hPa)"),
+    CAPTION(u8"дюйм рт. ст. (760 мм рт. ст. / 29.92 дюйм рт. ст.)"_cp1251,
+            "inHg (760 mm Hg / 29.92 inHg)"),
 };
 
 namespace {

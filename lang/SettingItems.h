@@ -17,7 +17,8 @@ extern const char* const DetailsChoices[5];
 extern const char* const ZOrderChoices[3];
 extern const char* const FixationChoices[4];
 // The choices of the unit lists "TempUnit", "WindUnit" and "PressureUnit", each with an
-// example of the same weather (forecast/Units.h holds the units).
+// example of the same weather in the feed's unit and its own ("°F (4 °C / 39 °F)";
+// forecast/Units.h holds the units).
 extern const char* const TempUnitChoices[2];
 extern const char* const WindUnitChoices[4];
 extern const char* const PressureUnitChoices[3];

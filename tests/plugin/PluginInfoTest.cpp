@@ -101,18 +101,21 @@ const std::vector<Row> kExpectedRows = {
     {"Y5", 2, "Y", {}},
     {"Caption3", 26, CAPTION("Основные", "Main"), {}},
     {"Caption3", 19, CAPTION("Единицы измерения", "Units"), {}},
-    {"TempUnit", 272, CAPTION("Температура", "Temperature"), {"°C (4 °C)", "°F (39 °F)"}},
+    {"TempUnit", 272, CAPTION("Температура", "Temperature"), {"°C (4 °C)", "°F (4 °C / 39 °F)"}},
     {"WindUnit",
      272,
      CAPTION("Скорость ветра", "Wind speed"),
-     {CAPTION("м/с (5 м/с)", "m/s (5 m/s)"), CAPTION("км/ч (18 км/ч)", "km/h (18 km/h)"),
-      CAPTION("миль/ч (11 миль/ч)", "mph (11 mph)"), CAPTION("узлы (10 уз)", "knots (10 kn)")}},
+     {CAPTION("м/с (5 м/с)", "m/s (5 m/s)"),
+      CAPTION("км/ч (5 м/с / 18 км/ч)", "km/h (5 m/s / 18 km/h)"),
+      CAPTION("миль/ч (5 м/с / 11 миль/ч)", "mph (5 m/s / 11 mph)"),
+      CAPTION("узлы (5 м/с / 10 уз)", "knots (5 m/s / 10 kn)")}},
     {"PressureUnit",
      272,
      CAPTION("Давление", "Pressure"),
      {CAPTION("мм рт. ст. (760 мм рт. ст.)", "mm Hg (760 mm Hg)"),
-      CAPTION("гПа (1013 гПа)", "hPa (1013 hPa)"),
-      CAPTION("дюйм рт. ст. (29.92 дюйм рт. ст.)", "inHg (29.92 inHg)")}},
+      CAPTION("гПа (760 мм рт. ст. / 1013 гПа)", "hPa (760 mm Hg / 1013 hPa)"),
+      CAPTION("дюйм рт. ст. (760 мм рт. ст. / 29.92 дюйм рт. ст.)",
+              "inHg (760 mm Hg / 29.92 inHg)")}},
 };
 
 TEST(PluginInfo, DescribesTheBuild) {
@@ -200,8 +203,10 @@ TEST(PluginInfo, UnitRowsNoteWrittenUnitsAndShowTrueExamples) {
     // The examples: 4 °C, 5 m/s and 760 mm Hg in each unit.
     const auto example = [&](int row, std::int32_t choice) {
         const std::string text = info->Items[row].Choices[choice];
-        const std::size_t open = text.find('(');
-        return text.substr(open + 1, text.find(' ', open) - open - 1);
+        // The number after "(" or, beside the feed's unit, after " / ".
+        const std::size_t slash = text.rfind("/ ");
+        const std::size_t open = slash != std::string::npos ? slash + 1 : text.find('(');
+        return text.substr(open + 1, text.find(' ', open + 1) - open - 1);
     };
     for (std::int32_t u = 0; u < kTempUnitCount; ++u) {
         EXPECT_EQ(example(50, u), std::to_string(ConvertTemperature(4, static_cast<TempUnit>(u))));

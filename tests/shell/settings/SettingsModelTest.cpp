@@ -57,7 +57,7 @@ TEST(SettingsModel, RowsOfBothBuildsWithTheirCaptionsInUtf8) {
                   build.file == std::string(NIMBORA_PLUGIN_RU) ? "Температура" : "Temperature");
         EXPECT_NE(temp->note.find("%temperature_unit%"), std::string::npos) << temp->note;
         EXPECT_NE(temp->note.find("(°C)"), std::string::npos) << temp->note;
-        EXPECT_EQ(temp->choices.at(1), "°F (39 °F)");
+        EXPECT_EQ(temp->choices.at(1), "°F (4 °C / 39 °F)");
     }
 }
 
