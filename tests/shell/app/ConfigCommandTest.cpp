@@ -89,6 +89,13 @@ TEST_F(VeskelConfig, AValueThatDoesNotFitIsRefusedAndNothingIsWritten) {
         {{"Caption3=1"},
          "veskel: no setting \"Caption3\" in the plug-in's table; nothing was "
          "written\n"},
+        {{"TempUnit=F"},
+         "veskel: TempUnit: \"F\" is not a choice from 0 to 1 (0 \"°C (4 °C)\", 1 \"°F (4 °C / "
+         "39 °F)\"); nothing was written\n"},
+        {{"WindUnit=1", "PressureUnit=3"},
+         "veskel: PressureUnit: \"3\" is not a choice from 0 to 2 (0 \"мм рт. ст. (760 мм рт. "
+         "ст.)\", 1 \"гПа (760 мм рт. ст. / 1013 гПа)\", 2 \"дюйм рт. ст. (760 мм рт. ст. / "
+         "29.92 дюйм рт. ст.)\"); nothing was written\n"},
         {{"town"}, "veskel: no setting \"town\" in the plug-in's table\n"},
     };
     for (const Case& c : cases) {
