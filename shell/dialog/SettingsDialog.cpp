@@ -494,6 +494,10 @@ void SettingsDialog::AddRow(const SettingRow& row) {
     auto* widget =
         static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(control.focus), "nimbora-row-widget"));
     gtk_grid_attach(GTK_GRID(grid), widget ? widget : control.focus, 1, gridRows_, 1, 1);
+    if (!row.note.empty()) {
+        // A person hovers the control as often as its caption.
+        gtk_widget_set_tooltip_text(widget ? widget : control.focus, row.note.c_str());
+    }
     gtk_label_set_mnemonic_widget(GTK_LABEL(label), control.focus);
     ++gridRows_;
     controls_.push_back(std::move(control));
