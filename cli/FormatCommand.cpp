@@ -4,6 +4,8 @@
 #include "cli/FeedFile.h"
 #include "cli/OutputText.h"
 #include "cli/TerminalText.h"
+#include "cli/UnitsOption.h"
+#include "forecast/DefaultTemplate.h"
 #include "forecast/FormatForecast.h"
 #include "forecast/ParseForecasts.h"
 #include "lang/nimbora_lang.h"
@@ -39,6 +41,7 @@ std::optional<PeriodChoice> ParsePeriodChoice(const std::string& text) {
 int RunFormatCommand(const std::vector<std::string>& args) {
     std::vector<std::string> positional;
     std::optional<PeriodChoice> choice = PeriodChoice{};
+    std::optional<TUnits> units = LocaleUnits();
     bool optionsEnd = false;
     bool raw = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -55,6 +58,16 @@ int RunFormatCommand(const std::vector<std::string>& args) {
             choice = ParsePeriodChoice(args[++i]);
         } else if (!optionsEnd && a.rfind("--period=", 0) == 0) {
             choice = ParsePeriodChoice(a.substr(9));
+        } else if (!optionsEnd && (a == "--units" || a.rfind("--units=", 0) == 0)) {
+            if (a == "--units" && i + 1 == args.size()) {
+                std::fprintf(stderr, "nimbora: --units needs a value\n");
+                return kExitUsage;
+            }
+            units = ParseUnitsOption(a == "--units" ? args[++i] : a.substr(8));
+            if (!units) {
+                std::fprintf(stderr, "nimbora: --units takes %s\n", kUnitsOptionForm);
+                return kExitUsage;
+            }
         } else if (!optionsEnd && a.size() > 1 && a[0] == '-' && a[1] == '-') {
             std::fprintf(stderr, "nimbora: unknown option %s\n", a.c_str());
             return kExitUsage;
@@ -108,7 +121,7 @@ int RunFormatCommand(const std::vector<std::string>& args) {
     }
     std::string text;
     try {
-        text = FormatForecast(templateText, forecasts, *period);
+        text = FormatForecast(TemplateInUnits(templateText, *units), forecasts, *period, *units);
     } catch (const std::runtime_error& e) { // a town name or load time that cannot be shown
         std::fprintf(stderr, "%s\n", e.what());
         return kExitFormatFailed;

@@ -5,6 +5,9 @@
 #include "cli/Json.h"
 #include "cli/OutputText.h"
 #include "cli/TerminalText.h"
+#include "cli/UnitValuesJson.h"
+#include "cli/UnitsOption.h"
+#include "forecast/DefaultTemplate.h"
 #include "forecast/FormatForecast.h"
 #include "forecast/ParseForecasts.h"
 #include "lang/nimbora_lang.h"
@@ -31,6 +34,7 @@ struct ShowOptions {
     bool json = false;
     bool raw = false;    // the build's bytes, whatever the locale
     bool direct = false; // not through the installed feed service
+    TUnits units;
 };
 
 std::optional<std::int32_t> ParseTownId(const std::string& text) {
@@ -50,12 +54,15 @@ std::optional<ShowOptions> ParseOptions(const std::vector<std::string>& args) {
     bool optionsEnd = false;
     std::string proxy;
     bool proxyGiven = false;
+    std::string units;
+    bool unitsGiven = false;
     const struct {
         const char* name;
         std::string* field;
     } valued[] = {{"--format", &options.templateText},
                   {"--proxy", &proxy},
-                  {"--proxy-user", &options.proxyUser}};
+                  {"--proxy-user", &options.proxyUser},
+                  {"--units", &units}};
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (optionsEnd || a.size() < 2 || a[0] != '-' || a[1] != '-') {
@@ -86,6 +93,7 @@ std::optional<ShowOptions> ParseOptions(const std::vector<std::string>& args) {
             }
             known = true;
             proxyGiven = proxyGiven || option.field == &proxy;
+            unitsGiven = unitsGiven || option.field == &units;
         }
         if (!known) {
             std::fprintf(stderr, "nimbora: unknown option %s\n", a.c_str());
@@ -109,6 +117,12 @@ std::optional<ShowOptions> ParseOptions(const std::vector<std::string>& args) {
     if (proxyGiven) {
         options.proxy = proxy;
     }
+    const std::optional<TUnits> chosen = unitsGiven ? ParseUnitsOption(units) : LocaleUnits();
+    if (!chosen) {
+        std::fprintf(stderr, "nimbora: --units takes %s\n", kUnitsOptionForm);
+        return std::nullopt;
+    }
+    options.units = *chosen;
     options.townId = *id;
     return options;
 }
@@ -156,10 +170,12 @@ int RunShowCommand(const std::vector<std::string>& args) {
                      static_cast<int>(options->townId));
         return kExitNoForecast;
     }
+    const TUnits& units = options->units;
+    const std::string templateText = TemplateInUnits(options->templateText, units);
     std::string output;
     try {
         const std::string text =
-            WithLineFeeds(FormatForecast(options->templateText, forecasts, *day));
+            WithLineFeeds(FormatForecast(templateText, forecasts, *day, units));
         if (options->json) {
             std::string tooltip;
             for (std::size_t i = 0; i < forecasts.Periods.size(); ++i) {
@@ -167,10 +183,11 @@ int RunShowCommand(const std::vector<std::string>& args) {
                     tooltip += '\n';
                 }
                 tooltip += WithLineFeeds(
-                    FormatForecast(options->templateText, forecasts, forecasts.Periods[i]));
+                    FormatForecast(templateText, forecasts, forecasts.Periods[i], units));
             }
-            output =
-                "{\"text\": " + JsonString(text) + ", \"tooltip\": " + JsonString(tooltip) + "}\n";
+            output = "{\"text\": " + JsonString(text) + ", \"tooltip\": " + JsonString(tooltip) +
+                     ", \"units\": " + JsonString(UnitsQueryText(units)) +
+                     ", \"values\": " + UnitValuesJson(*day, units) + "}\n";
         } else {
             // JSON is ASCII; the text goes out in the locale's character set.
             output = ForOutput(text + "\n", BuildCodePage,

@@ -3,6 +3,7 @@
 #include "forecast/UrlDecode.h"
 #include "forecast/sparfunc.h"
 #include "lang/NameTables.h"
+#include "lang/UnitLabels.h"
 
 #include <charconv>
 #include <cstdint>
@@ -46,10 +47,23 @@ void ReplaceNumber(std::string& text, std::string_view placeholder, std::int64_t
     }
 }
 
+// The label of a unit; the feed's for a value no unit has.
+template <std::size_t N, typename Unit>
+const char* LabelOf(const char* const (&labels)[N], Unit unit) {
+    const auto index = static_cast<std::size_t>(unit);
+    return labels[index < N ? index : 0];
+}
+
+void ReplaceText(std::string& text, std::string_view placeholder, std::string_view value) {
+    if (const std::size_t at = text.find(placeholder); at != std::string::npos) {
+        text.replace(at, placeholder.size(), value);
+    }
+}
+
 } // namespace
 
 std::string FormatForecast(std::string_view templateText, const TForecasts& forecasts,
-                           const TForecast& period) {
+                           const TForecast& period, const TUnits& units) {
     // Decoded before anything else, so a bad town name fails every call.
     const std::string town = UrlDecode(forecasts.Town);
     const TForecast& p = period;
@@ -64,18 +78,25 @@ std::string FormatForecast(std::string_view templateText, const TForecasts& fore
     ReplaceName(text, "%cl_pr%", ConditionTexts, p.Condition, p.Condition);
     ReplaceName(text, "%cloudiness%", PhenomenaNames, p.Cloudiness, p.Cloudiness);
     ReplaceName(text, "%precipitation%", PhenomenaNames, p.Precipitation, p.Precipitation);
-    ReplaceNumber(text, "%pressure_max%", p.PressureMax);
-    ReplaceNumber(text, "%pressure_min%", p.PressureMin);
-    ReplaceNumber(text, "%temperature_max%", p.TemperatureMax);
-    ReplaceNumber(text, "%temperature_min%", p.TemperatureMin);
-    // In 64 bits, so extreme values cannot overflow; the quotient truncates toward zero.
-    ReplaceNumber(text, "%temperature_average%",
-                  (std::int64_t{p.TemperatureMax} + p.TemperatureMin) / 2);
-    ReplaceNumber(text, "%wind_max%", p.WindMax);
-    ReplaceNumber(text, "%wind_min%", p.WindMin);
+    ReplaceText(text, "%pressure_max%", ConvertedPressureText(p.PressureMax, units.Pressure));
+    ReplaceText(text, "%pressure_min%", ConvertedPressureText(p.PressureMin, units.Pressure));
+    const std::int64_t temperatureMax = ConvertTemperature(p.TemperatureMax, units.Temp);
+    const std::int64_t temperatureMin = ConvertTemperature(p.TemperatureMin, units.Temp);
+    ReplaceNumber(text, "%temperature_max%", temperatureMax);
+    ReplaceNumber(text, "%temperature_min%", temperatureMin);
+    // Of the converted values, in 64 bits, so extreme values cannot overflow; the quotient
+    // truncates toward zero.
+    ReplaceNumber(text, "%temperature_average%", (temperatureMax + temperatureMin) / 2);
+    ReplaceNumber(text, "%wind_max%", ConvertWind(p.WindMax, units.Wind));
+    ReplaceNumber(text, "%wind_min%", ConvertWind(p.WindMin, units.Wind));
     ReplaceName(text, "%wind_direction%", DirectionNames, p.WindDirection, p.WindDirection);
     ReplaceNumber(text, "%relwet%", p.RelWet);
     ReplaceName(text, "%tod%", TimeOfDayNames, p.Tod, p.Tod);
+    // The labels come after every number and name and before the town and the load time, so
+    // the steps before run as they always did and a town name never gets a label put in.
+    ReplaceAllIn(text, "%temperature_unit%", LabelOf(TemperatureUnitLabels, units.Temp));
+    ReplaceAllIn(text, "%wind_unit%", LabelOf(WindUnitLabels, units.Wind));
+    ReplaceAllIn(text, "%pressure_unit%", LabelOf(PressureUnitLabels, units.Pressure));
     ReplaceAllIn(text, "%town%", town);
     if (text.find("%loaded%") != std::string::npos) {
         ReplaceAllIn(text, "%loaded%", FormatDateTime(forecasts.Loaded));

@@ -38,7 +38,34 @@ const char* const FixationChoices[4] = {
     CAPTION(u8"Окно-призрак"_cp1251, "Ghost mode"),
 };
 
+const char* const TempUnitChoices[2] = {
+    CAPTION(u8"°C (4 °C)"_cp1251, u8"°C (4 °C)"_cp1252),
+    CAPTION(u8"°F (4 °C / 39 °F)"_cp1251, u8"°F (4 °C / 39 °F)"_cp1252),
+};
+
+const char* const WindUnitChoices[4] = {
+    CAPTION(u8"м/с (5 м/с)"_cp1251, "m/s (5 m/s)"),
+    CAPTION(u8"км/ч (5 м/с / 18 км/ч)"_cp1251, "km/h (5 m/s / 18 km/h)"),
+    CAPTION(u8"миль/ч (5 м/с / 11 миль/ч)"_cp1251, "mph (5 m/s / 11 mph)"),
+    CAPTION(u8"узлы (5 м/с / 10 уз)"_cp1251, "knots (5 m/s / 10 kn)"),
+};
+
+const char* const PressureUnitChoices[3] = {
+    CAPTION(u8"мм рт. ст. (760 мм рт. ст.)"_cp1251, "mm Hg (760 mm Hg)"),
+    CAPTION(u8"гПа (760 мм рт. ст. / 1013 гПа)"_cp1251, "hPa (760 mm Hg / 1013 hPa)"),
+    CAPTION(u8"дюйм рт. ст. (760 мм рт. ст. / 29.92 дюйм рт. ст.)"_cp1251,
+            "inHg (760 mm Hg / 29.92 inHg)"),
+};
+
 namespace {
+
+// A caption's lines after the first are the row's note, which the dialog shows as its tooltip.
+#define UNIT_NOTE_RU(what, written)                                                                                                      \
+    u8"\r\nЧисла и %" what "_unit% в шаблонах следуют этому выбору; единица, написанная в " \
+    u8"шаблоне вручную (" written "), остаётся как есть."
+#define UNIT_NOTE_EN(what, written)                                                                \
+    u8"\r\nThe numbers and %" what "_unit% of the templates follow this choice; a unit written "   \
+    u8"into a template by hand (" written ") stays as written."
 
 constexpr TSettingItem Row(const char* key, TSettingKind kind, const char* caption) {
     return TSettingItem{key, kind, caption, 0, 0, nullptr};
@@ -101,6 +128,22 @@ const TSettingItem SettingItems[kSettingItemCount] = {
     Row("Y4", skNumber, "Y"),
     Row("X5", skNumber, "X"),
     Row("Y5", skNumber, "Y"),
+    // The units continue the main section: a heading that repeats a section's caption adds
+    // to that section.
+    Row("Caption3", skSectionHeading, CAPTION(u8"Основные"_cp1251, "Main")), // 48
+    Row("Caption3", skGroupHeading, CAPTION(u8"Единицы измерения"_cp1251, "Units")),
+    List("TempUnit",
+         CAPTION(u8"Температура" UNIT_NOTE_RU("temperature", "°C") ""_cp1251,
+                 u8"Temperature" UNIT_NOTE_EN("temperature", "°C") ""_cp1252),
+         TempUnitChoices),
+    List("WindUnit",
+         CAPTION(u8"Скорость ветра" UNIT_NOTE_RU("wind", "м/с") ""_cp1251,
+                 u8"Wind speed" UNIT_NOTE_EN("wind", "m/s") ""_cp1252),
+         WindUnitChoices),
+    List("PressureUnit",
+         CAPTION(u8"Давление" UNIT_NOTE_RU("pressure", "мм") ""_cp1251,
+                 u8"Pressure" UNIT_NOTE_EN("pressure", "mm") ""_cp1252),
+         PressureUnitChoices),
 };
 
 } // namespace nimbora

@@ -4,6 +4,7 @@
 #include "lang/AcceptLanguage.h"
 #include "lang/AnsiText.h"
 #include "lang/NameTables.h"
+#include "lang/UnitLabels.h"
 #include "lang/nimbora_lang.h"
 
 namespace nimbora {
@@ -28,14 +29,27 @@ const char* const DefaultTextFormat =
     u8"%temperature_min%..%temperature_max% °C, pressure: %pressure_max% mm\\n\\r"
     u8"relwet: %relwet%%, wind %wind_direction%, %wind_max% m/s"_cp1252;
 
+const char* const TemperatureUnitLabels[2] = {u8"°C"_cp1252, u8"°F"_cp1252};
+const char* const WindUnitLabels[4] = {"m/s", "km/h", "mph", "kn"};
+const char* const PressureUnitLabels[3] = {"mm Hg", "hPa", "inHg"};
+
+const char* const DefaultTemperatureLiteral = u8"%temperature_max% °C"_cp1252;
+const char* const DefaultWindLiteral = "%wind_max% m/s";
+const char* const DefaultPressureLiteral = "%pressure_max% mm";
+
 const char* const PluginTitle = "Nimbora weather plugin";
 
-const char* const PluginDescription = "Veskel Nimbora weather plugin v1.1\r\n"
-                                      "Developed by the Nimbora team, nimbora@nimbora.example\r\n"
-                                      "\r\n"
-                                      "Powered by Nimbora\r\n"
-                                      "" NIMBORA_SITE_HOST "\r\n"
-                                      "\r\n";
+const char* const PluginDescription = u8"Veskel Nimbora weather plugin v1.1\r\n"
+                                      u8"Developed by the Nimbora team, nimbora@nimbora.example\r\n"
+                                      u8"\r\n"
+                                      u8"Units in the text templates, as chosen in Setup:\r\n"
+                                      u8"%temperature_unit% - °C or °F\r\n"
+                                      u8"%wind_unit% - m/s, km/h, mph or kn\r\n"
+                                      u8"%pressure_unit% - mm Hg, hPa or inHg\r\n"
+                                      u8"\r\n"
+                                      u8"Powered by Nimbora\r\n"
+                                      u8"" NIMBORA_SITE_HOST "\r\n"
+                                      u8"\r\n"_cp1252;
 
 const char* const LoadErrorText = ">Mistake of loading";
 

@@ -3,6 +3,7 @@
 #include "lang/AcceptLanguage.h"
 #include "lang/AnsiText.h"
 #include "lang/NameTables.h"
+#include "lang/UnitLabels.h"
 #include "lang/nimbora_lang.h"
 
 namespace nimbora {
@@ -39,6 +40,16 @@ const char* const DefaultTextFormat =
     u8"%temperature_min%..%temperature_max% °C, Давление: %pressure_max% мм\\n\\r"
     u8"Влажность: %relwet%%, Ветер %wind_direction%, %wind_max% м/с"_cp1251;
 
+const char* const TemperatureUnitLabels[2] = {u8"°C"_cp1251, u8"°F"_cp1251};
+const char* const WindUnitLabels[4] = {u8"м/с"_cp1251, u8"км/ч"_cp1251, u8"миль/ч"_cp1251,
+                                       u8"уз"_cp1251};
+const char* const PressureUnitLabels[3] = {u8"мм рт. ст."_cp1251, u8"гПа"_cp1251,
+                                           u8"дюйм рт. ст."_cp1251};
+
+const char* const DefaultTemperatureLiteral = u8"%temperature_max% °C"_cp1251;
+const char* const DefaultWindLiteral = u8"%wind_max% м/с"_cp1251;
+const char* const DefaultPressureLiteral = u8"%pressure_max% мм"_cp1251;
+
 const char* const PluginTitle = "Veskel Nimbora";
 
 const char* const PluginDescription = u8"Погодный плагин Nimbora для Veskel v 1.1\r\n"
@@ -63,6 +74,9 @@ const char* const PluginDescription = u8"Погодный плагин Nimbora �
                                       u8"%wind_direction% - направление ветра\r\n"
                                       u8"%relwet% - влажность\r\n"
                                       u8"%tod% - время суток\r\n"
+                                      u8"%temperature_unit% - единица температуры (°C, °F)\r\n"
+                                      u8"%wind_unit% - единица скорости ветра\r\n"
+                                      u8"%pressure_unit% - единица давления\r\n"
                                       u8"\r\n"
                                       u8"Разработка: команда Nimbora, nimbora@nimbora.example\r\n"
                                       u8"\r\n"

@@ -4,6 +4,7 @@
 // Threads: the user-interface thread only: the module's TOptions is written when the module
 // starts (settings/ModuleState.h), then read by the windows. Refresh threads never read it.
 
+#include "forecast/Units.h"
 #include "host/Platform.h"
 #include "host/VeskelSDK.h"
 
@@ -47,6 +48,9 @@ struct TOptions {
     // The windows show the extended hint: the hint background exists. The module decides it
     // once when it starts, before it makes its windows.
     bool UseExtHint;
+    // The units the windows write their numbers in (TempUnit, WindUnit, PressureUnit); a
+    // stored value that names no unit reads as the feed's.
+    TUnits Units;
 };
 
 // Town slots 1 to 5 live at indices 0 to 4.

@@ -1,5 +1,6 @@
 #include "settings/ReadOptions.h"
 
+#include "forecast/DefaultTemplate.h"
 #include "host/st_api.h"
 #include "lang/nimbora_lang.h"
 #include "settings/ScramblePassword.h"
@@ -91,6 +92,14 @@ void ReadOptions(TModuleState& module) {
     ReadString(CfgHandle, "HintBAck", "_c:\\", Options.HintBAck, kPathBufferSize);
 
     Options.DetailsURL = DetailTemplate(GetCFGInt("Details", 0, &CfgHandle));
+
+    Options.Units = UnitsFromSettings(GetCFGInt("TempUnit", 0, &CfgHandle),
+                                      GetCFGInt("WindUnit", 0, &CfgHandle),
+                                      GetCFGInt("PressureUnit", 0, &CfgHandle));
+    // The default template's literal units follow the units too (forecast/DefaultTemplate.h).
+    for (TTextBlock* block : blocks) {
+        block->Format = TemplateInUnits(block->Format, Options.Units);
+    }
 
     char buffer[kProxyBufferSize];
     DownloadParams.ProxyAddress =

@@ -4,6 +4,7 @@
 
 #include "forecast/FormatForecast.h"
 #include "forecast/ParseForecasts.h"
+#include "forecast/Units.h"
 #include "forecast/sparfunc.h"
 #include "lang/AnsiText.h"
 #include "lang/nimbora_lang.h"
@@ -97,8 +98,11 @@ TWeatherVeskelWND::TWeatherVeskelWND(TModuleState& module, TWindowGroup& group, 
         IconLayer = PictureIndex + 1;
         TextLayer = PictureIndex + 2;
         TownID = townId;
-        // The template comes from the build's table and holds one "%d".
+        // The template comes from the build's table and holds one "%d". The page cannot see
+        // the store, so the address says which units the window shows.
         DetailURL = DetailAddress(module_.Options.DetailsURL, townId, FeedServiceOverride());
+        DetailURL += (DetailURL.find('?') == std::string::npos ? "?units=" : "&units=") +
+                     UnitsQueryText(module_.Options.Units);
         HostWindow = hostInfo.HostWindow;
         ModuleName = hostInfo.ModuleEntry ? hostInfo.ModuleEntry->ModuleName : nullptr;
 
@@ -261,7 +265,8 @@ const TForecast& TWeatherVeskelWND::DisplayedPeriod() const {
 }
 
 void TWeatherVeskelWND::DrawTextBlock(const TTextBlock& block) {
-    const std::string text = FormatForecast(block.Format, Forecasts, DisplayedPeriod());
+    const std::string text =
+        FormatForecast(block.Format, Forecasts, DisplayedPeriod(), module_.Options.Units);
     MainWindow->DrawLayerText(TextLayer, text.c_str(), &block.Rect, block.Font.FontHandle, 0,
                               block.Font.Color, block.Font.Effect, block.Font.EffectColor);
 }

@@ -29,7 +29,8 @@ std::int32_t SmallIconY(std::int32_t y, std::int32_t step, std::int32_t i) {
 std::string TWeatherVeskelWND::HintText() const {
     std::string text;
     for (std::size_t i = 0; i < Forecasts.Periods.size(); ++i) {
-        text += FormatForecast(module_.Options.HintBlock.Format, Forecasts, Forecasts.Periods[i]);
+        text += FormatForecast(module_.Options.HintBlock.Format, Forecasts, Forecasts.Periods[i],
+                               module_.Options.Units);
         text += '\r';
     }
     text += FormatForecast(kLoadedLine, Forecasts, Forecasts.Periods[0]);

@@ -3,6 +3,7 @@
 #include "feeds/front/AcceptLanguage.h"
 #include "feeds/front/FeedPath.h"
 #include "feeds/pages/DetailPage.h"
+#include "feeds/pages/PageUnits.h"
 
 #include <chrono>
 
@@ -47,7 +48,9 @@ HttpResponse FeedFront::Answer(const HttpRequest& request) {
         }
         return source_.Feed(feed.Id, language, clock_());
     }
-    if (const std::optional<DetailRequest> detail = ParseDetailPath(path)) {
+    if (std::optional<DetailRequest> detail = ParseDetailPath(path)) {
+        detail->Units =
+            UnitsOfPageRequest(TargetQuery(request.Target), request.Header("accept-language"));
         const PageData page = source_.Page(detail->TownId, detail->Language == PageLanguage::Russian
                                                                ? FeedLanguage::Russian
                                                                : FeedLanguage::English);

@@ -16,6 +16,15 @@ std::string TargetPath(std::string_view target) {
     return std::string(path);
 }
 
+std::string_view TargetQuery(std::string_view target) {
+    const std::size_t mark = target.find('?');
+    if (mark == std::string_view::npos) {
+        return {};
+    }
+    const std::string_view query = target.substr(mark + 1);
+    return query.substr(0, query.find('#'));
+}
+
 FeedTown FeedTownOfPath(std::string_view path) {
     constexpr std::string_view prefix = "/xml/";
     constexpr std::string_view suffix = "_1.xml";

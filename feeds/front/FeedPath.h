@@ -13,6 +13,8 @@ namespace nimbora::feeds {
 // The path of a request target: the target itself, or for an absolute address
 // ("http://host/xml/1_1.xml") the part from the first "/" after the host; the query is cut.
 std::string TargetPath(std::string_view target);
+// The query of a request target: what follows its first "?" up to a "#", or empty.
+std::string_view TargetQuery(std::string_view target);
 
 struct FeedTown {
     bool IsFeed = false; // the path has the feed's form

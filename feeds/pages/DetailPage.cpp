@@ -4,6 +4,7 @@
 #include "feeds/pages/PageFormat.h"
 #include "feeds/pages/PageParts.h"
 #include "feeds/pages/PageTexts.h"
+#include "feeds/pages/PageUnits.h"
 #include "feeds/pages/TownClock.h"
 #include "feeds/pages/WeatherSpan.h"
 
@@ -102,7 +103,8 @@ HtmlPage RenderDetailPage(const DetailRequest& request, const HourlyForecast* fo
                 ShortPage(texts, texts.NoDataTitle, texts.NoHoursText, name, kNoDataReloadSeconds)};
     }
     const TownClock clock(forecast->Town.TimeZone);
-    const PageContext page{request, *forecast, clock, texts, now};
+    const HourlyForecast inUnits = ForecastInUnits(*forecast, request.Units);
+    const PageContext page{request, inUnits, clock, texts, now};
     return {200, Document(texts, PageTitle(page), BodyClass(request.Kind), BodyOf(page))};
 }
 

@@ -85,6 +85,10 @@ std::string DetailPathOf(const DetailRequest& request) {
     return path;
 }
 
+std::string DetailAddressOf(const DetailRequest& request) {
+    return DetailPathOf(request) + "?units=" + UnitsQueryText(request.Units);
+}
+
 PageLanguage LanguageOfPath(std::string_view path) {
     return path.starts_with("/ru/") || path == "/ru" ? PageLanguage::Russian
                                                      : PageLanguage::English;

@@ -3,6 +3,8 @@
 // The path carries the language, since a browser's Accept-Language is not the plug-in
 // build's. Pure functions: any thread may call them.
 
+#include "forecast/Units.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,6 +26,9 @@ struct DetailRequest {
     DetailKind Kind = DetailKind::Town;
     PageLanguage Language = PageLanguage::English;
     std::int64_t TownId = 0;
+    // The units the page writes (feeds/pages/PageUnits.h): from the address's query, which
+    // the path leaves out.
+    TUnits Units{};
 };
 
 // Reads a request path such as "/ru/towns5/524901.htm"; empty when it names no page. Only the
@@ -33,6 +38,8 @@ std::optional<DetailRequest> ParseDetailPath(std::string_view path);
 
 // The path of a page, the inverse of ParseDetailPath.
 std::string DetailPathOf(const DetailRequest& request);
+// The address of a page as its links name it: the path with its units ("?units=f,mph,inhg").
+std::string DetailAddressOf(const DetailRequest& request);
 
 // The language a path asks for, for pages that name no town (404): Russian for "/ru/...",
 // English otherwise.

@@ -3,6 +3,7 @@
 #include "feeds/pages/HtmlEscape.h"
 #include "feeds/pages/PageFormat.h"
 #include "feeds/pages/PageStyle.h"
+#include "feeds/pages/PageUnits.h"
 #include "feeds/pages/SkyIcons.h"
 #include "feeds/pages/SunPosition.h"
 #include "feeds/pages/SvgChart.h"
@@ -35,8 +36,8 @@ bool NightPeriod(const TownInfo& town, const WeatherSpan& period) {
     return !SunIsUp(town.Latitude, town.Longitude, period.StartTime + middle);
 }
 
-// "NW 5 m/s" with an arrow that points where the wind blows.
-std::string WindText(const WeatherSpan& span, const PageTexts& texts) {
+// "NW 5 m/s" with an arrow that points where the wind blows; the speed is in the page's unit.
+std::string WindText(const WeatherSpan& span, const PageTexts& texts, WindUnit unit) {
     if (!span.WindMax) {
         return "\xE2\x80\x93";
     }
@@ -52,7 +53,7 @@ std::string WindText(const WeatherSpan& span, const PageTexts& texts) {
              std::to_string(toward) + " 8 8)\" d=\"M8 1l5 13-5-3-5 3z\"/></svg>";
         s += Str(texts.WindSectors[static_cast<std::size_t>(*span.WindSector)]) + " ";
     }
-    return s + std::to_string(speed) + " " + Str(texts.MetresPerSecond);
+    return s + std::to_string(speed) + " " + Str(texts.WindUnits[static_cast<std::size_t>(unit)]);
 }
 
 std::string PrecipitationText(std::optional<double> mm, const PageTexts& texts) {
@@ -62,12 +63,38 @@ std::string PrecipitationText(std::optional<double> mm, const PageTexts& texts) 
     return (*mm < 0.05 ? "0" : DecimalText(*mm, 1, texts)) + " " + Str(texts.Millimetres);
 }
 
-std::string PressureText(std::optional<double> hpa, const PageTexts& texts) {
+std::string PressureText(std::optional<double> hpa, const PageTexts& texts, PressureUnit unit) {
     if (!hpa) {
         return "\xE2\x80\x93";
     }
-    return std::to_string(std::llround(*hpa * kMillimetresOfMercuryPerHpa)) + " " +
-           Str(texts.MillimetresOfMercury);
+    std::string number = PressureInUnit(*hpa, unit);
+    for (char& c : number) {
+        c = c == '.' ? texts.DecimalMark : c;
+    }
+    return number + " " + Str(texts.PressureUnits[static_cast<std::size_t>(unit)]);
+}
+
+// The unit systems people read, each a link to the same page in them: the feed's, most of
+// Europe's, the United Kingdom's and the United States'.
+constexpr TUnits kUnitSystems[] = {
+    {TempUnit::Celsius, WindUnit::MetresPerSecond, PressureUnit::MillimetresOfMercury},
+    {TempUnit::Celsius, WindUnit::KilometresPerHour, PressureUnit::Hectopascals},
+    {TempUnit::Celsius, WindUnit::MilesPerHour, PressureUnit::Hectopascals},
+    {TempUnit::Fahrenheit, WindUnit::MilesPerHour, PressureUnit::InchesOfMercury},
+};
+
+std::string UnitsNavigation(const DetailRequest& request, const PageTexts& texts) {
+    std::string nav = "<nav class=\"units\" aria-label=\"" + Str(texts.UnitsName) + "\">";
+    for (const TUnits& units : kUnitSystems) {
+        DetailRequest other = request;
+        other.Units = units;
+        nav += "<a href=\"" + DetailAddressOf(other) + "\"" +
+               (units == request.Units ? " aria-current=\"page\"" : "") + ">" +
+               (units.Temp == TempUnit::Fahrenheit ? "°F" : "°C") + " \xC2\xB7 " +
+               Str(texts.WindUnits[static_cast<std::size_t>(units.Wind)]) + " \xC2\xB7 " +
+               Str(texts.PressureUnits[static_cast<std::size_t>(units.Pressure)]) + "</a>";
+    }
+    return nav + "</nav>\n";
 }
 
 std::string PercentText(std::optional<double> value) {
@@ -158,16 +185,16 @@ std::string Navigation(const DetailRequest& request, const PageTexts& texts) {
     for (const DetailKind kind : kAllDetailKinds) {
         DetailRequest other = request;
         other.Kind = kind;
-        nav += "<a href=\"" + DetailPathOf(other) + "\"" +
+        nav += "<a href=\"" + DetailAddressOf(other) + "\"" +
                (kind == request.Kind ? " aria-current=\"page\"" : "") + ">" +
                Str(texts.KindNames[static_cast<std::size_t>(kind)]) + "</a>";
     }
     DetailRequest other = request;
     other.Language =
         request.Language == PageLanguage::Russian ? PageLanguage::English : PageLanguage::Russian;
-    nav += "<a class=\"lang\" href=\"" + DetailPathOf(other) + "\">" + Str(texts.OtherLanguage) +
+    nav += "<a class=\"lang\" href=\"" + DetailAddressOf(other) + "\">" + Str(texts.OtherLanguage) +
            "</a></nav>\n";
-    return nav;
+    return nav + UnitsNavigation(request, texts);
 }
 
 namespace {
@@ -204,10 +231,10 @@ std::string CurrentPeriod(const PageContext& page, const WeatherSpan& period) {
     s += "<p class=\"felt\">" + Str(texts.FeelsLike) + " " +
          DegreeRangeText(period.FeltMin, period.FeltMax, texts) + "</p></div></div>";
     s += "<dl class=\"facts\">";
-    s += "<div><dt>" + Str(texts.Wind) + "</dt><dd class=\"wind\">" + WindText(period, texts) +
-         "</dd></div>";
+    s += "<div><dt>" + Str(texts.Wind) + "</dt><dd class=\"wind\">" +
+         WindText(period, texts, page.Request.Units.Wind) + "</dd></div>";
     s += "<div><dt>" + Str(texts.Pressure) + "</dt><dd>" +
-         PressureText(period.PressureMaxHpa, texts) + "</dd></div>";
+         PressureText(period.PressureMaxHpa, texts, page.Request.Units.Pressure) + "</dd></div>";
     s += "<div><dt>" + Str(texts.Humidity) + "</dt><dd>" + PercentText(period.Humidity) +
          "</dd></div>";
     s += "<div><dt>" + Str(texts.Precipitation) + "</dt><dd>" +
@@ -234,7 +261,7 @@ std::string ComingPeriods(const PageContext& page, std::span<const WeatherSpan> 
         s +=
             "<p class=\"t\">" + DegreeRangeText(p.TemperatureMin, p.TemperatureMax, texts) + "</p>";
         s += "<p class=\"muted\">" + word + "</p>";
-        s += "<p class=\"wind\">" + WindText(p, texts) + "</p></div>";
+        s += "<p class=\"wind\">" + WindText(p, texts, page.Request.Units.Wind) + "</p></div>";
     }
     s += "</section>\n";
     return s;
@@ -300,7 +327,7 @@ std::string DayRows(const PageContext& page, std::span<const WeatherSpan> days,
         s += "<span class=\"sky\">" + word + "</span>";
         s += "<span class=\"temps\"><span class=\"hi\">" + DegreesText(d.TemperatureMax, texts) +
              "</span><span class=\"lo\">" + DegreesText(d.TemperatureMin, texts) + "</span></span>";
-        s += "<span class=\"wind\">" + WindText(d, texts) + "</span>";
+        s += "<span class=\"wind\">" + WindText(d, texts, page.Request.Units.Wind) + "</span>";
         s += "<span class=\"rain\">" + PrecipitationText(d.Precipitation, texts) + "</span></li>";
     }
     return s + "</ol></section>\n";

@@ -18,7 +18,8 @@
 
 namespace nimbora::feeds {
 
-// What every piece of one page reads.
+// What every piece of one page reads. Forecast holds its temperatures and wind speeds in the
+// request's units already (feeds/pages/PageUnits.h).
 struct PageContext {
     const DetailRequest& Request;
     const HourlyForecast& Forecast;

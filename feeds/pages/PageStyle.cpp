@@ -29,6 +29,7 @@ nav a{padding:4px 11px;border-radius:999px;background:var(--card);border:1px sol
 text-decoration:none;font-size:.9rem}
 nav a[aria-current]{background:var(--accent);border-color:var(--accent);color:var(--card)}
 nav a.lang{margin-left:auto}
+nav.units{margin-top:-6px}nav.units a{font-size:.85em;padding:2px 9px}
 .card{background:var(--card);border:1px solid var(--edge);border-radius:14px;padding:16px;
 margin:0 0 14px}
 .now{background:var(--now)}

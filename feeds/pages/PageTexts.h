@@ -32,7 +32,10 @@ struct PageTexts {
     std::string_view ChartDays;                   // heading of the daily chart
     std::string_view Legend[3];                   // temperature, felt temperature, precipitation
     std::string_view DayMax, DayMin;
-    std::string_view MetresPerSecond, MillimetresOfMercury, Millimetres;
+    // By the units of forecast/Units.h: m/s, km/h, mph, knots; mm Hg, hPa, inHg.
+    std::array<std::string_view, 4> WindUnits;
+    std::array<std::string_view, 3> PressureUnits;
+    std::string_view Millimetres;
     char DecimalMark;
     bool PlusSign;           // "+5°" above zero
     std::string_view DataBy; // before the provider's credit
@@ -45,6 +48,7 @@ struct PageTexts {
     std::string_view NotFoundTitle, NotFoundText;
     std::array<std::string_view, 4> Hemispheres; // north, south, east, west
     std::string_view OtherLanguage;              // the name of the other language, for its link
+    std::string_view UnitsName;                  // names the links to the other units
     std::string_view TownNumber;                 // "Town %d" before the service knows the name
     // "updated 5 minutes ago", from the age in seconds.
     std::string (*UpdatedAgo)(std::int64_t seconds);

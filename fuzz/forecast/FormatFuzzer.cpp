@@ -1,5 +1,5 @@
 // FormatForecast over records with arbitrary field values (indices outside the tables
-// included), town names, load times and templates: text or one of the two errors, never a
+// included), units, town names, load times and templates: text or one of the two errors, never a
 // crash or a read outside a table.
 
 #include "forecast/DateTime.h"
@@ -29,11 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     f.Town = in.ConsumeRandomLengthString(64);
     f.Loaded = in.ConsumeBool() ? in.ConsumeFloatingPoint<double>()
                                 : in.ConsumeFloatingPointInRange<double>(-700000, 3000000);
+    // Stored unit values, a few of them out of range as a store may hold them.
+    const TUnits units = UnitsFromSettings(in.ConsumeIntegralInRange<int>(-1, 4),
+                                           in.ConsumeIntegralInRange<int>(-1, 4),
+                                           in.ConsumeIntegralInRange<int>(-1, 4));
     const std::string tmpl = in.ConsumeRemainingBytesAsString();
     try {
-        const std::string text = FormatForecast(tmpl, f, p);
-        // Every byte of the result comes from the template, a number, a table, the town
-        // or the date, so it cannot outgrow what those can give.
+        const std::string text = FormatForecast(tmpl, f, p, units);
+        // Every byte of the result comes from the template, a number, a table, a unit's
+        // label, the town or the date, so it cannot outgrow what those can give.
         const std::size_t bound = (tmpl.size() + 1) * (f.Town.size() + 64);
         if (text.size() > bound) {
             std::abort();

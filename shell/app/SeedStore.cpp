@@ -1,5 +1,6 @@
 #include "shell/app/SeedStore.h"
 
+#include "shell/app/LocaleRegion.h"
 #include "shell/settings/SettingValue.h"
 #include "shell/settings/SettingsModel.h"
 #include "shell/settings/TerminalText.h"
@@ -10,6 +11,7 @@
 #include "shell/store/ValueText.h"
 #include "shell/veskelex/Picture.h"
 
+#include <algorithm>
 #include <glib.h>
 #include <memory>
 #include <optional>
@@ -23,6 +25,9 @@ constexpr const char* kSkinFolderKey = "Folder";
 // The mark of a store that took its plug-in's defaults, in a group of the shell's own.
 constexpr const char* kSeededGroup = "Veskel";
 constexpr const char* kSeededKey = "Seeded";
+// Groups "[Country US LR MM]" hold the values for the countries named; "[Country *]" those
+// for any other country.
+constexpr std::string_view kCountryGroupPrefix = "Country ";
 // A defaults file holds a few kilobytes.
 constexpr std::size_t kMaxDefaultsBytes = 1024 * 1024;
 
@@ -96,6 +101,46 @@ std::optional<std::string> CheckedValue(const SettingRow& row, const std::string
     return StoreTextOf(*value);
 }
 
+bool IsCountryGroup(const std::string& group) {
+    return group.starts_with(kCountryGroupPrefix);
+}
+
+// The countries a country group names ("*" among them for any other).
+std::vector<std::string> CountriesOf(const std::string& group) {
+    std::vector<std::string> countries;
+    const std::string list = group.substr(kCountryGroupPrefix.size());
+    std::size_t at = 0;
+    while (at < list.size()) {
+        const std::size_t end = std::min(list.find(' ', at), list.size());
+        if (end > at) {
+            countries.push_back(list.substr(at, end - at));
+        }
+        at = end + 1;
+    }
+    return countries;
+}
+
+// The country group for the user's country: the one that names it, else the one of any
+// other country; none when the locale names no country.
+std::optional<std::string> GroupForCountry(const std::vector<std::string>& groups,
+                                           const std::string& country) {
+    if (country.empty()) {
+        return std::nullopt;
+    }
+    std::optional<std::string> others;
+    for (const std::string& group : groups) {
+        for (const std::string& named : CountriesOf(group)) {
+            if (named == country) {
+                return group;
+            }
+            if (named == "*" && !others) {
+                others = group;
+            }
+        }
+    }
+    return others;
+}
+
 bool WasSeeded(const LoadedStore& store) {
     return g_key_file_get_boolean(store.keys.get(), kSeededGroup, kSeededKey, nullptr);
 }
@@ -154,9 +199,12 @@ SeedOutcome SeedNewStore(const std::string& defaultsPath, const TPluginInfo& inf
     }
     gsize groupCount = 0;
     StrvPtr groups(g_key_file_get_groups(defaults.get(), &groupCount));
+    std::vector<std::string> countryGroups;
     for (gsize i = 0; i < groupCount; ++i) {
         const std::string group = groups.get()[i];
-        if (group != kSkinGroup && group != section) {
+        if (IsCountryGroup(group)) {
+            countryGroups.push_back(group);
+        } else if (group != kSkinGroup && group != section) {
             return refuse("unknown group [" + group + "] (the plug-in's section is [" + section +
                           "])");
         }
@@ -177,34 +225,65 @@ SeedOutcome SeedNewStore(const std::string& defaultsPath, const TPluginInfo& inf
         }
     }
 
-    gsize keyCount = 0;
-    StrvPtr keys(g_key_file_get_keys(defaults.get(), section.c_str(), &keyCount, nullptr));
     struct Seed {
         std::string key;
         std::string text;
         std::string scrambledKey; // a password's: it goes there scrambled, the key holds "***"
     };
+    // The values of one group, each checked; a problem refuses the whole file.
+    const auto groupValues = [&](const std::string& group, std::vector<Seed>& values,
+                                 std::string& problem) {
+        gsize keyCount = 0;
+        StrvPtr keys(g_key_file_get_keys(defaults.get(), group.c_str(), &keyCount, nullptr));
+        for (gsize i = 0; i < keyCount; ++i) {
+            const char* key = keys.get()[i];
+            const SettingRow* row = model->Find(key);
+            if (!row) {
+                problem = std::string("\"") + key + "\" is not a setting of the plug-in";
+                return false;
+            }
+            GCharPtr raw(g_key_file_get_value(defaults.get(), group.c_str(), key, nullptr));
+            const std::optional<std::string> value =
+                CheckedValue(*row, raw ? raw.get() : "", skinFolder, problem);
+            if (!value) {
+                return false;
+            }
+            const std::string_view scrambledKey = ScrambledSecretKeyOf(*row);
+            const std::string password = DecodeText(*value);
+            if (!scrambledKey.empty() && !password.empty()) {
+                values.push_back(
+                    {key, StoreTextOf(ScrambleSecret(password)), std::string(scrambledKey)});
+            } else {
+                values.push_back({key, *value, ""});
+            }
+        }
+        return true;
+    };
     std::vector<Seed> values;
-    for (gsize i = 0; i < keyCount; ++i) {
-        const char* key = keys.get()[i];
-        const SettingRow* row = model->Find(key);
-        if (!row) {
-            return refuse(std::string("\"") + key + "\" is not a setting of the plug-in");
+    std::string problem;
+    if (!groupValues(section, values, problem)) {
+        return refuse(problem);
+    }
+    // Every country group is checked, whichever country this is; the user's country's values
+    // take the place of the section's.
+    const std::optional<std::string> ours = GroupForCountry(countryGroups, MeasurementCountry());
+    for (const std::string& group : countryGroups) {
+        std::vector<Seed> countryValues;
+        if (!groupValues(group, countryValues, problem)) {
+            return refuse("[" + group + "]: " + problem);
         }
-        GCharPtr raw(g_key_file_get_value(defaults.get(), section.c_str(), key, nullptr));
-        std::string problem;
-        const std::optional<std::string> value =
-            CheckedValue(*row, raw ? raw.get() : "", skinFolder, problem);
-        if (!value) {
-            return refuse(problem);
+        if (group != ours) {
+            continue;
         }
-        const std::string_view scrambledKey = ScrambledSecretKeyOf(*row);
-        const std::string password = DecodeText(*value);
-        if (!scrambledKey.empty() && !password.empty()) {
-            values.push_back(
-                {key, StoreTextOf(ScrambleSecret(password)), std::string(scrambledKey)});
-        } else {
-            values.push_back({key, *value, ""});
+        for (Seed& seed : countryValues) {
+            const auto same = std::find_if(values.begin(), values.end(), [&](const Seed& other) {
+                return other.key == seed.key;
+            });
+            if (same != values.end()) {
+                *same = std::move(seed);
+            } else {
+                values.push_back(std::move(seed));
+            }
         }
     }
 

@@ -15,6 +15,12 @@
 // (SettingValue.h). Picture paths must name readable PNG files and folder paths existing
 // folders, in at most 260 bytes; the shell writes them into the store as absolute paths.
 //
+// Groups "[Country US LR MM]" hold values for the people of the countries named (two-letter
+// codes), "[Country *]" for those of any other country; the country is the measurement
+// locale's (shell/app/LocaleRegion.h). The values of the user's country's group take the
+// place of the plug-in section's; a locale without a country takes the section's alone.
+// Their keys are checked as the section's, whichever country this is.
+//
 // A store is seeded once: when it has not been seeded before (a mark in its group [Veskel]
 // says so), the defaults fill in every key of the plug-in's section that the store lacks;
 // keys it holds already (set with `veskel config` before the first run, say) are kept. A

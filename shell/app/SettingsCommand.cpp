@@ -38,9 +38,13 @@ int OpenSettings(const CommandLine& line, std::ostream& out, std::ostream& err) 
         return 1;
     }
     std::string pages;
+    std::string pageList;
     for (const SettingRow& row : settings.model->Rows()) {
-        if (row.kind == skSectionHeading) {
+        // A heading that repeats a page's caption adds to that page, as the dialog shows it.
+        if (row.kind == skSectionHeading &&
+            ("|" + pageList + "|").find("|" + row.caption + "|") == std::string::npos) {
             pages += (pages.empty() ? "" : ", ") + row.caption;
+            pageList += (pageList.empty() ? "" : "|") + row.caption;
         }
     }
     out << "settings dialog open" << (pages.empty() ? "" : ": " + pages) << std::endl;

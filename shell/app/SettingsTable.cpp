@@ -92,6 +92,9 @@ void PrintSettingsTable(std::ostream& out, const SettingsModel& model,
             line += "  = " + (stored ? Shown(row, *stored) : std::string("(not stored)"));
         }
         out << line << "\n";
+        if (!row.note.empty()) {
+            out << "       " << row.note << "\n";
+        }
     }
     for (const std::string& problem : model.Problems()) {
         out << "problem: " << problem << "\n";

@@ -175,11 +175,26 @@ private:
     GtkWidget* grid_ = nullptr;      // the current group's grid
     int gridRows_ = 0;
     int pages_ = 0;
+    int currentPage_ = 0;
+    // Each page's caption, box and caption column, by page number.
+    std::vector<std::string> pageCaptions_;
+    std::vector<GtkWidget*> pageBoxes_;
+    std::vector<GtkSizeGroup*> pageLabels_;
     bool showing_ = false;
     std::vector<RowControl> controls_;
 };
 
 void SettingsDialog::AddPage(const std::string& caption) {
+    // A heading that repeats a page's caption adds to that page.
+    for (std::size_t i = 0; i < pageCaptions_.size(); ++i) {
+        if (pageCaptions_[i] == caption) {
+            page_ = pageBoxes_[i];
+            labels_ = pageLabels_[i];
+            grid_ = nullptr;
+            currentPage_ = static_cast<int>(i);
+            return;
+        }
+    }
     page_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
     gtk_container_set_border_width(GTK_CONTAINER(page_), 12);
     GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
@@ -187,11 +202,12 @@ void SettingsDialog::AddPage(const std::string& caption) {
                                    GTK_POLICY_AUTOMATIC);
     gtk_container_add(GTK_CONTAINER(scrolled), page_);
     gtk_notebook_append_page(GTK_NOTEBOOK(notebook_), scrolled, gtk_label_new(caption.c_str()));
-    if (labels_) {
-        g_object_unref(labels_);
-    }
     labels_ = gtk_size_group_new(GTK_SIZE_GROUP_HORIZONTAL);
     grid_ = nullptr;
+    pageCaptions_.push_back(caption);
+    pageBoxes_.push_back(page_);
+    pageLabels_.push_back(labels_);
+    currentPage_ = pages_;
     ++pages_;
 }
 
@@ -457,7 +473,8 @@ void SettingsDialog::AddRow(const SettingRow& row) {
     GtkWidget* grid = CurrentGrid();
     GtkWidget* label = gtk_label_new(row.caption.empty() ? row.key.c_str() : row.caption.c_str());
     gtk_label_set_xalign(GTK_LABEL(label), 0);
-    gtk_widget_set_tooltip_text(label, row.key.c_str());
+    gtk_widget_set_tooltip_text(
+        label, row.note.empty() ? row.key.c_str() : (row.note + "\n(" + row.key + ")").c_str());
     gtk_size_group_add_widget(labels_, label);
     gtk_grid_attach(GTK_GRID(grid), label, 0, gridRows_, 1, 1);
     if (!row.holdsValue) {
@@ -467,7 +484,7 @@ void SettingsDialog::AddRow(const SettingRow& row) {
         return;
     }
     RowControl control = MakeControl(row);
-    control.page = pages_ - 1;
+    control.page = currentPage_;
     control.touched = new Touched{&showing_, false};
     g_object_set_data_full(G_OBJECT(control.focus), "nimbora-touched", control.touched,
                            [](gpointer data) { delete static_cast<Touched*>(data); });
@@ -477,6 +494,10 @@ void SettingsDialog::AddRow(const SettingRow& row) {
     auto* widget =
         static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(control.focus), "nimbora-row-widget"));
     gtk_grid_attach(GTK_GRID(grid), widget ? widget : control.focus, 1, gridRows_, 1, 1);
+    if (!row.note.empty()) {
+        // A person hovers the control as often as its caption.
+        gtk_widget_set_tooltip_text(widget ? widget : control.focus, row.note.c_str());
+    }
     gtk_label_set_mnemonic_widget(GTK_LABEL(label), control.focus);
     ++gridRows_;
     controls_.push_back(std::move(control));
@@ -548,8 +569,8 @@ void SettingsDialog::OnResponse(GtkDialog* dialog, gint response, gpointer data)
 
 void SettingsDialog::OnDestroy(GtkWidget*, gpointer data) {
     std::unique_ptr<SettingsDialog> self(static_cast<SettingsDialog*>(data));
-    if (self->labels_) {
-        g_object_unref(self->labels_);
+    for (GtkSizeGroup* labels : self->pageLabels_) {
+        g_object_unref(labels);
     }
     self->editor_.Discard();
     if (self->options_.onClosed) {

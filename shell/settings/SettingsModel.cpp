@@ -72,6 +72,12 @@ std::optional<SettingsModel> SettingsModel::Build(const TPluginInfo* info, std::
         row.key = std::string(Bytes(item.Key));
         row.kind = item.Kind;
         row.caption = ShellText(Bytes(item.Caption));
+        // Lines after the first are a note on the row.
+        if (const std::size_t end = row.caption.find_first_of("\r\n"); end != std::string::npos) {
+            const std::size_t note = row.caption.find_first_not_of("\r\n", end);
+            row.note = note == std::string::npos ? "" : row.caption.substr(note);
+            row.caption.resize(end);
+        }
         const std::string name = "row " + std::to_string(i);
         bool usable = true;
         if (!IsKnownKind(item.Kind)) {

@@ -26,7 +26,8 @@ struct SettingRow {
     int index = 0;
     std::string key; // the key's bytes as the plug-in gave them (ASCII in practice)
     std::int32_t kind = 0;
-    std::string caption;              // UTF-8
+    std::string caption;              // UTF-8, the first line of the plug-in's caption
+    std::string note;                 // UTF-8, the caption's further lines (a tooltip)
     std::vector<std::string> choices; // UTF-8; list rows only
     bool holdsValue = false;          // a value row whose key and kind the store can take
     bool secret = false;              // a password: never shown in clear

@@ -2,6 +2,7 @@
 
 #include "forecast/DateTime.h"
 #include "tests/forecast/FeedBuilder.h"
+#include "tests/lang/Iconv.h"
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
 #include "tests/support/PseudoTerminal.h"
@@ -146,6 +147,62 @@ TEST_F(Command, FormatWritesTheTemplateOfOnePeriod) {
         const CommandResult r = En(c.args);
         EXPECT_EQ(r.status, 0) << c.args[1] << r.err;
         EXPECT_EQ(r.out, c.out) << c.args[1];
+    }
+}
+
+// --units chooses the units; without it the measurement locale's country does.
+TEST_F(Command, FormatWritesTheChosenUnitsElseTheLocales) {
+    const std::string path = Feed(FeedText(R"( sname="Omsk")", FourPeriods()));
+    const std::string tmpl = "%temperature_min%..%temperature_max% %temperature_unit%, "
+                             "%temperature_average%, %wind_max% %wind_unit%, %pressure_max% "
+                             "%pressure_unit%";
+    struct Case {
+        const char* lang;
+        std::vector<std::string> units;
+        const char* out; // UTF-8
+    };
+    const Case cases[] = {
+        {"C.UTF-8", {}, "-4..-2 °C, -3, 5 m/s, 745 mm Hg"},
+        {"en_US.UTF-8", {}, "25..28 °F, 26, 11 mph, 29.33 inHg"},
+        {"de_DE.UTF-8", {}, "-4..-2 °C, -3, 18 km/h, 993 hPa"},
+        {"en_GB.UTF-8", {}, "-4..-2 °C, -3, 11 mph, 993 hPa"},
+        {"ru_RU.UTF-8", {}, "-4..-2 °C, -3, 5 m/s, 745 mm Hg"},
+        {"en_US.UTF-8", {"--units", "metric"}, "-4..-2 °C, -3, 18 km/h, 993 hPa"},
+        {"C.UTF-8", {"--units=imperial"}, "25..28 °F, 26, 11 mph, 29.33 inHg"},
+        {"C.UTF-8", {"--units", "C,KN,MMHG"}, "-4..-2 °C, -3, 10 kn, 745 mm Hg"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"format", tmpl, path};
+        args.insert(args.end(), c.units.begin(), c.units.end());
+        const CommandResult r = test::RunProcess({NIMBORA_EN,
+                                                  args,
+                                                  {"TZ=UTC", std::string("LANG=") + c.lang},
+                                                  {"LC_ALL", "LC_MEASUREMENT"}});
+        EXPECT_EQ(r.status, 0) << c.lang << r.err;
+        EXPECT_EQ(r.out, test::Iconv(std::string(c.out) + "\n", "UTF-8", "CP1252").value())
+            << c.lang;
+    }
+    // The Russian build's labels; the default template reads its literal units as labels.
+    const CommandResult ru = Ru({"format", tmpl, path, "--units", "imperial"});
+    EXPECT_EQ(
+        ru.out,
+        test::Iconv("25..28 °F, 26, 11 миль/ч, 29.33 дюйм рт. ст.\n", "UTF-8", "CP1251").value());
+    const std::string defaultTemplate = Ru({"default-template"}).out;
+    const CommandResult day = Ru({"format", defaultTemplate.substr(0, defaultTemplate.size() - 1),
+                                  path, "--units=f,kmh,inhg"});
+    EXPECT_EQ(day.out, test::Iconv("18/12 Пт, день:\rоблачно,без осадков, 25..28 °F, Давление: "
+                                   "29.33 дюйм рт. ст.\rВлажность: 86%, Ветер С-З, 18 км/ч\n",
+                                   "UTF-8", "CP1251")
+                           .value());
+
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"--units", "kelvin"}, {"--units=f,mph"}, {"--units"}}) {
+        std::vector<std::string> args = {"format", tmpl, path};
+        args.insert(args.end(), bad.begin(), bad.end());
+        const CommandResult r = En(args);
+        EXPECT_EQ(r.status, 64) << bad[0];
+        EXPECT_NE(r.err.find("--units "), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
     }
 }
 

@@ -113,10 +113,43 @@ TEST_F(ShowCommandTest, JsonHoldsTheTextAndTheFourPeriods) {
     for (const TForecast& period : forecasts.Periods) {
         tooltip += (tooltip.empty() ? "" : "\n") + FormatForecast(format, forecasts, period);
     }
-    EXPECT_EQ(
-        result.out,
-        "{\"text\": " + JsonString(FormatForecast(format, forecasts, *forecasts.DayForecast())) +
-            ", \"tooltip\": " + JsonString(tooltip) + "}\n");
+    const TForecast& day = *forecasts.DayForecast();
+    const auto value = [](const char* name, const std::string& number, const char* unit) {
+        return "\"" + std::string(name) + "\": {\"value\": " + number + ", \"unit\": \"" + unit +
+               "\"}";
+    };
+    const std::string values =
+        "{" + value("temperature_min", std::to_string(day.TemperatureMin), "\\u00b0C") + ", " +
+        value("temperature_max", std::to_string(day.TemperatureMax), "\\u00b0C") + ", " +
+        value("temperature_average", std::to_string((day.TemperatureMin + day.TemperatureMax) / 2),
+              "\\u00b0C") +
+        ", " + value("wind_min", std::to_string(day.WindMin), "m/s") + ", " +
+        value("wind_max", std::to_string(day.WindMax), "m/s") + ", " +
+        value("pressure_min", std::to_string(day.PressureMin), "mm Hg") + ", " +
+        value("pressure_max", std::to_string(day.PressureMax), "mm Hg") + "}";
+    EXPECT_EQ(result.out, "{\"text\": " + JsonString(FormatForecast(format, forecasts, day)) +
+                              ", \"tooltip\": " + JsonString(tooltip) +
+                              ", \"units\": \"c,ms,mmhg\", \"values\": " + values + "}\n");
+}
+
+// The default template in the units asked for, its literal units read as labels; JSON gives
+// each value with its unit.
+TEST_F(ShowCommandTest, UnitsOfTheOptionReachTheTextAndTheJson) {
+    const test::ProcessResult text = Show(ViaProxy({"12345", "--units", "imperial"}));
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out, "18/12 Fri, day:\ncloudy,rain, 34..37 \xB0"
+                        "F, pressure: 29.53 inHg\nrelwet: 90%, wind S, 18 mph\n");
+    const test::ProcessResult json = Show(ViaProxy({"12345", "--units=f,kn,hpa", "--json"}));
+    ASSERT_EQ(json.status, 0) << json.err;
+    for (const char* part : {"\"units\": \"f,kn,hpa\"",
+                             "\"temperature_average\": {\"value\": 35, \"unit\": \"\\u00b0F\"}",
+                             "\"wind_max\": {\"value\": 16, \"unit\": \"kn\"}",
+                             "\"pressure_min\": {\"value\": ", ", \"unit\": \"hPa\"}}}\n"}) {
+        EXPECT_NE(json.out.find(part), std::string::npos) << part << "\n" << json.out;
+    }
+    const test::ProcessResult bad = Show(ViaProxy({"12345", "--units", "si"}));
+    EXPECT_EQ(bad.status, 64);
+    EXPECT_NE(bad.err.find("--units takes metric, imperial"), std::string::npos) << bad.err;
 }
 
 TEST_F(ShowCommandTest, WithoutAFeedThereIsNothingToShow) {

@@ -1,5 +1,6 @@
 // GetPluginInfo and the settings table of one language build, row by row.
 
+#include "forecast/Units.h"
 #include "host/VeskelSDK.h"
 #include "lang/nimbora_lang.h"
 #include "tests/lang/Iconv.h"
@@ -19,7 +20,7 @@ std::string Build(const char* utf8) {
 #if NIMBORA_LANG_RU
     return test::Iconv(utf8, "UTF-8", "WINDOWS-1251").value();
 #else
-    return utf8;
+    return test::Iconv(utf8, "UTF-8", "WINDOWS-1252").value();
 #endif
 }
 
@@ -98,6 +99,23 @@ const std::vector<Row> kExpectedRows = {
     {"Y4", 2, "Y", {}},
     {"X5", 2, "X", {}},
     {"Y5", 2, "Y", {}},
+    {"Caption3", 26, CAPTION("Основные", "Main"), {}},
+    {"Caption3", 19, CAPTION("Единицы измерения", "Units"), {}},
+    {"TempUnit", 272, CAPTION("Температура", "Temperature"), {"°C (4 °C)", "°F (4 °C / 39 °F)"}},
+    {"WindUnit",
+     272,
+     CAPTION("Скорость ветра", "Wind speed"),
+     {CAPTION("м/с (5 м/с)", "m/s (5 m/s)"),
+      CAPTION("км/ч (5 м/с / 18 км/ч)", "km/h (5 m/s / 18 km/h)"),
+      CAPTION("миль/ч (5 м/с / 11 миль/ч)", "mph (5 m/s / 11 mph)"),
+      CAPTION("узлы (5 м/с / 10 уз)", "knots (5 m/s / 10 kn)")}},
+    {"PressureUnit",
+     272,
+     CAPTION("Давление", "Pressure"),
+     {CAPTION("мм рт. ст. (760 мм рт. ст.)", "mm Hg (760 mm Hg)"),
+      CAPTION("гПа (760 мм рт. ст. / 1013 гПа)", "hPa (760 mm Hg / 1013 hPa)"),
+      CAPTION("дюйм рт. ст. (760 мм рт. ст. / 29.92 дюйм рт. ст.)",
+              "inHg (760 mm Hg / 29.92 inHg)")}},
 };
 
 TEST(PluginInfo, DescribesTheBuild) {
@@ -106,17 +124,24 @@ TEST(PluginInfo, DescribesTheBuild) {
     EXPECT_EQ(info->Size, static_cast<std::int32_t>(sizeof(TPluginInfo)));
     EXPECT_STREQ(info->Title, CAPTION("Veskel Nimbora", "Nimbora weather plugin"));
     EXPECT_STREQ(info->Section, "Nimbora");
-    EXPECT_EQ(info->ItemCount, 48);
+    EXPECT_EQ(info->ItemCount, 53);
     EXPECT_EQ(GetPluginInfo(), info); // one record, owned by the plug-in
 
     const std::string description = info->Description;
+    for (const char* placeholder :
+         {"%temperature_unit% - ", "%wind_unit% - ", "%pressure_unit% - "}) {
+        EXPECT_NE(description.find(placeholder), std::string::npos) << placeholder;
+    }
 #if NIMBORA_LANG_RU
     const std::string head = Build("Погодный плагин Nimbora для Veskel v 1.1\r\n\r\n"
                                    "Переменные для вывода текста:\r\n"
                                    "\\n\\r - следующая строка\r\n%town% - населенный пункт\r\n");
     EXPECT_EQ(description.rfind(head, 0), 0u);
     EXPECT_NE(description.find(Build("%wind_direction% - направление ветра\r\n%relwet% - "
-                                     "влажность\r\n%tod% - время суток\r\n\r\n")),
+                                     "влажность\r\n%tod% - время суток\r\n"
+                                     "%temperature_unit% - единица температуры (°C, °F)\r\n"
+                                     "%wind_unit% - единица скорости ветра\r\n"
+                                     "%pressure_unit% - единица давления\r\n\r\n")),
               std::string::npos);
     EXPECT_NE(description.find(Build("\r\n\r\nПрогноз погоды предоставлен Nimbora\r\n")),
               std::string::npos);
@@ -130,14 +155,17 @@ TEST(PluginInfo, DescribesTheBuild) {
 
 TEST(PluginInfo, SettingsTableMatchesRowByRow) {
     const TPluginInfo* info = GetPluginInfo();
-    ASSERT_EQ(kExpectedRows.size(), 48u);
+    ASSERT_EQ(kExpectedRows.size(), 53u);
+    ASSERT_EQ(info->ItemCount, 53);
     for (std::size_t i = 0; i < kExpectedRows.size(); ++i) {
         const Row& want = kExpectedRows[i];
         const TSettingItem& row = info->Items[i];
         SCOPED_TRACE("row " + std::to_string(i));
         EXPECT_STREQ(row.Key, want.key);
         EXPECT_EQ(row.Kind, want.kind);
-        EXPECT_EQ(std::string(row.Caption), Build(want.caption));
+        // The caption's first line; the unit rows carry a note on further lines.
+        const std::string caption = row.Caption;
+        EXPECT_EQ(caption.substr(0, caption.find("\r\n")), Build(want.caption));
         EXPECT_EQ(row.Reserved, 0);
         if (want.choices.empty()) {
             EXPECT_EQ(row.MaxIndex, 0);
@@ -149,6 +177,45 @@ TEST(PluginInfo, SettingsTableMatchesRowByRow) {
         for (std::size_t c = 0; c < want.choices.size(); ++c) {
             EXPECT_EQ(std::string(row.Choices[c]), Build(want.choices[c])) << c;
         }
+    }
+}
+
+// The unit rows say that a unit written into a template stays, and their examples are the
+// conversions the windows make.
+TEST(PluginInfo, UnitRowsNoteWrittenUnitsAndShowTrueExamples) {
+    const TPluginInfo* info = GetPluginInfo();
+    ASSERT_EQ(info->ItemCount, 53);
+    const struct {
+        int row;
+        const char* placeholder;
+        const char* written;
+    } notes[] = {{50, "%temperature_unit%", "°C"},
+                 {51, "%wind_unit%", CAPTION("м/с", "m/s")},
+                 {52, "%pressure_unit%", CAPTION("мм", "mm")}};
+    for (const auto& n : notes) {
+        const std::string caption = info->Items[n.row].Caption;
+        const std::size_t lineEnd = caption.find("\r\n");
+        ASSERT_NE(lineEnd, std::string::npos) << n.row;
+        const std::string note = caption.substr(lineEnd + 2);
+        EXPECT_NE(note.find(n.placeholder), std::string::npos) << note;
+        EXPECT_NE(note.find("(" + Build(n.written) + ")"), std::string::npos) << note;
+    }
+    // The examples: 4 °C, 5 m/s and 760 mm Hg in each unit.
+    const auto example = [&](int row, std::int32_t choice) {
+        const std::string text = info->Items[row].Choices[choice];
+        // The number after "(" or, beside the feed's unit, after " / ".
+        const std::size_t slash = text.rfind("/ ");
+        const std::size_t open = slash != std::string::npos ? slash + 1 : text.find('(');
+        return text.substr(open + 1, text.find(' ', open + 1) - open - 1);
+    };
+    for (std::int32_t u = 0; u < kTempUnitCount; ++u) {
+        EXPECT_EQ(example(50, u), std::to_string(ConvertTemperature(4, static_cast<TempUnit>(u))));
+    }
+    for (std::int32_t u = 0; u < kWindUnitCount; ++u) {
+        EXPECT_EQ(example(51, u), std::to_string(ConvertWind(5, static_cast<WindUnit>(u))));
+    }
+    for (std::int32_t u = 0; u < kPressureUnitCount; ++u) {
+        EXPECT_EQ(example(52, u), ConvertedPressureText(760, static_cast<PressureUnit>(u)));
     }
 }
 

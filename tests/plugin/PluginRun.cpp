@@ -40,8 +40,9 @@ VeskelOutcome PluginRun::Run(const std::string& script) {
     return RunScript(build.plugin, ConfigDir(), script);
 }
 
-std::string PluginRun::DetailAddress(int town) const {
-    return std::string("http://") + build.detailHost + "/e" + std::to_string(town) + ".htm";
+std::string PluginRun::DetailAddress(int town, const char* units) const {
+    return std::string("http://") + build.detailHost + "/e" + std::to_string(town) +
+           ".htm?units=" + units;
 }
 
 std::string BuildName(const ::testing::TestParamInfo<const Build*>& info) {

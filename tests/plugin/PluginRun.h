@@ -44,8 +44,9 @@ protected:
     VeskelOutcome Run(const std::string& script);
     std::string StorePath() const;
     std::string ConfigDir() const { return temp.File("config"); }
-    // The town's detail page, as the build's default template gives it.
-    std::string DetailAddress(int town) const;
+    // The town's detail page, as the build's default template gives it, with the units the
+    // window shows.
+    std::string DetailAddress(int town, const char* units = "c,ms,mmhg") const;
     // The towns asked for, in ascending order: refreshes run on threads, in any order.
     std::vector<int> Requested() const { return Sorted(RequestedTowns(server.Requests())); }
     static std::vector<int> Sorted(std::vector<int> towns) {

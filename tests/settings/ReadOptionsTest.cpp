@@ -158,6 +158,36 @@ TEST_F(ReadOptionsTest, DetailsOutsideTheTableSelectTheFirstPage) {
     }
 }
 
+// Units the store names reach the options; a value that names no unit, or no number, reads as
+// the feed's unit. A block without a template of its own gets the default in those units.
+TEST_F(ReadOptionsTest, UnitsFallBackToTheFeedsAndTheDefaultTemplateFollowsThem) {
+    const struct {
+        const char* lines;
+        TUnits units;
+    } cases[] = {
+        {"", TUnits{}},
+        {"TempUnit=1\nWindUnit=2\nPressureUnit=2\n",
+         TUnits{TempUnit::Fahrenheit, WindUnit::MilesPerHour, PressureUnit::InchesOfMercury}},
+        {"WindUnit=3\n", TUnits{TempUnit::Celsius, WindUnit::Knots}},
+        {"TempUnit=2\nWindUnit=-1\nPressureUnit=99999999999\n", TUnits{}},
+        {"TempUnit=F\nWindUnit=\nPressureUnit=1.5\n", TUnits{}},
+    };
+    for (const auto& c : cases) {
+        WriteStore(std::string(c.lines) + "format1=%temperature_max% \\xB0C\n");
+        TModuleState fresh;
+        fresh.HostInfo = HostInfo;
+        ReadOptions(fresh);
+        const TOptions& options = fresh.Options;
+        EXPECT_EQ(options.Units, c.units) << c.lines;
+        const bool feeds = c.units == TUnits{};
+        EXPECT_EQ(options.TextBlock0.Format == DefaultTextFormat, feeds) << c.lines;
+        EXPECT_EQ(options.TextBlock0.Format.find("_unit%") != std::string::npos, !feeds) << c.lines;
+        // The store's own template keeps its written unit.
+        EXPECT_EQ(options.TextBlock1.Format, "%temperature_max% \xB0"
+                                             "C");
+    }
+}
+
 TEST_F(ReadOptionsTest, TemplatesAreCutToTheirBuffers) {
     const std::string longFormat(250, 'a');
     const std::string longPath(300, 'p');

@@ -63,7 +63,7 @@ TEST_F(CreateWindow, ANewWindowIsHiddenWithItsBackgroundAndItsHintWindowBelow) {
     EXPECT_EQ(window->IconLayer, 1);
     EXPECT_EQ(window->TextLayer, 2);
     EXPECT_EQ(window->TownID, 27612);
-    EXPECT_EQ(window->DetailURL, "http://nimbora.example/towns/27612.htm");
+    EXPECT_EQ(window->DetailURL, "http://nimbora.example/towns/27612.htm?units=c,ms,mmhg");
     EXPECT_EQ(window->ModuleName, moduleEntry.ModuleName); // the shell's text, not a copy
     EXPECT_EQ(GetWindowLongPtrA(main->GetHandle(), GWL_USERDATA),
               reinterpret_cast<LONG_PTR>(window.get()));

@@ -201,7 +201,7 @@ TEST(PageContent, EachKindHasItsOwnLayout) {
     for (const auto& c : cases) {
         const std::string html = Page(c.Kind);
         const std::string here =
-            feeds::DetailPathOf({c.Kind, PageLanguage::English, kTownId}) + "\" aria-current";
+            feeds::DetailAddressOf({c.Kind, PageLanguage::English, kTownId}) + "\" aria-current";
         EXPECT_NE(html.find("<body class=\"" + std::string(c.BodyClass) + "\">"),
                   std::string::npos);
         EXPECT_NE(html.find(here), std::string::npos) << c.BodyClass;

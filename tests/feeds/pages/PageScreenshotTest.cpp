@@ -38,6 +38,7 @@ const Shot kShots[] = {
     {"days7_ru", "/ru/towns7/524901.htm", 960, 1420, false, true},
     {"mobile_ru", "/ru/mtowns/524901.htm", 390, 2000, false, true},
     {"town_en_dark", "/en/towns/524901.htm", 960, 1640, true, true},
+    {"town_en_imperial", "/en/towns/524901.htm?units=f,mph,inhg", 960, 1640, false, true},
     {"days7_ru_dark", "/ru/towns7/524901.htm", 960, 1420, true, true},
     {"nodata_en", "/en/towns/2.htm", 800, 500, false, false},
     {"unknown_ru", "/ru/towns5/3.htm", 800, 500, true, false},

@@ -1,6 +1,7 @@
 #include "tests/feeds/pages/PageServer.h"
 
 #include "feeds/pages/DetailPage.h"
+#include "feeds/pages/PageUnits.h"
 #include "tests/feeds/pages/PageFixture.h"
 
 #include <httplib.h>
@@ -18,10 +19,16 @@ struct PageServer::Impl {
 PageServer::PageServer() : impl_(std::make_unique<Impl>()) {
     impl_->Server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
         feeds::HtmlPage page;
-        const auto request = feeds::ParseDetailPath(req.target);
+        // The page's units come with its address, as the service reads them.
+        const std::string path = req.target.substr(0, req.target.find('?'));
+        const std::string query =
+            path.size() < req.target.size() ? req.target.substr(path.size() + 1) : "";
+        auto request = feeds::ParseDetailPath(path);
         if (!request) {
-            page = feeds::RenderNotFoundPage(feeds::LanguageOfPath(req.target));
+            page = feeds::RenderNotFoundPage(feeds::LanguageOfPath(path));
         } else {
+            request->Units =
+                feeds::UnitsOfPageRequest(query, req.get_header_value("Accept-Language"));
             const bool fixture = request->TownId == kTownId;
             const bool known = fixture || request->TownId == kTownWithoutData;
             page = feeds::RenderDetailPage(*request, fixture ? &impl_->Forecast : nullptr, known,

@@ -124,6 +124,29 @@ TEST_F(PageService, ThePageDrawsTheProvidersHoursInTheTownsTime) {
     EXPECT_NE(russian.body.find("<h1>Москва</h1>"), std::string::npos);
     EXPECT_NE(russian.body.find("<h2>Прогноз на 7 дней</h2>"), std::string::npos);
     EXPECT_EQ(service->Get("/ru/towns7/524902.htm").status, 404);
+
+    // The units the address names, else those of the browser's country. A query that names
+    // no units gets the browser's and is never written back into the page.
+    const struct {
+        std::string target;
+        std::vector<std::string> headers;
+        const char* current; // the units link marked as this page's
+    } asked[] = {
+        {"/en/towns/524901.htm?units=f,mph,inhg", {}, "?units=f,mph,inhg\" aria-current"},
+        {"/en/towns/524901.htm",
+         {"Accept-Language: en-US,en;q=0.8"},
+         "?units=f,mph,inhg\" aria-current"},
+        {"/en/towns/524901.htm?units=%3Cscript%3Ealert(1)%3C/script%3E&q=" + std::string(3000, 'x'),
+         {"Accept-Language: de-DE"},
+         "?units=c,kmh,hpa\" aria-current"},
+    };
+    for (const auto& a : asked) {
+        const auto page = service->Get(a.target, a.headers);
+        ASSERT_EQ(page.status, 200) << a.target.substr(0, 60);
+        EXPECT_NE(page.body.find(a.current), std::string::npos) << a.target.substr(0, 60);
+        EXPECT_EQ(page.body.find("alert"), std::string::npos);
+        EXPECT_EQ(page.body.find("xxxxxxxx"), std::string::npos);
+    }
 }
 
 TEST_F(PageService, ABrowserShowsTheRussianTownPage) {
@@ -216,14 +239,15 @@ TEST_P(DetailMenu, TheWindowsDetailCommandsOpenAPageOfTheService) {
     // "Detail..." and the double click each open the town's page of the chosen kind on the
     // service that NIMBORA_FEEDS_ADDRESS names, this test's: the page is there.
     const std::string address =
-        "http://127.0.0.1:" + std::to_string(service->Port()) + std::string(c.Path);
+        "http://127.0.0.1:" + std::to_string(service->Port()) + std::string(c.Path) + "?units=c,ms,mmhg";
     const auto opened = LinesStarting(report, "open ");
     EXPECT_EQ(opened, std::vector<std::string>(2, "open \"" + address + "\"")) << report;
     const auto page = service->Get(c.Path);
     ASSERT_EQ(page.status, 200);
     EXPECT_NE(page.body.find(std::string("<html lang=\"") + c.Lang + "\">"), std::string::npos);
     EXPECT_NE(page.body.find(std::string("<h1>") + c.Town + "</h1>"), std::string::npos);
-    EXPECT_NE(page.body.find(std::string(c.Path) + "\" aria-current"), std::string::npos);
+    EXPECT_NE(page.body.find(std::string(c.Path) + "?units=c,ms,mmhg\" aria-current"),
+              std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, DetailMenu,

@@ -60,8 +60,10 @@ TEST_F(VeskelConfig, ListsEveryValueRowOfBothBuildsInTheFormItTakes) {
         EXPECT_TRUE(Has(o.out, "\nformat0=%town%: Давление %pressure_max% мм\n")) << o.out;
         EXPECT_TRUE(Has(o.out, "\nfont0=DejaVu Sans,10,100,1,#000000,0,#000000\n")) << o.out;
         EXPECT_TRUE(Has(o.out, "\nHintRect=1,2,3,4\n"));
-        EXPECT_TRUE(o.out.ends_with("# X5: not stored\n# Y5: not stored\n"));
-        EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 40);
+        EXPECT_TRUE(
+            o.out.ends_with("# X5: not stored\n# Y5: not stored\n# TempUnit: not "
+                            "stored\n# WindUnit: not stored\n# PressureUnit: not stored\n"));
+        EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 43);
         EXPECT_EQ(o.err, "");
         const std::string module = std::filesystem::path(plugin).stem().string() + ".ini";
         EXPECT_TRUE(Has(ReadFile(Store(module.c_str())),
@@ -87,6 +89,13 @@ TEST_F(VeskelConfig, AValueThatDoesNotFitIsRefusedAndNothingIsWritten) {
         {{"Caption3=1"},
          "veskel: no setting \"Caption3\" in the plug-in's table; nothing was "
          "written\n"},
+        {{"TempUnit=F"},
+         "veskel: TempUnit: \"F\" is not a choice from 0 to 1 (0 \"°C (4 °C)\", 1 \"°F (4 °C / "
+         "39 °F)\"); nothing was written\n"},
+        {{"WindUnit=1", "PressureUnit=3"},
+         "veskel: PressureUnit: \"3\" is not a choice from 0 to 2 (0 \"мм рт. ст. (760 мм рт. "
+         "ст.)\", 1 \"гПа (760 мм рт. ст. / 1013 гПа)\", 2 \"дюйм рт. ст. (760 мм рт. ст. / "
+         "29.92 дюйм рт. ст.)\"); nothing was written\n"},
         {{"town"}, "veskel: no setting \"town\" in the plug-in's table\n"},
         // A slip of the hand is named.
         {{"townid=5"},

@@ -2,6 +2,7 @@
 // a store is left alone, and how a wrong defaults file is refused.
 
 #include "shell/app/SeedStore.h"
+#include "forecast/RegionUnits.h"
 #include "shell/app/PluginLibrary.h"
 #include "shell/app/PluginLookup.h"
 #include "shell/store/StoreFile.h"
@@ -137,6 +138,43 @@ TEST_F(SeedStore, AStoreIsSeededOnceAndKeepsWhatItHeld) {
     }
 }
 
+// The locale that measurements follow picks the group of its country, else the one of any
+// other country; a locale without a country takes the section alone.
+TEST_F(SeedStore, AFirstStartTakesTheValuesOfTheLocalesCountry) {
+    struct Case {
+        const char* all;
+        const char* lang;
+        const char* mode;
+        const char* step;
+    };
+    const Case cases[] = {
+        {nullptr, "en_US.UTF-8", "2", "1"}, {"en_LR", "de_DE.UTF-8", "2", "1"},
+        {nullptr, "de_DE.UTF-8", "1", "5"}, {nullptr, "C.UTF-8", "0", "1"},
+        {nullptr, nullptr, "0", "1"},       {"", "fr_FR@euro", "1", "5"},
+    };
+    const ScopedEnv measurement("LC_MEASUREMENT", std::nullopt);
+    for (const Case& c : cases) {
+        const auto value = [](const char* v) {
+            return v ? std::optional<std::string>(v) : std::nullopt;
+        };
+        const ScopedEnv all("LC_ALL", value(c.all));
+        const ScopedEnv lang("LANG", value(c.lang));
+        std::filesystem::remove(store);
+        Defaults("Step=1\nMode=0\n[Country US LR]\nMode=2\n[Country *]\nMode=1\nStep=5\n");
+        std::string message;
+        ASSERT_EQ(Seed(message), SeedOutcome::Seeded) << message;
+        EXPECT_EQ(Value(store, "Mode"), c.mode) << (c.lang ? c.lang : "-");
+        EXPECT_EQ(Value(store, "Step"), c.step) << (c.lang ? c.lang : "-");
+    }
+    // What the store held before its first run stays, whatever the country.
+    const ScopedEnv lang("LANG", "en_US.UTF-8");
+    std::filesystem::remove(store);
+    WriteFile(store, "[Sec]\nMode=0\n");
+    std::string message;
+    ASSERT_EQ(Seed(message), SeedOutcome::Seeded) << message;
+    EXPECT_EQ(Value(store, "Mode"), "0");
+}
+
 TEST_F(SeedStore, WithoutADefaultsFileNothingHappens) {
     std::string message;
     EXPECT_EQ(Seed(message), SeedOutcome::NoDefaults);
@@ -173,6 +211,10 @@ TEST_F(SeedStore, AWrongDefaultsFileSeedsNothingAndSaysWhat) {
         {skin + "[Sec]\nBack=broken.png\n", "missing or not a PNG"},
         {skin + "[Sec]\nIcons=back.png\n", "does not exist"},
         {skin + "[Sec]\nBack=" + kDeep + "/back.png\n", "longer than the 260 bytes"},
+        // A country's values are checked whichever country this is.
+        {skin + "[Sec]\nStep=1\n[Country ZZ]\nMode=3\n",
+         "[Country ZZ]: Mode: \"3\" is not a choice"},
+        {skin + "[Sec]\nStep=1\n[Country *]\nBogus=1\n", "\"Bogus\" is not a setting"},
     };
     for (const Case& c : cases) {
         WriteFile(defaults, c.file);
@@ -209,6 +251,40 @@ TEST(ShippedDefaults, SeedAStoreOfEachPlugInBuild) {
         EXPECT_TRUE(std::filesystem::exists(DecodeStoreText(Value(store, "HintBAck", "Nimbora"))));
         EXPECT_TRUE(std::filesystem::exists(DecodeStoreText(Value(store, "IconFolder", "Nimbora")) +
                                             "/9s.png"));
+    }
+}
+
+// The shipped defaults give a first start the units of the locale's country, in both builds.
+TEST(ShippedDefaults, AFirstStartTakesTheUnitsOfTheLocalesCountry) {
+    const ScopedEnv all("LC_ALL", std::nullopt);
+    const ScopedEnv measurement("LC_MEASUREMENT", std::nullopt);
+    for (const char* plugin : {NIMBORA_PLUGIN_EN, NIMBORA_PLUGIN_RU}) {
+        PluginLibrary library;
+        std::string error;
+        ASSERT_TRUE(library.Open(plugin, error)) << error;
+        library.Keep();
+        for (const char* locale : {"en_US.UTF-8", "en_LR", "my_MM", "en_GB.UTF-8", "ru_RU.UTF-8",
+                                   "kk_KZ", "uz_UZ", "de_DE.UTF-8", "en_AU", "C", ""}) {
+            const ScopedEnv lang("LANG", locale);
+            TempFolder folder;
+            const std::string store = folder.File("store.ini");
+            std::string message;
+            ASSERT_EQ(
+                SeedNewStore(DefaultsPathFor(plugin), *library.GetPluginInfo()(), store, message),
+                SeedOutcome::Seeded)
+                << message;
+            const TUnits want = UnitsForRegion(RegionOfLocale(locale));
+            const auto stored = [&](const char* key) {
+                const std::string text = Value(store, key, "Nimbora");
+                return text == "<none>" ? std::string("0") : text;
+            };
+            EXPECT_EQ(stored("TempUnit"), std::to_string(static_cast<int>(want.Temp)))
+                << plugin << " " << locale;
+            EXPECT_EQ(stored("WindUnit"), std::to_string(static_cast<int>(want.Wind)))
+                << plugin << " " << locale;
+            EXPECT_EQ(stored("PressureUnit"), std::to_string(static_cast<int>(want.Pressure)))
+                << plugin << " " << locale;
+        }
     }
 }
 

@@ -124,6 +124,23 @@ TEST_F(SettingsDialog, ATownTypedAndAppliedReachesTheStoreOfBothBuilds) {
     }
 }
 
+// The unit rows stand on the Main tab, after its other rows, as choices of their own.
+TEST_F(SettingsDialog, AUnitChosenOnTheMainTabReachesTheStore) {
+    const std::string store = folder.File("config/libnimbora-en.ini");
+    std::filesystem::create_directories(folder.File("config"));
+    std::ofstream(store) << "[Nimbora]\ntounid=1\n";
+    ASSERT_NE(Open(NIMBORA_PLUGIN_EN, "Settings: Nimbora weather plugin", "TempUnit"), 0u);
+    Keys({"key", "Down"});
+    Keys({"key", "alt+a"});
+    EXPECT_TRUE(XServer::WaitFor(
+        [&] { return ReadFile(store).find("TempUnit=1") != std::string::npos; }, 5s));
+    Screenshot("settings-dialog-units.png");
+    Keys({"key", "alt+o"});
+    const std::string out = Ended();
+    EXPECT_NE(out.find("settings dialog open: Main, Skin, City\n"), std::string::npos) << out;
+    EXPECT_EQ(ReadFile(store), "[Nimbora]\ntounid=1\nTempUnit=1\n");
+}
+
 TEST_F(SettingsDialog, CancelWritesNothingAndOnlyWhatAPersonTypedIsWritten) {
     const std::string store = folder.File("config/libnimbora-en.ini");
     std::filesystem::create_directories(folder.File("config"));

@@ -35,7 +35,7 @@ TEST(SettingsModel, RowsOfBothBuildsWithTheirCaptionsInUtf8) {
         ASSERT_TRUE(model) << error;
         EXPECT_TRUE(model->Problems().empty());
         EXPECT_EQ(model->Section(), "Nimbora");
-        ASSERT_EQ(model->Rows().size(), 48u);
+        ASSERT_EQ(model->Rows().size(), 53u);
         EXPECT_EQ(model->Rows()[0].caption, build.mainCaption);
         EXPECT_FALSE(model->Rows()[0].holdsValue);
         EXPECT_EQ(model->Rows()[3].choices.size(), 4u);
@@ -49,7 +49,15 @@ TEST(SettingsModel, RowsOfBothBuildsWithTheirCaptionsInUtf8) {
         for (const SettingRow& row : model->Rows()) {
             values += row.holdsValue ? 1 : 0;
         }
-        EXPECT_EQ(values, 40);
+        EXPECT_EQ(values, 43);
+        // A caption's further lines are the row's note, in UTF-8 like the caption.
+        const SettingRow* temp = model->Find("TempUnit");
+        ASSERT_NE(temp, nullptr);
+        EXPECT_EQ(temp->caption,
+                  build.file == std::string(NIMBORA_PLUGIN_RU) ? "Температура" : "Temperature");
+        EXPECT_NE(temp->note.find("%temperature_unit%"), std::string::npos) << temp->note;
+        EXPECT_NE(temp->note.find("(°C)"), std::string::npos) << temp->note;
+        EXPECT_EQ(temp->choices.at(1), "°F (4 °C / 39 °F)");
     }
 }
 
