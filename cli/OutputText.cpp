@@ -1,8 +1,10 @@
 #include "cli/OutputText.h"
 
 #include <clocale>
+#include <cstdlib>
 #include <langinfo.h>
 #include <locale.h>
+#include <string>
 #include <strings.h>
 
 namespace nimbora {
@@ -20,6 +22,34 @@ bool IsUtf8(std::string_view run) {
     return true;
 }
 
+bool NamesUtf8(const char* codeset) {
+    return codeset != nullptr &&
+           (::strcasecmp(codeset, "UTF-8") == 0 || ::strcasecmp(codeset, "UTF8") == 0);
+}
+
+// The character set that the locale's name gives ("en_US.UTF-8@euro" -> "UTF-8"), for a
+// locale the system has not generated: the terminal reads what the name says all the same.
+bool LocaleNameSaysUtf8() {
+    const char* name = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            name = value;
+            break;
+        }
+    }
+    if (name == nullptr) {
+        return false;
+    }
+    const std::string_view text(name);
+    const std::size_t dot = text.find('.');
+    if (dot == std::string_view::npos) {
+        return false;
+    }
+    const std::string codeset(text.substr(dot + 1, text.find('@', dot) - dot - 1));
+    return NamesUtf8(codeset.c_str());
+}
+
 void AppendFromPage(std::string& out, std::string_view run, ansi::CodePage page) {
     for (const char ch : run) {
         const char32_t c = ansi::CodePoint(page, static_cast<unsigned char>(ch));
@@ -33,11 +63,9 @@ TOutputCharset LocaleOutputCharset() {
     // A locale of its own: the program's global one stays "C".
     const locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
     if (locale == static_cast<locale_t>(0)) {
-        return TOutputCharset::AsBuilt; // a locale the system lacks: as the C locale
+        return LocaleNameSaysUtf8() ? TOutputCharset::Utf8 : TOutputCharset::AsBuilt;
     }
-    const char* codeset = ::nl_langinfo_l(CODESET, locale);
-    const bool utf8 = codeset != nullptr &&
-                      (::strcasecmp(codeset, "UTF-8") == 0 || ::strcasecmp(codeset, "UTF8") == 0);
+    const bool utf8 = NamesUtf8(::nl_langinfo_l(CODESET, locale));
     ::freelocale(locale);
     return utf8 ? TOutputCharset::Utf8 : TOutputCharset::AsBuilt;
 }

@@ -16,7 +16,8 @@ namespace nimbora {
 
 enum class TOutputCharset { AsBuilt, Utf8 };
 
-// Utf8 when the environment's LC_ALL, LC_CTYPE or LANG names a UTF-8 character set.
+// Utf8 when the environment's LC_ALL, LC_CTYPE or LANG names a UTF-8 character set, also
+// for a locale that the system has not generated.
 TOutputCharset LocaleOutputCharset();
 
 // The text as UTF-8 for Utf8, decoded as the shell draws texts: runs of bytes from 0x80 up

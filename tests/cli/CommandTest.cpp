@@ -179,8 +179,8 @@ TEST_F(Command, FormatWritesTheChosenUnitsElseTheLocales) {
                                                   {"TZ=UTC", std::string("LANG=") + c.lang},
                                                   {"LC_ALL", "LC_MEASUREMENT"}});
         EXPECT_EQ(r.status, 0) << c.lang << r.err;
-        EXPECT_EQ(r.out, test::Iconv(std::string(c.out) + "\n", "UTF-8", "CP1252").value())
-            << c.lang;
+        // A UTF-8 locale gets UTF-8, whatever the build's code page.
+        EXPECT_EQ(r.out, std::string(c.out) + "\n") << c.lang;
     }
     // The Russian build's labels; the default template reads its literal units as labels.
     const CommandResult ru = Ru({"format", tmpl, path, "--units", "imperial"});
