@@ -2,7 +2,8 @@
 
 #include "feeds/directory/CacheFolder.h"
 #include "feeds/front/FeedFront.h"
-#include "feeds/front/Listener.h"
+#include "feeds/front/HttpServer.h"
+#include "feeds/front/ListenSocket.h"
 #include "feeds/front/ProviderSource.h"
 #include "feeds/front/SamplesSource.h"
 #include "feeds/metno/MetNorwayProvider.h"
@@ -47,17 +48,17 @@ int RunServe(const ServeOptions& options) {
     std::signal(SIGPIPE, SIG_IGN);
 
     std::string problem;
-    int socket = InheritedSocket(problem);
+    int socket = InheritedSocket(problem, !options.Allow);
     const bool inherited = socket >= 0;
     if (socket == -2) {
         std::cerr << "nimbora-feeds: " << problem << "\n";
         return 1;
     }
     if (!inherited) {
-        socket = ListenOnLoopback(options.Port, problem);
+        socket = ListenOn(options.Host, options.Port, problem);
         if (socket < 0) {
-            std::cerr << "nimbora-feeds: cannot listen on 127.0.0.1:" << options.Port << ": "
-                      << problem << " (is the port taken?)\n";
+            std::cerr << "nimbora-feeds: cannot listen on " << options.Host << ":" << options.Port
+                      << ": " << problem << " (is the port taken?)\n";
             return 1;
         }
     }
@@ -97,10 +98,14 @@ int RunServe(const ServeOptions& options) {
         source = std::make_unique<ProviderSource>(*provider, *folder);
     }
     FeedFront front(*source);
-    ListenerOptions listener;
-    listener.IdleExit = std::chrono::seconds(options.IdleExit.value_or(inherited ? 600 : 0));
-    listener.Verbose = options.Verbose;
-    return Serve(socket, front, listener);
+    ServerOptions server;
+    server.IdleExit = std::chrono::seconds(options.IdleExit.value_or(inherited ? 600 : 0));
+    server.Verbose = options.Verbose;
+    server.Clients = options.Allow;
+    if (options.Allow && options.Host != "127.0.0.1" && options.Host != "[::1]") {
+        server.HostNames.push_back(options.Host); // the address the LAN's clients name
+    }
+    return Serve(socket, front, server);
 }
 
 } // namespace nimbora::feeds
