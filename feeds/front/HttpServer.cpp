@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cctype>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <microhttpd.h>
@@ -26,6 +27,7 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr std::size_t kMaxQueued = 1024;             // answers waiting for a worker
 constexpr std::size_t kConnectionMemory = 32 * 1024; // each connection's buffer
 constexpr std::size_t kMaxConnections = 60000;
+constexpr std::chrono::seconds kStopGrace{3}; // for answers in the making at a stop
 
 std::int64_t SteadyMilliseconds() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -338,7 +340,13 @@ int Serve(int socket, FeedFront& front, const ServerOptions& options) {
     // No new connections; answers in the making are finished (or refused, when they have
     // not begun) and sent before the connections close.
     const MHD_socket listening = MHD_quiesce_daemon(daemon);
-    pool.Stop();
+    if (!pool.Stop(kStopGrace)) {
+        // A provider call still runs (it may take its whole bound): the process ends now
+        // rather than keep a stop waiting; its cache writes are whole files or none.
+        std::cout.flush();
+        std::cerr.flush();
+        std::_Exit(0);
+    }
     const auto end = SteadyClock::now() + std::chrono::seconds(2);
     while (server.Unanswered.load() > 0 && SteadyClock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

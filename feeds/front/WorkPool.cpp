@@ -26,7 +26,7 @@ bool WorkPool::Submit(Job job) {
     return true;
 }
 
-void WorkPool::Stop() {
+bool WorkPool::Stop(std::chrono::milliseconds grace) {
     std::deque<Job> dropped;
     {
         std::lock_guard lock(mutex_);
@@ -37,11 +37,22 @@ void WorkPool::Stop() {
     for (Job& job : dropped) {
         job.Drop();
     }
+    bool finished = false;
+    {
+        std::unique_lock lock(mutex_);
+        finished = idle_.wait_for(lock, grace, [&] { return running_ == 0; });
+    }
     for (std::thread& thread : threads_) {
-        if (thread.joinable()) {
+        if (!thread.joinable()) {
+            continue;
+        }
+        if (finished) {
             thread.join();
+        } else {
+            thread.detach();
         }
     }
+    return finished;
 }
 
 void WorkPool::Work() {
@@ -55,8 +66,13 @@ void WorkPool::Work() {
             }
             job = std::move(waiting_.front());
             waiting_.pop_front();
+            ++running_;
         }
         job.Run();
+        std::lock_guard lock(mutex_);
+        if (--running_ == 0) {
+            idle_.notify_all();
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // the server's event thread never does: a fixed set of threads and a bounded queue. Submit
 // from any thread; Stop (and the destructor) from the thread that made the pool.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -28,8 +29,9 @@ public:
     // False when the queue is full or the pool stops: the job is not taken.
     bool Submit(Job job);
 
-    // Drops the jobs that wait and waits for those that run.
-    void Stop();
+    // Drops the jobs that wait and waits for those that run, up to the grace time; false
+    // when some still run then (their threads are left to the process's end).
+    bool Stop(std::chrono::milliseconds grace = std::chrono::hours(1));
 
 private:
     void Work();
@@ -39,6 +41,8 @@ private:
     std::condition_variable wake_;
     std::deque<Job> waiting_;
     bool stopping_ = false;
+    int running_ = 0;
+    std::condition_variable idle_;
     std::vector<std::thread> threads_;
 };
 
