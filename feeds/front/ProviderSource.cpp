@@ -5,6 +5,9 @@
 #include "feeds/front/HttpCaching.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace nimbora::feeds {
 namespace {
@@ -25,8 +28,33 @@ HttpResponse Failure(ProviderStatus status, const std::string& reason) {
     }
 }
 
+// What the local zone's town is read from (TZ, the /etc/localtime link, /etc/timezone), in a
+// few system calls: the zone's town's feed is kept per zone, so that a changed zone is never
+// answered with the old one's.
+std::string ZoneFingerprint() {
+    std::string print;
+    if (const char* tz = std::getenv("TZ")) {
+        print += tz;
+    }
+    char link[512];
+    const ssize_t length = readlink("/etc/localtime", link, sizeof link);
+    print.append("|").append(link, length > 0 ? static_cast<std::size_t>(length) : 0);
+    for (const char* path : {"/etc/localtime", "/etc/timezone"}) {
+        struct stat file {};
+        if (stat(path, &file) == 0) {
+            print += "|" + std::to_string(file.st_mtim.tv_sec) + "." +
+                     std::to_string(file.st_mtim.tv_nsec) + "." + std::to_string(file.st_ino);
+        }
+    }
+    return print;
+}
+
 std::string FeedKey(std::int64_t id, FeedLanguage language) {
-    return std::to_string(id) + "/" + LanguageCode(language);
+    std::string key = std::to_string(id) + "/" + LanguageCode(language);
+    if (id == kLocalZoneTownId) {
+        key += "/" + ZoneFingerprint();
+    }
+    return key;
 }
 
 } // namespace
