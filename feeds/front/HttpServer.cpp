@@ -300,7 +300,8 @@ int Serve(int socket, FeedFront& front, const ServerOptions& options) {
     WorkPool pool(options.Workers, kMaxQueued);
     server.Pool = &pool;
 
-    const unsigned int flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ITC |
+    // Turbo: optimistic reads and writes, fewer system calls per answer.
+    const unsigned int flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ITC | MHD_USE_TURBO |
                                MHD_ALLOW_SUSPEND_RESUME | (options.Verbose ? MHD_USE_ERROR_LOG : 0);
     MHD_Daemon* daemon = MHD_start_daemon(
         flags, 0, options.Clients ? OnAccept : nullptr, &server, OnRequest, &server,
