@@ -99,6 +99,21 @@ int HalfOpen(int port) {
     return fd;
 }
 
+int FreePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = -1;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    close(fd);
+    return port;
+}
+
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
@@ -152,7 +167,7 @@ int main(int argc, char** argv) {
                                                     std::filesystem::perms::group_exec |
                                                     std::filesystem::perms::others_read |
                                                     std::filesystem::perms::others_exec);
-    const int nginxPort = service.Port() + 1;
+    const int nginxPort = FreePort();
     std::filesystem::create_directories(folder.File("nginx"));
     std::ofstream(folder.File("nginx/nginx.conf"))
         << "worker_processes 1;\nerror_log " << folder.File("nginx/error.log") << ";\n"
@@ -167,7 +182,16 @@ int main(int argc, char** argv) {
         {"-c", folder.File("nginx/nginx.conf"), "-p", folder.File("nginx"), "-g", "daemon off;"}};
     nginxLaunch.searchPath = true;
     Process nginx(nginxLaunch);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    bool listening = false;
+    for (int i = 0; i < 500 && !listening && nginx.Running(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        listening = HttpGet(nginxPort, feedPath).status == 200;
+    }
+    if (!listening) {
+        std::cerr << "bench_serve: nginx does not serve (is bench/setup done?): " << nginx.Err()
+                  << "\n";
+        return 1;
+    }
 
     std::printf("%-5s %7s %-10s %12s %12s %7s %9s %9s %9s\n", "what", "clients", "keep-alive",
                 "service/s", "nginx/s", "ratio", "refusals", "p99 ms", "nginx p99");
