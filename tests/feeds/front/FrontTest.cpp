@@ -2,10 +2,14 @@
 // and the validators and conditional requests of its answers.
 
 #include "feeds/front/AcceptLanguage.h"
+#include "feeds/front/AnswerMemory.h"
 #include "feeds/front/ClientNetworks.h"
+#include "feeds/front/FeedFront.h"
 #include "feeds/front/FeedPath.h"
 #include "feeds/front/HostCheck.h"
 #include "feeds/front/HttpCaching.h"
+
+#include "tests/feeds/pages/PageFixture.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -198,6 +202,98 @@ TEST(HttpCaching, ConditionalRequestsMatchTheValidatorsOfAGoodAnswer) {
     EXPECT_EQ(unchanged.Status, 304);
     EXPECT_TRUE(unchanged.Body.empty());
     EXPECT_EQ(unchanged.Header("etag"), tag);
+}
+
+TEST(AnswerMemory, KeepsAnswersUntilTheirEndWithinItsBytes) {
+    feeds::AnswerMemory memory(40 * 1024); // answers up to a quarter of it
+    const auto answer = [](std::size_t bytes) {
+        return std::make_shared<const feeds::HttpResponse>(
+            feeds::TextAnswer(200, std::string(bytes, 'x')));
+    };
+    memory.Keep("a", answer(9 * 1024), 100, 200);
+    ASSERT_TRUE(memory.Find("a", 199));
+    EXPECT_FALSE(memory.Find("a", 200)); // no longer holds
+    EXPECT_FALSE(memory.Find("b", 150));
+
+    // Full: those that no longer hold go first, the others stay.
+    memory.Keep("old", answer(9 * 1024), 100, 150);
+    memory.Keep("b", answer(9 * 1024), 160, 300);
+    memory.Keep("c", answer(9 * 1024), 160, 300);
+    memory.Keep("d", answer(9 * 1024), 160, 300);
+    EXPECT_FALSE(memory.Find("old", 149));
+    for (const char* key : {"a", "b", "c", "d"}) {
+        EXPECT_TRUE(memory.Find(key, 170)) << key;
+    }
+    // Full of answers that all hold: it starts again rather than grow.
+    memory.Keep("e", answer(9 * 1024), 170, 300);
+    EXPECT_TRUE(memory.Find("e", 170));
+    EXPECT_FALSE(memory.Find("a", 170) || memory.Find("b", 170));
+    // One answer never takes the room of many.
+    memory.Keep("huge", answer(11 * 1024), 170, 300);
+    EXPECT_FALSE(memory.Find("huge", 170));
+}
+
+// A source whose page data is set by the test and whose feeds count how often they are made.
+class CountingSource : public feeds::FeedSource {
+public:
+    feeds::HttpResponse Feed(std::int64_t, feeds::FeedLanguage, std::int64_t) override {
+        ++feedsMade;
+        return feeds::TextAnswer(200, "<?xml?>");
+    }
+    feeds::SharedResponse FeedFromMemory(std::int64_t, feeds::FeedLanguage, std::int64_t) override {
+        return nullptr;
+    }
+    feeds::PageData Page(std::int64_t id, feeds::FeedLanguage) override {
+        ++pagesAsked;
+        feeds::PageData page;
+        page.Known = id == test::kTownId;
+        if (page.Known && withForecast) {
+            page.Forecast = std::make_shared<const feeds::HourlyForecast>(test::MoscowFixture());
+            page.FreshUntil = test::kFetchedAt + 1800;
+        }
+        return page;
+    }
+    int feedsMade = 0;
+    int pagesAsked = 0;
+    bool withForecast = true;
+};
+
+TEST(FeedFront, PagesComeFromMemoryWithinTheirMinuteAndNeverWithoutData) {
+    CountingSource source;
+    std::int64_t now = test::kNow - test::kNow % 60; // the start of a minute
+    feeds::FeedFront front(source, [&] { return now; });
+    const feeds::HttpRequest page{"GET", "/en/towns/524901.htm", {}};
+
+    EXPECT_FALSE(front.AnswerFromMemory(page)); // not made yet
+    const feeds::HttpResponse made = front.Answer(page);
+    ASSERT_EQ(made.Status, 200);
+    EXPECT_EQ(made.FreshUntil, test::kFetchedAt + 1800);
+    EXPECT_NE(made.Header("Content-Security-Policy").find("default-src 'none'"), std::string::npos);
+    now += 59;
+    const feeds::SharedResponse kept = front.AnswerFromMemory(page);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->Body, made.Body);
+    EXPECT_EQ(source.pagesAsked, 1);
+    now += 1; // the next minute: the page's age in minutes changes
+    EXPECT_FALSE(front.AnswerFromMemory(page));
+
+    // A page in the other language, or of another kind, is another page.
+    EXPECT_FALSE(front.AnswerFromMemory({"GET", "/ru/towns/524901.htm", {}}));
+    EXPECT_FALSE(front.AnswerFromMemory({"GET", "/en/towns5/524901.htm", {}}));
+
+    // Without data the page reloads itself: never kept, never cacheable.
+    source.withForecast = false;
+    const feeds::HttpRequest other{"GET", "/en/towns7/524901.htm", {}};
+    EXPECT_EQ(front.Answer(other).FreshUntil, 0);
+    EXPECT_FALSE(front.AnswerFromMemory(other));
+
+    // Refusals need nothing: they come from memory at once; a feed is the source's.
+    const feeds::SharedResponse refused = front.AnswerFromMemory({"POST", "/xml/1_1.xml", {}});
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->Status, 405);
+    EXPECT_EQ(front.AnswerFromMemory({"GET", "/xml/0_1.xml", {}})->Status, 404);
+    EXPECT_FALSE(front.AnswerFromMemory({"GET", "/xml/5_1.xml", {}}));
+    EXPECT_EQ(source.feedsMade, 0);
 }
 
 } // namespace
