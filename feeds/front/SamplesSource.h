@@ -1,6 +1,6 @@
 #pragma once
 // Feeds from the sample files, re-dated to today: scripts/run's source, which needs no
-// network. Any thread.
+// network. Each is made once a minute at most and served from memory. Any thread.
 
 #include "feeds/front/FeedSource.h"
 
@@ -13,10 +13,13 @@ public:
     explicit SamplesSource(std::string samplesFolder);
 
     HttpResponse Feed(std::int64_t id, FeedLanguage language, std::int64_t now) override;
+    SharedResponse FeedFromMemory(std::int64_t id, FeedLanguage language,
+                                  std::int64_t now) override;
     PageData Page(std::int64_t id, FeedLanguage language) override;
 
 private:
     std::string folder_;
+    AnswerMemory feeds_;
 };
 
 } // namespace nimbora::feeds

@@ -1,6 +1,8 @@
 #include "feeds/service/CommandLine.h"
 
+#include <arpa/inet.h>
 #include <charconv>
+#include <netinet/in.h>
 
 namespace nimbora::feeds {
 namespace {
@@ -14,21 +16,31 @@ std::optional<int> Number(const std::string& text, int low, int high) {
     return value;
 }
 
-// "127.0.0.1:PORT" or "localhost:PORT": the service listens on loopback only.
+bool IsLoopbackHost(const std::string& host) {
+    return host == "127.0.0.1" || host == "[::1]";
+}
+
+// "ADDRESS:PORT": a numeric address (IPv6 in brackets), or localhost for 127.0.0.1.
 bool ReadListen(const std::string& text, ServeOptions& options, std::string& problem) {
     const std::size_t colon = text.rfind(':');
-    const std::string host = colon == std::string::npos ? "" : text.substr(0, colon);
+    std::string host = colon == std::string::npos ? "" : text.substr(0, colon);
     const std::optional<int> port =
         colon == std::string::npos ? std::nullopt : Number(text.substr(colon + 1), 0, 65535);
-    if (!port) {
-        problem = "--listen wants 127.0.0.1:PORT";
+    if (host == "localhost") {
+        host = "127.0.0.1";
+    }
+    const std::string bare = host.size() > 2 && host.front() == '[' && host.back() == ']'
+                                 ? host.substr(1, host.size() - 2)
+                                 : host;
+    in6_addr address{};
+    const bool numeric = (bare == host && inet_pton(AF_INET, host.c_str(), &address) == 1) ||
+                         (bare != host && inet_pton(AF_INET6, bare.c_str(), &address) == 1);
+    if (!port || !numeric) {
+        problem = "--listen wants a numeric ADDRESS:PORT, such as 127.0.0.1:47211 (loopback, "
+                  "the default) or [::1]:47211";
         return false;
     }
-    if (host != "127.0.0.1" && host != "localhost") {
-        problem = "the service listens on loopback only (127.0.0.1), not " + host;
-        return false;
-    }
-    options.Host = "127.0.0.1";
+    options.Host = host;
     options.Port = *port;
     return true;
 }
@@ -53,7 +65,8 @@ CommandLine Wrong(std::string problem) {
 } // namespace
 
 std::string UsageText() {
-    return "usage: nimbora-feeds serve [--listen 127.0.0.1:PORT] [--port-file FILE]\n"
+    return "usage: nimbora-feeds serve [--listen ADDRESS:PORT [--allow CIDR,...]]\n"
+           "                           [--port-file FILE]\n"
            "                           [--source open-meteo|met-norway|samples] [--api-base URL]\n"
            "                           [--cache-dir DIR] [--samples DIR] [--idle-exit SECONDS]\n"
            "                           [--provider-timeout SECONDS] [--verbose]\n"
@@ -63,7 +76,9 @@ std::string UsageText() {
            "serve answers the Nimbora plug-in's feed requests on loopback, as its proxy\n"
            "(ProxyAdress=127.0.0.1:47211) or as a plain server: GET /xml/ID_1.xml. Town ids\n"
            "are GeoNames ids (find prints them); id 1 is the town of this computer's time\n"
-           "zone. --listen with port 0 takes a free port and prints it. --source met-norway\n"
+           "zone. --listen with port 0 takes a free port and prints it; an address beyond\n"
+           "loopback serves a LAN and needs --allow with its networks (192.168.1.0/24).\n"
+           "--source met-norway\n"
            "takes the forecast from MET Norway instead (towns still from Open-Meteo's\n"
            "geocoding); --source samples serves the sample feeds re-dated to today, without\n"
            "a network. --api-base replaces the scheme and host of every provider address.\n"
@@ -136,6 +151,11 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
             if (!ReadListen(value(), line.Serve, problem)) {
                 return Wrong(problem);
             }
+        } else if (arg == "--allow" && hasValue) {
+            line.Serve.Allow = ParseClientNetworks(value(), problem);
+            if (!line.Serve.Allow) {
+                return Wrong(problem);
+            }
         } else if (arg == "--port-file" && hasValue) {
             line.Serve.PortFile = value();
         } else if (arg == "--source" && hasValue) {
@@ -166,6 +186,12 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
         } else {
             return Wrong("unknown argument " + arg);
         }
+    }
+    if (line.Command == CommandLine::Kind::Serve && !IsLoopbackHost(line.Serve.Host) &&
+        !line.Serve.Allow) {
+        return Wrong("the service listens on loopback only unless --allow names the networks "
+                     "it serves (such as --allow 192.168.1.0/24), not on " +
+                     line.Serve.Host);
     }
     if (line.Command == CommandLine::Kind::Find && line.Find.Name.empty()) {
         return Wrong("find wants a NAME");

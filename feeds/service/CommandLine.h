@@ -2,6 +2,8 @@
 // The command line of nimbora-feeds, read into what each command needs. Pure functions:
 // the main thread calls them once.
 
+#include "feeds/front/ClientNetworks.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,8 +11,11 @@
 namespace nimbora::feeds {
 
 struct ServeOptions {
-    std::string Host = "127.0.0.1";
-    int Port = 47211; // 0: a free port
+    std::string Host = "127.0.0.1"; // numeric; IPv6 in brackets
+    int Port = 47211;               // 0: a free port
+    // The networks beyond loopback whose clients are answered: only with --allow, which a
+    // --listen address beyond loopback needs.
+    std::optional<ClientNetworks> Allow;
     std::string PortFile;
     std::string Source = "open-meteo"; // or "met-norway", "samples"
     std::string ApiBase;               // replaces the provider's scheme and host

@@ -2,17 +2,22 @@
 
 #include "feeds/directory/CacheFolder.h"
 #include "feeds/front/FeedFront.h"
-#include "feeds/front/Listener.h"
+#include "feeds/front/HttpServer.h"
+#include "feeds/front/ListenSocket.h"
 #include "feeds/front/ProviderSource.h"
 #include "feeds/front/SamplesSource.h"
 #include "feeds/metno/MetNorwayProvider.h"
 #include "feeds/openmeteo/OpenMeteoProvider.h"
 
+#include <arpa/inet.h>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <ifaddrs.h>
 #include <iostream>
 #include <memory>
+#include <netinet/in.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -32,6 +37,44 @@ bool WritePortFile(const std::string& path, int port) {
     return std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// The names a LAN's clients reach this host by when the service listens on every address
+// (0.0.0.0, [::]): the addresses of its interfaces and its host name.
+std::vector<std::string> NamesOfThisHost() {
+    std::vector<std::string> names;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) == 0) {
+        for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+            char text[INET6_ADDRSTRLEN] = "";
+            if (entry->ifa_addr == nullptr) {
+                continue;
+            }
+            if (entry->ifa_addr->sa_family == AF_INET &&
+                inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr,
+                          text, sizeof text) != nullptr) {
+                names.emplace_back(text);
+            } else if (entry->ifa_addr->sa_family == AF_INET6 &&
+                       inet_ntop(AF_INET6,
+                                 &reinterpret_cast<const sockaddr_in6*>(entry->ifa_addr)->sin6_addr,
+                                 text, sizeof text) != nullptr) {
+                names.push_back("[" + Lower(text) + "]");
+            }
+        }
+        freeifaddrs(list);
+    }
+    char host[256] = "";
+    if (gethostname(host, sizeof host - 1) == 0 && host[0] != '\0') {
+        names.push_back(Lower(host));
+    }
+    return names;
+}
+
 } // namespace
 
 int RunServe(const ServeOptions& options) {
@@ -47,17 +90,17 @@ int RunServe(const ServeOptions& options) {
     std::signal(SIGPIPE, SIG_IGN);
 
     std::string problem;
-    int socket = InheritedSocket(problem);
+    int socket = InheritedSocket(problem, !options.Allow);
     const bool inherited = socket >= 0;
     if (socket == -2) {
         std::cerr << "nimbora-feeds: " << problem << "\n";
         return 1;
     }
     if (!inherited) {
-        socket = ListenOnLoopback(options.Port, problem);
+        socket = ListenOn(options.Host, options.Port, problem);
         if (socket < 0) {
-            std::cerr << "nimbora-feeds: cannot listen on 127.0.0.1:" << options.Port << ": "
-                      << problem << " (is the port taken?)\n";
+            std::cerr << "nimbora-feeds: cannot listen on " << options.Host << ":" << options.Port
+                      << ": " << problem << " (is the port taken?)\n";
             return 1;
         }
     }
@@ -97,10 +140,16 @@ int RunServe(const ServeOptions& options) {
         source = std::make_unique<ProviderSource>(*provider, *folder);
     }
     FeedFront front(*source);
-    ListenerOptions listener;
-    listener.IdleExit = std::chrono::seconds(options.IdleExit.value_or(inherited ? 600 : 0));
-    listener.Verbose = options.Verbose;
-    return Serve(socket, front, listener);
+    ServerOptions server;
+    server.IdleExit = std::chrono::seconds(options.IdleExit.value_or(inherited ? 600 : 0));
+    server.Verbose = options.Verbose;
+    server.Clients = options.Allow;
+    if (options.Host == "0.0.0.0" || options.Host == "[::]") {
+        server.HostNames = NamesOfThisHost();
+    } else if (options.Host != "127.0.0.1" && options.Host != "[::1]") {
+        server.HostNames.push_back(Lower(options.Host)); // the address the LAN's clients name
+    }
+    return Serve(socket, front, server);
 }
 
 } // namespace nimbora::feeds

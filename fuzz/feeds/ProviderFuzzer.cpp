@@ -5,7 +5,8 @@
 #include "feeds/directory/CacheRecords.h"
 #include "feeds/feedxml/FeedXml.h"
 #include "feeds/front/FeedPath.h"
-#include "feeds/front/HttpExchange.h"
+#include "feeds/front/HostCheck.h"
+#include "feeds/front/HttpCaching.h"
 #include "feeds/metno/MetNorwayAnswers.h"
 #include "feeds/openmeteo/OpenMeteoAnswers.h"
 #include "forecast/ParseForecasts.h"
@@ -72,8 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         break;
     case 4: {
-        const ReadHead head = ParseRequestHead(text);
-        if (head.Error != 0 && head.Error != 400 && head.Error != 414 && head.Error != 431) {
+        HttpRequest request{"GET", "/", {{"host", std::string(text)}}};
+        const int verdict = CheckHost(request, HostPolicy{47211});
+        (void)ParseHttpDate(text);
+        if (verdict != 0 && verdict != 400 && verdict != 421) {
             std::abort();
         }
         break;

@@ -1,22 +1,21 @@
-// Requests to the feed service as a client sends them, any bytes: the head is read from a
-// socket within its limits and deadline, and a request that reads is answered by the
-// service's routes on the sample feeds. Nothing hangs or reads out of bounds; what is read
-// stays within the limits; a feed address gets its feed or 404, anything else an answer of
-// the service's few kinds.
+// Requests to the feed service as a client sends them, any bytes read as a head (request
+// line and headers): the host check, the conditional requests and the service's routes on
+// the sample feeds, from memory and made anew. Nothing reads out of bounds; a feed address
+// gets its feed or 404, anything else an answer of the service's few kinds; an answer from
+// memory is the one made anew.
 
 #include "feeds/front/FeedFront.h"
 #include "feeds/front/FeedPath.h"
-#include "feeds/front/HttpExchange.h"
+#include "feeds/front/HostCheck.h"
+#include "feeds/front/HttpCaching.h"
 #include "feeds/front/SamplesSource.h"
 
 #include <cctype>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <string_view>
 
 namespace {
 
@@ -28,6 +27,38 @@ void Check(bool condition, const char* what) {
         std::fprintf(stderr, "request fuzzer: %s\n", what);
         std::abort();
     }
+}
+
+// "METHOD TARGET VERSION" and "Name: value" lines, as loosely as bytes allow.
+nimbora::feeds::HttpRequest ReadRequest(std::string_view text) {
+    nimbora::feeds::HttpRequest request;
+    std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    const std::size_t first = line.find(' ');
+    request.Method = std::string(line.substr(0, first));
+    if (first != std::string_view::npos) {
+        const std::string_view rest = line.substr(first + 1);
+        request.Target = std::string(rest.substr(0, rest.find(' ')));
+    }
+    while (end != std::string_view::npos) {
+        const std::size_t start = end + 1;
+        end = text.find('\n', start);
+        const std::string_view header = text.substr(start, end - start);
+        const std::size_t colon = header.find(':');
+        if (colon == std::string_view::npos) {
+            continue;
+        }
+        std::string name(header.substr(0, colon));
+        for (char& c : name) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        std::string_view value = header.substr(colon + 1);
+        while (!value.empty() && (value.front() == ' ' || value.back() == '\r')) {
+            value = value.front() == ' ' ? value.substr(1) : value.substr(0, value.size() - 1);
+        }
+        request.Headers.emplace_back(std::move(name), std::string(value));
+    }
+    return request;
 }
 
 } // namespace
@@ -42,51 +73,30 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace nimbora::feeds;
-    int ends[2];
-    Check(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0, "no socket pair");
-    int buffer = 1 << 20;
-    ::setsockopt(ends[0], SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
-    std::size_t sent = 0;
-    while (sent < size) {
-        const ssize_t n = ::send(ends[0], data + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n <= 0) {
-            break; // the rest does not fit the socket's buffer: a client that stops sending
-        }
-        sent += static_cast<std::size_t>(n);
+    if (size > 64 * 1024) {
+        return 0; // beyond what the server lets through
     }
-    ::shutdown(ends[0], SHUT_WR);
-
-    HeadLimits limits;
-    limits.Deadline = std::chrono::milliseconds(2000);
-    const ReadHead head = ReadRequestHead(ends[1], limits);
-    ::close(ends[0]);
-    ::close(ends[1]);
-    if (head.Error != 0) {
-        Check(head.Error == -1 || head.Error == 400 || head.Error == 408 || head.Error == 414 ||
-                  head.Error == 431 || head.Error == 501 || head.Error == 505,
-              "an unknown refusal");
-        return 0;
-    }
-    const HttpRequest& request = head.Request;
-    Check(!request.Method.empty() && request.Target.size() <= limits.MaxLine,
-          "a request line beyond its limit");
-    Check(request.Headers.size() <= limits.MaxHeaders, "more headers than the limit");
-    for (const auto& [name, value] : request.Headers) {
-        for (const char c : name) {
-            Check(!std::isupper(static_cast<unsigned char>(c)), "a header name not in lower case");
-        }
-    }
+    const HttpRequest request =
+        ReadRequest(std::string_view(reinterpret_cast<const char*>(data), size));
+    const int host = CheckHost(request, HostPolicy{47211});
+    Check(host == 0 || host == 400 || host == 421, "a host check of an unknown kind");
 
     const HttpResponse answer = front->Answer(request);
+    const SharedResponse memory = front->AnswerFromMemory(request);
+    Check(!answer.ContentType.empty(), "an answer without its kind");
+    Check(!memory || (memory->Status == answer.Status && memory->Body == answer.Body),
+          "an answer from memory that is not the one made");
     const FeedTown town = FeedTownOfPath(TargetPath(request.Target));
-    Check(!answer.ContentType.empty() && ReasonPhrase(answer.Status) != nullptr,
-          "an answer without its kind");
     if ((request.Method == "GET" || request.Method == "HEAD") && town.IsFeed && town.Id > 0) {
         Check(answer.Status == 200 || answer.Status == 404, "a feed request answered otherwise");
         Check(answer.Status != 200 || answer.Body.starts_with("<?xml"), "a feed that is no feed");
     } else {
         Check(answer.Status == 200 || answer.Status == 404 || answer.Status == 405,
               "an answer of an unknown kind");
+    }
+    if (IsNotModified(request, answer)) {
+        const HttpResponse unchanged = NotModifiedAnswer(answer);
+        Check(unchanged.Status == 304 && unchanged.Body.empty(), "a 304 with a body");
     }
     return 0;
 }

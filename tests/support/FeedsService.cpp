@@ -47,7 +47,12 @@ HttpAnswer HttpGet(int port, const std::string& target, const std::vector<std::s
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     std::string bytes;
     if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
-        std::string request = "GET " + target + " HTTP/1.1\r\nHost: feed.nimbora.example\r\n";
+        // A proxy's request names the feed host; a plain one names the service.
+        const bool proxyForm = target.find("://") != std::string::npos;
+        std::string request = "GET " + target + " HTTP/1.1\r\nHost: " +
+                              (proxyForm ? std::string("feed.nimbora.example")
+                                         : "127.0.0.1:" + std::to_string(port)) +
+                              "\r\n";
         for (const std::string& header : headers) {
             request += header + "\r\n";
         }

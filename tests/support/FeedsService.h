@@ -21,7 +21,8 @@ struct HttpAnswer {
 };
 
 // One request on a new connection: "GET TARGET HTTP/1.1" with the extra header lines
-// ("Accept-Language: ru"), read until the service closes.
+// ("Accept-Language: ru"), read until the service closes. Host names the feed host for an
+// absolute TARGET (as the plug-in asks its proxy), else 127.0.0.1:PORT.
 HttpAnswer HttpGet(int port, const std::string& target,
                    const std::vector<std::string>& headers = {});
 

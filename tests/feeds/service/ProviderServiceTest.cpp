@@ -274,7 +274,7 @@ TEST_F(ProviderService, RequestsThatNameNoTownAreRefusedWithoutAskingTheProvider
         {"/xml/_1.xml", 404},
         {"/xml/123_2.xml", 404},
         {"/", 404},
-        {"http://evil.example/steal?x=1", 404},
+        {"http://evil.example/steal?x=1", 421}, // another server's address: not fetched
         {"/towns/1.htm", 404},
     };
     for (const Case& c : cases) {

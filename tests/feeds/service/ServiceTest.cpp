@@ -24,6 +24,40 @@
 namespace nimbora::test {
 namespace {
 
+// The statuses of the answers to the bytes sent on one connection, in order, read until the
+// service closes it or 10 s pass without a byte.
+std::vector<int> RawExchange(int port, const std::string& bytes,
+                             const char* address = "127.0.0.1") {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    inet_pton(AF_INET, address, &to.sin_addr);
+    timeval timeout{10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    std::string reply;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+        send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        char buffer[8192];
+        for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) {
+            reply.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    close(fd);
+    std::vector<int> statuses;
+    for (std::size_t at = 0; reply.compare(at, 9, "HTTP/1.1 ") == 0;) {
+        statuses.push_back(std::atoi(reply.c_str() + at + 9));
+        const std::size_t end = reply.find("\r\n\r\n", at);
+        if (end == std::string::npos) {
+            break;
+        }
+        const std::size_t length = reply.find("Content-Length: ", at);
+        const bool bodied = length < end && statuses.back() != 304;
+        at = end + 4 + (bodied ? std::stoul(reply.substr(length + 16)) : 0);
+    }
+    return statuses;
+}
+
 const std::vector<std::string> kSamples = {"serve", "--source", "samples", "--listen",
                                            "127.0.0.1:0"};
 
@@ -54,13 +88,43 @@ TEST(SamplesService, AnswersProxyStyleOnLoopbackAndEndsOnSigterm) {
     EXPECT_EQ(service.Stop(), 0);
 }
 
-TEST(SamplesService, RefusesToListenBeyondLoopback) {
-    for (const char* listen : {"0.0.0.0:0", "192.168.1.2:8080", "example.org:80"}) {
-        FeedsService service(FEEDS_PROGRAM, {"serve", "--source", "samples", "--listen", listen});
-        EXPECT_FALSE(service.Started()) << listen;
-        EXPECT_EQ(service.WaitForEnd(std::chrono::seconds(5)), 2) << listen;
-        EXPECT_NE(service.Errors().find("loopback"), std::string::npos) << service.Errors();
+TEST(SamplesService, ListensBeyondLoopbackOnlyForTheNetworksItIsGiven) {
+    struct Case {
+        std::vector<std::string> listen;
+        const char* says;
+    } const cases[] = {
+        {{"--listen", "0.0.0.0:0"}, "loopback only unless --allow"},
+        {{"--listen", "192.168.1.2:8080"}, "loopback only unless --allow"},
+        {{"--listen", "example.org:80"}, "numeric ADDRESS:PORT"},
+        {{"--listen", "0.0.0.0:0", "--allow", "0.0.0.0/0"}, "wider than a local network"},
+        {{"--listen", "0.0.0.0:0", "--allow", "2000::/3"}, "wider than a local network"},
+        {{"--listen", "0.0.0.0:0", "--allow", "192.168.1.0/24,,"}, "is no network"},
+        {{"--listen", "0.0.0.0:0", "--allow", "192.168.1.300/24"}, "is no network"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"serve", "--source", "samples"};
+        args.insert(args.end(), c.listen.begin(), c.listen.end());
+        const ProgramResult run = RunProgram([&] {
+            std::vector<std::string> all = {FEEDS_PROGRAM};
+            all.insert(all.end(), args.begin(), args.end());
+            return all;
+        }());
+        EXPECT_EQ(run.status, 2) << c.listen.back();
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     }
+
+    // Asked for explicitly, it serves an address beyond 127.0.0.1 and answers by that name.
+    FeedsService lan(FEEDS_PROGRAM, {"serve", "--source", "samples", "--listen", "127.0.0.2:0",
+                                     "--allow", "10.0.0.0/8"});
+    ASSERT_TRUE(lan.Started()) << lan.Errors();
+    const auto ask = [&](const std::string& host) {
+        return RawExchange(lan.Port(),
+                           "GET /xml/03772_1.xml HTTP/1.1\r\nHost: " + host +
+                               "\r\nConnection: close\r\n\r\n",
+                           "127.0.0.2");
+    };
+    EXPECT_EQ(ask("127.0.0.2:" + std::to_string(lan.Port())), std::vector<int>{200});
+    EXPECT_EQ(ask("evil.example:" + std::to_string(lan.Port())), std::vector<int>{421});
 }
 
 // Waits for a process that is no child of ours to end: its pid descriptor turns readable at
@@ -151,6 +215,67 @@ TEST(SamplesService, HugeOrBrokenRequestsGetAClearAnswer) {
               "HTTP/1.1 405 Method Not Allowed");
     // And it still serves.
     EXPECT_EQ(service.Get("/xml/03772_1.xml").status, 200);
+}
+
+// A page of any web site can make a browser ask a loopback port under a name of its own;
+// only requests that name the service, or the plug-in's proxy requests, are answered.
+TEST(SamplesService, AnswersOnlyRequestsThatNameIt) {
+    FeedsService service(FEEDS_PROGRAM, kSamples);
+    ASSERT_TRUE(service.Started()) << service.Errors();
+    const std::string port = std::to_string(service.Port());
+    struct Case {
+        std::string target, host;
+        int status;
+    } const cases[] = {
+        {"/xml/03772_1.xml", "127.0.0.1:" + port, 200},
+        {"/xml/03772_1.xml", "LocalHost:" + port, 200},
+        {"/en/towns/3772.htm", "[::1]:" + port, 200},
+        {"/xml/03772_1.xml", "evil.example", 421},
+        {"/en/towns/3772.htm", "evil.example:" + port, 421},
+        {"/xml/03772_1.xml", "127.0.0.1:" + std::to_string(service.Port() % 60000 + 1), 421},
+        {"/xml/03772_1.xml", "127.0.0.1:" + port + "x", 400},
+        {"/xml/03772_1.xml", "", 400},
+        {"http://feed2.nimbora.example/xml/03772_1.xml", "feed2.nimbora.example", 200},
+        {"http://evil.example/en/towns/3772.htm", "evil.example", 421},
+    };
+    for (const Case& c : cases) {
+        const std::string host = c.host.empty() ? "" : "Host: " + c.host + "\r\n";
+        EXPECT_EQ(RawExchange(service.Port(), "GET " + c.target + " HTTP/1.1\r\n" + host +
+                                                  "Connection: close\r\n\r\n"),
+                  std::vector<int>{c.status})
+            << c.target << " " << c.host;
+    }
+}
+
+// One connection carries many requests; a client that holds a copy asks whether it still
+// holds and gets 304; good answers say how long a cache may keep them, errors that they may not.
+TEST(SamplesService, KeepsConnectionsAliveAndAnswersConditionalRequests) {
+    FeedsService service(FEEDS_PROGRAM, kSamples);
+    ASSERT_TRUE(service.Started()) << service.Errors();
+    const HttpAnswer first = service.Get("/xml/03772_1.xml");
+    ASSERT_EQ(first.status, 200);
+    const std::string tag = first.Header("ETag");
+    ASSERT_FALSE(tag.empty()) << first.head;
+    EXPECT_EQ(first.Header("Vary"), "Accept-Language");
+    EXPECT_TRUE(first.Header("Cache-Control").starts_with("max-age=")) << first.head;
+    EXPECT_EQ(service.Get("/xml/03772_1.xml").Header("ETag"), tag); // served from memory
+    const HttpAnswer missing = service.Get("/xml/0404_1.xml");
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_EQ(missing.Header("Cache-Control"), "no-store");
+    const HttpAnswer page = service.Get("/en/towns/3772.htm");
+    EXPECT_NE(page.Header("Content-Security-Policy").find("default-src 'none'"), std::string::npos)
+        << page.head;
+
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(service.Port()) + "\r\n";
+    const std::string since = "If-Modified-Since: " + first.Header("Last-Modified") + "\r\n";
+    EXPECT_EQ(RawExchange(service.Port(), "GET /xml/03772_1.xml HTTP/1.1\r\n" + host + "\r\n" +
+                                              "GET /xml/03772_1.xml HTTP/1.1\r\n" + host +
+                                              "If-None-Match: " + tag + "\r\n\r\n" +
+                                              "GET /xml/03772_1.xml HTTP/1.1\r\n" + host +
+                                              "If-None-Match: \"other\"\r\n" + since + "\r\n" +
+                                              "HEAD /xml/03772_1.xml HTTP/1.1\r\n" + host + since +
+                                              "Connection: close\r\n\r\n"),
+              (std::vector<int>{200, 304, 200, 304}));
 }
 
 TEST(SamplesService, HelpCreditsTheProvider) {

@@ -1,0 +1,111 @@
+#include "feeds/front/HttpCaching.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace nimbora::feeds {
+namespace {
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// Weak comparison: W/"x" and "x" are the same tag.
+std::string_view Opaque(std::string_view tag) {
+    tag = Trim(tag);
+    if (tag.starts_with("W/")) {
+        tag.remove_prefix(2);
+    }
+    return tag;
+}
+
+bool TagListNames(std::string_view list, std::string_view tag) {
+    if (Trim(list) == "*") {
+        return true;
+    }
+    // Tags hold no commas, so the list splits at them.
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        if (Opaque(list.substr(0, comma)) == Opaque(tag)) {
+            return true;
+        }
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        list.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
+} // namespace
+
+std::string EntityTag(std::string_view body) {
+    std::uint64_t hash = 1469598103934665603ull; // FNV-1a, 64 bits
+    for (unsigned char c : body) {
+        hash = (hash ^ c) * 1099511628211ull;
+    }
+    char text[24];
+    std::snprintf(text, sizeof text, "\"%016llx\"", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+std::string HttpDate(std::int64_t seconds) {
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm utc{};
+    gmtime_r(&time, &utc);
+    char text[40];
+    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+    return text;
+}
+
+std::optional<std::int64_t> ParseHttpDate(std::string_view text) {
+    const std::string copy(Trim(text));
+    for (const char* format :
+         {"%a, %d %b %Y %H:%M:%S GMT", "%A, %d-%b-%y %H:%M:%S GMT", "%a %b %e %H:%M:%S %Y"}) {
+        std::tm utc{};
+        const char* end = strptime(copy.c_str(), format, &utc);
+        if (end != nullptr && *end == '\0') {
+            return static_cast<std::int64_t>(timegm(&utc));
+        }
+    }
+    return std::nullopt;
+}
+
+void MarkCacheable(HttpResponse& response, std::int64_t madeAt, std::int64_t freshUntil) {
+    response.Headers.emplace_back("ETag", EntityTag(response.Body));
+    response.Headers.emplace_back("Last-Modified", HttpDate(madeAt));
+    response.Headers.emplace_back("Vary", "Accept-Language");
+    response.FreshUntil = freshUntil;
+}
+
+bool IsNotModified(const HttpRequest& request, const HttpResponse& response) {
+    if ((request.Method != "GET" && request.Method != "HEAD") || response.Status != 200) {
+        return false;
+    }
+    const std::string tag = response.Header("etag");
+    for (const auto& [name, value] : request.Headers) {
+        if (name == "if-none-match") {
+            return !tag.empty() && TagListNames(value, tag);
+        }
+    }
+    const std::optional<std::int64_t> since = ParseHttpDate(request.Header("if-modified-since"));
+    const std::optional<std::int64_t> modified = ParseHttpDate(response.Header("last-modified"));
+    return since && modified && *modified <= *since;
+}
+
+HttpResponse NotModifiedAnswer(const HttpResponse& response) {
+    HttpResponse answer;
+    answer.Status = 304;
+    answer.ContentType.clear();
+    answer.Headers = response.Headers;
+    answer.FreshUntil = response.FreshUntil;
+    return answer;
+}
+
+} // namespace nimbora::feeds
