@@ -70,9 +70,16 @@ MHD_Result CollectHeader(void* cls, MHD_ValueKind, const char* key, const char* 
     return MHD_YES;
 }
 
-MHD_Result CountArgument(void* cls, MHD_ValueKind, const char* key, const char* value) {
-    *static_cast<std::size_t*>(cls) +=
-        (key ? std::strlen(key) : 0) + (value ? std::strlen(value) + 1 : 0) + 1;
+// The library hands the query over split into its arguments, still escaped (KeepEscapes):
+// joined again in their order, the routes see the target as the client wrote it.
+MHD_Result CollectArgument(void* cls, MHD_ValueKind, const char* key, const char* value) {
+    auto& target = *static_cast<std::string*>(cls);
+    target += target.find('?') == std::string::npos ? '?' : '&';
+    target += key != nullptr ? key : "";
+    if (value != nullptr) {
+        target += '=';
+        target += value;
+    }
     return MHD_YES;
 }
 
@@ -126,10 +133,9 @@ int ReadRequest(Server& server, MHD_Connection* connection, const char* url, con
     request.Method = method;
     request.Target = url;
     MHD_get_connection_values(connection, MHD_HEADER_KIND, CollectHeader, &request);
-    std::size_t query = 0;
-    MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, CountArgument, &query);
+    MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, CollectArgument, &request.Target);
     const std::size_t line =
-        request.Method.size() + request.Target.size() + query + std::strlen(version) + 2;
+        request.Method.size() + request.Target.size() + std::strlen(version) + 2;
     if (line > server.Options.MaxLine) {
         return 414;
     }

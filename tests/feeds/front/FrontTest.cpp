@@ -280,6 +280,21 @@ TEST(FeedFront, PagesComeFromMemoryWithinTheirMinuteAndNeverWithoutData) {
     // A page in the other language, or of another kind, is another page.
     EXPECT_FALSE(front.AnswerFromMemory({"GET", "/ru/towns/524901.htm", {}}));
     EXPECT_FALSE(front.AnswerFromMemory({"GET", "/en/towns5/524901.htm", {}}));
+    // So is the page in other units, asked by the address or by the browser's country; the
+    // units the first page was made in find it again.
+    now -= 1;
+    EXPECT_FALSE(front.AnswerFromMemory({"GET", "/en/towns/524901.htm?units=f,mph,inhg", {}}));
+    EXPECT_FALSE(front.AnswerFromMemory(
+        {"GET", "/en/towns/524901.htm", {{"accept-language", "en-US"}}}));
+    const feeds::HttpResponse imperial =
+        front.Answer({"GET", "/en/towns/524901.htm?units=f,mph,inhg", {}});
+    EXPECT_NE(imperial.Body, made.Body);
+    const feeds::SharedResponse again =
+        front.AnswerFromMemory({"GET", "/en/towns/524901.htm?units=f,mph,inhg", {}});
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Body, imperial.Body);
+    EXPECT_EQ(front.AnswerFromMemory(page)->Body, made.Body);
+    now += 1;
 
     // Without data the page reloads itself: never kept, never cacheable.
     source.withForecast = false;
