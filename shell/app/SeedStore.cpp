@@ -20,6 +20,8 @@ namespace {
 
 constexpr const char* kSkinGroup = "Skin";
 constexpr const char* kSkinFolderKey = "Folder";
+// Groups of the defaults file that other parts of the shell read (NewWindowPlacing.h).
+constexpr const char* kWindowsGroup = "Windows";
 // The mark of a store that took its plug-in's defaults, in a group of the shell's own.
 constexpr const char* kSeededGroup = "Veskel";
 constexpr const char* kSeededKey = "Seeded";
@@ -156,7 +158,7 @@ SeedOutcome SeedNewStore(const std::string& defaultsPath, const TPluginInfo& inf
     StrvPtr groups(g_key_file_get_groups(defaults.get(), &groupCount));
     for (gsize i = 0; i < groupCount; ++i) {
         const std::string group = groups.get()[i];
-        if (group != kSkinGroup && group != section) {
+        if (group != kSkinGroup && group != kWindowsGroup && group != section) {
             return refuse("unknown group [" + group + "] (the plug-in's section is [" + section +
                           "])");
         }

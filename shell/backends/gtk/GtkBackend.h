@@ -38,6 +38,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,8 @@ public:
     bool OpenUrl(const std::string& url) override;
     int PixelsPerInch() const override;
     int DeviceScale() const override;
+    // The window manager's work area (_NET_WORKAREA, what the panels' struts leave).
+    std::optional<DesktopArea> FreeArea() override;
 
     // Whether windows are made with per-pixel alpha now.
     bool Composited() const { return composited_; }
