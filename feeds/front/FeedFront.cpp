@@ -2,6 +2,7 @@
 
 #include "feeds/front/AcceptLanguage.h"
 #include "feeds/front/FeedPath.h"
+#include "feeds/front/TownSearch.h"
 #include "feeds/pages/DetailPage.h"
 
 #include <chrono>
@@ -46,6 +47,9 @@ HttpResponse FeedFront::Answer(const HttpRequest& request) {
             return unknown;
         }
         return source_.Feed(feed.Id, language, clock_());
+    }
+    if (path == kSearchPath) {
+        return AnswerTownSearch(request.Target, language, source_);
     }
     if (const std::optional<DetailRequest> detail = ParseDetailPath(path)) {
         const PageData page = source_.Page(detail->TownId, detail->Language == PageLanguage::Russian

@@ -8,6 +8,8 @@
 #include "feeds/front/HttpExchange.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace nimbora::feeds {
 
@@ -26,6 +28,17 @@ public:
 
     // What a detail page of the town shows; never asks a provider.
     virtual PageData Page(std::int64_t id, FeedLanguage language) = 0;
+
+    // Towns whose name matches, best first, at most count, named in the language; bounded
+    // to about a second. A source without a town search says so (Failed).
+    virtual ProviderAnswer<std::vector<TownInfo>> Search(const std::string& name,
+                                                         FeedLanguage language, int count) {
+        (void)name;
+        (void)language;
+        (void)count;
+        return ProviderAnswer<std::vector<TownInfo>>::Bad(ProviderStatus::Failed,
+                                                          "this source has no town search");
+    }
 };
 
 } // namespace nimbora::feeds

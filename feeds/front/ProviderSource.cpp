@@ -28,7 +28,13 @@ HttpResponse Failure(ProviderStatus status, const std::string& reason) {
 
 ProviderSource::ProviderSource(WeatherProvider& provider, const CacheFolder& folder,
                                TownDirectory::ZoneLookup zone)
-    : towns_(&provider, folder, std::move(zone)), forecasts_(provider, folder) {}
+    : provider_(provider), towns_(&provider, folder, std::move(zone)),
+      forecasts_(provider, folder) {}
+
+ProviderAnswer<std::vector<TownInfo>> ProviderSource::Search(const std::string& name,
+                                                             FeedLanguage language, int count) {
+    return provider_.Search(name, LanguageCode(language), count);
+}
 
 HttpResponse ProviderSource::Feed(std::int64_t id, FeedLanguage language, std::int64_t now) {
     const ProviderAnswer<TownInfo> town = towns_.Resolve(id, LanguageCode(language));

@@ -16,8 +16,11 @@ public:
 
     HttpResponse Feed(std::int64_t id, FeedLanguage language, std::int64_t now) override;
     PageData Page(std::int64_t id, FeedLanguage language) override;
+    ProviderAnswer<std::vector<TownInfo>> Search(const std::string& name, FeedLanguage language,
+                                                 int count) override;
 
 private:
+    WeatherProvider& provider_;
     TownDirectory towns_;
     ForecastStore forecasts_;
 };
