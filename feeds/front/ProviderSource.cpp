@@ -36,6 +36,10 @@ ProviderAnswer<std::vector<TownInfo>> ProviderSource::Search(const std::string& 
     return provider_.Search(name, LanguageCode(language), count);
 }
 
+ProviderAnswer<TownInfo> ProviderSource::Town(std::int64_t id, FeedLanguage language) {
+    return towns_.Resolve(id, LanguageCode(language));
+}
+
 HttpResponse ProviderSource::Feed(std::int64_t id, FeedLanguage language, std::int64_t now) {
     const ProviderAnswer<TownInfo> town = towns_.Resolve(id, LanguageCode(language));
     if (!town.Value) {

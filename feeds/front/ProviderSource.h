@@ -18,6 +18,7 @@ public:
     PageData Page(std::int64_t id, FeedLanguage language) override;
     ProviderAnswer<std::vector<TownInfo>> Search(const std::string& name, FeedLanguage language,
                                                  int count) override;
+    ProviderAnswer<TownInfo> Town(std::int64_t id, FeedLanguage language) override;
 
 private:
     WeatherProvider& provider_;

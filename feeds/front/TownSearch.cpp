@@ -123,6 +123,16 @@ std::optional<SearchQuery> ReadSearchQuery(std::string_view target, std::string&
                 return std::nullopt;
             }
             query.Count = std::min(count, kMaxSearchCount);
+        } else if (key == "id") {
+            std::int64_t id = 0;
+            const auto [end, ec] =
+                std::from_chars(value->data(), value->data() + value->size(), id);
+            if (ec != std::errc{} || end != value->data() + value->size() || id < 1 ||
+                id > 2147483647) {
+                problem = "id is no number from 1 to 2147483647";
+                return std::nullopt;
+            }
+            query.Id = id;
         } else if (key == "lang") {
             if (*value == "en") {
                 query.Language = FeedLanguage::English;
@@ -133,6 +143,9 @@ std::optional<SearchQuery> ReadSearchQuery(std::string_view target, std::string&
                 return std::nullopt;
             }
         }
+    }
+    if (!name && query.Id > 0) {
+        return query;
     }
     if (!name) {
         problem = "no name to search for";
@@ -165,8 +178,20 @@ HttpResponse AnswerTownSearch(std::string_view target, FeedLanguage headerLangua
     if (!query) {
         return Error(400, problem);
     }
-    const ProviderAnswer<std::vector<TownInfo>> found =
-        source.Search(query->Name, query->Language.value_or(headerLanguage), query->Count);
+    const FeedLanguage language = query->Language.value_or(headerLanguage);
+    ProviderAnswer<std::vector<TownInfo>> found;
+    if (query->Name.empty()) {
+        ProviderAnswer<TownInfo> town = source.Town(query->Id, language);
+        if (town.Value) {
+            found = decltype(found)::Good({std::move(*town.Value)});
+        } else if (town.Status == ProviderStatus::Unknown) {
+            found = decltype(found)::Good({});
+        } else {
+            found = decltype(found)::Bad(town.Status, town.Reason);
+        }
+    } else {
+        found = source.Search(query->Name, language, query->Count);
+    }
     if (!found.Value) {
         if (found.Status == ProviderStatus::TimedOut) {
             return Error(504, "the town search did not answer in time: " + found.Reason);

@@ -1,6 +1,8 @@
 #pragma once
 // The town search route, "/search?name=TEXT[&count=N][&lang=en|ru]": the towns whose name
 // matches, best first, as JSON in UTF-8, for the settings dialog and `nimbora-feeds find`.
+// "/search?id=ID" gives the one town of an id the same way (none when the id is unknown),
+// so the dialog can name the towns it shows.
 //
 //   200 {"towns":[{"id":2950159,"name":"Berlin","region":"State of Berlin",
 //                  "country":"Germany","latitude":52.52437,"longitude":13.41053}, ...]}
@@ -27,7 +29,8 @@ inline constexpr int kDefaultSearchCount = 10;
 inline constexpr int kMaxSearchCount = 100;
 
 struct SearchQuery {
-    std::string Name; // UTF-8, blanks at the ends cut
+    std::string Name;    // UTF-8, blanks at the ends cut
+    std::int64_t Id = 0; // 1 to 2147483647 when the query asks for one town by its id
     int Count = kDefaultSearchCount;
     std::optional<FeedLanguage> Language;
 };

@@ -60,8 +60,12 @@ TEST(TownSearchQuery, CountAndLanguageAreBounded) {
     EXPECT_FALSE(plain->Language);
     EXPECT_EQ(feeds::ReadSearchQuery("/search?name=a&count=100000", problem)->Count,
               feeds::kMaxSearchCount);
-    for (const char* wrong : {"/search?name=a&count=0", "/search?name=a&count=-1",
-                              "/search?name=a&count=x", "/search?name=a&lang=de"}) {
+    const auto byId = feeds::ReadSearchQuery("/search?id=2950159", problem);
+    ASSERT_TRUE(byId) << problem;
+    EXPECT_EQ(byId->Id, 2950159);
+    for (const char* wrong :
+         {"/search?id=0", "/search?id=2147483648", "/search?id=12x", "/search?name=a&count=0",
+          "/search?name=a&count=-1", "/search?name=a&count=x", "/search?name=a&lang=de"}) {
         EXPECT_FALSE(feeds::ReadSearchQuery(wrong, problem)) << wrong;
     }
 }

@@ -61,6 +61,14 @@ TEST_F(TownSearch, AnswersCandidatesBestFirstInTheRequestsLanguage) {
     EXPECT_NE(fake_.Targets().back().find("language=ru"), std::string::npos)
         << fake_.Targets().back();
 
+    // One town by its id, to name the towns a dialog shows; an unknown id has none.
+    const HttpAnswer one = service_->Get("/search?id=524901", {"Accept-Language: ru"});
+    ASSERT_EQ(one.status, 200) << one.body;
+    EXPECT_EQ(nlohmann::json::parse(one.body)["towns"][0]["name"], "Москва") << one.body;
+    const HttpAnswer unknown = service_->Get("/search?id=77");
+    ASSERT_EQ(unknown.status, 200) << unknown.body;
+    EXPECT_TRUE(nlohmann::json::parse(unknown.body)["towns"].empty()) << unknown.body;
+
     const HttpAnswer none = service_->Get("/search?name=Atlantis");
     EXPECT_EQ(none.status, 200);
     EXPECT_TRUE(nlohmann::json::parse(none.body)["towns"].empty()) << none.body;
