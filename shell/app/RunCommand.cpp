@@ -204,7 +204,7 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
         // prints the rows.
         std::optional<RunSettingsDialog> dialog;
         if (!offscreen) {
-            dialog.emplace(settings, out);
+            dialog.emplace(settings, out, defaultsPath);
             host->SetSettingsOpener([&] { dialog->Open(); });
         }
         if (runner) {

@@ -22,6 +22,7 @@ constexpr const char* kSkinGroup = "Skin";
 constexpr const char* kSkinFolderKey = "Folder";
 // Groups of the defaults file that other parts of the shell read (NewWindowPlacing.h).
 constexpr const char* kWindowsGroup = "Windows";
+constexpr const char* kTownSearchGroup = "Town search";
 // The mark of a store that took its plug-in's defaults, in a group of the shell's own.
 constexpr const char* kSeededGroup = "Veskel";
 constexpr const char* kSeededKey = "Seeded";
@@ -158,7 +159,8 @@ SeedOutcome SeedNewStore(const std::string& defaultsPath, const TPluginInfo& inf
     StrvPtr groups(g_key_file_get_groups(defaults.get(), &groupCount));
     for (gsize i = 0; i < groupCount; ++i) {
         const std::string group = groups.get()[i];
-        if (group != kSkinGroup && group != kWindowsGroup && group != section) {
+        if (group != kSkinGroup && group != kWindowsGroup && group != kTownSearchGroup &&
+            group != section) {
             return refuse("unknown group [" + group + "] (the plug-in's section is [" + section +
                           "])");
         }
