@@ -396,6 +396,91 @@ TEST_F(VeskelOnDesktop, AScaledScreenDoublesPlaceAndSize) {
     EXPECT_EQ(veskel.Wait(std::chrono::seconds(15)), 0) << veskel.Errors();
 }
 
+// On a screen scaled by two the skin's pictures drawn for it are used: the condition icon's
+// edge is smooth, where the plain picture enlarged would show only blocks of 2 × 2 pixels of
+// one colour. A copy of the skin without those pictures shows the difference.
+TEST_F(VeskelOnDesktop, AScaledScreenShowsTheSkinsSharpPictures) {
+    XServer& desktop = Desktop();
+    FeedServer server;
+    server.Serve(FeedAnswer::Ok(ReadFile(SAMPLE_FEED_EN)));
+    const std::string plainSkin = folder_.File("plain-skin");
+    std::filesystem::create_directories(plainSkin);
+    for (const auto& file : std::filesystem::directory_iterator(NIMBORA_SKIN_DIR)) {
+        if (file.path().filename().string().find("@2x") == std::string::npos) {
+            std::filesystem::copy_file(file.path(),
+                                       plainSkin + "/" + file.path().filename().string());
+        }
+    }
+    struct Case {
+        const char* what;
+        std::string skin;
+        bool sharp;
+    } const cases[] = {{"the default skin", NIMBORA_SKIN_DIR, true},
+                       {"a skin without pictures for the scale", plainSkin, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder run;
+        std::filesystem::create_directories(run.File("config"));
+        std::filesystem::create_directories(run.File("cache"));
+        std::ofstream(run.File("config/libnimbora-en.ini"))
+            << "[Nimbora]\ntounid=27612\nX=100\nY=100\nPicXY=6,28\nBackPic=" << c.skin
+            << "/back.png\nIconFolder=" << c.skin << "\nProxyAdress=" << server.Address() << "\n";
+        Veskel veskel(run.File("config"), desktop.DisplayName(), 2, NIMBORA_PLUGIN_EN,
+                      {"temp=" + run.File("cache")});
+        const unsigned long main = ShownWindow(desktop, 1);
+        ASSERT_NE(main, 0u) << veskel.Errors();
+        const std::optional<XRect> place = desktop.Geometry(main);
+        ASSERT_TRUE(place);
+        ASSERT_EQ(place->x, 200);
+        ASSERT_EQ(place->width, 360);
+        // The icon's square on the screen, 96 × 96 device pixels from (6, 28) in the window.
+        const int left = place->x + 2 * 6;
+        const int top = place->y + 2 * 28;
+        const std::string shot = run.File("scaled-icon.png");
+        int blended = 0;
+        int light = 0;
+        std::string error;
+        XServer::WaitFor(
+            [&] {
+                if (!desktop.Screenshot(shot, error)) {
+                    return false;
+                }
+                const Screenshot screen(shot);
+                blended = 0;
+                light = 0;
+                for (int y = top; y < top + 96; y += 2) {
+                    for (int x = left; x < left + 96; x += 2) {
+                        const ScreenPixel p[] = {screen.At(x, y), screen.At(x + 1, y),
+                                                 screen.At(x, y + 1), screen.At(x + 1, y + 1)};
+                        light += p[0].r > 200 && p[0].g > 200;
+                        for (const ScreenPixel& q : p) {
+                            if (q.r != p[0].r || q.g != p[0].g || q.b != p[0].b) {
+                                ++blended;
+                                break;
+                            }
+                        }
+                    }
+                }
+                // The icon is drawn (its light clouds), and for the sharp skin its edges.
+                return light > 50 && (!c.sharp || blended > 100);
+            },
+            std::chrono::seconds(10));
+        EXPECT_GT(light, 50) << "no icon on the screen";
+        if (c.sharp) {
+            EXPECT_GT(blended, 100) << "the icon is enlarged pixel by pixel";
+        } else {
+            EXPECT_EQ(blended, 0);
+        }
+        if (const char* keep = std::getenv("NIMBORA_DESKTOP_SHOTS")) {
+            std::filesystem::copy_file(
+                shot, std::string(keep) + (c.sharp ? "/scaled-sharp.png" : "/scaled-plain.png"),
+                std::filesystem::copy_options::overwrite_existing);
+        }
+        veskel.Terminate();
+        EXPECT_EQ(veskel.Wait(std::chrono::seconds(15)), 0) << veskel.Errors();
+    }
+}
+
 TEST_F(VeskelOnDesktop, WithoutADisplayItRunsOffscreenAndSaysSo) {
     Veskel veskel(folder_.File("config"), "");
     ASSERT_TRUE(
