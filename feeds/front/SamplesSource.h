@@ -1,6 +1,6 @@
 #pragma once
 // Feeds from the sample files, re-dated to today: scripts/run's source, which needs no
-// network. Any thread.
+// network; its town search finds the sample towns. Any thread.
 
 #include "feeds/front/FeedSource.h"
 
@@ -14,6 +14,10 @@ public:
 
     HttpResponse Feed(std::int64_t id, FeedLanguage language, std::int64_t now) override;
     PageData Page(std::int64_t id, FeedLanguage language) override;
+    // The sample towns of the language's build whose name holds the text (any case).
+    ProviderAnswer<std::vector<TownInfo>> Search(const std::string& name, FeedLanguage language,
+                                                 int count) override;
+    ProviderAnswer<TownInfo> Town(std::int64_t id, FeedLanguage language) override;
 
 private:
     std::string folder_;

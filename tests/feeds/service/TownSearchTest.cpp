@@ -136,5 +136,23 @@ TEST_F(TownSearch, FindAsksTheServiceAndFallsBackWhenNoneAnswers) {
     EXPECT_EQ(RunProgram({FEEDS_PROGRAM, "find", "x", "--service", "10.0.0.1:80"}).status, 2);
 }
 
+// The demo's source has no network: its search finds the sample towns of the asking build.
+TEST(TownSearchOfSamples, FindsTheSampleTownsOfTheBuild) {
+    FeedsService service(FEEDS_PROGRAM,
+                         {"serve", "--listen", "127.0.0.1:0", "--source", "samples"});
+    ASSERT_TRUE(service.Started()) << service.Errors();
+    const nlohmann::json en = nlohmann::json::parse(service.Get("/search?name=troms").body);
+    ASSERT_EQ(en["towns"].size(), 1u) << en;
+    EXPECT_EQ(en["towns"][0]["id"], 10021);
+    EXPECT_EQ(en["towns"][0]["name"], "Tromsø");
+    const nlohmann::json ru =
+        nlohmann::json::parse(service.Get("/search?name=%D0%BC%D0%BE%D1%81&lang=ru").body); // "мос"
+    ASSERT_EQ(ru["towns"].size(), 1u) << ru;
+    EXPECT_EQ(ru["towns"][0]["id"], 27612);
+    EXPECT_TRUE(nlohmann::json::parse(service.Get("/search?name=moscow").body)["towns"].empty());
+    EXPECT_EQ(nlohmann::json::parse(service.Get("/search?id=2600").body)["towns"][0]["name"],
+              "Lisbon");
+}
+
 } // namespace
 } // namespace nimbora::test
