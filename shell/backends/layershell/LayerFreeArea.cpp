@@ -82,6 +82,9 @@ std::optional<DesktopArea> LayerShellBackend::FreeArea() {
     g_signal_connect(widget, "draw", G_CALLBACK(OnDraw), nullptr);
     g_signal_connect(widget, "map", G_CALLBACK(OnMap), nullptr);
     gtk_widget_show(widget);
+    // The loop runs while the compositor answers, perhaps inside a dialog's Apply: the probe
+    // holds the toolkit's grab, so no click or key reaches another window meanwhile.
+    gtk_grab_add(widget);
     const guint timer = g_timeout_add(kProbeMilliseconds, &OnTimeout, &probe);
     while (!probe.timedOut && (probe.width <= 1 || probe.height <= 1)) {
         g_main_context_iteration(nullptr, TRUE);
@@ -89,6 +92,7 @@ std::optional<DesktopArea> LayerShellBackend::FreeArea() {
     if (!probe.timedOut) {
         g_source_remove(timer);
     }
+    gtk_grab_remove(widget);
     gtk_widget_destroy(widget);
     gdk_display_flush(display);
     if (probe.width <= 1 || probe.height <= 1) {
