@@ -3,6 +3,7 @@
 // screenshot of each build's dialog is left in the build tree (screenshots/) to look at.
 
 #include "tests/support/FakeWeatherProvider.h"
+#include "tests/support/FeedServer.h"
 #include "tests/support/FeedsService.h"
 #include "tests/support/Files.h"
 #include "tests/support/LoopbackOnly.h"
@@ -223,6 +224,75 @@ TEST_F(SettingsDialog, SetupInTheWidgetsMenuOpensItAndApplyRestartsThePlugIn) {
                        "plug-in restarts\n"),
               std::string::npos)
         << out;
+}
+
+// A town added in the dialog of a running widget gets a window of its own beside the first,
+// when the plug-in starts again, and the store keeps both places.
+TEST_F(SettingsDialog, ATownAddedInSetupGetsAWindowBesideTheFirst) {
+    FeedServer feeds;
+    feeds.Serve(FeedAnswer::Ok(ReadFile(SAMPLE_FEED_EN)));
+    const std::string store = folder.File("config/libnimbora-en.ini");
+    std::filesystem::create_directories(folder.File("config"));
+    std::filesystem::create_directories(folder.File("cache"));
+    std::ofstream(store) << "[Nimbora]\ntounid=27612\nProxyAdress=" << feeds.Address() << "\n";
+    process = std::make_unique<Process>(
+        ProcessLaunch{VESKEL_PROGRAM,
+                      {"run", "--config-dir", folder.File("config"), NIMBORA_PLUGIN_EN},
+                      {"temp=" + folder.File("cache")},
+                      {}});
+    unsigned long first = 0;
+    ASSERT_TRUE(XServer::WaitFor(
+        [&] {
+            first = server->FindByTitle("veskel window 1");
+            return first && server->Viewable(first);
+        },
+        15s))
+        << process->Err();
+    const std::optional<XRect> place = server->Geometry(first);
+    ASSERT_TRUE(place);
+    // Setup is the menu's last item.
+    Keys({"mousemove", "--sync", std::to_string(place->x + 90), std::to_string(place->y + 60),
+          "click", "3"});
+    ASSERT_TRUE(XServer::WaitFor([&] { return !server->Popups().empty(); }, 10s));
+    Keys({"key", "Up", "Return"});
+    unsigned long dialog = 0;
+    ASSERT_TRUE(XServer::WaitFor(
+        [&] {
+            dialog = server->FindByTitle("Settings: Nimbora weather plugin");
+            return dialog && server->Viewable(dialog) &&
+                   server->Run({"xdotool", "getactivewindow"}).output ==
+                       std::to_string(dialog) + "\n";
+        },
+        10s));
+    // To the City tab (the Skin tab's slider takes ctrl+Page_Down, so the tabs take the focus
+    // there), then past the first town's id and search field to the second id.
+    Keys({"key", "ctrl+Page_Down"});
+    Keys({"key", "shift+Tab", "Right", "Tab", "Tab", "Tab", "ctrl+a"});
+    Keys({"type", "1234"});
+    Keys({"key", "alt+o"});
+    // Each of the five slots makes its window, then its hint window: the towns are windows 1
+    // and 3 of the plug-in's second start, 11 and 13 of the run.
+    unsigned long added = 0;
+    ASSERT_TRUE(XServer::WaitFor(
+        [&] {
+            added = server->FindByTitle("veskel window 13");
+            return added && server->Viewable(added);
+        },
+        15s))
+        << ReadFile(store);
+    const std::optional<XRect> again = server->Geometry(server->FindByTitle("veskel window 11"));
+    const std::optional<XRect> beside = server->Geometry(added);
+    ASSERT_TRUE(again && beside);
+    EXPECT_EQ(again->x, place->x);
+    EXPECT_EQ(again->y, place->y);
+    EXPECT_GE(beside->x, place->x + place->width) << beside->x << "," << beside->y;
+    EXPECT_LE(beside->x + beside->width, 1280);
+    const std::string text = ReadFile(store);
+    EXPECT_NE(text.find("tounid2=1234\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("X2=" + std::to_string(beside->x) + "\n"), std::string::npos) << text;
+    Screenshot("town-added-in-setup.png");
+    process->Signal(SIGTERM);
+    Ended();
 }
 
 // The town search beside each town id, against the feed service on loopback with a fake
