@@ -46,7 +46,8 @@ bool Render(RsvgHandle* svg, int size, const std::string& path, std::string& err
 
 } // namespace
 
-bool WriteIcons(const std::string& themeFolder, const std::string& outFolder, std::string& error) {
+bool WriteIcons(const std::string& themeFolder, const std::string& outFolder, int scale,
+                std::string& error) {
     for (std::size_t number = 0; number < kIconNames.size(); ++number) {
         const std::string source = themeFolder + "/" + kIconNames[number] + ".svg";
         GError* failure = nullptr;
@@ -57,8 +58,9 @@ bool WriteIcons(const std::string& themeFolder, const std::string& outFolder, st
             return false;
         }
         const std::string base = outFolder + "/" + std::to_string(number);
-        const bool ok = Render(svg, kIconSize, base + ".png", error) &&
-                        Render(svg, kSmallIconSize, base + "s.png", error);
+        const std::string suffix = scale == 1 ? ".png" : "@" + std::to_string(scale) + "x.png";
+        const bool ok = Render(svg, kIconSize * scale, base + suffix, error) &&
+                        Render(svg, kSmallIconSize * scale, base + "s" + suffix, error);
         g_object_unref(svg);
         if (!ok) {
             return false;

@@ -50,9 +50,13 @@ void PaintPanel(cairo_t* cr, int width, int height) {
 }
 
 template <typename Paint>
-bool WritePanel(const std::string& path, int width, int height, Paint paint, std::string& error) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+bool WritePanel(const std::string& path, int width, int height, int scale, Paint paint,
+                std::string& error) {
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * scale, height * scale);
     cairo_t* cr = cairo_create(surface);
+    // Drawn in the layout's units, each of them scale × scale pixels.
+    cairo_scale(cr, scale, scale);
     PaintPanel(cr, width, height);
     paint(cr);
     cairo_destroy(cr);
@@ -67,9 +71,9 @@ bool WritePanel(const std::string& path, int width, int height, Paint paint, std
 
 } // namespace
 
-bool WriteBackPanel(const std::string& path, std::string& error) {
+bool WriteBackPanel(const std::string& path, int scale, std::string& error) {
     return WritePanel(
-        path, kBackWidth, kBackHeight,
+        path, kBackWidth, kBackHeight, scale,
         [](cairo_t* cr) {
             // The rule between the town line and the forecast.
             cairo_set_line_width(cr, 1.0);
@@ -90,9 +94,9 @@ bool WriteBackPanel(const std::string& path, std::string& error) {
         error);
 }
 
-bool WriteHintPanel(const std::string& path, std::string& error) {
+bool WriteHintPanel(const std::string& path, int scale, std::string& error) {
     return WritePanel(
-        path, kHintWidth, kHintHeight, [](cairo_t*) {}, error);
+        path, kHintWidth, kHintHeight, scale, [](cairo_t*) {}, error);
 }
 
 } // namespace nimbora::skin

@@ -21,10 +21,11 @@ constexpr int kHintIconStep = 14;
 constexpr int kHintWidth = 340;
 constexpr int kHintHeight = 82;
 
-// Writes the window background (with a rule under the town line) to path; false with
-// `error` set when the file cannot be written.
-bool WriteBackPanel(const std::string& path, std::string& error);
-// Writes the hint background to path.
-bool WriteHintPanel(const std::string& path, std::string& error);
+// Writes the window background (with a rule under the town line) to path, drawn with scale
+// × scale pixels per unit of its size (2 for screens of two device pixels per unit); false
+// with `error` set when the file cannot be written.
+bool WriteBackPanel(const std::string& path, int scale, std::string& error);
+// Writes the hint background to path, the same way.
+bool WriteHintPanel(const std::string& path, int scale, std::string& error);
 
 } // namespace nimbora::skin

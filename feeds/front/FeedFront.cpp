@@ -3,6 +3,7 @@
 #include "feeds/front/AcceptLanguage.h"
 #include "feeds/front/FeedPath.h"
 #include "feeds/front/HttpCaching.h"
+#include "feeds/front/TownSearch.h"
 #include "feeds/pages/DetailPage.h"
 #include "feeds/pages/PageUnits.h"
 
@@ -95,6 +96,9 @@ HttpResponse FeedFront::Answer(const HttpRequest& request) {
             return NoSuchTown();
         }
         return source_.Feed(feed.Id, language, clock_());
+    }
+    if (path == kSearchPath) {
+        return AnswerTownSearch(request.Target, language, source_);
     }
     if (const std::optional<DetailRequest> detail = PageRequestOf(request, path)) {
         return Page(*detail, clock_());

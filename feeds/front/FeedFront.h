@@ -1,6 +1,7 @@
 #pragma once
 // The service's routes: a feed request (as a proxy or a plain server receives it) goes to
-// the source, a detail page to the pages with what the source holds, anything else is 404.
+// the source, the town search (TownSearch.h) to the source's search, a detail page to the
+// pages with what the source holds, anything else is 404.
 // It never fetches an address that a client names. Answer may wait on a provider or a disk
 // and runs on a worker thread; AnswerFromMemory never waits and runs on the server's event
 // thread. Both may be called from several threads at once.

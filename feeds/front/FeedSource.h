@@ -10,6 +10,8 @@
 #include "feeds/front/HttpMessage.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace nimbora::feeds {
 
@@ -35,6 +37,24 @@ public:
 
     // What a detail page of the town shows; never asks a provider.
     virtual PageData Page(std::int64_t id, FeedLanguage language) = 0;
+
+    // Towns whose name matches, best first, at most count, named in the language; bounded
+    // to about a second. A source without a town search says so (Failed).
+    virtual ProviderAnswer<std::vector<TownInfo>> Search(const std::string& name,
+                                                         FeedLanguage language, int count) {
+        (void)name;
+        (void)language;
+        (void)count;
+        return ProviderAnswer<std::vector<TownInfo>>::Bad(ProviderStatus::Failed,
+                                                          "this source has no town search");
+    }
+    // The town of an id (1: the town of this computer's time zone), named in the language.
+    virtual ProviderAnswer<TownInfo> Town(std::int64_t id, FeedLanguage language) {
+        (void)id;
+        (void)language;
+        return ProviderAnswer<TownInfo>::Bad(ProviderStatus::Failed,
+                                             "this source has no town search");
+    }
 };
 
 } // namespace nimbora::feeds

@@ -61,8 +61,17 @@ std::string FeedKey(std::int64_t id, FeedLanguage language) {
 
 ProviderSource::ProviderSource(WeatherProvider& provider, const CacheFolder& folder,
                                TownDirectory::ZoneLookup zone)
-    : towns_(&provider, folder, std::move(zone)),
+    : provider_(provider), towns_(&provider, folder, std::move(zone)),
       forecasts_(provider, folder, std::chrono::seconds(kFreshSeconds)) {}
+
+ProviderAnswer<std::vector<TownInfo>> ProviderSource::Search(const std::string& name,
+                                                             FeedLanguage language, int count) {
+    return provider_.Search(name, LanguageCode(language), count);
+}
+
+ProviderAnswer<TownInfo> ProviderSource::Town(std::int64_t id, FeedLanguage language) {
+    return towns_.Resolve(id, LanguageCode(language));
+}
 
 HttpResponse ProviderSource::Feed(std::int64_t id, FeedLanguage language, std::int64_t now) {
     const ProviderAnswer<TownInfo> town = towns_.Resolve(id, LanguageCode(language));

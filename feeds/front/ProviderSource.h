@@ -18,8 +18,12 @@ public:
     SharedResponse FeedFromMemory(std::int64_t id, FeedLanguage language,
                                   std::int64_t now) override;
     PageData Page(std::int64_t id, FeedLanguage language) override;
+    ProviderAnswer<std::vector<TownInfo>> Search(const std::string& name, FeedLanguage language,
+                                                 int count) override;
+    ProviderAnswer<TownInfo> Town(std::int64_t id, FeedLanguage language) override;
 
 private:
+    WeatherProvider& provider_;
     TownDirectory towns_;
     ForecastStore forecasts_;
     AnswerMemory feeds_;

@@ -3,11 +3,33 @@
 #include "feeds/front/HttpCaching.h"
 #include "feeds/samples/SampleTowns.h"
 
+#include <glib.h>
+#include <memory>
+
 namespace nimbora::feeds {
 namespace {
 
 // The samples are re-dated to the day; a minute's memory follows a new day soon enough.
 constexpr std::int64_t kKeptSeconds = 60;
+
+bool OfBuild(const samples::SampleTown& town, FeedLanguage language) {
+    return town.id != samples::kFailingTownId &&
+           std::string(town.sample) ==
+               (language == FeedLanguage::Russian ? "forecast-ru.xml" : "forecast-en.xml");
+}
+
+TownInfo InfoOf(const samples::SampleTown& town) {
+    TownInfo info;
+    info.Id = town.id;
+    info.Name = town.shownName;
+    return info;
+}
+
+std::string Folded(const std::string& text) {
+    const std::unique_ptr<gchar, decltype(&g_free)> folded(
+        g_utf8_casefold(text.c_str(), static_cast<gssize>(text.size())), &g_free);
+    return folded ? folded.get() : "";
+}
 
 } // namespace
 
@@ -39,6 +61,29 @@ PageData SamplesSource::Page(std::int64_t id, FeedLanguage) {
         page.Known = page.Known || (town.id == id && id != samples::kFailingTownId);
     }
     return page;
+}
+
+ProviderAnswer<std::vector<TownInfo>> SamplesSource::Search(const std::string& name,
+                                                            FeedLanguage language, int count) {
+    const std::string wanted = Folded(name);
+    std::vector<TownInfo> found;
+    for (const samples::SampleTown& town : samples::SampleTowns()) {
+        if (OfBuild(town, language) && static_cast<int>(found.size()) < count &&
+            Folded(town.shownName).find(wanted) != std::string::npos) {
+            found.push_back(InfoOf(town));
+        }
+    }
+    return ProviderAnswer<std::vector<TownInfo>>::Good(std::move(found));
+}
+
+ProviderAnswer<TownInfo> SamplesSource::Town(std::int64_t id, FeedLanguage) {
+    for (const samples::SampleTown& town : samples::SampleTowns()) {
+        if (town.id == id && town.id != samples::kFailingTownId) {
+            return ProviderAnswer<TownInfo>::Good(InfoOf(town));
+        }
+    }
+    return ProviderAnswer<TownInfo>::Bad(ProviderStatus::Unknown,
+                                         "no sample town " + std::to_string(id));
 }
 
 } // namespace nimbora::feeds

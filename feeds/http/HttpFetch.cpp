@@ -61,6 +61,9 @@ FetchResult HttpFetch(const std::string& url, const FetchLimits& limits) {
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.Total.count()));
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.Connect.count()));
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.MaxBody));
+    if (limits.NoProxy) {
+        curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
+    }
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L); // safe in threads; timeouts still apply
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Write);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &sink);

@@ -14,6 +14,7 @@ struct FetchLimits {
     std::chrono::milliseconds Total{30000}; // the whole request, connection included
     std::chrono::milliseconds Connect{10000};
     std::size_t MaxBody = 4 * 1024 * 1024; // decoded bytes
+    bool NoProxy = false; // a loopback service: never through the environment's proxy
 };
 
 struct FetchResult {

@@ -2,6 +2,7 @@
 
 #include "feeds/openmeteo/OpenMeteoAnswers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 
@@ -126,7 +127,11 @@ ProviderAnswer<HourlyForecast> OpenMeteoProvider::Forecast(const TownInfo& town)
 
 ProviderAnswer<std::vector<TownInfo>>
 OpenMeteoProvider::Search(const std::string& name, const std::string& language, int count) {
-    const FetchResult fetched = HttpFetch(SearchUrl(name, language, count), limits_);
+    // A person waits on a search as they type: it is bounded to about a second.
+    FetchLimits limits = limits_;
+    limits.Total = std::min(limits.Total, kOpenMeteoSearchTotal);
+    limits.Connect = std::min(limits.Connect, limits.Total);
+    const FetchResult fetched = HttpFetch(SearchUrl(name, language, count), limits);
     if (auto bad = Unusable<std::vector<TownInfo>>(fetched, "search")) {
         return *bad;
     }

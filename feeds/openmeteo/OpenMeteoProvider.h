@@ -20,6 +20,8 @@ struct OpenMeteoAddresses {
 
 // Days of hourly forecast asked for: today and the coming week.
 inline constexpr int kOpenMeteoForecastDays = 8;
+// The longest a town search may take, connection included.
+inline constexpr std::chrono::milliseconds kOpenMeteoSearchTotal{1500};
 
 class OpenMeteoProvider : public WeatherProvider {
 public:

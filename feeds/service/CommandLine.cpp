@@ -45,6 +45,17 @@ bool ReadListen(const std::string& text, ServeOptions& options, std::string& pro
     return true;
 }
 
+// The service to ask: on loopback only, as it listens.
+bool ReadService(const std::string& text, std::string& into, std::string& problem) {
+    ServeOptions listen;
+    if (!ReadListen(text, listen, problem) || listen.Port == 0) {
+        problem = "--service wants 127.0.0.1:PORT";
+        return false;
+    }
+    into = "127.0.0.1:" + std::to_string(listen.Port);
+    return true;
+}
+
 bool ReadApiBase(const std::string& text, std::string& into, std::string& problem) {
     if (!(text.starts_with("http://") || text.starts_with("https://")) ||
         text.find_first_of("?# ") != std::string::npos) {
@@ -71,7 +82,8 @@ std::string UsageText() {
            "                           [--cache-dir DIR] [--samples DIR] [--idle-exit SECONDS]\n"
            "                           [--provider-timeout SECONDS] [--verbose]\n"
            "                           [--outlive-parent]\n"
-           "       nimbora-feeds find NAME [--lang en|ru] [--api-base URL] [--count N]\n"
+           "       nimbora-feeds find NAME [--lang en|ru] [--count N] [--service 127.0.0.1:PORT]\n"
+           "                          [--api-base URL]\n"
            "\n"
            "serve answers the Nimbora plug-in's feed requests on loopback, as its proxy\n"
            "(ProxyAdress=127.0.0.1:47211) or as a plain server: GET /xml/ID_1.xml. Town ids\n"
@@ -89,7 +101,10 @@ std::string UsageText() {
            "started it, unless --outlive-parent (the desktop's autostart entry) says not to.\n"
            "\n"
            "find prints the towns that match NAME, best first: id, name, region, country\n"
-           "and coordinates. Put an id into the widget's store with\n"
+           "and coordinates. It asks the service's town search (GET /search?name=NAME), at\n"
+           "--service, else NIMBORA_FEEDS_ADDRESS, else 127.0.0.1:47211; when no service\n"
+           "answers there, or with --api-base, it asks the geocoding itself. Put an id into\n"
+           "the widget's store with\n"
            "    veskel config nimbora-en tounid=ID\n"
            "\n"
            "Weather data by Open-Meteo (https://open-meteo.com/), licensed under CC BY 4.0;\n"
@@ -135,6 +150,10 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
                 line.Find.Language = value();
                 if (line.Find.Language != "en" && line.Find.Language != "ru") {
                     return Wrong("--lang wants en or ru");
+                }
+            } else if (arg == "--service" && hasValue) {
+                if (!ReadService(value(), line.Find.Service, problem)) {
+                    return Wrong(problem);
                 }
             } else if (arg == "--count" && hasValue) {
                 const std::optional<int> count = Number(value(), 1, 100);

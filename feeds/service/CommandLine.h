@@ -32,7 +32,8 @@ struct ServeOptions {
 struct FindOptions {
     std::string Name;
     std::string Language = "en";
-    std::string ApiBase;
+    std::string ApiBase; // set: the provider is asked directly, not the service
+    std::string Service; // "127.0.0.1:PORT"; empty: NIMBORA_FEEDS_ADDRESS or the default
     int Count = 10;
 };
 

@@ -1,12 +1,17 @@
 #include "feeds/service/FindCommand.h"
 
+#include "feeds/http/HttpFetch.h"
+#include "feeds/json/BoundedJson.h"
 #include "feeds/openmeteo/OpenMeteoProvider.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <iostream>
 
 namespace nimbora::feeds {
 namespace {
+
+constexpr const char* kDefaultService = "127.0.0.1:47211";
 
 std::string Coordinate(double value) {
     char buffer[32];
@@ -15,13 +20,111 @@ std::string Coordinate(double value) {
     return std::string(buffer, end.ptr);
 }
 
+std::string QueryValue(const std::string& text) {
+    static const char* const hex = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+            (byte >= '0' && byte <= '9') || byte == '-' || byte == '_' || byte == '.' ||
+            byte == '~') {
+            out += c;
+        } else {
+            out += '%';
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        }
+    }
+    return out;
+}
+
+std::string ServiceAddress(const FindOptions& options) {
+    if (!options.Service.empty()) {
+        return options.Service;
+    }
+    const char* configured = std::getenv("NIMBORA_FEEDS_ADDRESS");
+    return configured && *configured ? configured : kDefaultService;
+}
+
+// The service's answer: the towns, or why there are none. Unreachable when nothing listens.
+struct ServiceAnswer {
+    bool Reached = false;
+    ProviderAnswer<std::vector<TownInfo>> Towns;
+};
+
+ServiceAnswer AskService(const std::string& address, const FindOptions& options) {
+    FetchLimits limits;
+    limits.Total = std::chrono::seconds(5);
+    limits.Connect = std::chrono::seconds(2);
+    limits.MaxBody = 1024 * 1024;
+    limits.NoProxy = true;
+    const FetchResult fetched =
+        HttpFetch("http://" + address + "/search?name=" + QueryValue(options.Name) +
+                      "&count=" + std::to_string(options.Count) + "&lang=" + options.Language,
+                  limits);
+    ServiceAnswer answer;
+    if (fetched.Result != FetchResult::Outcome::Ok) {
+        answer.Reached = fetched.Result == FetchResult::Outcome::TimedOut;
+        answer.Towns = decltype(answer.Towns)::Bad(ProviderStatus::Failed, fetched.Error);
+        return answer;
+    }
+    answer.Reached = true;
+    const std::optional<nlohmann::json> body = ParseBoundedJson(fetched.Body, 4, limits.MaxBody);
+    if (!body || !body->is_object()) {
+        answer.Towns = decltype(answer.Towns)::Bad(ProviderStatus::Failed,
+                                                   "the service at " + address + " answered " +
+                                                       std::to_string(fetched.Status));
+        return answer;
+    }
+    if (fetched.Status != 200) {
+        answer.Towns = decltype(answer.Towns)::Bad(
+            ProviderStatus::Failed, StringAt(*body, "error").value_or("the service failed"));
+        return answer;
+    }
+    std::vector<TownInfo> towns;
+    const auto list = body->find("towns");
+    if (list != body->end() && list->is_array()) {
+        for (const nlohmann::json& item : *list) {
+            const std::optional<std::int64_t> id = IntegerAt(item, "id");
+            if (!id) {
+                continue;
+            }
+            TownInfo town;
+            town.Id = *id;
+            town.Name = StringAt(item, "name").value_or("");
+            town.Region = StringAt(item, "region").value_or("");
+            town.Country = StringAt(item, "country").value_or("");
+            town.Latitude = NumberAt(item, "latitude").value_or(0);
+            town.Longitude = NumberAt(item, "longitude").value_or(0);
+            towns.push_back(std::move(town));
+        }
+    }
+    answer.Towns = decltype(answer.Towns)::Good(std::move(towns));
+    return answer;
+}
+
 } // namespace
 
 int RunFind(const FindOptions& options) {
-    OpenMeteoProvider provider(options.ApiBase.empty() ? OpenMeteoAddresses{}
-                                                       : OpenMeteoAddresses::At(options.ApiBase));
-    const ProviderAnswer<std::vector<TownInfo>> found =
-        provider.Search(options.Name, options.Language, options.Count);
+    ProviderAnswer<std::vector<TownInfo>> found;
+    bool fromService = false;
+    if (options.ApiBase.empty()) {
+        const std::string address = ServiceAddress(options);
+        ServiceAnswer asked = AskService(address, options);
+        if (asked.Reached) {
+            found = std::move(asked.Towns);
+            fromService = true;
+        } else {
+            std::cerr << "nimbora-feeds: no feed service answers at " << address
+                      << "; asking the geocoding directly\n";
+        }
+    }
+    if (!fromService) {
+        OpenMeteoProvider provider(options.ApiBase.empty()
+                                       ? OpenMeteoAddresses{}
+                                       : OpenMeteoAddresses::At(options.ApiBase));
+        found = provider.Search(options.Name, options.Language, options.Count);
+    }
     if (!found.Value) {
         std::cerr << "nimbora-feeds: " << found.Reason << "\n";
         return 3;

@@ -3,6 +3,7 @@
 #include "shell/app/DesktopBackend.h"
 #include "shell/app/EventReport.h"
 #include "shell/app/HostWindow.h"
+#include "shell/app/NewWindowPlacing.h"
 #include "shell/app/PluginLibrary.h"
 #include "shell/app/RunSettingsDialog.h"
 #include "shell/app/ScriptRunner.h"
@@ -202,10 +203,17 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
                                                     line.snapshots.value_or("."));
         }
 
+        // Windows the store holds no place for get one on the free desktop, at the start and
+        // at every restart (a town added meanwhile).
+        const std::string defaultsPath = DefaultsPathFor(line.plugin);
+        const auto placeNewWindows = [&] {
+            PlaceNewWindowsInStore(defaultsPath, info, storePath, ws.DisplayBackend(), err);
+        };
         // Applying settings restarts the plug-in with the same host record.
         SettingsSession settings(info, storePath, [&] {
             library.DoneModule()();
             ws.Drain();
+            placeNewWindows();
             library.InitGlobalModule()(&hostInfo);
             ws.Drain();
         });
@@ -214,13 +222,14 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
         // prints the rows.
         std::optional<RunSettingsDialog> dialog;
         if (!offscreen) {
-            dialog.emplace(settings, out);
+            dialog.emplace(settings, out, defaultsPath);
             host->SetSettingsOpener([&] { dialog->Open(); });
         }
         if (runner) {
             runner->SetSettings(&settings);
             runner->RunLeadingClock();
         }
+        placeNewWindows();
         library.InitGlobalModule()(&hostInfo);
         ws.Drain();
 

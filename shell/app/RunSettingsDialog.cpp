@@ -1,11 +1,13 @@
 #include "shell/app/RunSettingsDialog.h"
 
 #include "shell/app/ModuleLoader.h"
+#include "shell/app/TownChooserSetup.h"
 
 namespace nimbora {
 
-RunSettingsDialog::RunSettingsDialog(SettingsSession& session, std::ostream& out)
-    : session_(session), out_(out) {}
+RunSettingsDialog::RunSettingsDialog(SettingsSession& session, std::ostream& out,
+                                     std::string defaultsPath)
+    : session_(session), out_(out), defaultsPath_(std::move(defaultsPath)) {}
 
 RunSettingsDialog::~RunSettingsDialog() {
     window_.reset(); // while open_ is still there for its onClosed
@@ -32,6 +34,8 @@ void RunSettingsDialog::Open() {
     }
     DialogOpening opening;
     opening.editor = editor;
+    opening.options.towns =
+        TownChooserOf(defaultsPath_, editor->Store().Path(), editor->Model().Section());
     opening.options.onApplied = [this] {
         out_ << "host: settings applied; the plug-in restarts" << std::endl;
         session_.Restart();

@@ -11,12 +11,14 @@
 
 #include <memory>
 #include <ostream>
+#include <string>
 
 namespace nimbora {
 
 class RunSettingsDialog {
 public:
-    RunSettingsDialog(SettingsSession& session, std::ostream& out);
+    // The town search comes from the plug-in's defaults file (TownChooserSetup.h).
+    RunSettingsDialog(SettingsSession& session, std::ostream& out, std::string defaultsPath);
     ~RunSettingsDialog();
     RunSettingsDialog(const RunSettingsDialog&) = delete;
     RunSettingsDialog& operator=(const RunSettingsDialog&) = delete;
@@ -26,6 +28,7 @@ public:
 private:
     SettingsSession& session_;
     std::ostream& out_;
+    std::string defaultsPath_;
     std::unique_ptr<SettingsDialogWindow> window_;
     bool open_ = false; // window_ shows a dialog the person has not closed
 };

@@ -22,6 +22,9 @@ namespace {
 
 constexpr const char* kSkinGroup = "Skin";
 constexpr const char* kSkinFolderKey = "Folder";
+// Groups of the defaults file that other parts of the shell read (NewWindowPlacing.h).
+constexpr const char* kWindowsGroup = "Windows";
+constexpr const char* kTownSearchGroup = "Town search";
 // The mark of a store that took its plug-in's defaults, in a group of the shell's own.
 constexpr const char* kSeededGroup = "Veskel";
 constexpr const char* kSeededKey = "Seeded";
@@ -204,7 +207,8 @@ SeedOutcome SeedNewStore(const std::string& defaultsPath, const TPluginInfo& inf
         const std::string group = groups.get()[i];
         if (IsCountryGroup(group)) {
             countryGroups.push_back(group);
-        } else if (group != kSkinGroup && group != section) {
+        } else if (group != kSkinGroup && group != kWindowsGroup && group != kTownSearchGroup &&
+                   group != section) {
             return refuse("unknown group [" + group + "] (the plug-in's section is [" + section +
                           "])");
         }

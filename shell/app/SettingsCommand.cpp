@@ -2,7 +2,9 @@
 
 #include "shell/app/ModuleLoader.h"
 #include "shell/app/PluginSettings.h"
+#include "shell/app/SeedStore.h"
 #include "shell/app/ToolkitEnvironment.h"
+#include "shell/app/TownChooserSetup.h"
 #include "shell/dialog/DialogModule.h"
 
 #include <glib.h>
@@ -28,6 +30,8 @@ int OpenSettings(const CommandLine& line, std::ostream& out, std::ostream& err) 
     opening.editor = settings.editor.get();
     opening.openDisplay = true;
     opening.options.focusKey = line.focus.value_or("");
+    opening.options.towns =
+        TownChooserOf(DefaultsPathFor(line.plugin), path, settings.model->Section());
     opening.options.onApplied = [&] { out << "settings saved in " << path << std::endl; };
     opening.options.onClosed = [loop] { g_main_loop_quit(loop); };
     std::unique_ptr<SettingsDialogWindow> dialog(entry(&opening));

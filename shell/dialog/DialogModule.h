@@ -25,7 +25,7 @@ namespace nimbora {
 
 // Raised whenever SettingsDialogWindow, DialogOpening, SettingsDialogOptions or the settings
 // editor change their layout: a module from another build is refused.
-constexpr int kDialogModuleVersion = 1;
+constexpr int kDialogModuleVersion = 2;
 
 inline constexpr char kDialogEntry[] = "VeskelOpenSettingsDialog";
 inline constexpr char kDialogModule[] = "settings-dialog.so";

@@ -1,7 +1,10 @@
 #include "shell/dialog/SettingsDialog.h"
 
+#include "shell/dialog/TownChooser.h"
+
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -493,7 +496,13 @@ void SettingsDialog::AddRow(const SettingRow& row) {
     }
     auto* widget =
         static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(control.focus), "nimbora-row-widget"));
-    gtk_grid_attach(GTK_GRID(grid), widget ? widget : control.focus, 1, gridRows_, 1, 1);
+    GtkWidget* place = widget ? widget : control.focus;
+    const std::vector<std::string>& townKeys = options_.towns.keys;
+    if (row.kind == skNumber &&
+        std::find(townKeys.begin(), townKeys.end(), row.key) != townKeys.end()) {
+        place = MakeTownChooser(control.focus, options_.towns);
+    }
+    gtk_grid_attach(GTK_GRID(grid), place, 1, gridRows_, 1, 1);
     if (!row.note.empty()) {
         // A person hovers the control as often as its caption.
         gtk_widget_set_tooltip_text(widget ? widget : control.focus, row.note.c_str());

@@ -7,6 +7,7 @@
 // written. Cancel and closing the window write nothing. GTK's thread only; GTK must be
 // initialised.
 
+#include "shell/dialog/TownSearchClient.h"
 #include "shell/settings/SettingsEditor.h"
 
 #include <functional>
@@ -20,6 +21,8 @@ struct SettingsDialogOptions {
     std::function<void()> onApplied; // after each write (Apply, OK)
     std::function<void()> onClosed;  // once the dialog is gone
     std::string focusKey;            // a row whose control has the focus at the start
+    // Number rows of these keys get a town search beside them (TownChooser.h).
+    TownChooserSpec towns;
 };
 
 // Opens the dialog on the editor (its values loaded) and returns at once; the editor must

@@ -17,9 +17,11 @@
 // Threads: every call comes on the window system's user-interface thread.
 
 #include "host/SystemServices.h"
+#include "shell/veskelex/NewWindowPlace.h"
 
 #include <cairo.h>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,10 @@ public:
     // Device pixels per unit of the screen (2 on a HiDPI screen): canvases and composed images
     // are made with as many, so that text is drawn at the screen's own resolution.
     virtual int DeviceScale() const { return 1; }
+    // The desktop's monitors and the part its panels leave free, for windows that have no
+    // place yet (NewWindowPlace.h); nothing when the backend has no desktop to ask. It may
+    // ask the display and wait for its answer, bounded to about a second.
+    virtual std::optional<DesktopArea> FreeArea() { return std::nullopt; }
 };
 
 } // namespace nimbora

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <glib.h>
 #include <optional>
 #include <string_view>
 
@@ -95,6 +96,13 @@ SurfacePtr LoadPng(const char* path) {
         return argb;
     }
     return surface;
+}
+
+std::string SharpPicturePath(const std::string& path) {
+    if (path.size() >= 4 && g_ascii_strcasecmp(path.c_str() + path.size() - 4, ".png") == 0) {
+        return path.substr(0, path.size() - 4) + "@2x" + path.substr(path.size() - 4);
+    }
+    return path + "@2x";
 }
 
 } // namespace nimbora

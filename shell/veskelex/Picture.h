@@ -22,6 +22,10 @@ constexpr int kMaxPictureSide = 16384;
 constexpr std::int64_t kMaxPicturePixels = 4096 * 4096;
 constexpr std::size_t kMaxPictureFileBytes = 16 * 1024 * 1024;
 
+// The file of a picture drawn for screens of two device pixels per unit: "NAME@2x.png" for
+// "NAME.png" (any case of ".png"), else the path and "@2x".
+std::string SharpPicturePath(const std::string& path);
+
 // The picture, or null when the file is missing, is no regular file, is longer than
 // kMaxPictureFileBytes, declares a picture beyond the bounds, or is not a readable PNG.
 SurfacePtr LoadPng(const char* path);

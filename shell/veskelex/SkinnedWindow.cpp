@@ -1,6 +1,7 @@
 #include "shell/veskelex/SkinnedWindow.h"
 
 #include "shell/veskelex/Geometry.h"
+#include "shell/veskelex/Picture.h"
 #include "shell/veskelex/PictureCache.h"
 #include "shell/veskelex/TextCodec.h"
 #include "shell/veskelex/TextRenderer.h"
@@ -16,19 +17,48 @@ constexpr HRESULT kNoInterface = static_cast<HRESULT>(0x80004002);
 constexpr TGUID kUnknownInterface = {
     0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
-Layer PictureLayer(int x, int y, const char* path) {
-    Layer layer;
-    layer.x = x;
-    layer.y = y;
-    layer.image = WindowSystem::StartedOrStandIn().Pictures().Load(path);
-    layer.source = path ? path : "";
-    return layer;
-}
-
 // The screen's device pixels per unit, for the images made here.
 int DeviceScale() {
     WindowSystem* ws = WindowSystem::IfRunning();
     return ws ? ws->DisplayBackend().DeviceScale() : 1;
+}
+
+// On a screen of two device pixels per unit (or more), the picture drawn for it beside the
+// plain one ("back@2x.png" beside "back.png") takes its place when it is exactly twice as
+// wide and high: the same size in the layout, every device pixel its own. Otherwise the
+// plain picture stays (and is enlarged).
+SurfacePtr SharpPicture(const char* path, SurfacePtr picture) {
+    if (!picture || !path || DeviceScale() < 2) {
+        return picture;
+    }
+    const int width = cairo_image_surface_get_width(picture.get());
+    const int height = cairo_image_surface_get_height(picture.get());
+    SurfacePtr twice =
+        WindowSystem::StartedOrStandIn().Pictures().Load(SharpPicturePath(path).c_str());
+    if (!twice || cairo_image_surface_get_width(twice.get()) != 2 * width ||
+        cairo_image_surface_get_height(twice.get()) != 2 * height) {
+        return picture;
+    }
+    // A surface of its own with two device pixels per unit: the shared one stays as it is.
+    SurfacePtr sharp = NewImage(width, height, 2);
+    if (!sharp) {
+        return picture;
+    }
+    CairoPtr cr(cairo_create(sharp.get()));
+    cairo_scale(cr.get(), 0.5, 0.5);
+    cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr.get(), twice.get(), 0, 0);
+    cairo_paint(cr.get());
+    return sharp;
+}
+
+Layer PictureLayer(int x, int y, const char* path) {
+    Layer layer;
+    layer.x = x;
+    layer.y = y;
+    layer.image = SharpPicture(path, WindowSystem::StartedOrStandIn().Pictures().Load(path));
+    layer.source = path ? path : "";
+    return layer;
 }
 
 // The layers changed without a Redraw: the window system paints the window when it is idle.

@@ -100,6 +100,44 @@ TEST(DefaultSkin, TenIconsInTwoSizesAllDrawnAndAllDifferent) {
     }
 }
 
+// Every picture again with twice the pixels, for screens of two device pixels per unit: the
+// same picture (each 2 × 2 block averages to the plain pixel), drawn finer, not enlarged.
+TEST(DefaultSkin, EveryPictureHasASharpTwinOfTwiceItsSize) {
+    std::vector<std::string> names{"back", "hint"};
+    for (int n = 0; n <= 9; ++n) {
+        names.push_back(std::to_string(n));
+        names.push_back(std::to_string(n) + "s");
+    }
+    for (const std::string& name : names) {
+        const Image plain(Skin(name + ".png"));
+        const Image sharp(Skin(name + "@2x.png"));
+        ASSERT_TRUE(plain.Ok() && sharp.Ok()) << name;
+        ASSERT_EQ(sharp.Width(), 2 * plain.Width()) << name;
+        ASSERT_EQ(sharp.Height(), 2 * plain.Height()) << name;
+        long difference = 0;
+        int detailed = 0;
+        for (int y = 0; y < plain.Height(); ++y) {
+            for (int x = 0; x < plain.Width(); ++x) {
+                const std::uint32_t block[] = {sharp.At(2 * x, 2 * y), sharp.At(2 * x + 1, 2 * y),
+                                               sharp.At(2 * x, 2 * y + 1),
+                                               sharp.At(2 * x + 1, 2 * y + 1)};
+                detailed += block[0] != block[1] || block[0] != block[2] || block[0] != block[3];
+                for (const int shift : {0, 8, 16, 24}) {
+                    int sum = 0;
+                    for (const std::uint32_t p : block) {
+                        sum += static_cast<int>(p >> shift & 0xFF);
+                    }
+                    difference +=
+                        std::abs(sum / 4 - static_cast<int>(plain.At(x, y) >> shift & 0xFF));
+                }
+            }
+        }
+        const long samples = 4L * plain.Width() * plain.Height();
+        EXPECT_LT(difference / samples, 10) << name << " is not the same picture";
+        EXPECT_GT(detailed, plain.Width() * plain.Height() / 50) << name << " is only enlarged";
+    }
+}
+
 // Reads four numbers "a,b,c,d" (or two) of a key of the defaults file's plug-in section.
 std::vector<int> Numbers(GKeyFile* file, const char* key) {
     gchar* value = g_key_file_get_value(file, "Nimbora", key, nullptr);

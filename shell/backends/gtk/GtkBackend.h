@@ -25,8 +25,9 @@
 //   find when it leaves the window's rectangle.
 // - Ghost windows get an empty input shape once mapped, so clicks reach what is below.
 // - HiDPI: positions and the plug-in's pixels are GTK's logical pixels. The window library
-//   draws texts and composes at the screen's scale (DeviceScale), so text is sharp; pictures
-//   are enlarged with nearest-pixel scaling, crisp rather than blurred.
+//   draws texts and composes at the screen's scale (DeviceScale), so text is sharp; a picture
+//   drawn for the scale beside the plain one (NAME@2x.png) takes its place, and others are
+//   enlarged with nearest-pixel scaling, crisp rather than blurred.
 // - A saved position off every monitor is brought onto the nearest one when shown.
 // - If the X server goes away the process ends with a message and status 1.
 //
@@ -38,6 +39,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,8 @@ public:
     bool OpenUrl(const std::string& url) override;
     int PixelsPerInch() const override;
     int DeviceScale() const override;
+    // The window manager's work area (_NET_WORKAREA, what the panels' struts leave).
+    std::optional<DesktopArea> FreeArea() override;
 
     // Whether windows are made with per-pixel alpha now.
     bool Composited() const { return composited_; }

@@ -1,5 +1,6 @@
 // The X11 desktop backend's menus, message boxes, addresses and screen: of the Backend seam,
-// TrackMenu, MessageBox, OpenUrl, PixelsPerInch and DeviceScale, on the shared GTK pieces.
+// TrackMenu, MessageBox, OpenUrl, PixelsPerInch, DeviceScale and FreeArea, on the shared GTK
+// pieces.
 
 #include "shell/backends/gtk/GtkShown.h"
 
@@ -38,6 +39,10 @@ int GtkBackend::PixelsPerInch() const {
 
 int GtkBackend::DeviceScale() const {
     return ScreenDeviceScale();
+}
+
+std::optional<DesktopArea> GtkBackend::FreeArea() {
+    return MonitorsWithWorkArea();
 }
 
 } // namespace nimbora

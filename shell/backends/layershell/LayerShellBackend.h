@@ -62,6 +62,8 @@ public:
     bool OpenUrl(const std::string& url) override;
     int PixelsPerInch() const override;
     int DeviceScale() const override;
+    // What the first output's panels leave free (LayerFreeArea.cpp).
+    std::optional<DesktopArea> FreeArea() override;
 
     // Where a shown window is as the compositor was asked: its output (index among GDK's
     // monitors), margins and layer (0 background ... 3 overlay); empty for a window not

@@ -50,4 +50,20 @@ std::vector<RECT> MonitorRects() {
     return monitors;
 }
 
+DesktopArea MonitorsWithWorkArea() {
+    DesktopArea desktop;
+    desktop.monitors = MonitorRects();
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (!monitor && display && gdk_display_get_n_monitors(display) > 0) {
+        monitor = gdk_display_get_monitor(display, 0);
+    }
+    if (monitor) {
+        GdkRectangle w{};
+        gdk_monitor_get_workarea(monitor, &w);
+        desktop.work = RECT{w.x, w.y, w.x + w.width, w.y + w.height};
+    }
+    return desktop;
+}
+
 } // namespace nimbora

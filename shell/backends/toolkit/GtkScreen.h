@@ -1,10 +1,11 @@
 #pragma once
 // What the GTK desktop backends ask of the desktop beyond their windows: opening an address
-// with the default handler, the screen's resolution and scale, and its monitors.
+// with the default handler, the screen's resolution and scale, its monitors and work area.
 //
 // Threads: the user-interface thread (GTK's), after GTK is initialised.
 
 #include "host/SystemServices.h"
+#include "shell/veskelex/NewWindowPlace.h"
 
 #include <string>
 #include <vector>
@@ -20,5 +21,8 @@ int ScreenPixelsPerInch();
 int ScreenDeviceScale();
 // The monitors' rectangles in GDK's layout (logical pixels).
 std::vector<RECT> MonitorRects();
+// The monitors and the primary monitor's (or the first one's) work area as GDK reads it
+// from the window manager: on X11 the _NET_WORKAREA that the panels' struts leave.
+DesktopArea MonitorsWithWorkArea();
 
 } // namespace nimbora

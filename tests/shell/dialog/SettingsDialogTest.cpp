@@ -2,13 +2,22 @@
 // with the real plug-in files, keys typed with xdotool, the store read afterwards. A
 // screenshot of each build's dialog is left in the build tree (screenshots/) to look at.
 
+#include "tests/support/FakeWeatherProvider.h"
+#include "tests/support/FeedServer.h"
+#include "tests/support/FeedsService.h"
 #include "tests/support/Files.h"
+#include "tests/support/LoopbackOnly.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/XServer.h"
 
+#include <arpa/inet.h>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -270,6 +279,257 @@ TEST_F(SettingsDialog, SetupInTheWidgetsMenuOpensItAndApplyRestartsThePlugIn) {
     // The host's reports are for scripts and --verbose: none on a person's terminal.
     EXPECT_EQ(out.find("host: open settings"), std::string::npos) << out;
     EXPECT_NE(out.find(applied), std::string::npos) << out;
+}
+
+// A town added in the dialog of a running widget gets a window of its own beside the first,
+// when the plug-in starts again, and the store keeps both places.
+TEST_F(SettingsDialog, ATownAddedInSetupGetsAWindowBesideTheFirst) {
+    FeedServer feeds;
+    feeds.Serve(FeedAnswer::Ok(ReadFile(SAMPLE_FEED_EN)));
+    const std::string store = folder.File("config/libnimbora-en.ini");
+    std::filesystem::create_directories(folder.File("config"));
+    std::filesystem::create_directories(folder.File("cache"));
+    std::ofstream(store) << "[Nimbora]\ntounid=27612\nProxyAdress=" << feeds.Address() << "\n";
+    process = std::make_unique<Process>(
+        ProcessLaunch{VESKEL_PROGRAM,
+                      {"run", "--config-dir", folder.File("config"), NIMBORA_PLUGIN_EN},
+                      {"temp=" + folder.File("cache")},
+                      {}});
+    unsigned long first = 0;
+    ASSERT_TRUE(XServer::WaitFor(
+        [&] {
+            first = server->FindByTitle("veskel window 1");
+            return first && server->Viewable(first);
+        },
+        15s))
+        << process->Err();
+    const std::optional<XRect> place = server->Geometry(first);
+    ASSERT_TRUE(place);
+    // Setup is the menu's last item.
+    Keys({"mousemove", "--sync", std::to_string(place->x + 90), std::to_string(place->y + 60),
+          "click", "3"});
+    ASSERT_TRUE(XServer::WaitFor([&] { return !server->Popups().empty(); }, 10s));
+    Keys({"key", "Up", "Return"});
+    unsigned long dialog = 0;
+    ASSERT_TRUE(XServer::WaitFor(
+        [&] {
+            dialog = server->FindByTitle("Settings: Nimbora weather plugin");
+            return dialog && server->Viewable(dialog) &&
+                   server->Run({"xdotool", "getactivewindow"}).output ==
+                       std::to_string(dialog) + "\n";
+        },
+        10s));
+    // To the City tab (the Skin tab's slider takes ctrl+Page_Down, so the tabs take the focus
+    // there), then past the first town's id and search field to the second id.
+    Keys({"key", "ctrl+Page_Down"});
+    Keys({"key", "shift+Tab", "Right", "Tab", "Tab", "Tab", "ctrl+a"});
+    Keys({"type", "1234"});
+    Keys({"key", "alt+o"});
+    // Each of the five slots makes its window, then its hint window: the towns are windows 1
+    // and 3 of the plug-in's second start, 11 and 13 of the run.
+    unsigned long added = 0;
+    ASSERT_TRUE(XServer::WaitFor(
+        [&] {
+            added = server->FindByTitle("veskel window 13");
+            return added && server->Viewable(added);
+        },
+        15s))
+        << ReadFile(store);
+    const std::optional<XRect> again = server->Geometry(server->FindByTitle("veskel window 11"));
+    const std::optional<XRect> beside = server->Geometry(added);
+    ASSERT_TRUE(again && beside);
+    EXPECT_EQ(again->x, place->x);
+    EXPECT_EQ(again->y, place->y);
+    EXPECT_GE(beside->x, place->x + place->width) << beside->x << "," << beside->y;
+    EXPECT_LE(beside->x + beside->width, 1280);
+    const std::string text = ReadFile(store);
+    EXPECT_NE(text.find("tounid2=1234\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("X2=" + std::to_string(beside->x) + "\n"), std::string::npos) << text;
+    Screenshot("town-added-in-setup.png");
+    process->Signal(SIGTERM);
+    Ended();
+}
+
+// The town search beside each town id, against the feed service on loopback with a fake
+// geocoding: candidates drop down under the field, best first, the zone's town on top.
+class TownSearchDialog : public SettingsDialog {
+protected:
+    void SetUp() override {
+        SettingsDialog::SetUp();
+        ClearProxyEnvironment();
+        for (const auto& [id, name, region] :
+             std::vector<std::tuple<std::int64_t, const char*, const char*>>{
+                 {2950159, "Berlin", "State of Berlin"},
+                 {2950096, "Berlingerode", "Thuringia"},
+                 {524901, "Moscow", "Moscow"}}) {
+            FakeTown town;
+            town.id = id;
+            town.names = {{"en", name}};
+            town.region = region;
+            town.country = id == 524901 ? "Russia" : "Germany";
+            town.timeZone = "Europe/Berlin";
+            fake.AddTown(town);
+        }
+        service = std::make_unique<FeedsService>(
+            FEEDS_PROGRAM,
+            std::vector<std::string>{"serve", "--listen", "127.0.0.1:0", "--api-base", fake.Base(),
+                                     "--cache-dir", folder.File("cache")});
+        ASSERT_TRUE(service->Started()) << service->Errors();
+    }
+    void WriteStore(const std::string& proxy) {
+        std::filesystem::create_directories(folder.File("config"));
+        std::ofstream(Store()) << "[Nimbora]\ntounid=1\ntounid2=524901\nProxyAdress=" << proxy
+                               << "\n";
+    }
+    std::string Store() { return folder.File("config/libnimbora-en.ini"); }
+    std::string Address() { return "127.0.0.1:" + std::to_string(service->Port()); }
+    // Opens the English dialog with the first town's search field focused.
+    void OpenAtSearch() {
+        ASSERT_NE(Open(NIMBORA_PLUGIN_EN, "Settings: Nimbora weather plugin", "tounid"), 0u);
+        Keys({"key", "Tab"});
+    }
+    // The list under the field, once it is shown.
+    std::optional<XRect> List() {
+        std::optional<XRect> list;
+        XServer::WaitFor(
+            [&] {
+                const std::vector<unsigned long> popups = server->Popups();
+                if (!popups.empty()) {
+                    list = server->Geometry(popups.back());
+                }
+                return list.has_value();
+            },
+            10s);
+        return list;
+    }
+    bool ListGone() {
+        return XServer::WaitFor([&] { return server->Popups().empty(); }, 5s);
+    }
+    FakeWeatherProvider fake;
+    std::unique_ptr<FeedsService> service;
+};
+
+TEST_F(TownSearchDialog, TypingShowsTheTownsAndTheKeyboardPicksOne) {
+    WriteStore(Address());
+    OpenAtSearch();
+    Keys({"type", "Berl"});
+    const std::optional<XRect> list = List();
+    ASSERT_TRUE(list);
+    Screenshot("town-search-list.png");
+    // The zone's town first, then the candidates best first: the second row is Berlin.
+    Keys({"key", "Down", "Down", "Return"});
+    EXPECT_TRUE(ListGone());
+    Screenshot("town-search-picked.png");
+    Keys({"key", "alt+a"});
+    EXPECT_TRUE(XServer::WaitFor(
+        [&] { return ReadFile(Store()).find("tounid=2950159\n") != std::string::npos; }, 5s))
+        << ReadFile(Store());
+    EXPECT_NE(ReadFile(Store()).find("tounid2=524901\n"), std::string::npos);
+
+    // Enter in the field takes the best candidate; the zone's town is a choice of its own.
+    Keys({"key", "ctrl+a"});
+    Keys({"type", "Berlinge"});
+    ASSERT_TRUE(List());
+    Keys({"key", "Escape"});
+    EXPECT_TRUE(ListGone());
+    Keys({"key", "Return"});
+    Keys({"key", "alt+a"});
+    EXPECT_TRUE(XServer::WaitFor(
+        [&] { return ReadFile(Store()).find("tounid=2950096\n") != std::string::npos; }, 5s))
+        << ReadFile(Store());
+    Keys({"key", "ctrl+a"});
+    Keys({"type", "Mos"});
+    ASSERT_TRUE(List());
+    Keys({"key", "Down", "Return"});
+    EXPECT_TRUE(ListGone());
+    Keys({"key", "alt+o"});
+    Ended();
+    EXPECT_NE(ReadFile(Store()).find("tounid=1\n"), std::string::npos) << ReadFile(Store());
+}
+
+TEST_F(TownSearchDialog, AClickOnACandidatePicksIt) {
+    WriteStore(Address());
+    OpenAtSearch();
+    Keys({"type", "berl"});
+    const std::optional<XRect> list = List();
+    ASSERT_TRUE(list);
+    // Three rows: the zone's town, Berlin, Berlingerode. The last is clicked.
+    const int x = list->x + list->width / 3;
+    const int y = list->y + list->height * 5 / 6;
+    Keys({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"});
+    EXPECT_TRUE(ListGone());
+    Keys({"key", "alt+o"});
+    Ended();
+    EXPECT_NE(ReadFile(Store()).find("tounid=2950096\n"), std::string::npos) << ReadFile(Store());
+}
+
+// A service that is not there, that accepts and never answers, or a text that finds nothing:
+// the line under the field says so, no list drops down, and the dialog never waits on it.
+TEST_F(TownSearchDialog, NoServiceASilentOneOrNothingFoundLeaveTheDialogUsable) {
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(silent, 4), 0);
+    socklen_t length = sizeof address;
+    getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string silentAddress = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    const std::string gone = Address();
+    service.reset(); // nothing listens there now
+    // A service again, for a text that finds nothing.
+    service = std::make_unique<FeedsService>(
+        FEEDS_PROGRAM, std::vector<std::string>{"serve", "--listen", "127.0.0.1:0", "--api-base",
+                                                fake.Base(), "--cache-dir", folder.File("cache")});
+    ASSERT_TRUE(service->Started());
+
+    struct Case {
+        std::string service;
+        std::string text;
+        const char* shot;
+    } const cases[] = {
+        {gone, "Berl", "town-search-no-service.png"},
+        {silentAddress, "Berl", "town-search-silent.png"},
+        {"", "%00", "town-search-nothing.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shot);
+        WriteStore(c.service.empty() ? Address() : c.service);
+        const int asked = fake.GeocodingRequests();
+        OpenAtSearch();
+        Keys({"type", c.text});
+        // While a search waits, the id field still takes keys and Apply still writes.
+        Keys({"key", "shift+Tab", "ctrl+a"});
+        Keys({"type", "3772"});
+        Keys({"key", "alt+a"});
+        EXPECT_TRUE(XServer::WaitFor(
+            [&] { return ReadFile(Store()).find("tounid=3772\n") != std::string::npos; }, 2s))
+            << ReadFile(Store());
+        EXPECT_TRUE(server->Popups().empty());
+        // The search ends: the silent service sees the dialog give up and hang up; the live
+        // one asks the geocoding.
+        if (c.service == silentAddress) {
+            // Every ask (the ids' names, the search) hangs up once the dialog gives up on it.
+            pollfd waiting{silent, POLLIN, 0};
+            while (poll(&waiting, 1, 1500) == 1) {
+                const int peer = accept(silent, nullptr, nullptr);
+                ASSERT_GE(peer, 0);
+                timeval limit{6, 0};
+                setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+                char bytes[4096];
+                while (recv(peer, bytes, sizeof bytes, 0) > 0) {
+                }
+                close(peer);
+            }
+        } else if (c.service.empty()) {
+            EXPECT_TRUE(XServer::WaitFor([&] { return fake.GeocodingRequests() > asked; }, 5s));
+        }
+        EXPECT_TRUE(server->Popups().empty());
+        Screenshot(c.shot);
+        Keys({"key", "Escape"});
+        Ended();
+    }
+    close(silent);
 }
 
 } // namespace

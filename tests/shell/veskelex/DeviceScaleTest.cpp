@@ -86,5 +86,65 @@ TEST_F(DeviceScale, TextIsDrawnWithTheScreensPixelsAndSizesStayInUnits) {
     DestroyWindow(window->GetHandle());
 }
 
+// A picture whose every pixel differs from its right-hand neighbour: red and blue columns.
+void WriteStripedPng(const std::string& path, int width, int height) {
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(image);
+    for (int x = 0; x < width; ++x) {
+        cairo_set_source_rgb(cr, x % 2 ? 0 : 1, 0, x % 2 ? 1 : 0);
+        cairo_rectangle(cr, x, 0, 1, height);
+        cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(image, path.c_str());
+    cairo_surface_destroy(image);
+}
+
+// Of every pair of device columns of the image's first row, how many differ.
+int DifferingPairs(cairo_surface_t* image) {
+    int differing = 0;
+    for (int x = 0; x + 1 < cairo_image_surface_get_width(image); x += 2) {
+        const Rgba a = PixelAt(image, x, 0);
+        const Rgba b = PixelAt(image, x + 1, 0);
+        differing += a.r != b.r || a.b != b.b;
+    }
+    return differing;
+}
+
+TEST_F(DeviceScale, APictureDrawnForTwiceThePixelsIsUsedWhereItFits) {
+    struct Case {
+        const char* what;
+        int sharpWidth; // 0: no such file
+        bool sharp;
+    } const cases[] = {
+        {"a picture twice as large beside it", 60, true},
+        {"none beside it", 0, false},
+        {"one of another size beside it", 50, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string plain = folder.File("icon.png");
+        WriteSolidPng(plain, 30, 10, 1, 0, 0);
+        if (c.sharpWidth > 0) {
+            WriteStripedPng(folder.File("icon@2x.png"), c.sharpWidth, 20);
+        }
+        VeskelWND* window = CreateVeskelWND(0, 0, 1, 1, VWF_STANDARD, nullptr, 1, 0);
+        ASSERT_NE(window, nullptr);
+        window->AddRef();
+        ASSERT_EQ(window->LoadPicture(plain.c_str()), 0);
+        window->SetVisible(1);
+        RECT onScreen{};
+        ASSERT_TRUE(GetWindowRect(window->GetHandle(), &onScreen));
+        EXPECT_EQ(onScreen.right - onScreen.left, 30);
+        EXPECT_EQ(onScreen.bottom - onScreen.top, 10);
+        cairo_surface_t* image = screen_->painted.get();
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(cairo_image_surface_get_width(image), 60);
+        EXPECT_EQ(DifferingPairs(image), c.sharp ? 30 : 0);
+        DestroyWindow(window->GetHandle());
+    }
+}
+
 } // namespace
 } // namespace nimbora::test

@@ -7,6 +7,7 @@
 #include "tests/support/FeedServer.h"
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
+#include "tests/support/XPanel.h"
 
 #include <cairo.h>
 #include <csignal>
@@ -292,6 +293,89 @@ TEST_F(VeskelOnDesktop, TheForecastPluginShowsItsTownsAndFollowsTheMouse) {
     EXPECT_EQ(veskel.Wait(std::chrono::seconds(15)), 0) << veskel.Errors();
 }
 
+// Windows the store holds no place for stand below a panel that reserves the top of the
+// screen, wholly on it and apart: at the first start, and for a town added afterwards, while
+// the first window keeps the place it was given.
+TEST_F(VeskelOnDesktop, NewWindowsStandOnTheFreeDesktopApart) {
+    XServer& desktop = Desktop();
+    constexpr int kPanel = 32;
+    XPanel panel;
+    std::string error;
+    ASSERT_TRUE(panel.Show(desktop.DisplayName(), 1280, kPanel, error)) << error;
+    const std::string feed = ReadFile(SAMPLE_FEED_EN);
+    FeedServer server;
+    server.Serve(FeedAnswer::Ok(feed));
+    std::filesystem::create_directories(folder_.File("config"));
+    std::filesystem::create_directories(folder_.File("cache"));
+    const std::string store = folder_.File("config/libnimbora-en.ini");
+    std::ofstream(store) << "[Nimbora]\ntounid=27612\nProxyAdress=" << server.Address() << "\n";
+    const std::vector<std::string> env{"temp=" + folder_.File("cache")};
+    const auto onScreen = [&](const XRect& r) {
+        return r.x >= 0 && r.y >= kPanel && r.x + r.width <= 1280 && r.y + r.height <= 800;
+    };
+
+    std::optional<XRect> first;
+    {
+        Veskel veskel(folder_.File("config"), desktop.DisplayName(), 0, NIMBORA_PLUGIN_EN, env);
+        const unsigned long window = ShownWindow(desktop, 1);
+        ASSERT_NE(window, 0u) << veskel.Errors();
+        first = desktop.Geometry(window);
+        ASSERT_TRUE(first);
+        EXPECT_TRUE(onScreen(*first)) << first->x << "," << first->y;
+        veskel.Terminate();
+        EXPECT_EQ(veskel.Wait(std::chrono::seconds(15)), 0) << veskel.Errors();
+    }
+    // The place is the store's now, so the next start and the dialog know it.
+    const std::string held = ReadFile(store);
+    EXPECT_NE(held.find("X=" + std::to_string(first->x) + "\n"), std::string::npos) << held;
+    EXPECT_NE(held.find("Y=" + std::to_string(first->y) + "\n"), std::string::npos) << held;
+
+    Process config(
+        {VESKEL_PROGRAM,
+         {"config", "--config-dir", folder_.File("config"), NIMBORA_PLUGIN_EN, "tounid2=1234"}});
+    ASSERT_TRUE(config.Wait(std::chrono::seconds(15)));
+    ASSERT_EQ(config.Status(), 0) << config.Err();
+
+    Veskel veskel(folder_.File("config"), desktop.DisplayName(), 0, NIMBORA_PLUGIN_EN, env);
+    // Each slot makes its window, then its hint window: the towns are windows 1 and 3.
+    const unsigned long one = ShownWindow(desktop, 1);
+    const unsigned long two = ShownWindow(desktop, 3);
+    ASSERT_NE(one, 0u) << veskel.Errors();
+    ASSERT_NE(two, 0u) << veskel.Errors();
+    const std::optional<XRect> kept = desktop.Geometry(one);
+    const std::optional<XRect> added = desktop.Geometry(two);
+    ASSERT_TRUE(kept && added);
+    EXPECT_EQ(kept->x, first->x);
+    EXPECT_EQ(kept->y, first->y);
+    EXPECT_TRUE(onScreen(*added)) << added->x << "," << added->y;
+    const bool apart = added->x >= kept->x + kept->width || kept->x >= added->x + added->width ||
+                       added->y >= kept->y + kept->height || kept->y >= added->y + added->height;
+    EXPECT_TRUE(apart) << added->x << "," << added->y;
+    // What a person sees: the panel's grey along the top, both windows' dark skin below it.
+    const std::string shot = folder_.File("placed.png");
+    EXPECT_TRUE(XServer::WaitFor(
+        [&] {
+            if (!desktop.Screenshot(shot, error)) {
+                return false;
+            }
+            const Screenshot screen(shot);
+            const ScreenPixel bar = screen.At(640, kPanel / 2);
+            const auto dark = [&](const XRect& r) {
+                const ScreenPixel p = screen.At(r.x + r.width / 2, r.y + r.height - 4);
+                return !IsBackground(p) && p.g < 120;
+            };
+            return bar.r == 0x80 && bar.g == 0x80 && dark(*kept) && dark(*added);
+        },
+        std::chrono::seconds(10)))
+        << error;
+    if (const char* keep = std::getenv("NIMBORA_DESKTOP_SHOTS")) {
+        std::filesystem::copy_file(shot, std::string(keep) + "/placed.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    veskel.Terminate();
+    EXPECT_EQ(veskel.Wait(std::chrono::seconds(15)), 0) << veskel.Errors();
+}
+
 // On a screen scaled by two, the plug-in's pixels and positions are logical ones.
 TEST_F(VeskelOnDesktop, AScaledScreenDoublesPlaceAndSize) {
     XServer& desktop = Desktop();
@@ -310,6 +394,91 @@ TEST_F(VeskelOnDesktop, AScaledScreenDoublesPlaceAndSize) {
     }
     veskel.Terminate();
     EXPECT_EQ(veskel.Wait(std::chrono::seconds(15)), 0) << veskel.Errors();
+}
+
+// On a screen scaled by two the skin's pictures drawn for it are used: the condition icon's
+// edge is smooth, where the plain picture enlarged would show only blocks of 2 × 2 pixels of
+// one colour. A copy of the skin without those pictures shows the difference.
+TEST_F(VeskelOnDesktop, AScaledScreenShowsTheSkinsSharpPictures) {
+    XServer& desktop = Desktop();
+    FeedServer server;
+    server.Serve(FeedAnswer::Ok(ReadFile(SAMPLE_FEED_EN)));
+    const std::string plainSkin = folder_.File("plain-skin");
+    std::filesystem::create_directories(plainSkin);
+    for (const auto& file : std::filesystem::directory_iterator(NIMBORA_SKIN_DIR)) {
+        if (file.path().filename().string().find("@2x") == std::string::npos) {
+            std::filesystem::copy_file(file.path(),
+                                       plainSkin + "/" + file.path().filename().string());
+        }
+    }
+    struct Case {
+        const char* what;
+        std::string skin;
+        bool sharp;
+    } const cases[] = {{"the default skin", NIMBORA_SKIN_DIR, true},
+                       {"a skin without pictures for the scale", plainSkin, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder run;
+        std::filesystem::create_directories(run.File("config"));
+        std::filesystem::create_directories(run.File("cache"));
+        std::ofstream(run.File("config/libnimbora-en.ini"))
+            << "[Nimbora]\ntounid=27612\nX=100\nY=100\nPicXY=6,28\nBackPic=" << c.skin
+            << "/back.png\nIconFolder=" << c.skin << "\nProxyAdress=" << server.Address() << "\n";
+        Veskel veskel(run.File("config"), desktop.DisplayName(), 2, NIMBORA_PLUGIN_EN,
+                      {"temp=" + run.File("cache")});
+        const unsigned long main = ShownWindow(desktop, 1);
+        ASSERT_NE(main, 0u) << veskel.Errors();
+        const std::optional<XRect> place = desktop.Geometry(main);
+        ASSERT_TRUE(place);
+        ASSERT_EQ(place->x, 200);
+        ASSERT_EQ(place->width, 360);
+        // The icon's square on the screen, 96 × 96 device pixels from (6, 28) in the window.
+        const int left = place->x + 2 * 6;
+        const int top = place->y + 2 * 28;
+        const std::string shot = run.File("scaled-icon.png");
+        int blended = 0;
+        int light = 0;
+        std::string error;
+        XServer::WaitFor(
+            [&] {
+                if (!desktop.Screenshot(shot, error)) {
+                    return false;
+                }
+                const Screenshot screen(shot);
+                blended = 0;
+                light = 0;
+                for (int y = top; y < top + 96; y += 2) {
+                    for (int x = left; x < left + 96; x += 2) {
+                        const ScreenPixel p[] = {screen.At(x, y), screen.At(x + 1, y),
+                                                 screen.At(x, y + 1), screen.At(x + 1, y + 1)};
+                        light += p[0].r > 200 && p[0].g > 200;
+                        for (const ScreenPixel& q : p) {
+                            if (q.r != p[0].r || q.g != p[0].g || q.b != p[0].b) {
+                                ++blended;
+                                break;
+                            }
+                        }
+                    }
+                }
+                // The icon is drawn (its light clouds), and for the sharp skin its edges.
+                return light > 50 && (!c.sharp || blended > 100);
+            },
+            std::chrono::seconds(10));
+        EXPECT_GT(light, 50) << "no icon on the screen";
+        if (c.sharp) {
+            EXPECT_GT(blended, 100) << "the icon is enlarged pixel by pixel";
+        } else {
+            EXPECT_EQ(blended, 0);
+        }
+        if (const char* keep = std::getenv("NIMBORA_DESKTOP_SHOTS")) {
+            std::filesystem::copy_file(
+                shot, std::string(keep) + (c.sharp ? "/scaled-sharp.png" : "/scaled-plain.png"),
+                std::filesystem::copy_options::overwrite_existing);
+        }
+        veskel.Terminate();
+        EXPECT_EQ(veskel.Wait(std::chrono::seconds(15)), 0) << veskel.Errors();
+    }
 }
 
 TEST_F(VeskelOnDesktop, WithoutADisplayItRunsOffscreenAndSaysSo) {

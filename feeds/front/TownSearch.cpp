@@ -1,0 +1,213 @@
+#include "feeds/front/TownSearch.h"
+
+#include "feeds/front/AcceptLanguage.h"
+
+#include <algorithm>
+#include <charconv>
+#include <glib.h>
+#include <nlohmann/json.hpp>
+
+namespace nimbora::feeds {
+namespace {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// A query value: "+" is a blank, "%HH" a byte; a broken escape gives nothing.
+std::optional<std::string> Decoded(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] == '%') {
+            if (i + 2 >= text.size()) {
+                return std::nullopt;
+            }
+            const int high = HexDigit(text[i + 1]);
+            const int low = HexDigit(text[i + 2]);
+            if (high < 0 || low < 0) {
+                return std::nullopt;
+            }
+            out += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string_view QueryOf(std::string_view target) {
+    const std::size_t question = target.find('?');
+    if (question == std::string_view::npos) {
+        return {};
+    }
+    std::string_view query = target.substr(question + 1);
+    return query.substr(0, query.find('#'));
+}
+
+bool HasControls(std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string Trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const std::size_t last = text.find_last_not_of(' ');
+    return std::string(text.substr(first, last - first + 1));
+}
+
+HttpResponse Json(int status, const nlohmann::json& body) {
+    HttpResponse response;
+    response.Status = status;
+    response.ContentType = "application/json; charset=utf-8";
+    // A provider's bytes that are not UTF-8 must not break the answer.
+    response.Body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    return response;
+}
+
+HttpResponse Error(int status, const std::string& text) {
+    return Json(status, nlohmann::json{{"error", text}});
+}
+
+} // namespace
+
+std::optional<SearchQuery> ReadSearchQuery(std::string_view target, std::string& problem) {
+    SearchQuery query;
+    std::optional<std::string> name;
+    std::string_view rest = QueryOf(target);
+    while (!rest.empty()) {
+        const std::size_t amp = rest.find('&');
+        const std::string_view pair = rest.substr(0, amp);
+        rest = amp == std::string_view::npos ? std::string_view{} : rest.substr(amp + 1);
+        const std::size_t equals = pair.find('=');
+        const std::string_view key = pair.substr(0, equals);
+        const std::string_view raw =
+            equals == std::string_view::npos ? std::string_view{} : pair.substr(equals + 1);
+        if (raw.size() > 3 * kMaxSearchName + 64) {
+            problem = "the name is longer than " + std::to_string(kMaxSearchName) + " bytes";
+            return std::nullopt;
+        }
+        const std::optional<std::string> value = Decoded(raw);
+        if (!value) {
+            problem = "a broken %-escape in the query";
+            return std::nullopt;
+        }
+        if (key == "name") {
+            name = *value;
+        } else if (key == "count") {
+            int count = 0;
+            const auto [end, ec] =
+                std::from_chars(value->data(), value->data() + value->size(), count);
+            if (ec != std::errc{} || end != value->data() + value->size() || count < 1) {
+                problem = "count is no number from 1 to " + std::to_string(kMaxSearchCount);
+                return std::nullopt;
+            }
+            query.Count = std::min(count, kMaxSearchCount);
+        } else if (key == "id") {
+            std::int64_t id = 0;
+            const auto [end, ec] =
+                std::from_chars(value->data(), value->data() + value->size(), id);
+            if (ec != std::errc{} || end != value->data() + value->size() || id < 1 ||
+                id > 2147483647) {
+                problem = "id is no number from 1 to 2147483647";
+                return std::nullopt;
+            }
+            query.Id = id;
+        } else if (key == "lang") {
+            if (*value == "en") {
+                query.Language = FeedLanguage::English;
+            } else if (*value == "ru") {
+                query.Language = FeedLanguage::Russian;
+            } else {
+                problem = "lang is en or ru";
+                return std::nullopt;
+            }
+        }
+    }
+    if (!name && query.Id > 0) {
+        return query;
+    }
+    if (!name) {
+        problem = "no name to search for";
+        return std::nullopt;
+    }
+    if (HasControls(*name)) {
+        problem = "the name holds control characters";
+        return std::nullopt;
+    }
+    if (!g_utf8_validate(name->data(), static_cast<gssize>(name->size()), nullptr)) {
+        problem = "the name is not UTF-8";
+        return std::nullopt;
+    }
+    query.Name = Trimmed(*name);
+    if (query.Name.empty()) {
+        problem = "no name to search for";
+        return std::nullopt;
+    }
+    if (query.Name.size() > kMaxSearchName) {
+        problem = "the name is longer than " + std::to_string(kMaxSearchName) + " bytes";
+        return std::nullopt;
+    }
+    return query;
+}
+
+HttpResponse AnswerTownSearch(std::string_view target, FeedLanguage headerLanguage,
+                              FeedSource& source) {
+    std::string problem;
+    const std::optional<SearchQuery> query = ReadSearchQuery(target, problem);
+    if (!query) {
+        return Error(400, problem);
+    }
+    const FeedLanguage language = query->Language.value_or(headerLanguage);
+    ProviderAnswer<std::vector<TownInfo>> found;
+    if (query->Name.empty()) {
+        ProviderAnswer<TownInfo> town = source.Town(query->Id, language);
+        if (town.Value) {
+            found = decltype(found)::Good({std::move(*town.Value)});
+        } else if (town.Status == ProviderStatus::Unknown) {
+            found = decltype(found)::Good({});
+        } else {
+            found = decltype(found)::Bad(town.Status, town.Reason);
+        }
+    } else {
+        found = source.Search(query->Name, language, query->Count);
+    }
+    if (!found.Value) {
+        if (found.Status == ProviderStatus::TimedOut) {
+            return Error(504, "the town search did not answer in time: " + found.Reason);
+        }
+        return Error(502, "the town search failed: " + found.Reason);
+    }
+    nlohmann::json towns = nlohmann::json::array();
+    for (const TownInfo& town : *found.Value) {
+        towns.push_back({{"id", town.Id},
+                         {"name", town.Name},
+                         {"region", town.Region},
+                         {"country", town.Country},
+                         {"latitude", town.Latitude},
+                         {"longitude", town.Longitude}});
+    }
+    return Json(200, nlohmann::json{{"towns", towns}});
+}
+
+} // namespace nimbora::feeds

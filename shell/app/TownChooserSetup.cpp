@@ -1,0 +1,77 @@
+#include "shell/app/TownChooserSetup.h"
+
+#include "shell/store/RegularFile.h"
+#include "shell/store/StoreFile.h"
+#include "shell/store/ValueText.h"
+
+#include <glib.h>
+#include <memory>
+#include <sstream>
+
+namespace nimbora {
+namespace {
+
+constexpr const char* kGroup = "Town search";
+constexpr std::size_t kMaxDefaultsBytes = 1024 * 1024;
+
+struct GFree {
+    void operator()(void* memory) const { g_free(memory); }
+};
+using GCharPtr = std::unique_ptr<gchar, GFree>;
+
+std::string ValueOf(GKeyFile* file, const char* group, const char* key) {
+    GCharPtr value(g_key_file_get_value(file, group, key, nullptr));
+    return value ? value.get() : "";
+}
+
+// "127.0.0.1:PORT" or "localhost:PORT" (the service listens on loopback only).
+bool IsLoopbackService(const std::string& text) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos) {
+        return false;
+    }
+    const std::string host = text.substr(0, colon);
+    const std::optional<std::int32_t> port = ParseInt(text.substr(colon + 1));
+    return (host == "127.0.0.1" || host == "localhost") && port && *port > 0 && *port < 65536;
+}
+
+} // namespace
+
+TownChooserSpec TownChooserOf(const std::string& defaultsPath, const std::string& storePath,
+                              const std::string& section) {
+    TownChooserSpec spec;
+    RegularFile file = RegularFile::Open(defaultsPath, kMaxDefaultsBytes, true);
+    std::string bytes;
+    if (!file.Ok() || !file.ReadAll(bytes)) {
+        return spec;
+    }
+    KeyFilePtr defaults(g_key_file_new());
+    if (!g_key_file_load_from_data(defaults.get(), bytes.data(), bytes.size(), G_KEY_FILE_NONE,
+                                   nullptr) ||
+        !g_key_file_has_group(defaults.get(), kGroup)) {
+        return spec;
+    }
+    std::istringstream keys(ValueOf(defaults.get(), kGroup, "Keys"));
+    std::string key;
+    while (std::getline(keys, key, ',')) {
+        if (!key.empty()) {
+            spec.keys.push_back(key);
+        }
+    }
+    const std::string language = ValueOf(defaults.get(), kGroup, "Language");
+    spec.language = language == "ru" ? "ru" : "en";
+    spec.zoneTown = ParseInt(ValueOf(defaults.get(), kGroup, "ZoneTown")).value_or(0);
+    spec.service = ValueOf(defaults.get(), kGroup, "DefaultService");
+    const std::string serviceKey = ValueOf(defaults.get(), kGroup, "Service");
+    if (!serviceKey.empty()) {
+        const LoadedStore store = LoadStoreFile(storePath);
+        GCharPtr named(
+            g_key_file_get_value(store.keys.get(), section.c_str(), serviceKey.c_str(), nullptr));
+        if (named && IsLoopbackService(DecodeText(named.get()))) {
+            spec.service = DecodeText(named.get());
+        }
+    }
+    return spec;
+}
+
+} // namespace nimbora
