@@ -14,7 +14,7 @@
 // thread; the source is asked as FeedSource.h says.
 
 #include "feeds/front/FeedSource.h"
-#include "feeds/front/HttpExchange.h"
+#include "feeds/front/HttpMessage.h"
 
 #include <optional>
 #include <string>

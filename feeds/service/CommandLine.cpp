@@ -48,7 +48,7 @@ bool ReadListen(const std::string& text, ServeOptions& options, std::string& pro
 // The service to ask: on loopback only, as it listens.
 bool ReadService(const std::string& text, std::string& into, std::string& problem) {
     ServeOptions listen;
-    if (!ReadListen(text, listen, problem) || listen.Port == 0) {
+    if (!ReadListen(text, listen, problem) || listen.Port == 0 || listen.Host != "127.0.0.1") {
         problem = "--service wants 127.0.0.1:PORT";
         return false;
     }

@@ -48,12 +48,14 @@ TEST_F(TownSearch, AnswersCandidatesBestFirstInTheRequestsLanguage) {
     EXPECT_NEAR(towns[0]["latitude"].get<double>(), 52.52437, 1e-4);
     EXPECT_EQ(towns[1]["region"], "New Hampshire");
 
-    // The plug-in's Russian build says its language in the header; a query may name one, and
-    // a proxy-style request line reaches the same route.
+    // The plug-in's Russian build says its language in the header; a query may name one. A
+    // proxy-style request line names another host: the search is no feed, so it is refused
+    // like a page that a rebound name asks for.
+    EXPECT_EQ(service_->Get("http://any.host/search?name=%D0%9C%D0%BE%D1%81&lang=ru").status, 421);
     for (const auto& [target, headers] :
          std::vector<std::pair<std::string, std::vector<std::string>>>{
              {"/search?name=%D0%9C%D0%BE%D1%81", {"Accept-Language: ru"}},
-             {"http://any.host/search?name=%D0%9C%D0%BE%D1%81&lang=ru", {}}}) {
+             {"/search?name=%D0%9C%D0%BE%D1%81&lang=ru", {}}}) {
         const HttpAnswer ru = service_->Get(target, headers);
         ASSERT_EQ(ru.status, 200) << ru.body;
         EXPECT_EQ(nlohmann::json::parse(ru.body)["towns"][0]["name"], "Москва") << target;
