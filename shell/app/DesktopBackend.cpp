@@ -16,7 +16,7 @@ struct Candidate {
 
 } // namespace
 
-DesktopBackend OpenDesktopBackend() {
+DesktopBackend OpenDesktopBackend(BackendLinks links) {
     std::vector<Candidate> candidates;
     const char* wayland = g_getenv("WAYLAND_DISPLAY");
     // Without the layer-shell module (not built here) a Wayland desktop still gets XWayland.
@@ -31,7 +31,7 @@ DesktopBackend OpenDesktopBackend() {
         auto entry =
             reinterpret_cast<BackendEntry>(OpenModuleEntry(candidate.file, kBackendEntry, error));
         if (entry) {
-            BackendOpening opening;
+            BackendOpening opening{kBackendModuleVersion, links, {}};
             if (Backend* backend = entry(&opening)) {
                 opened.backend.reset(backend);
                 opened.shown = candidate.shown;

@@ -8,6 +8,7 @@
 // with the toolkit's environment prepared (ToolkitEnvironment.h).
 
 #include "shell/veskelex/Backend.h"
+#include "shell/veskelex/BackendHost.h"
 
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@ struct DesktopBackend {
     std::string error;
 };
 
-DesktopBackend OpenDesktopBackend();
+// The backend is given `links` to use for the rest of its life.
+DesktopBackend OpenDesktopBackend(BackendLinks links);
 
 } // namespace nimbora

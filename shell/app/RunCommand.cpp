@@ -73,7 +73,8 @@ std::unique_ptr<Backend> ChooseBackend(const CommandLine& line, std::ostream& er
     if (line.offscreen || line.script) {
         return std::make_unique<OffscreenBackend>();
     }
-    DesktopBackend desktop = OpenDesktopBackend();
+    WindowSystem& system = WindowSystem::WithoutStarting();
+    DesktopBackend desktop = OpenDesktopBackend(BackendLinks{system.Input(), system});
     if (desktop.backend) {
         err << "veskel: windows on " << desktop.shown
             << (desktop.error.empty() ? "" : " (" + desktop.error + ")") << "\n";

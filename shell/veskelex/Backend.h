@@ -53,9 +53,15 @@ struct MenuItemView {
     bool enabled = true;
 };
 
+// A backend's mark of one press of its desktop's pointer (InputRouter::ButtonDown): the
+// messages that the press and its release post carry it, and a menu asked for while one of
+// them is handled names it, so that the backend opens the menu with that press. 0: none.
+using InputToken = std::uint64_t;
+
 struct MenuView {
     HWND owner = nullptr;
     POINT at{};
+    InputToken trigger = 0; // the press being handled when the menu was asked for
     std::vector<MenuItemView> items;
 };
 

@@ -27,6 +27,7 @@
 // window system starts with the backend.
 
 #include "shell/veskelex/Backend.h"
+#include "shell/veskelex/BackendHost.h"
 
 #include <string>
 
@@ -34,7 +35,7 @@ namespace nimbora {
 
 // Raised whenever Backend, WindowView or BackendOpening change their layout: a module from
 // another build is refused instead of being called with a different layout.
-constexpr int kBackendModuleVersion = 1;
+constexpr int kBackendModuleVersion = 2;
 
 inline constexpr char kBackendEntry[] = "VeskelOpenBackend";
 // X11 (or XWayland) with GTK 3.
@@ -44,7 +45,8 @@ inline constexpr char kLayerShellBackendModule[] = "backend-layershell.so";
 
 struct BackendOpening {
     int version = kBackendModuleVersion;
-    std::string error; // why no backend was returned
+    BackendLinks links; // what the backend is given to use (BackendHost.h)
+    std::string error;  // why no backend was returned
 };
 
 using BackendEntry = Backend* (*)(BackendOpening* opening);
