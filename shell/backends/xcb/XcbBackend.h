@@ -95,6 +95,9 @@ public:
     // The desktop's work area (_NET_WORKAREA of the current desktop, logical pixels): the
     // screen less the panels; empty when the window manager does not say.
     std::optional<RECT> WorkArea() const;
+    // The tooltip text (UTF-8, lines broken with newlines) at a point of the window; empty
+    // when no layer with a hint lies there.
+    std::string TooltipAt(HWND window, POINT point) const;
     // Whether the popups module (and with it GTK) has been loaded.
     bool PopupsLoaded() const { return popups_ != nullptr; }
 
@@ -159,6 +162,9 @@ private:
     int scale_ = 1;
     int dpi_ = 96;
     GSource* source_ = nullptr;
+    // Cairo's state for the connection (kept per connection by cairo): finished before the
+    // connection closes, so that a later connection at the same address starts afresh.
+    cairo_device_t* device_ = nullptr;
 
     WindowTable<Shown> windows_;
     DoubleClick clicks_;

@@ -147,6 +147,10 @@ XcbBackend::~XcbBackend() {
     }
     popups_.reset(); // the module stays loaded; its windows go
     windows_.ForEach([this](Shown& shown) { Unmake(shown); });
+    if (device_) {
+        cairo_device_finish(device_);
+        cairo_device_destroy(device_);
+    }
     if (argbColormap_) {
         xcb_free_colormap(connection_, argbColormap_);
     }

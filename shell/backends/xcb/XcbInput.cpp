@@ -5,6 +5,7 @@
 
 #include "shell/backends/xcb/XcbShown.h"
 
+#include "shell/backends/toolkit/GtkText.h"
 #include "shell/backends/toolkit/HintLookup.h"
 
 #include <cstdlib>
@@ -104,6 +105,12 @@ void XcbBackend::Input(void* data, std::uint8_t type) {
     default:
         return;
     }
+}
+
+std::string XcbBackend::TooltipAt(HWND window, POINT point) const {
+    const Shown* shown = windows_.Find(window);
+    const HintView* hint = shown ? HintAt(shown->hints, point.x, point.y) : nullptr;
+    return hint ? ReadableText(hint->text) : std::string();
 }
 
 void XcbBackend::WatchVeils() {

@@ -126,6 +126,9 @@ void XcbBackend::Make(Shown& shown) {
         connection_, shown.xid,
         VisualType(connection_, screenNumber_, shown.argb ? argbVisual_ : rootVisual_),
         Width(device), Height(device));
+    if (!device_) {
+        device_ = cairo_device_reference(cairo_surface_get_device(shown.target));
+    }
 }
 
 void XcbBackend::Unmake(Shown& shown) {

@@ -1,5 +1,6 @@
 #include "tests/shell/backends/gtk/DesktopTest.h"
 
+#include <dlfcn.h>
 #include <glib.h>
 
 namespace nimbora::test {
@@ -7,10 +8,18 @@ void DesktopTest::SetUp() {
     ASSERT_TRUE(Desktop().Running());
     std::string error;
     WindowSystem& system = WindowSystem::WithoutStarting();
-    std::unique_ptr<GtkBackend> backend =
-        GtkBackend::Open(BackendLinks{system.Input(), system}, error);
+    const BackendLinks links{system.Input(), system};
+    std::unique_ptr<nimbora::Backend> backend;
+    if (GetParam() == DesktopKind::Gtk) {
+        std::unique_ptr<GtkBackend> gtk = GtkBackend::Open(links, error);
+        gtk_ = gtk.get();
+        backend = std::move(gtk);
+    } else {
+        std::unique_ptr<XcbBackend> xcb = XcbBackend::Open(links, &OpenBuiltModule, {}, error);
+        xcb_ = xcb.get();
+        backend = std::move(xcb);
+    }
     ASSERT_TRUE(backend) << error;
-    backend_ = backend.get();
     system.Start(std::move(backend), ClockMode::Real);
     Received().clear();
     OnMessage() = nullptr;
@@ -27,6 +36,8 @@ void DesktopTest::TearDown() {
     }
     Later().clear();
     windows_.DestroyAll();
+    gtk_ = nullptr;
+    xcb_ = nullptr;
     WindowSystem::WithoutStarting().Shutdown();
     Pump();
     // The next test starts with the pointer on the bare desktop.
@@ -38,10 +49,40 @@ HWND DesktopTest::MakeWindow(int x, int y, int zOrder, std::uint32_t flags, cons
     return windows_.Make(x, y, zOrder, flags, path, transparent);
 }
 
+std::string KindName(const ::testing::TestParamInfo<DesktopKind>& info) {
+    return info.param == DesktopKind::Xcb ? "Xcb" : "Gtk";
+}
+
+void* OpenBuiltModule(const std::string& file, const char* entry, std::string& error) {
+    void* module = dlopen((std::string(VESKEL_MODULE_DIR) + "/" + file).c_str(),
+                          RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        error = dlerror();
+        return nullptr;
+    }
+    void* found = dlsym(module, entry);
+    if (!found) {
+        error = file + " has no " + entry;
+    }
+    return found;
+}
+
+unsigned long DesktopTest::XidOf(HWND window) const {
+    return gtk_ ? gtk_->Xid(window) : xcb_ ? xcb_->Xid(window) : 0;
+}
+
+bool DesktopTest::Composited() const {
+    return gtk_ ? gtk_->Composited() : xcb_ && xcb_->Composited();
+}
+
+std::string DesktopTest::TooltipAt(HWND window, POINT point) const {
+    return gtk_ ? gtk_->TooltipAt(window, point) : xcb_ ? xcb_->TooltipAt(window, point) : "";
+}
+
 unsigned long DesktopTest::MappedXid(HWND window) {
     unsigned long xid = 0;
     WaitFor([&] {
-        xid = Backend().Xid(window);
+        xid = XidOf(window);
         return xid != 0 && Desktop().Viewable(xid);
     });
     return xid;

@@ -7,6 +7,7 @@
 #include "host/SystemServices.h"
 #include "host/VeskelEx.h"
 #include "shell/backends/gtk/GtkBackend.h"
+#include "shell/backends/xcb/XcbBackend.h"
 #include "shell/veskelex/WindowSystem.h"
 #include "tests/shell/backends/toolkit/BackendFixture.h"
 #include "tests/support/Process.h"
@@ -35,7 +36,14 @@ using Screenshot = PngPixels;
 unsigned long ShownWindow(XServer& desktop, int number,
                           std::chrono::milliseconds limit = std::chrono::seconds(15));
 
-class DesktopTest : public ::testing::Test {
+// The X11 backends every in-process desktop test runs on: the xcb one (veskel's choice) and
+// the GTK one (the fallback).
+enum class DesktopKind { Xcb, Gtk };
+std::string KindName(const ::testing::TestParamInfo<DesktopKind>& info);
+// The popups module from the build tree, for an xcb backend opened here.
+void* OpenBuiltModule(const std::string& file, const char* entry, std::string& error);
+
+class DesktopTest : public ::testing::TestWithParam<DesktopKind> {
 public:
     // Messages of every window made by MakeWindow, in order.
     static std::vector<Message>& Received() { return RecordedWindows::Received(); }
@@ -48,7 +56,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    GtkBackend& Backend() { return *backend_; }
+    // Of the backend the test runs on.
+    unsigned long XidOf(HWND window) const;
+    bool Composited() const;
+    std::string TooltipAt(HWND window, POINT point) const;
     TempFolder& Folder() { return folder_; }
 
     // A shown window with the picture at `path` as its background (none when it is missing).
@@ -74,7 +85,8 @@ protected:
     ScreenPixel ScreenAt(int x, int y);
 
 private:
-    GtkBackend* backend_ = nullptr;
+    GtkBackend* gtk_ = nullptr;
+    XcbBackend* xcb_ = nullptr;
     TempFolder folder_;
     RecordedWindows windows_;
 };
