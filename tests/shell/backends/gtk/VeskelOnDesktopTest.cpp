@@ -8,6 +8,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
 
+#include <algorithm>
 #include <cairo.h>
 #include <csignal>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <glib.h>
+#include <set>
 #include <unistd.h>
 #include <vector>
 
@@ -25,10 +27,12 @@ namespace {
 class Veskel {
 public:
     Veskel(const std::string& configDir, const std::string& display, int scale = 0,
-           const char* plugin = TEST_PLUGIN, const std::vector<std::string>& extraEnv = {})
-        : process_(LaunchOf(configDir, display, scale, plugin, extraEnv)) {}
+           const char* plugin = TEST_PLUGIN, const std::vector<std::string>& extraEnv = {},
+           const std::vector<std::string>& options = {})
+        : process_(LaunchOf(configDir, display, scale, plugin, extraEnv, options)) {}
 
     std::string Errors() const { return process_.Err(); }
+    pid_t Pid() const { return process_.Pid(); }
     // The exit status once it has ended within the limit (128 + the signal for one that a
     // signal ended); -1 otherwise.
     int Wait(std::chrono::milliseconds limit) {
@@ -42,9 +46,12 @@ public:
 private:
     static ProcessLaunch LaunchOf(const std::string& configDir, const std::string& display,
                                   int scale, const char* plugin,
-                                  const std::vector<std::string>& extraEnv) {
-        ProcessLaunch launch{
-            VESKEL_PROGRAM, {"run", "--config-dir", configDir, plugin}, extraEnv, {"GDK_SCALE"}};
+                                  const std::vector<std::string>& extraEnv,
+                                  const std::vector<std::string>& options) {
+        std::vector<std::string> args{"run"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), {"--config-dir", configDir, plugin});
+        ProcessLaunch launch{VESKEL_PROGRAM, args, extraEnv, {"GDK_SCALE"}};
         if (display.empty()) {
             launch.unsetEnv.push_back("DISPLAY");
         } else {
@@ -58,6 +65,30 @@ private:
 
     Process process_;
 };
+
+// The toolkit's libraries (GTK, GDK, the accessibility kit) that the process has mapped.
+std::set<std::string> ToolkitLibraries(pid_t pid) {
+    std::set<std::string> found;
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        const std::string name = line.substr(line.find_last_of('/') + 1);
+        for (const char* prefix : {"libgtk", "libgdk-", "libgdk_", "libatk"}) {
+            if (line.find('/') != std::string::npos && name.rfind(prefix, 0) == 0) {
+                found.insert(name);
+            }
+        }
+    }
+    return found;
+}
+
+std::string Joined(const std::set<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) {
+        text += name + " ";
+    }
+    return text;
+}
 
 bool IsBackground(ScreenPixel p) {
     return p.r < 8 && std::abs(p.g - 160) < 8 && p.b < 8;
@@ -139,6 +170,63 @@ TEST_F(VeskelOnDesktop, TheTestPluginIsAWidgetAPersonCanUse) {
     EXPECT_EQ(veskel.Wait(std::chrono::seconds(15)), 0) << veskel.Errors();
     EXPECT_TRUE(XServer::WaitFor([&] { return desktop.FindByTitle(GtkBackend::Title(1)) == 0; },
                                  std::chrono::seconds(5)));
+}
+
+// A run that nobody right-clicks or hovers shows its windows without the toolkit: no GTK, GDK
+// or accessibility library is mapped. The first menu brings GTK into the same process, and
+// the menu works by keyboard as before.
+TEST_F(VeskelOnDesktop, TheToolkitComesOnlyWithTheFirstPopup) {
+    XServer& desktop = Desktop();
+    desktop.Run({"xdotool", "mousemove", "--sync", "900", "700"});
+    Veskel veskel(folder_.File("config"), desktop.DisplayName());
+    const unsigned long main = ShownWindow(desktop, 1);
+    ASSERT_NE(main, 0u) << veskel.Errors();
+    const std::string shot = folder_.File("shot.png");
+    std::string error;
+    ASSERT_TRUE(XServer::WaitFor(
+        [&] {
+            if (!desktop.Screenshot(shot, error)) {
+                return false;
+            }
+            const Screenshot screen(shot);
+            return screen.Ok() && !IsBackground(screen.At(180, 120));
+        },
+        std::chrono::seconds(10)));
+    EXPECT_NE(veskel.Errors().find("veskel: windows on X11\n"), std::string::npos)
+        << veskel.Errors();
+    EXPECT_EQ(Joined(ToolkitLibraries(veskel.Pid())), "");
+
+    desktop.Run({"xdotool", "mousemove", "--sync", "130", "80", "click", "3"});
+    ASSERT_TRUE(
+        XServer::WaitFor([&] { return !desktop.Popups().empty(); }, std::chrono::seconds(10)));
+    const std::set<std::string> loaded = ToolkitLibraries(veskel.Pid());
+    EXPECT_TRUE(std::any_of(loaded.begin(), loaded.end(),
+                            [](const std::string& name) { return name.rfind("libgtk-3", 0) == 0; }))
+        << Joined(loaded);
+    desktop.Run({"xdotool", "key", "Escape"});
+    EXPECT_TRUE(
+        XServer::WaitFor([&] { return desktop.Popups().empty(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(desktop.Viewable(main));
+    veskel.Terminate();
+    EXPECT_EQ(veskel.Wait(std::chrono::seconds(15)), 0) << veskel.Errors();
+}
+
+// Asked for, the toolkit's own windows show the plug-in: the fallback stays usable.
+TEST_F(VeskelOnDesktop, TheToolkitsWindowsAreTheFallbackWhenAskedFor) {
+    XServer& desktop = Desktop();
+    Veskel veskel(folder_.File("config"), desktop.DisplayName(), 0, TEST_PLUGIN, {},
+                  {"--backend", "gtk"});
+    const unsigned long main = ShownWindow(desktop, 1);
+    ASSERT_NE(main, 0u) << veskel.Errors();
+    EXPECT_NE(veskel.Errors().find("veskel: windows on X11 (GTK)"), std::string::npos)
+        << veskel.Errors();
+    const std::optional<XRect> place = desktop.Geometry(main);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->x, 100);
+    EXPECT_EQ(place->y, 50);
+    EXPECT_NE(Joined(ToolkitLibraries(veskel.Pid())).find("libgtk-3"), std::string::npos);
+    veskel.Terminate();
+    EXPECT_EQ(veskel.Wait(std::chrono::seconds(15)), 0) << veskel.Errors();
 }
 
 // The forecast plug-in with the default skin and two towns: both windows show their feed,
