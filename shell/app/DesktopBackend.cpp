@@ -37,8 +37,8 @@ DesktopBackend OpenDesktopBackend(BackendLinks links, bool toolkitWindows,
         auto entry =
             reinterpret_cast<BackendEntry>(OpenModuleEntry(candidate.file, kBackendEntry, error));
         if (entry) {
-            BackendOpening opening{kBackendModuleVersion, links, &OpenModuleEntry,
-                                   childEnvironment, {}};
+            BackendOpening opening{
+                kBackendModuleVersion, links, &OpenModuleEntry, childEnvironment, {}};
             if (Backend* backend = entry(&opening)) {
                 opened.backend.reset(backend);
                 opened.shown = candidate.shown;

@@ -185,8 +185,8 @@ InputResult InputRouter::PointerMoved(HWND window, POINT screen) {
     return Enter(window, screen);
 }
 
-InputResult InputRouter::ButtonDown(HWND window, POINT screen, MouseButton button,
-                                    bool doubleClick, InputToken press) {
+InputResult InputRouter::ButtonDown(HWND window, POINT screen, MouseButton button, bool doubleClick,
+                                    InputToken press) {
     const InputResult result = Enter(window, screen);
     if (result != InputResult::Delivered) {
         return result;
@@ -204,8 +204,7 @@ InputResult InputRouter::ButtonDown(HWND window, POINT screen, MouseButton butto
     return result;
 }
 
-InputResult InputRouter::ButtonUp(HWND window, POINT screen, MouseButton button,
-                                  InputToken press) {
+InputResult InputRouter::ButtonUp(HWND window, POINT screen, MouseButton button, InputToken press) {
     if (button == MouseButton::Left) {
         if (pressed_) {
             window = pressed_; // the release belongs to the window that holds the pointer

@@ -40,8 +40,8 @@ gboolean GtkBackendSignals::Press(GtkWidget*, GdkEventButton* event, gpointer da
     }
     GtkBackend& backend = *shown->backend;
     const POINT at = RootPoint(event->x_root, event->y_root);
-    const bool doubleClick =
-        event->button == 1 && backend.clicks_.Press(shown->handle, event->time, at, DesktopClickLimits());
+    const bool doubleClick = event->button == 1 && backend.clicks_.Press(shown->handle, event->time,
+                                                                         at, DesktopClickLimits());
     const InputToken press = backend.KeepTrigger(reinterpret_cast<GdkEvent*>(event));
     backend.input_.ButtonDown(shown->handle, at,
                               event->button == 1 ? MouseButton::Left : MouseButton::Right,

@@ -42,5 +42,4 @@ struct GtkBackendSignals {
                             gpointer shown);
 };
 
-
 } // namespace nimbora

@@ -333,8 +333,8 @@ void LayerPointer::OnButton(uint32_t time, uint32_t button, bool pressed) {
         heldY_ = lastPoint_.y + 0.5;
     }
     if (pressed) {
-        const bool doubleClick =
-            which == MouseButton::Left && clicks_.Press(lastWindow_, time, lastPoint_, DesktopClickLimits());
+        const bool doubleClick = which == MouseButton::Left &&
+                                 clicks_.Press(lastWindow_, time, lastPoint_, DesktopClickLimits());
         input_.ButtonDown(lastWindow_, lastPoint_, which, doubleClick);
     } else {
         input_.ButtonUp(lastWindow_, lastPoint_, which);

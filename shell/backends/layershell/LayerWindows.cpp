@@ -114,8 +114,7 @@ struct LayerSignals {
 
     static gboolean Tooltip(GtkWidget*, gint x, gint y, gboolean, GtkTooltip* tooltip,
                             gpointer data) {
-        const HintView* hint =
-            HintAt(static_cast<LayerShellBackend::Shown*>(data)->hints, x, y);
+        const HintView* hint = HintAt(static_cast<LayerShellBackend::Shown*>(data)->hints, x, y);
         if (!hint) {
             return FALSE;
         }
@@ -134,8 +133,7 @@ struct LayerSignals {
     }
 };
 
-std::unique_ptr<LayerShellBackend> LayerShellBackend::Open(BackendLinks links,
-                                                           std::string& error) {
+std::unique_ptr<LayerShellBackend> LayerShellBackend::Open(BackendLinks links, std::string& error) {
     if (ProbeWayland(error) != WaylandOffer::LayerShell) {
         return nullptr;
     }
@@ -160,8 +158,7 @@ std::unique_ptr<LayerShellBackend> LayerShellBackend::Open(BackendLinks links,
 
 LayerShellBackend::LayerShellBackend(BackendLinks links) : input_(links.input), host_(links.host) {
     GdkDisplay* display = gdk_display_get_default();
-    pointer_ =
-        std::make_unique<LayerPointer>(gdk_wayland_display_get_wl_display(display), input_);
+    pointer_ = std::make_unique<LayerPointer>(gdk_wayland_display_get_wl_display(display), input_);
     monitorsAdded_ =
         g_signal_connect(display, "monitor-added", G_CALLBACK(LayerSignals::MonitorsChanged), this);
     monitorsRemoved_ = g_signal_connect(display, "monitor-removed",

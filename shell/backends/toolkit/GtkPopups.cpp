@@ -68,8 +68,8 @@ public:
 
     void ShowTooltip(const std::string& text, POINT at) override {
         if (!tooltip_) {
-            tooltip_ = GTK_WIDGET(g_object_new(veskel_tooltip_get_type(), "type", GTK_WINDOW_POPUP,
-                                               nullptr));
+            tooltip_ = GTK_WIDGET(
+                g_object_new(veskel_tooltip_get_type(), "type", GTK_WINDOW_POPUP, nullptr));
             gtk_window_set_type_hint(GTK_WINDOW(tooltip_), GDK_WINDOW_TYPE_HINT_TOOLTIP);
             gtk_window_set_resizable(GTK_WINDOW(tooltip_), FALSE);
             gtk_style_context_add_class(gtk_widget_get_style_context(tooltip_),

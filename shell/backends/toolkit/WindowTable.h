@@ -12,7 +12,8 @@
 
 namespace nimbora {
 
-template <typename Shown> class WindowTable {
+template <typename Shown>
+class WindowTable {
 public:
     // A new record for the window (replacing one of the same handle).
     Shown& Add(HWND window) {
@@ -36,7 +37,8 @@ public:
         return taken;
     }
     // Calls `visit(Shown&)` for every record, in handle order.
-    template <typename Visit> void ForEach(Visit&& visit) const {
+    template <typename Visit>
+    void ForEach(Visit&& visit) const {
         for (const auto& [handle, shown] : windows_) {
             visit(*shown);
         }

@@ -10,7 +10,7 @@ VeskelOpenBackend(nimbora::BackendOpening* opening) {
         opening->error = "the xcb backend module is from another build of veskel";
         return nullptr;
     }
-    return nimbora::XcbBackend::Open(opening->links, opening->openModule,
-                                     opening->childEnvironment, opening->error)
+    return nimbora::XcbBackend::Open(opening->links, opening->openModule, opening->childEnvironment,
+                                     opening->error)
         .release();
 }

@@ -72,8 +72,8 @@ struct XcbSignals {
 
 namespace {
 
-GSourceFuncs kSourceFuncs{&SourcePrepare, &SourceCheck, &XcbSignals::Dispatch, &SourceFinalize,
-                          nullptr, nullptr};
+GSourceFuncs kSourceFuncs{&SourcePrepare,  &SourceCheck, &XcbSignals::Dispatch,
+                          &SourceFinalize, nullptr,      nullptr};
 
 } // namespace
 
@@ -255,11 +255,10 @@ void XcbBackend::WatchCompositor() {
         connection_, xcb_xfixes_query_version(connection_, 1, 0), nullptr);
     std::free(version);
     xfixesEvent_ = fixes->first_event;
-    xcb_xfixes_select_selection_input(
-        connection_, root_, atoms_->compositor,
-        XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
-            XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
-            XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    xcb_xfixes_select_selection_input(connection_, root_, atoms_->compositor,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
 }
 
 void XcbBackend::ReadScale() {
@@ -357,8 +356,8 @@ std::optional<RECT> XcbBackend::WorkArea() const {
     std::uint32_t desktop = 0;
     if (xcb_get_property_reply_t* current = xcb_get_property_reply(
             connection_,
-            xcb_get_property(connection_, 0, root_, atoms_->netCurrentDesktop, XCB_ATOM_CARDINAL,
-                             0, 1),
+            xcb_get_property(connection_, 0, root_, atoms_->netCurrentDesktop, XCB_ATOM_CARDINAL, 0,
+                             1),
             nullptr)) {
         if (xcb_get_property_value_length(current) >= 4) {
             std::memcpy(&desktop, xcb_get_property_value(current), 4);
@@ -373,7 +372,8 @@ std::optional<RECT> XcbBackend::WorkArea() const {
     if (reply && reply->format == 32) {
         const int count = xcb_get_property_value_length(reply) / 4;
         const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-        const int at = static_cast<int>(desktop) * 4 + 4 <= count ? static_cast<int>(desktop) * 4 : 0;
+        const int at =
+            static_cast<int>(desktop) * 4 + 4 <= count ? static_cast<int>(desktop) * 4 : 0;
         if (count >= at + 4) {
             const LONG x = static_cast<LONG>(values[at]) / scale_;
             const LONG y = static_cast<LONG>(values[at + 1]) / scale_;
@@ -390,9 +390,9 @@ Popups* XcbBackend::LoadPopups() {
         return popups_.get();
     }
     std::string error;
-    auto entry = openModule_ ? reinterpret_cast<PopupEntry>(
-                                   openModule_(kPopupModule, kPopupEntry, error))
-                             : nullptr;
+    auto entry = openModule_
+                     ? reinterpret_cast<PopupEntry>(openModule_(kPopupModule, kPopupEntry, error))
+                     : nullptr;
     if (!openModule_) {
         error = "no module opener";
     }

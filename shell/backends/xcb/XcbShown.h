@@ -15,14 +15,14 @@ struct XcbBackend::Shown {
     WindowView view;
     std::vector<HintView> hints;
     SurfacePtr image;
-    xcb_window_t xid = 0;            // 0 while not made
-    xcb_colormap_t colormap = 0;     // the window's own, with the ARGB visual
+    xcb_window_t xid = 0;              // 0 while not made
+    xcb_colormap_t colormap = 0;       // the window's own, with the ARGB visual
     cairo_surface_t* target = nullptr; // cairo on the X window
-    bool argb = false;               // made with the ARGB visual
-    bool placed = false;             // moved to view.rect at least once
-    bool shown = false;              // asked to be mapped
-    bool mapped = false;             // mapped, and set up as the flags ask
-    RECT applied{};                  // the device rectangle last given to the X server
+    bool argb = false;                 // made with the ARGB visual
+    bool placed = false;               // moved to view.rect at least once
+    bool shown = false;                // asked to be mapped
+    bool mapped = false;               // mapped, and set up as the flags ask
+    RECT applied{};                    // the device rectangle last given to the X server
 };
 
 struct XcbBackend::Atoms {

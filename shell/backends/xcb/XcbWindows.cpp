@@ -38,8 +38,8 @@ constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
 
 constexpr std::uint32_t kWindowEvents =
     XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_BUTTON_PRESS |
-    XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
-    XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW;
+    XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW |
+    XCB_EVENT_MASK_LEAVE_WINDOW;
 
 std::string Title(int number) {
     return "veskel window " + std::to_string(number);
@@ -103,23 +103,20 @@ void XcbBackend::Make(Shown& shown) {
     if (shown.argb) {
         // Another depth than the root's needs its own border and colormap.
         const std::uint32_t values[] = {0, 0, kWindowEvents, argbColormap_};
-        xcb_create_window(connection_, 32, shown.xid, root_, static_cast<std::int16_t>(device.left),
-                          static_cast<std::int16_t>(device.top),
-                          static_cast<std::uint16_t>(Width(device)),
-                          static_cast<std::uint16_t>(Height(device)), 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, argbVisual_,
-                          XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK |
-                              XCB_CW_COLORMAP,
-                          values);
+        xcb_create_window(
+            connection_, 32, shown.xid, root_, static_cast<std::int16_t>(device.left),
+            static_cast<std::int16_t>(device.top), static_cast<std::uint16_t>(Width(device)),
+            static_cast<std::uint16_t>(Height(device)), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+            argbVisual_,
+            XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP, values);
     } else {
         const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, kWindowEvents};
-        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, shown.xid, root_,
-                          static_cast<std::int16_t>(device.left),
-                          static_cast<std::int16_t>(device.top),
-                          static_cast<std::uint16_t>(Width(device)),
-                          static_cast<std::uint16_t>(Height(device)), 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, rootVisual_,
-                          XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, values);
+        xcb_create_window(
+            connection_, XCB_COPY_FROM_PARENT, shown.xid, root_,
+            static_cast<std::int16_t>(device.left), static_cast<std::int16_t>(device.top),
+            static_cast<std::uint16_t>(Width(device)), static_cast<std::uint16_t>(Height(device)),
+            0, XCB_WINDOW_CLASS_INPUT_OUTPUT, rootVisual_, XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK,
+            values);
     }
     SetHints(shown);
     shown.target = cairo_xcb_surface_create(
@@ -161,8 +158,7 @@ void XcbBackend::SetHints(Shown& shown) {
     SetCardinals(connection_, w, a.netWmUserTime, XCB_ATOM_CARDINAL, {0});
     SetCardinals(connection_, w, a.netWmPid, XCB_ATOM_CARDINAL,
                  {static_cast<std::uint32_t>(getpid())});
-    SetCardinals(connection_, w, a.motifWmHints, a.motifWmHints,
-                 {kMotifDecorations, 0, 0, 0, 0});
+    SetCardinals(connection_, w, a.motifWmHints, a.motifWmHints, {kMotifDecorations, 0, 0, 0, 0});
     SetCardinals(connection_, w, a.netWmDesktop, XCB_ATOM_CARDINAL, {kAllDesktops});
     const int z = shown.view.zOrder;
     SetCardinals(connection_, w, a.netWmWindowType, XCB_ATOM_ATOM,
@@ -203,14 +199,13 @@ void XcbBackend::Apply(Shown& shown) {
                      {kUserPosition | kUserSize | kProgramPosition | kProgramSize | kMinSize |
                           kMaxSize | kWinGravity,
                       static_cast<std::uint32_t>(device.left),
-                      static_cast<std::uint32_t>(device.top), w, h, w, h, w, h, 0, 0, 0, 0, 0, 0,
-                      0, 0, kNorthWestGravity});
+                      static_cast<std::uint32_t>(device.top), w, h, w, h, w, h, 0, 0, 0, 0, 0, 0, 0,
+                      0, kNorthWestGravity});
     }
     if (moved || sized) {
-        const std::uint32_t values[] = {static_cast<std::uint32_t>(device.left),
-                                        static_cast<std::uint32_t>(device.top),
-                                        static_cast<std::uint32_t>(Width(device)),
-                                        static_cast<std::uint32_t>(Height(device))};
+        const std::uint32_t values[] = {
+            static_cast<std::uint32_t>(device.left), static_cast<std::uint32_t>(device.top),
+            static_cast<std::uint32_t>(Width(device)), static_cast<std::uint32_t>(Height(device))};
         xcb_configure_window(connection_, shown.xid,
                              XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                                  XCB_CONFIG_WINDOW_HEIGHT,

@@ -158,8 +158,8 @@ TEST_P(DesktopInput, AClickPassesThroughAGhostToTheWindowBelow) {
     EXPECT_EQ(Count(ghost, WM_MOUSEMOVE), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DesktopInput, ::testing::Values(DesktopKind::Xcb, DesktopKind::Gtk),
-                         KindName);
+INSTANTIATE_TEST_SUITE_P(Backends, DesktopInput,
+                         ::testing::Values(DesktopKind::Xcb, DesktopKind::Gtk), KindName);
 
 } // namespace
 } // namespace nimbora::test

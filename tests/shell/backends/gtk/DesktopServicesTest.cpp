@@ -161,8 +161,8 @@ TEST_P(DesktopServices, WebAddressesGoToTheDefaultHandlerAndNothingElse) {
     ReleaseDC(nullptr, dc);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DesktopServices, ::testing::Values(DesktopKind::Xcb, DesktopKind::Gtk),
-                         KindName);
+INSTANTIATE_TEST_SUITE_P(Backends, DesktopServices,
+                         ::testing::Values(DesktopKind::Xcb, DesktopKind::Gtk), KindName);
 
 } // namespace
 } // namespace nimbora::test

@@ -54,8 +54,8 @@ std::string KindName(const ::testing::TestParamInfo<DesktopKind>& info) {
 }
 
 void* OpenBuiltModule(const std::string& file, const char* entry, std::string& error) {
-    void* module = dlopen((std::string(VESKEL_MODULE_DIR) + "/" + file).c_str(),
-                          RTLD_NOW | RTLD_LOCAL);
+    void* module =
+        dlopen((std::string(VESKEL_MODULE_DIR) + "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         error = dlerror();
         return nullptr;

@@ -48,9 +48,7 @@ public:
     // Messages of every window made by MakeWindow, in order.
     static std::vector<Message>& Received() { return RecordedWindows::Received(); }
     // What the window procedure does on each message, after recording it.
-    static std::function<void(const Message&)>& OnMessage() {
-        return RecordedWindows::OnMessage();
-    }
+    static std::function<void(const Message&)>& OnMessage() { return RecordedWindows::OnMessage(); }
 
 protected:
     void SetUp() override;

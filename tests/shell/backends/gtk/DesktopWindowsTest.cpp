@@ -138,8 +138,7 @@ TEST_P(DesktopWindows, HideOnMouseOverAndOffScreenPositions) {
     Xdotool({"mousemove", "--sync", "790", "150"}); // still over its place
     Pump();
     Xdotool({"mousemove", "--sync", "500", "400"});
-    EXPECT_TRUE(
-        WaitFor([&] { return XidOf(shy) && Desktop().Viewable(XidOf(shy)); }));
+    EXPECT_TRUE(WaitFor([&] { return XidOf(shy) && Desktop().Viewable(XidOf(shy)); }));
 
     // A window whose picture cannot be read has no size: it is never mapped (not even as a
     // black pixel). The window made after it is the proof that the desktop has caught up.
@@ -158,8 +157,8 @@ TEST_P(DesktopWindows, HideOnMouseOverAndOffScreenPositions) {
     }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DesktopWindows, ::testing::Values(DesktopKind::Xcb, DesktopKind::Gtk),
-                         KindName);
+INSTANTIATE_TEST_SUITE_P(Backends, DesktopWindows,
+                         ::testing::Values(DesktopKind::Xcb, DesktopKind::Gtk), KindName);
 
 } // namespace
 } // namespace nimbora::test

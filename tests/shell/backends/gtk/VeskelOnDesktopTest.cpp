@@ -200,9 +200,9 @@ TEST_F(VeskelOnDesktop, TheToolkitComesOnlyWithTheFirstPopup) {
     ASSERT_TRUE(
         XServer::WaitFor([&] { return !desktop.Popups().empty(); }, std::chrono::seconds(10)));
     const std::set<std::string> loaded = ToolkitLibraries(veskel.Pid());
-    EXPECT_TRUE(std::any_of(loaded.begin(), loaded.end(),
-                            [](const std::string& name) { return name.rfind("libgtk-3", 0) == 0; }))
-        << Joined(loaded);
+    EXPECT_TRUE(std::any_of(loaded.begin(), loaded.end(), [](const std::string& name) {
+        return name.rfind("libgtk-3", 0) == 0;
+    })) << Joined(loaded);
     desktop.Run({"xdotool", "key", "Escape"});
     EXPECT_TRUE(
         XServer::WaitFor([&] { return desktop.Popups().empty(); }, std::chrono::seconds(10)));

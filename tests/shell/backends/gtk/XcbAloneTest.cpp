@@ -44,9 +44,8 @@ TEST_F(XcbAlone, WithoutTheToolkitPopupsAreRefusedAndTheWindowsGoOn) {
     const std::string picture = folder_.File("edge.png");
     WriteEdgePicture(picture);
     const HWND window = windows_.Make(300, 300, 1, VWF_STANDARD, picture);
-    ASSERT_TRUE(WaitFor([&] {
-        return backend_->Xid(window) != 0 && Desktop().Viewable(backend_->Xid(window));
-    }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return backend_->Xid(window) != 0 && Desktop().Viewable(backend_->Xid(window)); }));
     HMENU menu = CreatePopupMenu();
     AppendMenuA(menu, MF_STRING, 7, "Refresh");
     ::testing::internal::CaptureStderr();

@@ -55,9 +55,7 @@ inline bool IsBackground(Pixel p) {
 class LayerTest : public ::testing::Test {
 public:
     static std::vector<Message>& Received() { return RecordedWindows::Received(); }
-    static std::function<void(const Message&)>& OnMessage() {
-        return RecordedWindows::OnMessage();
-    }
+    static std::function<void(const Message&)>& OnMessage() { return RecordedWindows::OnMessage(); }
 
 protected:
     void SetUp() override;
