@@ -32,6 +32,8 @@ void RunSettingsDialog::Open() {
     }
     DialogOpening opening;
     opening.editor = editor;
+    // A backend without the toolkit (xcb) has not opened its display: the module does then.
+    opening.openDisplay = true;
     opening.options.onApplied = [this] {
         out_ << "host: settings applied; the plug-in restarts" << std::endl;
         session_.Restart();
