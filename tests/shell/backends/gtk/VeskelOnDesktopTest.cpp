@@ -381,23 +381,44 @@ TEST_F(VeskelOnDesktop, TheForecastPluginShowsItsTownsAndFollowsTheMouse) {
 }
 
 // On a screen scaled by two, the plug-in's pixels and positions are logical ones.
+// The desktop's scale, given by GDK_SCALE or by the resolution in the X resources (Xft.dpi),
+// doubles every window's place and size.
 TEST_F(VeskelOnDesktop, AScaledScreenDoublesPlaceAndSize) {
     XServer& desktop = Desktop();
-    Veskel veskel(folder_.File("config"), desktop.DisplayName(), 2);
-    const unsigned long main = ShownWindow(desktop, 1);
-    ASSERT_NE(main, 0u) << veskel.Errors();
-    const std::optional<XRect> place = desktop.Geometry(main);
-    ASSERT_TRUE(place);
-    EXPECT_EQ(place->x, 200);
-    EXPECT_EQ(place->y, 100);
-    EXPECT_EQ(place->width, 320);
-    EXPECT_EQ(place->height, 180);
-    if (const char* keep = std::getenv("NIMBORA_DESKTOP_SHOTS")) {
-        std::string ignored;
-        desktop.Screenshot(std::string(keep) + "/scaled.png", ignored);
+    const struct {
+        int scale;             // GDK_SCALE, 0 for none
+        const char* resources; // merged into the X resources, or null
+        const char* what;
+    } cases[] = {{2, nullptr, "GDK_SCALE=2"}, {0, "Xft.dpi: 192", "Xft.dpi 192"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.resources) {
+            ASSERT_EQ(
+                desktop.Run({"sh", "-c", std::string("echo '") + c.resources + "' | xrdb -merge"})
+                    .status,
+                0);
+        }
+        Veskel veskel(folder_.File("config"), desktop.DisplayName(), c.scale);
+        const unsigned long main = ShownWindow(desktop, 1);
+        ASSERT_NE(main, 0u) << veskel.Errors();
+        const std::optional<XRect> place = desktop.Geometry(main);
+        ASSERT_TRUE(place);
+        EXPECT_EQ(place->x, 200);
+        EXPECT_EQ(place->y, 100);
+        EXPECT_EQ(place->width, 320);
+        EXPECT_EQ(place->height, 180);
+        if (const char* keep = std::getenv("NIMBORA_DESKTOP_SHOTS")) {
+            std::string ignored;
+            desktop.Screenshot(std::string(keep) + "/scaled.png", ignored);
+        }
+        veskel.Terminate();
+        EXPECT_EQ(veskel.Wait(std::chrono::seconds(15)), 0) << veskel.Errors();
+        EXPECT_TRUE(XServer::WaitFor([&] { return desktop.FindByTitle("veskel window 1") == 0; },
+                                     std::chrono::seconds(5)));
+        if (c.resources) {
+            desktop.Run({"xrdb", "-remove"});
+        }
     }
-    veskel.Terminate();
-    EXPECT_EQ(veskel.Wait(std::chrono::seconds(15)), 0) << veskel.Errors();
 }
 
 TEST_F(VeskelOnDesktop, WithoutADisplayItRunsOffscreenAndSaysSo) {
