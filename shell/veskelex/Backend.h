@@ -8,7 +8,9 @@
 // lists what it does with the calls below and what it lacks:
 // - offscreen/ (OffscreenBackend): windows kept in memory, menus and boxes answered by a
 //   driver, addresses recorded.
-// - gtk/ (GtkBackend): real top-level windows on X11 (or XWayland), real menus and dialogs.
+// - xcb/ (XcbBackend): real top-level windows on X11 (or XWayland) drawn with xcb and cairo;
+//   menus, tooltips and boxes from GTK, loaded only for the first of them.
+// - gtk/ (GtkBackend): the same with GTK 3 windows, the fallback; real menus and dialogs.
 // - layershell/ (LayerShellBackend): layer-shell surfaces on a Wayland compositor that offers
 //   them, placed by output and margins; real menus and dialogs.
 // The program chooses one and gives it to WindowSystem::Start; a call into the library

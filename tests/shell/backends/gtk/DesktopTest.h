@@ -1,8 +1,8 @@
 #pragma once
 // Tests on a real X desktop: one private X server with a window manager for the whole test
-// binary (started by the binary's main), a window system with the desktop backend and the
-// real clock for each test, and helpers to make windows, record their messages, pump the
-// loop and read the screen.
+// binary (started by the binary's main), a window system with one of the X11 backends (the
+// test's parameter: xcb or GTK) and the real clock for each test, and helpers to make
+// windows, record their messages, pump the loop and read the screen.
 
 #include "host/SystemServices.h"
 #include "host/VeskelEx.h"
