@@ -5,9 +5,11 @@
 // - BM_OffscreenMemoryAgainstPeer: the Pss of `veskel run --offscreen` once its five windows
 //   are drawn (its script then waits), against the peer's Pss on the desktop; target: at
 //   most 1.2 times the peer's.
-// - BM_X11DesktopAgainstPeer: `veskel run` on the desktop: start to all five windows painted
-//   on the screen, and its Pss a second later; the peer: start to its first paint, and its
-//   Pss a second later. Targets: Pss at most 1.5 times, start at most 1.5 times the peer's.
+// - BM_X11DesktopAgainstPeer: `veskel run` on the desktop (its xcb backend): start to all
+//   five windows painted on the screen, and its Pss a second later; the peer: start to its
+//   first paint, and its Pss a second later. Targets: Pss at most 1.2 times, start at most
+//   1.2 times the peer's. Beside them, as before, `veskel run --backend gtk` (the toolkit's
+//   windows), against the earlier targets of 1.5 times.
 //   The medians of NIMBORA_PEER_ROUNDS rounds (7 if not given; half as many offscreen),
 //   veskel and the peer taking turns. Beside Pss: the process's own pages and its resident
 //   pages (bench/support/Peer.h says why).
@@ -49,8 +51,11 @@ using bench::Program;
 using bench::ScreenPoint;
 
 constexpr double kOffscreenMemoryTarget = 1.2;
-constexpr double kDesktopMemoryTarget = 1.5;
-constexpr double kStartTarget = 1.5;
+constexpr double kDesktopMemoryTarget = 1.2;
+constexpr double kStartTarget = 1.2;
+// The toolkit's windows (--backend gtk), as measured before the xcb backend.
+constexpr double kToolkitMemoryTarget = 1.5;
+constexpr double kToolkitStartTarget = 1.5;
 constexpr unsigned kBackground = 0x00A000;
 // The default skin's window is 180 x 95; the five stand in a row.
 constexpr int kWindowWidth = 180;
@@ -213,10 +218,14 @@ Start Peer(Desktop& desktop) {
                            {bench::kConkyPoint});
 }
 
-Start Veskel(Desktop& desktop) {
-    return StartAndMeasure(desktop,
-                           {desktop.veskel, "run", "--config-dir", desktop.config, desktop.plugin},
-                           Desktop::SessionEnvironment(), desktop.WindowPoints());
+// `toolkitWindows`: with the toolkit's windows (--backend gtk) instead of the xcb backend.
+Start Veskel(Desktop& desktop, bool toolkitWindows = false) {
+    std::vector<std::string> argv{desktop.veskel, "run"};
+    if (toolkitWindows) {
+        argv.insert(argv.end(), {"--backend", "gtk"});
+    }
+    argv.insert(argv.end(), {"--config-dir", desktop.config, desktop.plugin});
+    return StartAndMeasure(desktop, argv, Desktop::SessionEnvironment(), desktop.WindowPoints());
 }
 
 const char* Verdict(double ratio, double target) {
@@ -274,34 +283,47 @@ void BM_X11DesktopAgainstPeer(benchmark::State& state) {
     }
     const int rounds = Rounds();
     Figures veskelFigures;
+    Figures toolkitFigures;
     Figures peerFigures;
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
             const Start peer = Peer(desktop);
             const Start veskel = Veskel(desktop);
-            if (peer.seconds < 0 || veskel.seconds < 0) {
+            const Start toolkit = Veskel(desktop, true);
+            if (peer.seconds < 0 || veskel.seconds < 0 || toolkit.seconds < 0) {
                 state.SkipWithError(peer.seconds < 0 ? "the peer never painted"
                                                      : "veskel's windows never all painted");
                 return;
             }
             peerFigures.Add(peer);
             veskelFigures.Add(veskel);
+            toolkitFigures.Add(toolkit);
         }
     }
-    const double vs = Median(veskelFigures.startMs);
     const double ps = Median(peerFigures.startMs);
-    const double memoryRatio = Median(veskelFigures.pss) / Median(peerFigures.pss);
+    const double pp = Median(peerFigures.pss);
+    const double vs = Median(veskelFigures.startMs);
+    const double memoryRatio = Median(veskelFigures.pss) / pp;
+    const double ts = Median(toolkitFigures.startMs);
+    const double toolkitMemoryRatio = Median(toolkitFigures.pss) / pp;
     Count(state, "veskel", veskelFigures);
+    Count(state, "gtk", toolkitFigures);
     Count(state, "peer", peerFigures);
     state.counters["start_ratio"] = vs / ps;
     state.counters["pss_ratio"] = memoryRatio;
-    std::printf("X11 desktop, medians of %d rounds:\n"
-                "  start to painted: veskel (all five windows) %.1f ms, the peer (first paint) "
-                "%.1f ms: %.2fx (target: at most %.1fx, %s)\n"
-                "  veskel %s; the peer %s: Pss %.2fx (target: at most %.1fx, %s)\n",
-                rounds, vs, ps, vs / ps, kStartTarget, Verdict(vs / ps, kStartTarget),
-                MemoryText(veskelFigures).c_str(), MemoryText(peerFigures).c_str(), memoryRatio,
-                kDesktopMemoryTarget, Verdict(memoryRatio, kDesktopMemoryTarget));
+    state.counters["gtk_start_ratio"] = ts / ps;
+    state.counters["gtk_pss_ratio"] = toolkitMemoryRatio;
+    std::printf("X11 desktop, medians of %d rounds; the peer: first paint %.1f ms, %s\n"
+                "  xcb windows: start to all five painted %.1f ms: %.2fx (target: at most %.1fx, "
+                "%s); %s: %.2fx (target: at most %.1fx, %s)\n"
+                "  GTK windows (--backend gtk): start %.1f ms: %.2fx (target: at most %.1fx, "
+                "%s); %s: %.2fx (target: at most %.1fx, %s)\n",
+                rounds, ps, MemoryText(peerFigures).c_str(), vs, vs / ps, kStartTarget,
+                Verdict(vs / ps, kStartTarget), MemoryText(veskelFigures).c_str(), memoryRatio,
+                kDesktopMemoryTarget, Verdict(memoryRatio, kDesktopMemoryTarget), ts, ts / ps,
+                kToolkitStartTarget, Verdict(ts / ps, kToolkitStartTarget),
+                MemoryText(toolkitFigures).c_str(), toolkitMemoryRatio, kToolkitMemoryTarget,
+                Verdict(toolkitMemoryRatio, kToolkitMemoryTarget));
 }
 BENCHMARK(BM_X11DesktopAgainstPeer)->Iterations(1)->Unit(benchmark::kSecond);
 

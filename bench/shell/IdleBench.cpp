@@ -85,7 +85,8 @@ void Idle(benchmark::State& state, bool desktop) {
     if (desktop) {
         std::string error;
         RegisterBareTheme(); // as the backend's module does
-        backend = GtkBackend::Open(error);
+        WindowSystem& system = WindowSystem::WithoutStarting();
+        backend = GtkBackend::Open(BackendLinks{system.Input(), system}, error);
         if (!backend) {
             state.SkipWithError(error.c_str());
             return;

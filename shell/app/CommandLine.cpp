@@ -4,7 +4,8 @@ namespace nimbora {
 
 const char* const kUsage =
     "usage: veskel describe PLUGIN.so|NAME\n"
-    "       veskel run [--offscreen] [--verbose] [--config-dir DIR] [--script FILE|-] "
+    "       veskel run [--offscreen] [--backend xcb|gtk] [--verbose] [--config-dir DIR] "
+    "[--script FILE|-] "
     "[--snapshots DIR] PLUGIN.so|NAME\n"
     "       veskel config [--config-dir DIR] PLUGIN.so|NAME [KEY[=VALUE] ...]\n"
     "       veskel settings [--config-dir DIR] [--focus KEY] PLUGIN.so|NAME\n"
@@ -66,6 +67,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             }
         } else if (line.command == CommandLine::Command::Settings && arg == "--focus") {
             if (!value(line.focus)) {
+                return std::nullopt;
+            }
+        } else if (run && arg == "--backend") {
+            if (!value(line.backend)) {
+                return std::nullopt;
+            }
+            if (*line.backend != "xcb" && *line.backend != "gtk") {
+                error = "--backend takes xcb or gtk, not \"" + *line.backend + "\"";
                 return std::nullopt;
             }
         } else if (run && arg == "--script") {

@@ -15,6 +15,9 @@ struct CommandLine {
     std::string plugin;
     bool offscreen = false;
     bool verbose = false; // run: the host's reports on a desktop too
+    // run: the X11 backend asked for ("gtk": the toolkit's windows; else the lighter one,
+    // falling back to the toolkit's when its module is missing).
+    std::optional<std::string> backend;
     std::optional<std::string> configDir;
     std::optional<std::string> script; // a file, or "-" for standard input
     std::optional<std::string> snapshots;

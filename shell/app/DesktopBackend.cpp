@@ -4,6 +4,7 @@
 #include "shell/veskelex/BackendModule.h"
 
 #include <glib.h>
+#include <string>
 #include <vector>
 
 namespace nimbora {
@@ -16,14 +17,19 @@ struct Candidate {
 
 } // namespace
 
-DesktopBackend OpenDesktopBackend() {
+DesktopBackend OpenDesktopBackend(BackendLinks links, bool toolkitWindows,
+                                  std::vector<std::string> childEnvironment) {
     std::vector<Candidate> candidates;
     const char* wayland = g_getenv("WAYLAND_DISPLAY");
     // Without the layer-shell module (not built here) a Wayland desktop still gets XWayland.
     if (wayland && *wayland && ModuleInstalled(kLayerShellBackendModule)) {
         candidates.push_back({kLayerShellBackendModule, "Wayland (layer shell)"});
     }
-    candidates.push_back({kX11BackendModule, "X11"});
+    if (!toolkitWindows && ModuleInstalled(kXcbBackendModule)) {
+        candidates.push_back({kXcbBackendModule, "X11"});
+    } else {
+        candidates.push_back({kX11BackendModule, "X11 (GTK)"});
+    }
 
     DesktopBackend opened;
     for (const Candidate& candidate : candidates) {
@@ -31,10 +37,12 @@ DesktopBackend OpenDesktopBackend() {
         auto entry =
             reinterpret_cast<BackendEntry>(OpenModuleEntry(candidate.file, kBackendEntry, error));
         if (entry) {
-            BackendOpening opening;
+            BackendOpening opening{
+                kBackendModuleVersion, links, &OpenModuleEntry, childEnvironment, {}};
             if (Backend* backend = entry(&opening)) {
                 opened.backend.reset(backend);
                 opened.shown = candidate.shown;
+                opened.toolkitLater = std::string(candidate.file) == kXcbBackendModule;
                 return opened;
             }
             error = opening.error;

@@ -1,16 +1,19 @@
 #pragma once
 // The backend of a run that shows its windows on a desktop, opened from its module
 // (shell/veskelex/BackendModule.h) only then: Wayland's layer shell first when WAYLAND_DISPLAY
-// is set and that module is installed, else X11 (XWayland included). A module that cannot
+// is set and that module is installed, else X11 (XWayland included): xcb and cairo, or GTK's
+// windows when asked or when the xcb module is not installed. A module that cannot
 // open its display hands on to the next one; their reasons are kept for the message.
 //
 // Main thread (the window system's user-interface thread), before the window system starts,
 // with the toolkit's environment prepared (ToolkitEnvironment.h).
 
 #include "shell/veskelex/Backend.h"
+#include "shell/veskelex/BackendHost.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace nimbora {
 
@@ -19,8 +22,14 @@ struct DesktopBackend {
     std::string shown;                // what it shows on ("X11", ...), for the person
     // Why no backend was opened, or, with one, why those tried before it were not.
     std::string error;
+    // The backend starts the toolkit only for its first popup (the xcb backend).
+    bool toolkitLater = false;
 };
 
-DesktopBackend OpenDesktopBackend();
+// The backend is given `links` to use for the rest of its life. On X11 the xcb backend is
+// tried first, unless `toolkitWindows` asks for GTK's; a missing xcb module hands on to GTK.
+// `childEnvironment` names what veskel set for the toolkit's start (ToolkitEnvironment.h).
+DesktopBackend OpenDesktopBackend(BackendLinks links, bool toolkitWindows,
+                                  std::vector<std::string> childEnvironment);
 
 } // namespace nimbora

@@ -71,11 +71,19 @@ bool CheckStore(const std::string& path, std::ostream& err) {
 // the desktop when there is one, said on the error output with what it shows on; without one
 // the run goes on offscreen, said too, so that a plug-in can still be tried on a machine with
 // no screen. Only a desktop run opens a desktop module.
-std::unique_ptr<Backend> ChooseBackend(const CommandLine& line, std::ostream& err) {
+// `toolkitLater` tells whether the backend starts the toolkit only later, for a popup.
+std::unique_ptr<Backend> ChooseBackend(const CommandLine& line,
+                                       const std::optional<ToolkitEnvironment>& toolkit,
+                                       std::ostream& err, bool& toolkitLater) {
+    toolkitLater = false;
     if (line.offscreen || line.script) {
         return std::make_unique<OffscreenBackend>();
     }
-    DesktopBackend desktop = OpenDesktopBackend();
+    WindowSystem& system = WindowSystem::WithoutStarting();
+    DesktopBackend desktop = OpenDesktopBackend(
+        BackendLinks{system.Input(), system}, line.backend && *line.backend == "gtk",
+        toolkit ? toolkit->SetHere() : std::vector<std::string>{});
+    toolkitLater = desktop.toolkitLater;
     if (desktop.backend) {
         err << "veskel: windows on " << desktop.shown
             << (desktop.error.empty() ? "" : " (" + desktop.error + ")") << "\n";
@@ -164,9 +172,12 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
     // one started and ended here puts it before the baseline of the plug-in's workers.
     std::thread([] {}).join();
     WindowSystem& ws = WindowSystem::WithoutStarting();
-    std::unique_ptr<Backend> chosen = ChooseBackend(line, err);
+    bool toolkitLater = false;
+    std::unique_ptr<Backend> chosen = ChooseBackend(line, toolkit, err, toolkitLater);
     fonts.reset(); // read by now, or nearly: the environment may change again
-    if (toolkit) {
+    // A toolkit that starts only with the first popup still needs what it is told; the
+    // backend keeps it from the programs it starts.
+    if (toolkit && !toolkitLater) {
         toolkit->Started();
     }
     auto* offscreen = dynamic_cast<OffscreenBackend*>(chosen.get());

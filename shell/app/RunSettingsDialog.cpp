@@ -36,6 +36,8 @@ void RunSettingsDialog::Open() {
     opening.editor = editor;
     opening.options.towns =
         TownChooserOf(defaultsPath_, editor->Store().Path(), editor->Model().Section());
+    // A backend without the toolkit (xcb) has not opened its display: the module does then.
+    opening.openDisplay = true;
     opening.options.onApplied = [this] {
         out_ << "host: settings applied; the plug-in restarts" << std::endl;
         session_.Restart();

@@ -31,8 +31,16 @@ ToolkitEnvironment::ToolkitEnvironment(ToolkitUse use) {
         startOnly_.push_back("GDK_GL");
     }
     if (use == ToolkitUse::Windows) {
-        SetUnlessSet("GTK_THEME", kBareTheme);
+        themeSetHere_ = SetUnlessSet("GTK_THEME", kBareTheme);
     }
+}
+
+std::vector<std::string> ToolkitEnvironment::SetHere() const {
+    std::vector<std::string> names(startOnly_.begin(), startOnly_.end());
+    if (themeSetHere_) {
+        names.emplace_back("GTK_THEME");
+    }
+    return names;
 }
 
 void ToolkitEnvironment::Started() {

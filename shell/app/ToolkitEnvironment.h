@@ -21,6 +21,7 @@
 // once the toolkit has started, when no thread of the run but the toolkit's own runs (they
 // read none of these).
 
+#include <string>
 #include <vector>
 
 namespace nimbora {
@@ -38,9 +39,13 @@ public:
 
     // The toolkit has started (or could not): what only its start reads goes again.
     void Started();
+    // Every name set here (and not yet taken back), for a backend whose toolkit starts later
+    // to keep from the programs it starts.
+    std::vector<std::string> SetHere() const;
 
 private:
     std::vector<const char*> startOnly_; // names set here that only the start reads
+    bool themeSetHere_ = false;
 };
 
 } // namespace nimbora

@@ -8,7 +8,9 @@
 // lists what it does with the calls below and what it lacks:
 // - offscreen/ (OffscreenBackend): windows kept in memory, menus and boxes answered by a
 //   driver, addresses recorded.
-// - gtk/ (GtkBackend): real top-level windows on X11 (or XWayland), real menus and dialogs.
+// - xcb/ (XcbBackend): real top-level windows on X11 (or XWayland) drawn with xcb and cairo;
+//   menus, tooltips and boxes from GTK, loaded only for the first of them.
+// - gtk/ (GtkBackend): the same with GTK 3 windows, the fallback; real menus and dialogs.
 // - layershell/ (LayerShellBackend): layer-shell surfaces on a Wayland compositor that offers
 //   them, placed by output and margins; real menus and dialogs.
 // The program chooses one and gives it to WindowSystem::Start; a call into the library
@@ -55,9 +57,15 @@ struct MenuItemView {
     bool enabled = true;
 };
 
+// A backend's mark of one press of its desktop's pointer (InputRouter::ButtonDown): the
+// messages that the press and its release post carry it, and a menu asked for while one of
+// them is handled names it, so that the backend opens the menu with that press. 0: none.
+using InputToken = std::uint64_t;
+
 struct MenuView {
     HWND owner = nullptr;
     POINT at{};
+    InputToken trigger = 0; // the press being handled when the menu was asked for
     std::vector<MenuItemView> items;
 };
 

@@ -27,23 +27,36 @@
 // window system starts with the backend.
 
 #include "shell/veskelex/Backend.h"
+#include "shell/veskelex/BackendHost.h"
 
 #include <string>
+#include <vector>
 
 namespace nimbora {
 
 // Raised whenever Backend, WindowView or BackendOpening change their layout: a module from
 // another build is refused instead of being called with a different layout.
-constexpr int kBackendModuleVersion = 1;
+constexpr int kBackendModuleVersion = 2;
 
 inline constexpr char kBackendEntry[] = "VeskelOpenBackend";
-// X11 (or XWayland) with GTK 3.
+// X11 (or XWayland) with xcb and cairo; GTK only for menus, tooltips and boxes.
+inline constexpr char kXcbBackendModule[] = "backend-xcb.so";
+// X11 (or XWayland) with GTK 3: the fallback.
 inline constexpr char kX11BackendModule[] = "backend-x11.so";
 // Wayland compositors that offer the layer-shell protocol.
 inline constexpr char kLayerShellBackendModule[] = "backend-layershell.so";
 
+// Opens another module of veskel's module folder by file name and returns its entry `entry`;
+// null with `error` set when it is missing, unsafe or does not load (ModuleLoader.h).
+using ModuleOpener = void* (*)(const std::string& file, const char* entry, std::string& error);
+
 struct BackendOpening {
     int version = kBackendModuleVersion;
+    BackendLinks links;                // what the backend is given to use (BackendHost.h)
+    ModuleOpener openModule = nullptr; // for a module the backend loads when first needed
+    // Variables veskel set for the toolkit's start, which programs started by the backend
+    // (an address's handler) must not get.
+    std::vector<std::string> childEnvironment;
     std::string error; // why no backend was returned
 };
 

@@ -185,8 +185,8 @@ InputResult InputRouter::PointerMoved(HWND window, POINT screen) {
     return Enter(window, screen);
 }
 
-InputResult InputRouter::ButtonDown(HWND window, POINT screen, MouseButton button,
-                                    bool doubleClick) {
+InputResult InputRouter::ButtonDown(HWND window, POINT screen, MouseButton button, bool doubleClick,
+                                    InputToken press) {
     const InputResult result = Enter(window, screen);
     if (result != InputResult::Delivered) {
         return result;
@@ -194,16 +194,17 @@ InputResult InputRouter::ButtonDown(HWND window, POINT screen, MouseButton butto
     WindowSystem& ws = WindowSystem::StartedOrStandIn();
     const LPARAM at = PointParam(ClientPoint(window));
     if (button == MouseButton::Left) {
-        ws.Post(window, doubleClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, kLeftButton, at);
+        ws.PostInput(window, doubleClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, kLeftButton, at,
+                     press);
         pressed_ = window;
         pressedAt_ = screen;
     } else {
-        ws.Post(window, WM_RBUTTONDOWN, kRightButton, at);
+        ws.PostInput(window, WM_RBUTTONDOWN, kRightButton, at, press);
     }
     return result;
 }
 
-InputResult InputRouter::ButtonUp(HWND window, POINT screen, MouseButton button) {
+InputResult InputRouter::ButtonUp(HWND window, POINT screen, MouseButton button, InputToken press) {
     if (button == MouseButton::Left) {
         if (pressed_) {
             window = pressed_; // the release belongs to the window that holds the pointer
@@ -219,9 +220,9 @@ InputResult InputRouter::ButtonUp(HWND window, POINT screen, MouseButton button)
     if (result != InputResult::Delivered) {
         return result;
     }
-    WindowSystem::StartedOrStandIn().Post(window,
-                                          button == MouseButton::Left ? WM_LBUTTONUP : WM_RBUTTONUP,
-                                          0, PointParam(ClientPoint(window)));
+    WindowSystem::StartedOrStandIn().PostInput(
+        window, button == MouseButton::Left ? WM_LBUTTONUP : WM_RBUTTONUP, 0,
+        PointParam(ClientPoint(window)), press);
     return result;
 }
 

@@ -22,6 +22,7 @@
 // Threads: the user-interface thread only.
 
 #include "host/SystemServices.h"
+#include "shell/veskelex/Backend.h"
 
 #include <cstdint>
 #include <vector>
@@ -52,10 +53,13 @@ public:
     void Leave();
 
     // A desktop's pointer, in screen coordinates, over `window` (or held by it during a
-    // press). A second press within the desktop's double-click time is `doubleClick`.
+    // press). A second press within the desktop's double-click time is `doubleClick`. The
+    // backend's `press` mark (Backend.h) goes with the button messages of a press and its
+    // release, so that a menu they open names it.
     InputResult PointerMoved(HWND window, POINT screen);
-    InputResult ButtonDown(HWND window, POINT screen, MouseButton button, bool doubleClick);
-    InputResult ButtonUp(HWND window, POINT screen, MouseButton button);
+    InputResult ButtonDown(HWND window, POINT screen, MouseButton button, bool doubleClick,
+                           InputToken press = 0);
+    InputResult ButtonUp(HWND window, POINT screen, MouseButton button, InputToken press = 0);
     // The pointer left the window (to the desktop or another program's window).
     void PointerLeft(HWND window);
     // Where the pointer is while over none of our windows; lifts veils no longer under it.

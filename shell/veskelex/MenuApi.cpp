@@ -28,6 +28,7 @@ VESKEL_EXPORT BOOL VESKEL_STDCALL TrackPopupMenu(HMENU menu, UINT flags, int x, 
     nimbora::MenuView view;
     view.owner = owner;
     view.at = {x, y};
+    view.trigger = ws.DeliveringInput();
     view.items = *items; // a copy: the menu may be destroyed while it is tracked
     const UINT_PTR chosen = ws.DisplayBackend().TrackMenu(view);
     if (flags & TPM_RETURNCMD) {

@@ -3,6 +3,7 @@
 // user-interface thread pops and delivers. A GLib source dispatches it in a running loop.
 
 #include "host/SystemServices.h"
+#include "shell/veskelex/Backend.h"
 
 #include <deque>
 #include <functional>
@@ -18,6 +19,7 @@ struct Posted {
     WPARAM wParam = 0;
     LPARAM lParam = 0;
     std::function<void()> task; // set for the shell's own tasks instead of a message
+    InputToken input = 0;       // the backend's press that this message comes from
 };
 
 class PostQueue {

@@ -291,12 +291,21 @@ bool WindowSystem::Post(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
     if (!IsWindow(handle)) {
         return false;
     }
-    posts_.Push(Posted{handle, message, wParam, lParam, {}});
+    posts_.Push(Posted{handle, message, wParam, lParam, {}, 0});
+    return true;
+}
+
+bool WindowSystem::PostInput(HWND handle, UINT message, WPARAM wParam, LPARAM lParam,
+                             InputToken input) {
+    if (!IsWindow(handle)) {
+        return false;
+    }
+    posts_.Push(Posted{handle, message, wParam, lParam, {}, input});
     return true;
 }
 
 void WindowSystem::PostTask(std::function<void()> task) {
-    posts_.Push(Posted{nullptr, 0, 0, 0, std::move(task)});
+    posts_.Push(Posted{nullptr, 0, 0, 0, std::move(task), 0});
 }
 
 void WindowSystem::DeliverPosted(Posted& message) {
@@ -307,7 +316,10 @@ void WindowSystem::DeliverPosted(Posted& message) {
     // A message for a window that has gone since it was posted is dropped.
     ShellWindow* window = Find(message.window);
     if (window && !window->destroying && window->proc) {
+        const InputToken outer = delivering_; // a modal loop delivers inside a delivery
+        delivering_ = message.input;
         window->proc(message.window, message.message, message.wParam, message.lParam);
+        delivering_ = outer;
     }
 }
 

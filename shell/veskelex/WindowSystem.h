@@ -15,6 +15,7 @@
 
 #include "host/SystemServices.h"
 #include "shell/veskelex/Backend.h"
+#include "shell/veskelex/BackendHost.h"
 #include "shell/veskelex/Clock.h"
 #include "shell/veskelex/InputRouter.h"
 #include "shell/veskelex/PictureCache.h"
@@ -35,7 +36,7 @@
 
 namespace nimbora {
 
-class WindowSystem {
+class WindowSystem final : public BackendHost {
 public:
     // The process's window system. The shell starts it (Start) before it loads a plug-in. A
     // call into the library before that is a fault of the caller: it is reported once on
@@ -81,7 +82,7 @@ public:
     bool DestroyWindow(HWND handle);
     WindowView View(const ShellWindow& window) const;
     void NotifyChanged(HWND handle);
-    void SetPosition(HWND handle, int x, int y);
+    void SetPosition(HWND handle, int x, int y) override;
     void SetSize(HWND handle, int width, int height);
     void SetVisible(HWND handle, bool visible);
     void SetVeiled(HWND handle, bool veiled);
@@ -89,6 +90,10 @@ public:
     // Messages.
     LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     bool Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam); // any thread
+    // An input message that the press `input` of the backend led to (InputToken).
+    bool PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, InputToken input);
+    // The press whose message is being delivered now; 0 outside input messages.
+    InputToken DeliveringInput() const { return delivering_; }
     // A task for the user-interface thread, queued behind the posted messages.
     void PostTask(std::function<void()> task);
     // Delivers posted messages until none is waiting (at most `limit`); returns how many.
@@ -97,7 +102,7 @@ public:
 
     // The modal loop running now (a menu): its backend says how to end it while it runs, and
     // a stop of the run ends it, so that the run can end. User-interface thread.
-    void SetModalEnd(std::function<void()> end) { modalEnd_ = std::move(end); }
+    void SetModalEnd(std::function<void()> end) override { modalEnd_ = std::move(end); }
     void EndModal() {
         if (modalEnd_) {
             modalEnd_();
@@ -157,6 +162,7 @@ private:
     MenuTable menus_;
     WorkerWatch workers_;
     std::function<void()> modalEnd_;
+    InputToken delivering_ = 0;
     PictureCache pictures_;
 };
 

@@ -220,6 +220,24 @@ bool XServer::Start(std::string& error, int width, int height, const std::string
         Stop();
         return false;
     }
+    // The check window comes before openbox handles requests to map: a window mapped in
+    // between stays unmapped. Ready once a probe of ours is mapped through it (asked again
+    // until then).
+    const Window probe = XCreateSimpleWindow(dpy, root, 0, 0, 1, 1, 0, 0, 0);
+    const bool mapping = WaitFor(
+        [&] {
+            XMapWindow(dpy, probe);
+            XFlush(dpy);
+            return Viewable(probe);
+        },
+        std::chrono::seconds(20));
+    XDestroyWindow(dpy, probe);
+    XSync(dpy, False);
+    if (!mapping) {
+        error = "the window manager (openbox) maps no window";
+        Stop();
+        return false;
+    }
     return PaintBackground(error);
 }
 

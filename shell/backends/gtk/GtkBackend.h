@@ -34,10 +34,11 @@
 // Threads: the user-interface thread only (the GLib default context, which GTK shares).
 
 #include "shell/backends/toolkit/DoubleClick.h"
+#include "shell/backends/toolkit/WindowTable.h"
 #include "shell/veskelex/Backend.h"
+#include "shell/veskelex/BackendHost.h"
 #include "shell/veskelex/CairoPtr.h"
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,7 +52,8 @@ namespace nimbora {
 class GtkBackend final : public Backend {
 public:
     // Opens the display GTK would use (DISPLAY); null with `error` set when there is none.
-    static std::unique_ptr<GtkBackend> Open(std::string& error);
+    // The backend drives `links.input` and asks `links.host` for modal loops and moves.
+    static std::unique_ptr<GtkBackend> Open(BackendLinks links, std::string& error);
     ~GtkBackend() override;
 
     const char* Name() const override { return "desktop"; }
@@ -82,22 +84,27 @@ public:
     struct Shown; // one window; public for the signal handlers
 
 private:
-    GtkBackend();
+    explicit GtkBackend(BackendLinks links);
     void Make(Shown& shown);
     void Apply(Shown& shown);
     void ApplyShape(Shown& shown);
     void RemakeAll();
     void WatchVeils();
-    // The last button press on one of the windows, for a menu that it opens.
-    void KeepTrigger(GdkEvent* event);
+    // The last button press on one of the windows, for a menu that it opens; returns its mark.
+    InputToken KeepTrigger(GdkEvent* event);
+    void DropTrigger();
 
-    std::map<HWND, std::unique_ptr<Shown>> windows_;
+    InputRouter& input_;
+    BackendHost& host_;
+    WindowTable<Shown> windows_;
     DoubleClick clicks_;
     bool composited_ = false;
     unsigned long compositedHandler_ = 0;
     unsigned int veilPoll_ = 0;
     bool placing_ = false;
     GdkEvent* trigger_ = nullptr;
+    InputToken triggerToken_ = 0; // the mark of trigger_
+    InputToken lastToken_ = 0;
 
     friend struct GtkBackendSignals;
 };

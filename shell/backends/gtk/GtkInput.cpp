@@ -4,7 +4,9 @@
 
 #include "shell/backends/gtk/GtkShown.h"
 
+#include "shell/backends/toolkit/GtkScreen.h"
 #include "shell/backends/toolkit/GtkText.h"
+#include "shell/backends/toolkit/HintLookup.h"
 #include "shell/backends/toolkit/ToolkitTheme.h"
 
 #include <cmath>
@@ -17,16 +19,6 @@ POINT RootPoint(double x, double y) {
 }
 
 } // namespace
-
-const HintView* HintAt(const std::vector<HintView>& hints, int x, int y) {
-    for (auto it = hints.rbegin(); it != hints.rend(); ++it) {
-        const RECT& a = it->area;
-        if (x >= a.left && x < a.right && y >= a.top && y < a.bottom) {
-            return &*it;
-        }
-    }
-    return nullptr;
-}
 
 void GtkBackendSignals::ConnectInput(GtkBackend::Shown& shown) {
     GtkWidget* widget = shown.widget;
@@ -43,51 +35,51 @@ void GtkBackendSignals::ConnectInput(GtkBackend::Shown& shown) {
 
 gboolean GtkBackendSignals::Press(GtkWidget*, GdkEventButton* event, gpointer data) {
     auto* shown = static_cast<GtkBackend::Shown*>(data);
-    InputRouter* router = RunningInput();
-    if (!router || event->type != GDK_BUTTON_PRESS || (event->button != 1 && event->button != 3)) {
+    if (event->type != GDK_BUTTON_PRESS || (event->button != 1 && event->button != 3)) {
         return TRUE; // GTK's own double and triple presses: recognised below instead
     }
+    GtkBackend& backend = *shown->backend;
     const POINT at = RootPoint(event->x_root, event->y_root);
-    const bool doubleClick =
-        event->button == 1 && shown->backend->clicks_.Press(shown->handle, event->time, at);
-    shown->backend->KeepTrigger(reinterpret_cast<GdkEvent*>(event));
-    router->ButtonDown(shown->handle, at,
-                       event->button == 1 ? MouseButton::Left : MouseButton::Right, doubleClick);
+    const bool doubleClick = event->button == 1 && backend.clicks_.Press(shown->handle, event->time,
+                                                                         at, DesktopClickLimits());
+    const InputToken press = backend.KeepTrigger(reinterpret_cast<GdkEvent*>(event));
+    backend.input_.ButtonDown(shown->handle, at,
+                              event->button == 1 ? MouseButton::Left : MouseButton::Right,
+                              doubleClick, press);
     return TRUE;
 }
 
 gboolean GtkBackendSignals::Release(GtkWidget*, GdkEventButton* event, gpointer data) {
     auto* shown = static_cast<GtkBackend::Shown*>(data);
-    InputRouter* router = RunningInput();
-    if (router && (event->button == 1 || event->button == 3)) {
-        router->ButtonUp(shown->handle, RootPoint(event->x_root, event->y_root),
-                         event->button == 1 ? MouseButton::Left : MouseButton::Right);
+    GtkBackend& backend = *shown->backend;
+    if (event->button == 1 || event->button == 3) {
+        backend.input_.ButtonUp(shown->handle, RootPoint(event->x_root, event->y_root),
+                                event->button == 1 ? MouseButton::Left : MouseButton::Right,
+                                backend.triggerToken_);
     }
     return TRUE;
 }
 
 gboolean GtkBackendSignals::Motion(GtkWidget*, GdkEventMotion* event, gpointer data) {
     auto* shown = static_cast<GtkBackend::Shown*>(data);
-    if (InputRouter* router = RunningInput()) {
-        router->PointerMoved(shown->handle, RootPoint(event->x_root, event->y_root));
-    }
+    shown->backend->input_.PointerMoved(shown->handle, RootPoint(event->x_root, event->y_root));
     return TRUE;
 }
 
 gboolean GtkBackendSignals::Crossing(GtkWidget*, GdkEventCrossing* event, gpointer data) {
     auto* shown = static_cast<GtkBackend::Shown*>(data);
-    InputRouter* router = RunningInput();
+    InputRouter& router = shown->backend->input_;
     // Grabs (menus) make crossings of their own; they are no enter or leave of a user. With
     // the left button held the pressed window holds the pointer, and the crossings come from
     // the window moving under it, with root points from its old place: they would pull it
     // back.
-    if (!router || event->mode != GDK_CROSSING_NORMAL || (event->state & GDK_BUTTON1_MASK)) {
+    if (event->mode != GDK_CROSSING_NORMAL || (event->state & GDK_BUTTON1_MASK)) {
         return FALSE;
     }
     if (event->type == GDK_ENTER_NOTIFY) {
-        router->PointerMoved(shown->handle, RootPoint(event->x_root, event->y_root));
+        router.PointerMoved(shown->handle, RootPoint(event->x_root, event->y_root));
     } else if (event->detail != GDK_NOTIFY_INFERIOR) {
-        router->PointerLeft(shown->handle);
+        router.PointerLeft(shown->handle);
     }
     return FALSE;
 }
@@ -106,17 +98,24 @@ gboolean GtkBackendSignals::Tooltip(GtkWidget*, gint x, gint y, gboolean, GtkToo
     return TRUE;
 }
 
-void GtkBackend::KeepTrigger(GdkEvent* event) {
+InputToken GtkBackend::KeepTrigger(GdkEvent* event) {
+    DropTrigger();
+    trigger_ = gdk_event_copy(event);
+    triggerToken_ = ++lastToken_;
+    return triggerToken_;
+}
+
+void GtkBackend::DropTrigger() {
     if (trigger_) {
         gdk_event_free(trigger_);
     }
-    trigger_ = gdk_event_copy(event);
+    trigger_ = nullptr;
+    triggerToken_ = 0;
 }
 
 std::string GtkBackend::TooltipAt(HWND window, POINT point) const {
-    const auto it = windows_.find(window);
-    const HintView* hint =
-        it == windows_.end() ? nullptr : HintAt(it->second->hints, point.x, point.y);
+    const Shown* shown = windows_.Find(window);
+    const HintView* hint = shown ? HintAt(shown->hints, point.x, point.y) : nullptr;
     return hint ? ReadableText(hint->text) : std::string();
 }
 

@@ -8,21 +8,17 @@
 #include "shell/backends/toolkit/GtkMessageBox.h"
 #include "shell/backends/toolkit/GtkScreen.h"
 
-#include <cmath>
-
 namespace nimbora {
 
 UINT_PTR GtkBackend::TrackMenu(const MenuView& view) {
     MenuPlace place;
-    const bool pressedHere = trigger_ && std::abs(trigger_->button.x_root - view.at.x) < 2 &&
-                             std::abs(trigger_->button.y_root - view.at.y) < 2;
-    if (pressedHere) {
+    if (trigger_ && view.trigger != 0 && view.trigger == triggerToken_) {
         place.trigger = trigger_; // the press that led here: GTK grabs the pointer with it
     } else {
         place.anchor = gdk_get_default_root_window();
         place.at = view.at;
     }
-    return RunGtkMenu(view, place);
+    return RunGtkMenu(view, place, host_);
 }
 
 int GtkBackend::MessageBox(HWND, const std::string& text, const std::string& caption, UINT type) {

@@ -42,9 +42,4 @@ struct GtkBackendSignals {
                             gpointer shown);
 };
 
-// The running window system's input, or null between runs.
-InputRouter* RunningInput();
-// The topmost hint whose area holds the point (window coordinates), or null.
-const HintView* HintAt(const std::vector<HintView>& hints, int x, int y);
-
 } // namespace nimbora

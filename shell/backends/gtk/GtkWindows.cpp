@@ -7,7 +7,6 @@
 
 #include "shell/backends/toolkit/DesktopPlacement.h"
 #include "shell/backends/toolkit/GtkScreen.h"
-#include "shell/veskelex/WindowSystem.h"
 
 #include <X11/Xlib.h>
 #include <algorithm>
@@ -28,11 +27,6 @@ int EndOnLostDisplay(Display* display) {
 }
 
 } // namespace
-
-InputRouter* RunningInput() {
-    WindowSystem* system = WindowSystem::IfRunning();
-    return system ? &system->Input() : nullptr;
-}
 
 gboolean GtkBackendSignals::Draw(GtkWidget* widget, cairo_t* cr, gpointer data) {
     auto* shown = static_cast<GtkBackend::Shown*>(data);
@@ -78,16 +72,16 @@ void GtkBackendSignals::CompositedChanged(GdkScreen*, gpointer data) {
 
 gboolean GtkBackendSignals::PollVeils(gpointer data) {
     auto* backend = static_cast<GtkBackend*>(data);
-    InputRouter* router = RunningInput();
+    InputRouter& router = backend->input_;
     GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
     GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-    if (router && pointer) {
+    if (pointer) {
         gint x = 0;
         gint y = 0;
         gdk_device_get_position(pointer, nullptr, &x, &y);
-        router->PointerAt(POINT{x, y});
+        router.PointerAt(POINT{x, y});
     }
-    if (!router || !router->AnyVeiled()) {
+    if (!router.AnyVeiled()) {
         backend->veilPoll_ = 0;
         return G_SOURCE_REMOVE;
     }
@@ -98,7 +92,7 @@ std::string GtkBackend::Title(int number) {
     return "veskel window " + std::to_string(number);
 }
 
-std::unique_ptr<GtkBackend> GtkBackend::Open(std::string& error) {
+std::unique_ptr<GtkBackend> GtkBackend::Open(BackendLinks links, std::string& error) {
     // Placing, keeping below and skipping the taskbar need X11 (XWayland on Wayland).
     gdk_set_allowed_backends("x11");
     if (!gtk_init_check(nullptr, nullptr) || !gdk_display_get_default()) {
@@ -113,10 +107,10 @@ std::unique_ptr<GtkBackend> GtkBackend::Open(std::string& error) {
         return nullptr;
     }
     XSetIOErrorHandler(&EndOnLostDisplay);
-    return std::unique_ptr<GtkBackend>(new GtkBackend);
+    return std::unique_ptr<GtkBackend>(new GtkBackend(links));
 }
 
-GtkBackend::GtkBackend() {
+GtkBackend::GtkBackend(BackendLinks links) : input_(links.input), host_(links.host) {
     GdkScreen* screen = gdk_screen_get_default();
     composited_ = gdk_screen_is_composited(screen) && gdk_screen_get_rgba_visual(screen);
     compositedHandler_ = g_signal_connect(screen, "composited-changed",
@@ -124,18 +118,16 @@ GtkBackend::GtkBackend() {
 }
 
 GtkBackend::~GtkBackend() {
-    if (trigger_) {
-        gdk_event_free(trigger_);
-    }
+    DropTrigger();
     if (veilPoll_) {
         g_source_remove(veilPoll_);
     }
     g_signal_handler_disconnect(gdk_screen_get_default(), compositedHandler_);
-    for (auto& [handle, shown] : windows_) {
-        if (shown->widget) {
-            gtk_widget_destroy(shown->widget);
+    windows_.ForEach([](Shown& shown) {
+        if (shown.widget) {
+            gtk_widget_destroy(shown.widget);
         }
-    }
+    });
     // Let the X server hear of it before a test or the program looks.
     gdk_display_flush(gdk_display_get_default());
 }
@@ -190,16 +182,13 @@ void GtkBackend::Apply(Shown& shown) {
     const int height = std::max<int>(1, rect.bottom - rect.top);
     // A window without a picture has no size: nothing to show (not even one pixel).
     const bool show = v.visible && !v.veiled && rect.right > rect.left && rect.bottom > rect.top;
-    InputRouter* router = RunningInput();
-    if (show && !placing_ && !(router && router->Moving())) {
+    if (show && !placing_ && !input_.Moving()) {
         const POINT place = PlaceOnMonitors(rect, MonitorRects());
         if (place.x != rect.left || place.y != rect.top) {
-            if (WindowSystem* system = WindowSystem::IfRunning()) {
-                placing_ = true;
-                system->SetPosition(shown.handle, place.x, place.y); // comes back here
-                placing_ = false;
-                return;
-            }
+            placing_ = true;
+            host_.SetPosition(shown.handle, place.x, place.y); // comes back here
+            placing_ = false;
+            return;
         }
     }
     if (!shown.placed || rect.left != shown.applied.left || rect.top != shown.applied.top) {
@@ -233,53 +222,48 @@ void GtkBackend::ApplyShape(Shown& shown) {
 void GtkBackend::RemakeAll() {
     GdkScreen* screen = gdk_screen_get_default();
     composited_ = gdk_screen_is_composited(screen) && gdk_screen_get_rgba_visual(screen);
-    if (trigger_) {
-        gdk_event_free(trigger_);
-        trigger_ = nullptr;
-    }
-    for (auto& [handle, shown] : windows_) {
-        gtk_widget_destroy(shown->widget);
-        Make(*shown);
-        ApplyShape(*shown);
-        Apply(*shown);
-    }
+    DropTrigger();
+    windows_.ForEach([this](Shown& shown) {
+        gtk_widget_destroy(shown.widget);
+        Make(shown);
+        ApplyShape(shown);
+        Apply(shown);
+    });
 }
 
 void GtkBackend::WatchVeils() {
-    InputRouter* router = RunningInput();
-    if (!veilPoll_ && router && router->AnyVeiled()) {
+    if (!veilPoll_ && input_.AnyVeiled()) {
         veilPoll_ = g_timeout_add(kVeilPollMilliseconds, &GtkBackendSignals::PollVeils, this);
     }
 }
 
 void GtkBackend::WindowCreated(const WindowView& window) {
-    auto shown = std::make_unique<Shown>();
-    shown->backend = this;
-    shown->handle = window.handle;
-    shown->view = window;
-    Make(*shown);
-    Apply(*shown);
-    windows_[window.handle] = std::move(shown);
+    Shown& shown = windows_.Add(window.handle);
+    shown.backend = this;
+    shown.handle = window.handle;
+    shown.view = window;
+    Make(shown);
+    Apply(shown);
 }
 
 void GtkBackend::WindowChanged(const WindowView& window) {
-    const auto it = windows_.find(window.handle);
-    if (it == windows_.end()) {
+    Shown* shown = windows_.Find(window.handle);
+    if (!shown) {
         return;
     }
-    it->second->view = window;
-    Apply(*it->second);
+    shown->view = window;
+    Apply(*shown);
     if (window.veiled) {
         WatchVeils();
     }
 }
 
 void GtkBackend::WindowPainted(const WindowView& window, cairo_surface_t* image) {
-    const auto it = windows_.find(window.handle);
-    if (it == windows_.end()) {
+    Shown* found = windows_.Find(window.handle);
+    if (!found) {
         return;
     }
-    Shown& shown = *it->second;
+    Shown& shown = *found;
     shown.view = window;
     shown.image.reset(cairo_surface_reference(image));
     ApplyShape(shown);
@@ -288,34 +272,32 @@ void GtkBackend::WindowPainted(const WindowView& window, cairo_surface_t* image)
 }
 
 void GtkBackend::WindowDestroyed(HWND window) {
-    const auto it = windows_.find(window);
-    if (it == windows_.end()) {
+    const std::unique_ptr<Shown> shown = windows_.Remove(window);
+    if (!shown) {
         return;
     }
-    if (trigger_ && trigger_->any.window == gtk_widget_get_window(it->second->widget)) {
-        gdk_event_free(trigger_);
-        trigger_ = nullptr;
+    if (trigger_ && trigger_->any.window == gtk_widget_get_window(shown->widget)) {
+        DropTrigger();
     }
-    gtk_widget_destroy(it->second->widget);
-    windows_.erase(it);
+    gtk_widget_destroy(shown->widget);
 }
 
 void GtkBackend::WindowHints(HWND window, const std::vector<HintView>& hints) {
-    const auto it = windows_.find(window);
-    if (it == windows_.end()) {
+    Shown* shown = windows_.Find(window);
+    if (!shown) {
         return;
     }
-    it->second->hints = hints;
-    gtk_widget_set_has_tooltip(it->second->widget, !hints.empty());
-    gtk_widget_trigger_tooltip_query(it->second->widget);
+    shown->hints = hints;
+    gtk_widget_set_has_tooltip(shown->widget, !hints.empty());
+    gtk_widget_trigger_tooltip_query(shown->widget);
 }
 
 unsigned long GtkBackend::Xid(HWND window) const {
-    const auto it = windows_.find(window);
-    if (it == windows_.end() || !it->second->mapped) {
+    const Shown* shown = windows_.Find(window);
+    if (!shown || !shown->mapped) {
         return 0;
     }
-    return GDK_WINDOW_XID(gtk_widget_get_window(it->second->widget));
+    return GDK_WINDOW_XID(gtk_widget_get_window(shown->widget));
 }
 
 } // namespace nimbora

@@ -11,5 +11,5 @@ VeskelOpenBackend(nimbora::BackendOpening* opening) {
         return nullptr;
     }
     nimbora::RegisterBareTheme();
-    return nimbora::GtkBackend::Open(opening->error).release();
+    return nimbora::GtkBackend::Open(opening->links, opening->error).release();
 }

@@ -18,16 +18,16 @@ UINT_PTR LayerShellBackend::TrackMenu(const MenuView& view) {
     }
     MenuPlace place;
     place.trigger = trigger_;
-    auto it = windows_.find(view.owner);
-    if (it == windows_.end() || !it->second->surface) {
-        it = windows_.find(pointer_->LastWindow());
+    const Shown* owner = windows_.Find(view.owner);
+    if (!owner || !owner->surface) {
+        owner = windows_.Find(pointer_->LastWindow());
     }
-    if (it != windows_.end() && it->second->surface) {
-        const Shown& shown = *it->second;
+    if (owner && owner->surface) {
+        const Shown& shown = *owner;
         place.anchor = gtk_widget_get_window(shown.widget);
         place.at = {view.at.x - shown.applied.left, view.at.y - shown.applied.top};
     }
-    const UINT_PTR chosen = RunGtkMenu(view, place);
+    const UINT_PTR chosen = RunGtkMenu(view, place, host_);
     if (trigger_) {
         gdk_event_free(trigger_); // one menu per press
         trigger_ = nullptr;

@@ -1,6 +1,6 @@
 #include "shell/backends/layershell/LayerPointer.h"
 
-#include "shell/veskelex/WindowSystem.h"
+#include "shell/backends/toolkit/GtkScreen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,11 +16,6 @@ namespace {
 
 // The highest wl_seat version whose pointer events we answer.
 constexpr uint32_t kSeatVersion = 5;
-
-InputRouter* Router() {
-    WindowSystem* system = WindowSystem::IfRunning();
-    return system ? &system->Input() : nullptr;
-}
 
 LayerPointer& Self(void* data) {
     return *static_cast<LayerPointer*>(data);
@@ -124,7 +119,8 @@ const wl_callback_listener kSynced{&Synced};
 
 } // namespace
 
-LayerPointer::LayerPointer(wl_display* display) : display_(display) {
+LayerPointer::LayerPointer(wl_display* display, InputRouter& input)
+    : display_(display), input_(input) {
     registry_ = wl_display_get_registry(display_);
     wl_registry_add_listener(registry_, &kRegistry, this);
     // The seat and its first capabilities, before the first window.
@@ -274,9 +270,7 @@ void LayerPointer::OnEnter(wl_surface* surface, double x, double y) {
     over_ = surface;
     lastWindow_ = it->second.window;
     lastPoint_ = ScreenPoint(x, y);
-    if (InputRouter* router = Router()) {
-        router->PointerMoved(lastWindow_, lastPoint_);
-    }
+    input_.PointerMoved(lastWindow_, lastPoint_);
 }
 
 void LayerPointer::OnLeave(wl_surface* surface) {
@@ -287,8 +281,8 @@ void LayerPointer::OnLeave(wl_surface* surface) {
     held_ = false;
     // Off our windows until an enter says otherwise; a veil ends with it, since the pointer
     // is off the veiled window's rectangle.
-    if (InputRouter* router = Router(); router && !router->Moving()) {
-        router->Leave();
+    if (!input_.Moving()) {
+        input_.Leave();
     }
 }
 
@@ -324,14 +318,11 @@ void LayerPointer::Route() {
         return;
     }
     moved_ = false;
-    if (InputRouter* router = Router()) {
-        router->PointerMoved(lastWindow_, lastPoint_);
-    }
+    input_.PointerMoved(lastWindow_, lastPoint_);
 }
 
 void LayerPointer::OnButton(uint32_t time, uint32_t button, bool pressed) {
-    InputRouter* router = Router();
-    if (!over_ || !router || (button != BTN_LEFT && button != BTN_RIGHT)) {
+    if (!over_ || (button != BTN_LEFT && button != BTN_RIGHT)) {
         return;
     }
     const MouseButton which = button == BTN_LEFT ? MouseButton::Left : MouseButton::Right;
@@ -342,11 +333,11 @@ void LayerPointer::OnButton(uint32_t time, uint32_t button, bool pressed) {
         heldY_ = lastPoint_.y + 0.5;
     }
     if (pressed) {
-        const bool doubleClick =
-            which == MouseButton::Left && clicks_.Press(lastWindow_, time, lastPoint_);
-        router->ButtonDown(lastWindow_, lastPoint_, which, doubleClick);
+        const bool doubleClick = which == MouseButton::Left &&
+                                 clicks_.Press(lastWindow_, time, lastPoint_, DesktopClickLimits());
+        input_.ButtonDown(lastWindow_, lastPoint_, which, doubleClick);
     } else {
-        router->ButtonUp(lastWindow_, lastPoint_, which);
+        input_.ButtonUp(lastWindow_, lastPoint_, which);
     }
 }
 

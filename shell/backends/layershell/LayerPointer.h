@@ -21,6 +21,7 @@
 
 #include "host/SystemServices.h"
 #include "shell/backends/toolkit/DoubleClick.h"
+#include "shell/veskelex/InputRouter.h"
 
 #include <cstdint>
 #include <list>
@@ -39,7 +40,8 @@ namespace nimbora {
 
 class LayerPointer {
 public:
-    explicit LayerPointer(wl_display* display);
+    // Drives `input` with the pointer of the display's seat.
+    LayerPointer(wl_display* display, InputRouter& input);
     ~LayerPointer();
     LayerPointer(const LayerPointer&) = delete;
     LayerPointer& operator=(const LayerPointer&) = delete;
@@ -98,6 +100,7 @@ private:
     POINT local_{};              // its point on that surface
     HWND lastWindow_ = nullptr;
     POINT lastPoint_{};
+    InputRouter& input_;
     DoubleClick clicks_;
 };
 

@@ -29,10 +29,11 @@
 // Threads: the user-interface thread only (the GLib default context, which GTK shares).
 
 #include "shell/backends/layershell/LayerPointer.h"
+#include "shell/backends/toolkit/WindowTable.h"
 #include "shell/veskelex/Backend.h"
+#include "shell/veskelex/BackendHost.h"
 #include "shell/veskelex/CairoPtr.h"
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,7 +48,8 @@ public:
     // Opens the Wayland display GTK would use (WAYLAND_DISPLAY) when it offers the layer
     // shell; null with `error` set otherwise. GTK is started only when the display offers
     // it, so that X11 can still be chosen after a refusal.
-    static std::unique_ptr<LayerShellBackend> Open(std::string& error);
+    // The backend drives `links.input` and asks `links.host` for modal loops and moves.
+    static std::unique_ptr<LayerShellBackend> Open(BackendLinks links, std::string& error);
     ~LayerShellBackend() override;
 
     const char* Name() const override { return "layer shell"; }
@@ -80,14 +82,16 @@ public:
     struct Shown; // one window; public for the signal handlers
 
 private:
-    LayerShellBackend();
+    explicit LayerShellBackend(BackendLinks links);
     void Make(Shown& shown);
     void Apply(Shown& shown);
     void ApplyAll();
     // The last press GTK saw on one of the windows, for a menu that it opens.
     void KeepTrigger(GdkEvent* event);
 
-    std::map<HWND, std::unique_ptr<Shown>> windows_;
+    InputRouter& input_;
+    BackendHost& host_;
+    WindowTable<Shown> windows_;
     std::unique_ptr<LayerPointer> pointer_;
     bool placing_ = false;
     GdkEvent* trigger_ = nullptr;

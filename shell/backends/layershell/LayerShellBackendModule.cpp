@@ -13,5 +13,5 @@ VeskelOpenBackend(nimbora::BackendOpening* opening) {
         return nullptr;
     }
     nimbora::RegisterBareTheme();
-    return nimbora::LayerShellBackend::Open(opening->error).release();
+    return nimbora::LayerShellBackend::Open(opening->links, opening->error).release();
 }

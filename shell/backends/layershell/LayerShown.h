@@ -23,7 +23,4 @@ struct LayerShellBackend::Shown {
     wl_surface* surface = nullptr; // while mapped
 };
 
-// The topmost hint whose area holds the point (window coordinates), or null.
-const HintView* LayerHintAt(const std::vector<HintView>& hints, int x, int y);
-
 } // namespace nimbora

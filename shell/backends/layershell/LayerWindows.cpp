@@ -9,8 +9,8 @@
 #include "shell/backends/toolkit/DesktopPlacement.h"
 #include "shell/backends/toolkit/GtkScreen.h"
 #include "shell/backends/toolkit/GtkText.h"
+#include "shell/backends/toolkit/HintLookup.h"
 #include "shell/backends/toolkit/ToolkitTheme.h"
-#include "shell/veskelex/WindowSystem.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,11 +21,6 @@
 
 namespace nimbora {
 namespace {
-
-InputRouter* Router() {
-    WindowSystem* system = WindowSystem::IfRunning();
-    return system ? &system->Input() : nullptr;
-}
 
 int MonitorIndex(GdkMonitor* monitor) {
     GdkDisplay* display = gdk_display_get_default();
@@ -64,16 +59,6 @@ GLogWriterOutput WriteLog(GLogLevelFlags level, const GLogField* fields, gsize c
 }
 
 } // namespace
-
-const HintView* LayerHintAt(const std::vector<HintView>& hints, int x, int y) {
-    for (auto it = hints.rbegin(); it != hints.rend(); ++it) {
-        const RECT& a = it->area;
-        if (x >= a.left && x < a.right && y >= a.top && y < a.bottom) {
-            return &*it;
-        }
-    }
-    return nullptr;
-}
 
 struct LayerSignals {
     static gboolean Draw(GtkWidget*, cairo_t* cr, gpointer data) {
@@ -129,8 +114,7 @@ struct LayerSignals {
 
     static gboolean Tooltip(GtkWidget*, gint x, gint y, gboolean, GtkTooltip* tooltip,
                             gpointer data) {
-        const HintView* hint =
-            LayerHintAt(static_cast<LayerShellBackend::Shown*>(data)->hints, x, y);
+        const HintView* hint = HintAt(static_cast<LayerShellBackend::Shown*>(data)->hints, x, y);
         if (!hint) {
             return FALSE;
         }
@@ -149,7 +133,7 @@ struct LayerSignals {
     }
 };
 
-std::unique_ptr<LayerShellBackend> LayerShellBackend::Open(std::string& error) {
+std::unique_ptr<LayerShellBackend> LayerShellBackend::Open(BackendLinks links, std::string& error) {
     if (ProbeWayland(error) != WaylandOffer::LayerShell) {
         return nullptr;
     }
@@ -169,12 +153,12 @@ std::unique_ptr<LayerShellBackend> LayerShellBackend::Open(std::string& error) {
         writerSet = true;
         g_log_set_writer_func(&WriteLog, nullptr, nullptr);
     }
-    return std::unique_ptr<LayerShellBackend>(new LayerShellBackend);
+    return std::unique_ptr<LayerShellBackend>(new LayerShellBackend(links));
 }
 
-LayerShellBackend::LayerShellBackend() {
+LayerShellBackend::LayerShellBackend(BackendLinks links) : input_(links.input), host_(links.host) {
     GdkDisplay* display = gdk_display_get_default();
-    pointer_ = std::make_unique<LayerPointer>(gdk_wayland_display_get_wl_display(display));
+    pointer_ = std::make_unique<LayerPointer>(gdk_wayland_display_get_wl_display(display), input_);
     monitorsAdded_ =
         g_signal_connect(display, "monitor-added", G_CALLBACK(LayerSignals::MonitorsChanged), this);
     monitorsRemoved_ = g_signal_connect(display, "monitor-removed",
@@ -195,9 +179,7 @@ LayerShellBackend::~LayerShellBackend() {
     GdkDisplay* display = gdk_display_get_default();
     g_signal_handler_disconnect(display, monitorsAdded_);
     g_signal_handler_disconnect(display, monitorsRemoved_);
-    for (auto& [handle, shown] : windows_) {
-        gtk_widget_destroy(shown->widget);
-    }
+    windows_.ForEach([](Shown& shown) { gtk_widget_destroy(shown.widget); });
     pointer_.reset();
     gdk_display_flush(display);
 }
@@ -240,18 +222,15 @@ void LayerShellBackend::Apply(Shown& shown) {
     GtkWindow* window = GTK_WINDOW(shown.widget);
     const RECT rect = v.rect;
     const bool show = v.visible && rect.right > rect.left && rect.bottom > rect.top;
-    InputRouter* router = Router();
-    const bool moving = router && router->Moving();
+    const bool moving = input_.Moving();
     const std::vector<RECT> outputs = MonitorRects();
     if (show && !placing_ && !moving) {
         const POINT place = PlaceOnMonitors(rect, outputs);
         if (place.x != rect.left || place.y != rect.top) {
-            if (WindowSystem* system = WindowSystem::IfRunning()) {
-                placing_ = true;
-                system->SetPosition(shown.handle, place.x, place.y); // comes back here
-                placing_ = false;
-                return;
-            }
+            placing_ = true;
+            host_.SetPosition(shown.handle, place.x, place.y); // comes back here
+            placing_ = false;
+            return;
         }
     }
     GdkDisplay* display = gdk_display_get_default();
@@ -300,72 +279,70 @@ void LayerShellBackend::Apply(Shown& shown) {
 }
 
 void LayerShellBackend::ApplyAll() {
-    for (auto& [handle, shown] : windows_) {
-        shown->monitor = nullptr; // GDK's monitor objects may have gone
-        shown->placed = false;
-        Apply(*shown);
-    }
+    windows_.ForEach([this](Shown& shown) {
+        shown.monitor = nullptr; // GDK's monitor objects may have gone
+        shown.placed = false;
+        Apply(shown);
+    });
 }
 
 void LayerShellBackend::WindowCreated(const WindowView& window) {
-    auto shown = std::make_unique<Shown>();
-    shown->backend = this;
-    shown->handle = window.handle;
-    shown->view = window;
-    Make(*shown);
-    Apply(*shown);
-    windows_[window.handle] = std::move(shown);
+    Shown& shown = windows_.Add(window.handle);
+    shown.backend = this;
+    shown.handle = window.handle;
+    shown.view = window;
+    Make(shown);
+    Apply(shown);
 }
 
 void LayerShellBackend::WindowChanged(const WindowView& window) {
-    const auto it = windows_.find(window.handle);
-    if (it == windows_.end()) {
+    Shown* shown = windows_.Find(window.handle);
+    if (!shown) {
         return;
     }
-    it->second->view = window;
-    Apply(*it->second);
+    shown->view = window;
+    Apply(*shown);
 }
 
 void LayerShellBackend::WindowPainted(const WindowView& window, cairo_surface_t* image) {
-    const auto it = windows_.find(window.handle);
-    if (it == windows_.end()) {
+    Shown* found = windows_.Find(window.handle);
+    if (!found) {
         return;
     }
-    Shown& shown = *it->second;
+    Shown& shown = *found;
     shown.view = window;
     shown.image.reset(cairo_surface_reference(image));
     Apply(shown);
 }
 
 void LayerShellBackend::WindowDestroyed(HWND window) {
-    const auto it = windows_.find(window);
-    if (it == windows_.end()) {
+    const std::unique_ptr<Shown> shown = windows_.Remove(window);
+    if (!shown) {
         return;
     }
-    if (trigger_ && trigger_->any.window == gtk_widget_get_window(it->second->widget)) {
+    if (trigger_ && trigger_->any.window == gtk_widget_get_window(shown->widget)) {
         gdk_event_free(trigger_);
         trigger_ = nullptr;
     }
-    gtk_widget_destroy(it->second->widget); // unmaps first: the pointer forgets the surface
-    windows_.erase(it);
+    gtk_widget_destroy(shown->widget); // unmaps first: the pointer forgets the surface
 }
 
 void LayerShellBackend::WindowHints(HWND window, const std::vector<HintView>& hints) {
-    const auto it = windows_.find(window);
-    if (it == windows_.end()) {
+    Shown* shown = windows_.Find(window);
+    if (!shown) {
         return;
     }
-    it->second->hints = hints;
-    gtk_widget_set_has_tooltip(it->second->widget, !hints.empty());
-    gtk_widget_trigger_tooltip_query(it->second->widget);
+    shown->hints = hints;
+    gtk_widget_set_has_tooltip(shown->widget, !hints.empty());
+    gtk_widget_trigger_tooltip_query(shown->widget);
 }
 
 std::optional<LayerShellBackend::Placement> LayerShellBackend::PlacementOf(HWND window) const {
-    const auto it = windows_.find(window);
-    if (it == windows_.end() || !it->second->surface) {
+    const Shown* found = windows_.Find(window);
+    if (!found || !found->surface) {
         return std::nullopt;
     }
-    const Shown& shown = *it->second;
+    const Shown& shown = *found;
     return Placement{MonitorIndex(shown.monitor), shown.margins,
                      static_cast<int>(gtk_layer_get_layer(GTK_WINDOW(shown.widget)))};
 }

@@ -3,7 +3,6 @@
 #include "shell/backends/toolkit/GtkText.h"
 #include "shell/backends/toolkit/ToolkitTheme.h"
 #include "shell/veskelex/PopupMenu.h"
-#include "shell/veskelex/WindowSystem.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -34,7 +33,7 @@ void OnMenuDone(GtkMenuShell*, gpointer data) {
 
 } // namespace
 
-UINT_PTR RunGtkMenu(const MenuView& view, const MenuPlace& place) {
+UINT_PTR RunGtkMenu(const MenuView& view, const MenuPlace& place, BackendHost& host) {
     UseDesktopTheme();
     MenuRun run;
     GtkWidget* menu = gtk_menu_new();
@@ -61,14 +60,9 @@ UINT_PTR RunGtkMenu(const MenuView& view, const MenuPlace& place) {
                                GDK_GRAVITY_NORTH_WEST, nullptr);
     }
     if (gtk_widget_get_visible(menu)) {
-        WindowSystem* ws = WindowSystem::IfRunning();
-        if (ws != nullptr) {
-            ws->SetModalEnd([&run] { g_main_loop_quit(run.loop); });
-        }
+        host.SetModalEnd([&run] { g_main_loop_quit(run.loop); });
         g_main_loop_run(run.loop);
-        if (ws != nullptr) {
-            ws->SetModalEnd(nullptr);
-        }
+        host.SetModalEnd(nullptr);
     } else {
         std::fprintf(stderr, "veskel: the menu could not be shown\n");
     }

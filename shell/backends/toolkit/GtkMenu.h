@@ -4,6 +4,7 @@
 // Threads: the user-interface thread (GTK's); runs a nested main loop while the menu is open.
 
 #include "shell/veskelex/Backend.h"
+#include "shell/veskelex/BackendHost.h"
 
 typedef struct _GdkWindow GdkWindow;
 typedef union _GdkEvent GdkEvent;
@@ -20,7 +21,8 @@ struct MenuPlace {
 };
 
 // Returns the id of the chosen item, or 0 when the menu was dismissed or could not be shown
-// (said on standard error).
-UINT_PTR RunGtkMenu(const MenuView& view, const MenuPlace& place);
+// (said on standard error). The menu's loop is known to `host` while it runs, so that a stop
+// of the run can end it.
+UINT_PTR RunGtkMenu(const MenuView& view, const MenuPlace& place, BackendHost& host);
 
 } // namespace nimbora

@@ -39,6 +39,14 @@ int ScreenDeviceScale() {
     return scale > 1 ? scale : 1;
 }
 
+ClickLimits DesktopClickLimits() {
+    gint time = 400;
+    gint distance = 5;
+    g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &time,
+                 "gtk-double-click-distance", &distance, nullptr);
+    return ClickLimits{static_cast<std::uint32_t>(time > 0 ? time : 0), distance};
+}
+
 std::vector<RECT> MonitorRects() {
     std::vector<RECT> monitors;
     GdkDisplay* display = gdk_display_get_default();

@@ -5,6 +5,7 @@
 // Threads: the user-interface thread (GTK's), after GTK is initialised.
 
 #include "host/SystemServices.h"
+#include "shell/backends/toolkit/DoubleClick.h"
 #include "shell/veskelex/NewWindowPlace.h"
 
 #include <string>
@@ -19,6 +20,8 @@ bool OpenWithDefaultHandler(const std::string& url);
 int ScreenPixelsPerInch();
 // Device pixels per unit of the primary monitor (or the first), at least 1.
 int ScreenDeviceScale();
+// The desktop's double-click time and distance, as GTK's settings give them.
+ClickLimits DesktopClickLimits();
 // The monitors' rectangles in GDK's layout (logical pixels).
 std::vector<RECT> MonitorRects();
 // The monitors and the primary monitor's (or the first one's) work area as GDK reads it

@@ -186,7 +186,7 @@ TEST(VeskelLibraries, DescribeAndConfigLoadNoToolkitOrDisplayLibrary) {
 }
 
 // The modules of the build tree lie where the program looks for them, and the check above
-// would see them: each brings the toolkit.
+// would see them: the xcb backend brings no toolkit, each of the others brings GTK.
 TEST(VeskelLibraries, TheModulesLieInTheProgramsModuleFolderAndBringTheToolkit) {
     DrawingOwn(); // before the toolkit is in this process
     const fs::path folder =
@@ -194,16 +194,20 @@ TEST(VeskelLibraries, TheModulesLieInTheProgramsModuleFolderAndBringTheToolkit) 
     const struct {
         const char* path;
         const char* entry;
-    } modules[] = {{BACKEND_X11_MODULE, "VeskelOpenBackend"},
-                   {DIALOG_MODULE, "VeskelOpenSettingsDialog"}};
+        bool toolkit; // GTK is mapped once it is loaded (the xcb one comes first)
+    } modules[] = {{BACKEND_XCB_MODULE, "VeskelOpenBackend", false},
+                   {POPUPS_MODULE, "VeskelOpenPopups", true},
+                   {BACKEND_X11_MODULE, "VeskelOpenBackend", true},
+                   {DIALOG_MODULE, "VeskelOpenSettingsDialog", true}};
     for (const auto& module : modules) {
         SCOPED_TRACE(module.path);
         EXPECT_EQ(fs::canonical(module.path).parent_path(), folder);
         void* handle = dlopen(module.path, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(handle, nullptr) << dlerror();
         EXPECT_NE(dlsym(handle, module.entry), nullptr);
+        const std::string mapped = Unexpected(MappedLibraries(getpid()));
+        EXPECT_EQ(mapped.find("libgtk-3") != std::string::npos, module.toolkit) << mapped;
     }
-    EXPECT_NE(Unexpected(MappedLibraries(getpid())).find("libgtk-3"), std::string::npos);
 }
 
 // A copy of veskel in a folder of its own, with its module folder: the module there is what

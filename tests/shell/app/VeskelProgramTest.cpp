@@ -106,6 +106,8 @@ TEST_F(VeskelProgram, RefusesWhatIsNotAPlugInWithAClearMessage) {
          1,
          "the script " + folder.File("none.txt") + " does not exist"},
         {{"run", "--colour", TEST_PLUGIN}, 2, "unknown option --colour"},
+        {{"run", "--backend", "qt", TEST_PLUGIN}, 2, "--backend takes xcb or gtk"},
+        {{"run", TEST_PLUGIN, "--backend"}, 2, "--backend needs a value"},
         {{"jump"}, 2, "unknown command"},
         {{"run"}, 2, "no plug-in file"},
     };

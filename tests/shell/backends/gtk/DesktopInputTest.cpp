@@ -17,7 +17,7 @@ protected:
     std::string picture_;
 };
 
-TEST_F(DesktopInput, ADragMovesTheWindowAndEndsTheMoveOnce) {
+TEST_P(DesktopInput, ADragMovesTheWindowAndEndsTheMoveOnce) {
     const HWND free = MakeWindow(200, 400, 1, VWF_STANDARD, picture_);
     const HWND locked = MakeWindow(600, 400, 1, VWF_STANDARD | VWF_LOCKED, picture_);
     const unsigned long freeXid = MappedXid(free);
@@ -61,7 +61,7 @@ TEST_F(DesktopInput, ADragMovesTheWindowAndEndsTheMoveOnce) {
 // down) already lies outside the window, the next ones go far and one off the screen's edge,
 // and the release comes before the window could catch up. The window follows every motion
 // with the grab point kept; a locked window under the same gesture never moves.
-TEST_F(DesktopInput, AFastDragFollowsThePointerFromTheFirstMotionToTheRelease) {
+TEST_P(DesktopInput, AFastDragFollowsThePointerFromTheFirstMotionToTheRelease) {
     const HWND free = MakeWindow(200, 400, 1, VWF_STANDARD, picture_);
     const HWND locked = MakeWindow(700, 400, 1, VWF_STANDARD | VWF_LOCKED, picture_);
     const unsigned long freeXid = MappedXid(free);
@@ -99,7 +99,7 @@ TEST_F(DesktopInput, AFastDragFollowsThePointerFromTheFirstMotionToTheRelease) {
     EXPECT_EQ(Count(locked, WM_EXITSIZEMOVE), 0);
 }
 
-TEST_F(DesktopInput, ClicksDoubleClicksAndRightClicksArriveInClientCoordinates) {
+TEST_P(DesktopInput, ClicksDoubleClicksAndRightClicksArriveInClientCoordinates) {
     const HWND window = MakeWindow(300, 200, 1, VWF_STANDARD, picture_);
     ASSERT_NE(MappedXid(window), 0u);
     Xdotool({"mousemove", "--sync", "320", "230", "click", "--repeat", "2", "--delay", "80", "1"});
@@ -120,7 +120,7 @@ TEST_F(DesktopInput, ClicksDoubleClicksAndRightClicksArriveInClientCoordinates) 
                                           WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP}));
 }
 
-TEST_F(DesktopInput, HoverAfterTheCursorRestsAndOneLeaveWhenItGoes) {
+TEST_P(DesktopInput, HoverAfterTheCursorRestsAndOneLeaveWhenItGoes) {
     const HWND window = MakeWindow(300, 200, 1, VWF_STANDARD, picture_);
     ASSERT_NE(MappedXid(window), 0u);
     bool tracking = false;
@@ -147,7 +147,7 @@ TEST_F(DesktopInput, HoverAfterTheCursorRestsAndOneLeaveWhenItGoes) {
     EXPECT_EQ(Count(window, WM_MOUSEHOVER), 0);
 }
 
-TEST_F(DesktopInput, AClickPassesThroughAGhostToTheWindowBelow) {
+TEST_P(DesktopInput, AClickPassesThroughAGhostToTheWindowBelow) {
     const HWND below = MakeWindow(500, 300, 1, VWF_STANDARD, picture_);
     const HWND ghost = MakeWindow(500, 300, 2, VWF_STANDARD | VWF_GHOST, picture_);
     ASSERT_NE(MappedXid(below), 0u);
@@ -157,6 +157,9 @@ TEST_F(DesktopInput, AClickPassesThroughAGhostToTheWindowBelow) {
     EXPECT_EQ(Count(ghost, WM_LBUTTONDOWN), 0);
     EXPECT_EQ(Count(ghost, WM_MOUSEMOVE), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, DesktopInput,
+                         ::testing::Values(DesktopKind::Xcb, DesktopKind::Gtk), KindName);
 
 } // namespace
 } // namespace nimbora::test

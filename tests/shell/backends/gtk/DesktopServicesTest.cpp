@@ -4,6 +4,7 @@
 #include "tests/shell/backends/gtk/DesktopTest.h"
 #include "tests/support/Files.h"
 
+#include <cstdio>
 #include <fstream>
 #include <glib.h>
 #include <sstream>
@@ -47,7 +48,7 @@ protected:
     std::string picture_;
 };
 
-TEST_F(DesktopServices, AMenuItemChosenArrivesAsItsCommandAndDismissingSendsNothing) {
+TEST_P(DesktopServices, AMenuItemChosenArrivesAsItsCommandAndDismissingSendsNothing) {
     const HWND window = MakeWindow(300, 200, 1, VWF_STANDARD, picture_);
     ASSERT_NE(MappedXid(window), 0u);
     int menus = 0;
@@ -95,7 +96,7 @@ TEST_F(DesktopServices, AMenuItemChosenArrivesAsItsCommandAndDismissingSendsNoth
     EXPECT_EQ(Count(window, WM_COMMAND), 1);
 }
 
-TEST_F(DesktopServices, AMessageBoxIsModalOnTopAndAnswered) {
+TEST_P(DesktopServices, AMessageBoxIsModalOnTopAndAnswered) {
     std::vector<std::string> state;
     When(
         [] {
@@ -114,7 +115,7 @@ TEST_F(DesktopServices, AMessageBoxIsModalOnTopAndAnswered) {
     EXPECT_NE(std::find(state.begin(), state.end(), "_NET_WM_STATE_MODAL"), state.end());
 }
 
-TEST_F(DesktopServices, ALayerHintIsARealTooltipWithItsLines) {
+TEST_P(DesktopServices, ALayerHintIsARealTooltipWithItsLines) {
     const HWND window = MakeWindow(300, 200, 1, VWF_STANDARD, picture_);
     ASSERT_NE(MappedXid(window), 0u);
     VeskelWND* w = nullptr;
@@ -127,9 +128,9 @@ TEST_F(DesktopServices, ALayerHintIsARealTooltipWithItsLines) {
     const int icon = w->InsertCanvas(1, 60, 10, 50, 60, kLayerBlend, kCanvasClear);
     w->SetLayerHint(0, "Town: \xCC\xEE\xF1\xEA\xE2\xE0\rUpdated 12:00"); // Москва
     w->SetLayerHint(icon, "Icon");
-    EXPECT_EQ(Backend().TooltipAt(window, {5, 5}), "Town: Москва\nUpdated 12:00");
-    EXPECT_EQ(Backend().TooltipAt(window, {70, 20}), "Icon");
-    EXPECT_EQ(Backend().TooltipAt(window, {500, 500}), "");
+    EXPECT_EQ(TooltipAt(window, {5, 5}), "Town: Москва\nUpdated 12:00");
+    EXPECT_EQ(TooltipAt(window, {70, 20}), "Icon");
+    EXPECT_EQ(TooltipAt(window, {500, 500}), "");
 
     Xdotool({"mousemove", "--sync", "310", "210", "mousemove", "--sync", "312", "212"});
     ASSERT_TRUE(WaitFor([] { return APopupIsUp(); }));
@@ -139,8 +140,9 @@ TEST_F(DesktopServices, ALayerHintIsARealTooltipWithItsLines) {
     EXPECT_LT(std::abs(tip->y - 212), 100);
 }
 
-TEST_F(DesktopServices, WebAddressesGoToTheDefaultHandlerAndNothingElse) {
+TEST_P(DesktopServices, WebAddressesGoToTheDefaultHandlerAndNothingElse) {
     const std::string address = "https://nimbora.example/towns/27612.htm";
+    std::remove(OpenedUrlsFile().c_str()); // what tests before this one opened
     EXPECT_EQ(reinterpret_cast<std::intptr_t>(
                   ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOW)),
               42);
@@ -158,6 +160,9 @@ TEST_F(DesktopServices, WebAddressesGoToTheDefaultHandlerAndNothingElse) {
     EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 96); // Xvfb's screen, no scaling
     ReleaseDC(nullptr, dc);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, DesktopServices,
+                         ::testing::Values(DesktopKind::Xcb, DesktopKind::Gtk), KindName);
 
 } // namespace
 } // namespace nimbora::test

@@ -1,40 +1,26 @@
 #include "tests/shell/backends/gtk/DesktopTest.h"
 
-#include <cairo.h>
-#include <cstring>
+#include <dlfcn.h>
 #include <glib.h>
 
 namespace nimbora::test {
-namespace {
-
-LRESULT VESKEL_STDCALL Record(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const Message m{window, message, wParam, lParam};
-    DesktopTest::Received().push_back(m);
-    if (DesktopTest::OnMessage()) {
-        DesktopTest::OnMessage()(m);
-    }
-    return 0;
-}
-
-} // namespace
-
-std::vector<Message>& DesktopTest::Received() {
-    static std::vector<Message> messages;
-    return messages;
-}
-
-std::function<void(const Message&)>& DesktopTest::OnMessage() {
-    static std::function<void(const Message&)> action;
-    return action;
-}
-
 void DesktopTest::SetUp() {
     ASSERT_TRUE(Desktop().Running());
     std::string error;
-    std::unique_ptr<GtkBackend> backend = GtkBackend::Open(error);
+    WindowSystem& system = WindowSystem::WithoutStarting();
+    const BackendLinks links{system.Input(), system};
+    std::unique_ptr<nimbora::Backend> backend;
+    if (GetParam() == DesktopKind::Gtk) {
+        std::unique_ptr<GtkBackend> gtk = GtkBackend::Open(links, error);
+        gtk_ = gtk.get();
+        backend = std::move(gtk);
+    } else {
+        std::unique_ptr<XcbBackend> xcb = XcbBackend::Open(links, &OpenBuiltModule, {}, error);
+        xcb_ = xcb.get();
+        backend = std::move(xcb);
+    }
     ASSERT_TRUE(backend) << error;
-    backend_ = backend.get();
-    WindowSystem::WithoutStarting().Start(std::move(backend), ClockMode::Real);
+    system.Start(std::move(backend), ClockMode::Real);
     Received().clear();
     OnMessage() = nullptr;
 }
@@ -49,11 +35,9 @@ void DesktopTest::TearDown() {
         later->Wait(std::chrono::seconds(10));
     }
     Later().clear();
-    OnMessage() = nullptr;
-    for (VeskelWND* w : windows_) {
-        DestroyWindow(w->GetHandle());
-    }
-    windows_.clear();
+    windows_.DestroyAll();
+    gtk_ = nullptr;
+    xcb_ = nullptr;
     WindowSystem::WithoutStarting().Shutdown();
     Pump();
     // The next test starts with the pointer on the bare desktop.
@@ -62,32 +46,46 @@ void DesktopTest::TearDown() {
 
 HWND DesktopTest::MakeWindow(int x, int y, int zOrder, std::uint32_t flags, const std::string& path,
                              int transparent) {
-    VeskelWND* w = CreateVeskelWND(x, y, 0, zOrder, flags, &Record, 0, transparent);
-    if (!w) {
-        ADD_FAILURE() << "no window";
+    return windows_.Make(x, y, zOrder, flags, path, transparent);
+}
+
+std::string KindName(const ::testing::TestParamInfo<DesktopKind>& info) {
+    return info.param == DesktopKind::Xcb ? "Xcb" : "Gtk";
+}
+
+void* OpenBuiltModule(const std::string& file, const char* entry, std::string& error) {
+    void* module =
+        dlopen((std::string(VESKEL_MODULE_DIR) + "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        error = dlerror();
         return nullptr;
     }
-    w->AddRef();
-    const bool exists = g_file_test(path.c_str(), G_FILE_TEST_EXISTS);
-    EXPECT_EQ(w->LoadPicture(path.c_str()) == 0, exists) << path;
-    w->SetVisible(1);
-    w->Redraw();
-    windows_.push_back(w);
-    return w->GetHandle();
+    void* found = dlsym(module, entry);
+    if (!found) {
+        error = file + " has no " + entry;
+    }
+    return found;
+}
+
+unsigned long DesktopTest::XidOf(HWND window) const {
+    return gtk_ ? gtk_->Xid(window) : xcb_ ? xcb_->Xid(window) : 0;
+}
+
+bool DesktopTest::Composited() const {
+    return gtk_ ? gtk_->Composited() : xcb_ && xcb_->Composited();
+}
+
+std::string DesktopTest::TooltipAt(HWND window, POINT point) const {
+    return gtk_ ? gtk_->TooltipAt(window, point) : xcb_ ? xcb_->TooltipAt(window, point) : "";
 }
 
 unsigned long DesktopTest::MappedXid(HWND window) {
     unsigned long xid = 0;
     WaitFor([&] {
-        xid = Backend().Xid(window);
+        xid = XidOf(window);
         return xid != 0 && Desktop().Viewable(xid);
     });
     return xid;
-}
-
-void DesktopTest::Pump() {
-    for (int i = 0; i < 10000 && g_main_context_iteration(nullptr, FALSE); ++i) {
-    }
 }
 
 bool DesktopTest::WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
@@ -106,34 +104,6 @@ void DesktopTest::XdotoolLater(const std::vector<std::string>& args) {
     // latest.
     Later().push_back(std::make_unique<Process>(
         ProcessLaunch{"xdotool", args, {"DISPLAY=" + Desktop().DisplayName()}, {}, true}));
-}
-
-int DesktopTest::Count(HWND window, UINT message) const {
-    int count = 0;
-    for (const Message& m : Received()) {
-        count += m.window == window && m.message == message;
-    }
-    return count;
-}
-
-Screenshot::Screenshot(const std::string& path)
-    : image_(cairo_image_surface_create_from_png(path.c_str())),
-      ok_(cairo_surface_status(image_) == CAIRO_STATUS_SUCCESS) {}
-
-Screenshot::~Screenshot() {
-    cairo_surface_destroy(image_);
-}
-
-ScreenPixel Screenshot::At(int x, int y) const {
-    if (!ok_ || x < 0 || y < 0 || x >= cairo_image_surface_get_width(image_) ||
-        y >= cairo_image_surface_get_height(image_)) {
-        return {};
-    }
-    const unsigned char* data = cairo_image_surface_get_data(image_);
-    std::uint32_t p = 0;
-    std::memcpy(&p, data + y * cairo_image_surface_get_stride(image_) + x * 4, 4);
-    return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
-            static_cast<int>(p & 0xFF)};
 }
 
 unsigned long ShownWindow(XServer& desktop, int number, std::chrono::milliseconds limit) {
@@ -159,20 +129,6 @@ ScreenPixel DesktopTest::ScreenAt(int x, int y) {
         ADD_FAILURE() << "cannot read " << path;
     }
     return shot.At(x, y);
-}
-
-void WriteEdgePicture(const std::string& path, int width, int height) {
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(image);
-    cairo_set_source_rgba(cr, 1, 0, 0, 1);
-    cairo_rectangle(cr, 10, 10, width / 2 - 10, height - 20);
-    cairo_fill(cr);
-    cairo_set_source_rgba(cr, 0, 0, 1, 0.6);
-    cairo_rectangle(cr, width / 2, 10, width / 2 - 10, height - 20);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    EXPECT_EQ(cairo_surface_write_to_png(image, path.c_str()), CAIRO_STATUS_SUCCESS);
-    cairo_surface_destroy(image);
 }
 
 } // namespace nimbora::test

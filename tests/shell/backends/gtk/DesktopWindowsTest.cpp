@@ -22,7 +22,7 @@ std::string Show(ScreenPixel p) {
 // The picture at (200, 150): its clear border shows the desktop, the red half is red, and
 // the 60 % blue half is blended with the compositor or kept opaque (premultiplied) by the
 // shape without one. The compositor is switched while the window is shown.
-TEST_F(DesktopWindows, EdgesAreCleanWithAndWithoutACompositor) {
+TEST_P(DesktopWindows, EdgesAreCleanWithAndWithoutACompositor) {
     const std::string picture = Folder().File("edge.png");
     WriteEdgePicture(picture);
     const HWND window = MakeWindow(200, 150, 1, VWF_STANDARD, picture);
@@ -43,7 +43,7 @@ TEST_F(DesktopWindows, EdgesAreCleanWithAndWithoutACompositor) {
         std::string error;
         ASSERT_TRUE(Desktop().SetCompositor(c.compositor, error)) << error;
         const bool composited = c.compositor != Compositor::Off;
-        ASSERT_TRUE(WaitFor([&] { return Backend().Composited() == composited; }));
+        ASSERT_TRUE(WaitFor([&] { return Composited() == composited; }));
         ASSERT_NE(MappedXid(window), 0u);
         ScreenPixel border;
         ScreenPixel red;
@@ -71,7 +71,7 @@ TEST_F(DesktopWindows, EdgesAreCleanWithAndWithoutACompositor) {
 
 // What the window manager is told: no taskbar or pager entry, every workspace, no focus,
 // and the layer of the z-order; the desktop level survives "show desktop".
-TEST_F(DesktopWindows, TheWindowManagerKeepsThemOutOfTheWayAtTheirLevel) {
+TEST_P(DesktopWindows, TheWindowManagerKeepsThemOutOfTheWayAtTheirLevel) {
     const std::string picture = Folder().File("edge.png");
     WriteEdgePicture(picture);
     const struct {
@@ -126,7 +126,7 @@ TEST_F(DesktopWindows, TheWindowManagerKeepsThemOutOfTheWayAtTheirLevel) {
 
 // Hidden while the cursor is over it, back when the cursor leaves; a window without a size
 // stays unmapped; a position off the screen is brought back.
-TEST_F(DesktopWindows, HideOnMouseOverAndOffScreenPositions) {
+TEST_P(DesktopWindows, HideOnMouseOverAndOffScreenPositions) {
     const std::string picture = Folder().File("edge.png");
     WriteEdgePicture(picture);
     const HWND shy = MakeWindow(700, 100, 1, VWF_STANDARD | VWF_HIDEONHOVER, picture);
@@ -138,8 +138,7 @@ TEST_F(DesktopWindows, HideOnMouseOverAndOffScreenPositions) {
     Xdotool({"mousemove", "--sync", "790", "150"}); // still over its place
     Pump();
     Xdotool({"mousemove", "--sync", "500", "400"});
-    EXPECT_TRUE(
-        WaitFor([&] { return Backend().Xid(shy) && Desktop().Viewable(Backend().Xid(shy)); }));
+    EXPECT_TRUE(WaitFor([&] { return XidOf(shy) && Desktop().Viewable(XidOf(shy)); }));
 
     // A window whose picture cannot be read has no size: it is never mapped (not even as a
     // black pixel). The window made after it is the proof that the desktop has caught up.
@@ -147,7 +146,7 @@ TEST_F(DesktopWindows, HideOnMouseOverAndOffScreenPositions) {
     const HWND lost = MakeWindow(5000, -3000, 1, VWF_STANDARD, picture);
     const unsigned long lostXid = MappedXid(lost);
     ASSERT_NE(lostXid, 0u);
-    EXPECT_EQ(Backend().Xid(empty), 0u);
+    EXPECT_EQ(XidOf(empty), 0u);
     RECT rect{};
     GetWindowRect(lost, &rect);
     EXPECT_EQ(rect.left, 1280 - 120);
@@ -157,6 +156,9 @@ TEST_F(DesktopWindows, HideOnMouseOverAndOffScreenPositions) {
         return g && g->x == 1160 && g->y == 0;
     }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, DesktopWindows,
+                         ::testing::Values(DesktopKind::Xcb, DesktopKind::Gtk), KindName);
 
 } // namespace
 } // namespace nimbora::test

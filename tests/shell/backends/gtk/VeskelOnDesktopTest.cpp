@@ -9,6 +9,7 @@
 #include "tests/support/Process.h"
 #include "tests/support/XPanel.h"
 
+#include <algorithm>
 #include <cairo.h>
 #include <csignal>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <glib.h>
+#include <set>
 #include <unistd.h>
 #include <vector>
 
@@ -26,10 +28,12 @@ namespace {
 class Veskel {
 public:
     Veskel(const std::string& configDir, const std::string& display, int scale = 0,
-           const char* plugin = TEST_PLUGIN, const std::vector<std::string>& extraEnv = {})
-        : process_(LaunchOf(configDir, display, scale, plugin, extraEnv)) {}
+           const char* plugin = TEST_PLUGIN, const std::vector<std::string>& extraEnv = {},
+           const std::vector<std::string>& options = {})
+        : process_(LaunchOf(configDir, display, scale, plugin, extraEnv, options)) {}
 
     std::string Errors() const { return process_.Err(); }
+    pid_t Pid() const { return process_.Pid(); }
     // The exit status once it has ended within the limit (128 + the signal for one that a
     // signal ended); -1 otherwise.
     int Wait(std::chrono::milliseconds limit) {
@@ -43,9 +47,12 @@ public:
 private:
     static ProcessLaunch LaunchOf(const std::string& configDir, const std::string& display,
                                   int scale, const char* plugin,
-                                  const std::vector<std::string>& extraEnv) {
-        ProcessLaunch launch{
-            VESKEL_PROGRAM, {"run", "--config-dir", configDir, plugin}, extraEnv, {"GDK_SCALE"}};
+                                  const std::vector<std::string>& extraEnv,
+                                  const std::vector<std::string>& options) {
+        std::vector<std::string> args{"run"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), {"--config-dir", configDir, plugin});
+        ProcessLaunch launch{VESKEL_PROGRAM, args, extraEnv, {"GDK_SCALE"}};
         if (display.empty()) {
             launch.unsetEnv.push_back("DISPLAY");
         } else {
@@ -59,6 +66,30 @@ private:
 
     Process process_;
 };
+
+// The toolkit's libraries (GTK, GDK, the accessibility kit) that the process has mapped.
+std::set<std::string> ToolkitLibraries(pid_t pid) {
+    std::set<std::string> found;
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        const std::string name = line.substr(line.find_last_of('/') + 1);
+        for (const char* prefix : {"libgtk", "libgdk-", "libgdk_", "libatk"}) {
+            if (line.find('/') != std::string::npos && name.rfind(prefix, 0) == 0) {
+                found.insert(name);
+            }
+        }
+    }
+    return found;
+}
+
+std::string Joined(const std::set<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) {
+        text += name + " ";
+    }
+    return text;
+}
 
 bool IsBackground(ScreenPixel p) {
     return p.r < 8 && std::abs(p.g - 160) < 8 && p.b < 8;
@@ -140,6 +171,63 @@ TEST_F(VeskelOnDesktop, TheTestPluginIsAWidgetAPersonCanUse) {
     EXPECT_EQ(veskel.Wait(std::chrono::seconds(15)), 0) << veskel.Errors();
     EXPECT_TRUE(XServer::WaitFor([&] { return desktop.FindByTitle(GtkBackend::Title(1)) == 0; },
                                  std::chrono::seconds(5)));
+}
+
+// A run that nobody right-clicks or hovers shows its windows without the toolkit: no GTK, GDK
+// or accessibility library is mapped. The first menu brings GTK into the same process, and
+// the menu works by keyboard as before.
+TEST_F(VeskelOnDesktop, TheToolkitComesOnlyWithTheFirstPopup) {
+    XServer& desktop = Desktop();
+    desktop.Run({"xdotool", "mousemove", "--sync", "900", "700"});
+    Veskel veskel(folder_.File("config"), desktop.DisplayName());
+    const unsigned long main = ShownWindow(desktop, 1);
+    ASSERT_NE(main, 0u) << veskel.Errors();
+    const std::string shot = folder_.File("shot.png");
+    std::string error;
+    ASSERT_TRUE(XServer::WaitFor(
+        [&] {
+            if (!desktop.Screenshot(shot, error)) {
+                return false;
+            }
+            const Screenshot screen(shot);
+            return screen.Ok() && !IsBackground(screen.At(180, 120));
+        },
+        std::chrono::seconds(10)));
+    EXPECT_NE(veskel.Errors().find("veskel: windows on X11\n"), std::string::npos)
+        << veskel.Errors();
+    EXPECT_EQ(Joined(ToolkitLibraries(veskel.Pid())), "");
+
+    desktop.Run({"xdotool", "mousemove", "--sync", "130", "80", "click", "3"});
+    ASSERT_TRUE(
+        XServer::WaitFor([&] { return !desktop.Popups().empty(); }, std::chrono::seconds(10)));
+    const std::set<std::string> loaded = ToolkitLibraries(veskel.Pid());
+    EXPECT_TRUE(std::any_of(loaded.begin(), loaded.end(), [](const std::string& name) {
+        return name.rfind("libgtk-3", 0) == 0;
+    })) << Joined(loaded);
+    desktop.Run({"xdotool", "key", "Escape"});
+    EXPECT_TRUE(
+        XServer::WaitFor([&] { return desktop.Popups().empty(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(desktop.Viewable(main));
+    veskel.Terminate();
+    EXPECT_EQ(veskel.Wait(std::chrono::seconds(15)), 0) << veskel.Errors();
+}
+
+// Asked for, the toolkit's own windows show the plug-in: the fallback stays usable.
+TEST_F(VeskelOnDesktop, TheToolkitsWindowsAreTheFallbackWhenAskedFor) {
+    XServer& desktop = Desktop();
+    Veskel veskel(folder_.File("config"), desktop.DisplayName(), 0, TEST_PLUGIN, {},
+                  {"--backend", "gtk"});
+    const unsigned long main = ShownWindow(desktop, 1);
+    ASSERT_NE(main, 0u) << veskel.Errors();
+    EXPECT_NE(veskel.Errors().find("veskel: windows on X11 (GTK)"), std::string::npos)
+        << veskel.Errors();
+    const std::optional<XRect> place = desktop.Geometry(main);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->x, 100);
+    EXPECT_EQ(place->y, 50);
+    EXPECT_NE(Joined(ToolkitLibraries(veskel.Pid())).find("libgtk-3"), std::string::npos);
+    veskel.Terminate();
+    EXPECT_EQ(veskel.Wait(std::chrono::seconds(15)), 0) << veskel.Errors();
 }
 
 // The forecast plug-in with the default skin and two towns: both windows show their feed,
@@ -377,23 +465,44 @@ TEST_F(VeskelOnDesktop, NewWindowsStandOnTheFreeDesktopApart) {
 }
 
 // On a screen scaled by two, the plug-in's pixels and positions are logical ones.
+// The desktop's scale, given by GDK_SCALE or by the resolution in the X resources (Xft.dpi),
+// doubles every window's place and size.
 TEST_F(VeskelOnDesktop, AScaledScreenDoublesPlaceAndSize) {
     XServer& desktop = Desktop();
-    Veskel veskel(folder_.File("config"), desktop.DisplayName(), 2);
-    const unsigned long main = ShownWindow(desktop, 1);
-    ASSERT_NE(main, 0u) << veskel.Errors();
-    const std::optional<XRect> place = desktop.Geometry(main);
-    ASSERT_TRUE(place);
-    EXPECT_EQ(place->x, 200);
-    EXPECT_EQ(place->y, 100);
-    EXPECT_EQ(place->width, 320);
-    EXPECT_EQ(place->height, 180);
-    if (const char* keep = std::getenv("NIMBORA_DESKTOP_SHOTS")) {
-        std::string ignored;
-        desktop.Screenshot(std::string(keep) + "/scaled.png", ignored);
+    const struct {
+        int scale;             // GDK_SCALE, 0 for none
+        const char* resources; // merged into the X resources, or null
+        const char* what;
+    } cases[] = {{2, nullptr, "GDK_SCALE=2"}, {0, "Xft.dpi: 192", "Xft.dpi 192"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.resources) {
+            ASSERT_EQ(
+                desktop.Run({"sh", "-c", std::string("echo '") + c.resources + "' | xrdb -merge"})
+                    .status,
+                0);
+        }
+        Veskel veskel(folder_.File("config"), desktop.DisplayName(), c.scale);
+        const unsigned long main = ShownWindow(desktop, 1);
+        ASSERT_NE(main, 0u) << veskel.Errors();
+        const std::optional<XRect> place = desktop.Geometry(main);
+        ASSERT_TRUE(place);
+        EXPECT_EQ(place->x, 200);
+        EXPECT_EQ(place->y, 100);
+        EXPECT_EQ(place->width, 320);
+        EXPECT_EQ(place->height, 180);
+        if (const char* keep = std::getenv("NIMBORA_DESKTOP_SHOTS")) {
+            std::string ignored;
+            desktop.Screenshot(std::string(keep) + "/scaled.png", ignored);
+        }
+        veskel.Terminate();
+        EXPECT_EQ(veskel.Wait(std::chrono::seconds(15)), 0) << veskel.Errors();
+        EXPECT_TRUE(XServer::WaitFor([&] { return desktop.FindByTitle("veskel window 1") == 0; },
+                                     std::chrono::seconds(5)));
+        if (c.resources) {
+            desktop.Run({"xrdb", "-remove"});
+        }
     }
-    veskel.Terminate();
-    EXPECT_EQ(veskel.Wait(std::chrono::seconds(15)), 0) << veskel.Errors();
 }
 
 // On a screen scaled by two the skin's pictures drawn for it are used: the condition icon's

@@ -9,6 +9,7 @@
 #include "host/VeskelEx.h"
 #include "shell/backends/layershell/LayerShellBackend.h"
 #include "shell/veskelex/WindowSystem.h"
+#include "tests/shell/backends/toolkit/BackendFixture.h"
 #include "tests/support/SwayServer.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/VirtualPointer.h"
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,18 +31,7 @@ const std::string& WhySwayIsMissing();
 // Maps the pointer's points onto the outputs there are now.
 void MatchPointerToOutputs();
 
-struct Message {
-    HWND window = nullptr;
-    UINT message = 0;
-    WPARAM wParam = 0;
-    LPARAM lParam = 0;
-};
-
-struct Pixel {
-    int r = 0;
-    int g = 0;
-    int b = 0;
-};
+using Pixel = ScreenPixel;
 
 // A screenshot of the whole layout; every pixel reads black when it could not be taken.
 class Shot {
@@ -49,15 +40,13 @@ public:
     ~Shot();
     Shot(const Shot&) = delete;
     Shot& operator=(const Shot&) = delete;
-    bool Ok() const { return ok_; }
-    Pixel At(int x, int y) const;
+    bool Ok() const { return png_ && png_->Ok(); }
+    Pixel At(int x, int y) const { return png_ ? png_->At(x, y) : Pixel{}; }
 
 private:
-    cairo_surface_t* image_ = nullptr;
-    bool ok_ = false;
+    std::unique_ptr<PngPixels> png_;
 };
 
-bool Near(Pixel p, Pixel q, int tolerance = 6);
 // The background of the desktop, #00a000.
 inline bool IsBackground(Pixel p) {
     return Near(p, {0, 160, 0});
@@ -65,8 +54,8 @@ inline bool IsBackground(Pixel p) {
 
 class LayerTest : public ::testing::Test {
 public:
-    static std::vector<Message>& Received();
-    static std::function<void(const Message&)>& OnMessage();
+    static std::vector<Message>& Received() { return RecordedWindows::Received(); }
+    static std::function<void(const Message&)>& OnMessage() { return RecordedWindows::OnMessage(); }
 
 protected:
     void SetUp() override;
@@ -80,27 +69,20 @@ protected:
                     int transparent = 0);
     // Waits until the window's surface is mapped where the window system has it.
     bool Mapped(HWND window);
-    static void Pump();
+    static void Pump() { PumpLoop(); }
     static bool WaitFor(const std::function<bool()>& condition,
                         std::chrono::milliseconds limit = std::chrono::seconds(10));
     // Waits until the screen's pixel at the point satisfies `test`.
     bool WaitForPixel(int x, int y, const std::function<bool(Pixel)>& test);
     Pixel ScreenAt(int x, int y);
-    int Count(HWND window, UINT message) const;
+    int Count(HWND window, UINT message) const { return RecordedWindows::Count(window, message); }
     bool Got(HWND window, UINT message) const { return Count(window, message) > 0; }
     static RECT RectOf(HWND window);
 
 private:
     LayerShellBackend* backend_ = nullptr;
     TempFolder folder_;
-    std::vector<VeskelWND*> windows_;
+    RecordedWindows windows_;
 };
-
-// A picture with clean and soft edges: a 10-pixel clear border, an opaque red left half and
-// a 60 % opaque blue right half inside it.
-void WriteEdgePicture(const std::string& path, int width = 120, int height = 80);
-// One colour all over.
-void WriteSolidPicture(const std::string& path, double r, double g, double b, int width = 100,
-                       int height = 60);
 
 } // namespace nimbora::test

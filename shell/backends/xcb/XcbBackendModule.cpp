@@ -1,0 +1,16 @@
+// The xcb backend module's entry (BackendModule.h): X windows of our own on X11 or XWayland,
+// drawn with cairo; GTK only for popups, from its own module when first needed.
+
+#include "shell/backends/xcb/XcbBackend.h"
+#include "shell/veskelex/BackendModule.h"
+
+extern "C" __attribute__((visibility("default"))) nimbora::Backend*
+VeskelOpenBackend(nimbora::BackendOpening* opening) {
+    if (opening->version != nimbora::kBackendModuleVersion) {
+        opening->error = "the xcb backend module is from another build of veskel";
+        return nullptr;
+    }
+    return nimbora::XcbBackend::Open(opening->links, opening->openModule, opening->childEnvironment,
+                                     opening->error)
+        .release();
+}
