@@ -1,6 +1,6 @@
 #include "forecast/FormatForecast.h"
 
-#include "forecast/UrlDecode.h"
+#include "base/text/UrlText.h"
 #include "forecast/sparfunc.h"
 #include "lang/NameTables.h"
 
@@ -51,7 +51,7 @@ void ReplaceNumber(std::string& text, std::string_view placeholder, std::int64_t
 std::string FormatForecast(std::string_view templateText, const TForecasts& forecasts,
                            const TForecast& period) {
     // Decoded before anything else, so a bad town name fails every call.
-    const std::string town = UrlDecode(forecasts.Town);
+    const std::string town = text::UrlDecode(forecasts.Town);
     const TForecast& p = period;
 
     std::string text(templateText);

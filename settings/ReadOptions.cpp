@@ -1,8 +1,8 @@
 #include "settings/ReadOptions.h"
 
+#include "base/store/StoreContract.h"
 #include "host/st_api.h"
 #include "lang/nimbora_lang.h"
-#include "settings/ScramblePassword.h"
 
 #include <cstring>
 #include <iterator>
@@ -99,10 +99,12 @@ void ReadOptions(TModuleState& module) {
         ReadString(CfgHandle, "ProxyUserName", "", buffer, kProxyBufferSize);
 
     // The password is wiped from every local buffer once it has reached DownloadParams.
-    std::string stored = ReadString(CfgHandle, "ProxyPassword", "", buffer, kProxyBufferSize);
-    if (!stored.empty() && stored[0] == '*') {
-        std::string hash = ReadString(CfgHandle, "Hash", "", buffer, kProxyBufferSize);
-        DownloadParams.ProxyPassword = ScramblePassword(hash);
+    std::string stored =
+        ReadString(CfgHandle, store::kPasswordKey.data(), "", buffer, kProxyBufferSize);
+    if (!stored.empty() && stored[0] == store::kPasswordMarkPrefix) {
+        std::string hash = ReadString(CfgHandle, store::kScrambledPasswordKey.data(), "", buffer,
+                                      kProxyBufferSize);
+        DownloadParams.ProxyPassword = store::ScramblePassword(hash);
         explicit_bzero(hash.data(), hash.size());
         CloseCFGr(&CfgHandle);
     } else if (stored.empty()) {
@@ -112,11 +114,11 @@ void ReadOptions(TModuleState& module) {
     } else {
         CloseCFGr(&CfgHandle);
         DownloadParams.ProxyPassword = stored;
-        std::string hash = ScramblePassword(DownloadParams.ProxyPassword);
+        std::string hash = store::ScramblePassword(DownloadParams.ProxyPassword);
         OpenCFGw(store, &CfgHandle);
         FindSection(SectionName, kSectionWrite, &CfgHandle);
-        SetCFGString("Hash", hash.c_str(), &CfgHandle);
-        SetCFGString("ProxyPassword", "***", &CfgHandle);
+        SetCFGString(store::kScrambledPasswordKey.data(), hash.c_str(), &CfgHandle);
+        SetCFGString(store::kPasswordKey.data(), store::kPasswordMark.data(), &CfgHandle);
         CloseCFGw(store, 0, &CfgHandle);
         explicit_bzero(hash.data(), hash.size());
     }

@@ -1,6 +1,6 @@
 #include "window/TownName.h"
 
-#include "forecast/UrlDecode.h"
+#include "base/text/UrlText.h"
 
 #include <algorithm>
 #include <optional>
@@ -10,7 +10,7 @@ namespace {
 
 // The page that the XML declaration at the start of the feed names, when it is one of the
 // builds' pages.
-std::optional<ansi::CodePage> DeclaredPage(std::string_view feed) {
+std::optional<text::CodePage> DeclaredPage(std::string_view feed) {
     if (!feed.starts_with("<?xml")) {
         return std::nullopt;
     }
@@ -39,11 +39,11 @@ std::optional<ansi::CodePage> DeclaredPage(std::string_view feed) {
         }
     }
     if (name == "windows-1251" || name == "cp1251") {
-        return ansi::CodePage::Windows1251;
+        return text::CodePage::Windows1251;
     }
     // Latin-1 as Windows-1252 reads it, as web browsers do.
     if (name == "windows-1252" || name == "cp1252" || name == "iso-8859-1" || name == "latin1") {
-        return ansi::CodePage::Windows1252;
+        return text::CodePage::Windows1252;
     }
     return std::nullopt;
 }
@@ -53,7 +53,7 @@ bool IsUtf8Text(std::string_view bytes) {
     bool high = false;
     for (std::size_t i = 0; i < bytes.size();) {
         char32_t c = 0;
-        const std::size_t length = ansi::Utf8Sequence(bytes, i, c);
+        const std::size_t length = text::Utf8Sequence(bytes, i, c);
         if (length == 0) {
             return false;
         }
@@ -63,42 +63,23 @@ bool IsUtf8Text(std::string_view bytes) {
     return high;
 }
 
-// Back into the form the feed uses, so the templates decode it as they decode any name.
-std::string UrlEncode(std::string_view bytes) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char ch : bytes) {
-        const unsigned char b = static_cast<unsigned char>(ch);
-        if (b >= 0x80 || b < 0x20 || ch == '%' || ch == '+') {
-            out += '%';
-            out += kHex[b >> 4];
-            out += kHex[b & 0x0F];
-        } else if (ch == ' ') {
-            out += '+';
-        } else {
-            out += ch;
-        }
-    }
-    return out;
-}
-
 } // namespace
 
-std::string TownForBuild(std::string_view feed, const std::string& town, ansi::CodePage build) {
-    const std::optional<ansi::CodePage> declared = DeclaredPage(feed);
+std::string TownForBuild(std::string_view feed, const std::string& town, text::CodePage build) {
+    const std::optional<text::CodePage> declared = DeclaredPage(feed);
     if (!declared || *declared == build) {
         return town;
     }
     std::string name;
     try {
-        name = UrlDecode(town);
-    } catch (const UrlDecodeError&) {
+        name = text::UrlDecode(town);
+    } catch (const text::UrlDecodeError&) {
         return town; // the templates report it as they would have
     }
     if (IsUtf8Text(name)) {
         return town; // the shell shows it already
     }
-    const std::optional<std::string> utf8 = ansi::FromPage(*declared, name);
+    const std::optional<std::string> utf8 = text::FromPage(*declared, name);
     if (!utf8) {
         return town; // not the page it claims to be in
     }
@@ -107,8 +88,9 @@ std::string TownForBuild(std::string_view feed, const std::string& town, ansi::C
     if (!high) {
         return town;
     }
-    const std::optional<std::string> inBuild = ansi::ToPage(build, *utf8);
-    return UrlEncode(inBuild ? *inBuild : *utf8);
+    const std::optional<std::string> inBuild = text::ToPage(build, *utf8);
+    // Back into the form the feed uses, so the templates decode it as they decode any name.
+    return text::UrlEncode(inBuild ? *inBuild : *utf8, text::Blank::Plus);
 }
 
 } // namespace nimbora

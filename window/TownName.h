@@ -12,7 +12,7 @@
 //
 // Threads: any thread; no shared state.
 
-#include "lang/AnsiText.h"
+#include "base/text/CodePages.h"
 
 #include <string>
 #include <string_view>
@@ -21,6 +21,6 @@ namespace nimbora {
 
 // The town name (URL-encoded, as TForecasts keeps it) of the feed text, for a window of a
 // build in the given code page; still URL-encoded.
-std::string TownForBuild(std::string_view feed, const std::string& town, ansi::CodePage build);
+std::string TownForBuild(std::string_view feed, const std::string& town, text::CodePage build);
 
 } // namespace nimbora

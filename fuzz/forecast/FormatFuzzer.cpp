@@ -2,9 +2,9 @@
 // included), town names, load times and templates: text or one of the two errors, never a
 // crash or a read outside a table.
 
+#include "base/text/UrlText.h"
 #include "forecast/DateTime.h"
 #include "forecast/FormatForecast.h"
-#include "forecast/UrlDecode.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (text.size() > bound) {
             std::abort();
         }
-    } catch (const UrlDecodeError&) {
+    } catch (const text::UrlDecodeError&) {
     } catch (const DateTimeError&) {
     }
     return 0;

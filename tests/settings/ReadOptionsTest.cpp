@@ -1,12 +1,12 @@
 // ReadOptions against the real store in a private folder, once per language build.
 
 #include "settings/ReadOptions.h"
+#include "base/store/StoreContract.h"
 #include "host/SystemServices.h"
 #include "host/st_api.h"
 #include "lang/nimbora_lang.h"
 #include "settings/ModuleState.h"
 #include "settings/Options.h"
-#include "settings/ScramblePassword.h"
 #include "shell/starter/StoreRegistry.h"
 #include "shell/veskelex/Font.h"
 #include "tests/support/Files.h"
@@ -208,7 +208,7 @@ TEST_F(ReadOptionsTest, AClearPasswordIsUsedAndThenScrambled) {
     ReadOptions(module);
     EXPECT_EQ(DownloadParams.ProxyPassword, "s3cret pass");
     EXPECT_EQ(Stored("ProxyPassword"), "***");
-    EXPECT_EQ(Stored("Hash"), ScramblePassword("s3cret pass"));
+    EXPECT_EQ(Stored("Hash"), store::ScramblePassword("s3cret pass"));
     EXPECT_EQ(FileText().find("s3cret"), std::string::npos);
     struct stat st {};
     ASSERT_EQ(stat(path_.c_str(), &st), 0);
@@ -218,7 +218,7 @@ TEST_F(ReadOptionsTest, AClearPasswordIsUsedAndThenScrambled) {
     DownloadParams = TDownloadParams{};
     ReadOptions(module);
     EXPECT_EQ(DownloadParams.ProxyPassword, "s3cret pass");
-    EXPECT_EQ(Stored("Hash"), ScramblePassword("s3cret pass"));
+    EXPECT_EQ(Stored("Hash"), store::ScramblePassword("s3cret pass"));
 }
 
 TEST_F(ReadOptionsTest, AStarredPasswordIsNeverTakenAsClearText) {
@@ -232,7 +232,7 @@ TEST_F(ReadOptionsTest, AStarredPasswordIsNeverTakenAsClearText) {
         TCfgHandle handle{};
         OpenCFGw(store_, &handle);
         FindSection(SectionName, kSectionWrite, &handle);
-        SetCFGString("Hash", ScramblePassword("pw:\x7f\xe9").c_str(), &handle);
+        SetCFGString("Hash", store::ScramblePassword("pw:\x7f\xe9").c_str(), &handle);
         CloseCFGw(store_, 0, &handle);
     }
     ReadOptions(module);
@@ -249,21 +249,6 @@ TEST(KeyName, SlotOneHasNoNumber) {
     for (const auto& c : cases) {
         EXPECT_EQ(KeyName(c.base, c.slot), c.key);
     }
-}
-
-TEST(ScramblePassword, IsItsOwnInverseAndNeverMakesAZero) {
-    std::string all;
-    for (int b = 1; b < 256; ++b) {
-        if (b != kScrambleByte) {
-            all += static_cast<char>(b);
-        }
-    }
-    const std::string scrambled = ScramblePassword(all);
-    EXPECT_EQ(scrambled.size(), all.size());
-    EXPECT_EQ(scrambled.find('\0'), std::string::npos);
-    EXPECT_NE(scrambled, all);
-    EXPECT_EQ(ScramblePassword(scrambled), all);
-    EXPECT_LT(kScrambleByte, 0x20); // a control character
 }
 
 } // namespace

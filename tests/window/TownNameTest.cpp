@@ -1,7 +1,7 @@
 // A feed's town name as each build's window gets it: re-encoded only when the feed declares
 // the other build's code page and the name needs it.
 #include "window/TownName.h"
-#include "forecast/UrlDecode.h"
+#include "base/text/UrlText.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 namespace nimbora {
 namespace {
 
-using ansi::CodePage;
+using text::CodePage;
 
 std::string Feed(const std::string& encoding) {
     return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\n<NIMBORA>...</NIMBORA>";
@@ -60,7 +60,7 @@ TEST(TownNameTest, ANameTheBuildCannotHoldBecomesUtf8AndOneItCanIsReEncoded) {
         SCOPED_TRACE(c.what);
         const std::string town = TownForBuild(c.feed, c.town, c.build);
         if (c.shown) {
-            EXPECT_EQ(UrlDecode(town), *c.shown);
+            EXPECT_EQ(text::UrlDecode(town), *c.shown);
         } else {
             EXPECT_EQ(town, c.town);
         }
