@@ -50,8 +50,10 @@ void ReplaceNumber(std::string& text, std::string_view placeholder, std::int64_t
 
 std::string FormatForecast(std::string_view templateText, const TForecasts& forecasts,
                            const TForecast& period) {
-    // Decoded before anything else, so a bad town name fails every call.
-    const std::string town = text::UrlDecode(forecasts.Town);
+    // Before anything else, so a bad town name fails every call.
+    if (!forecasts.TownError.empty()) {
+        throw text::UrlDecodeError(forecasts.TownError);
+    }
     const TForecast& p = period;
 
     std::string text(templateText);
@@ -76,7 +78,7 @@ std::string FormatForecast(std::string_view templateText, const TForecasts& fore
     ReplaceName(text, "%wind_direction%", DirectionNames, p.WindDirection, p.WindDirection);
     ReplaceNumber(text, "%relwet%", p.RelWet);
     ReplaceName(text, "%tod%", TimeOfDayNames, p.Tod, p.Tod);
-    ReplaceAllIn(text, "%town%", town);
+    ReplaceAllIn(text, "%town%", forecasts.ShownTown);
     if (text.find("%loaded%") != std::string::npos) {
         ReplaceAllIn(text, "%loaded%", FormatDateTime(forecasts.Loaded));
     }

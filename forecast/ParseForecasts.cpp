@@ -3,7 +3,9 @@
 #include "forecast/AttrInt.h"
 #include "forecast/FindBytes.h"
 #include "forecast/ResolveCondition.h"
+#include "forecast/TownName.h"
 #include "forecast/simpleXML.h"
+#include "lang/nimbora_lang.h"
 
 #include <array>
 #include <new>
@@ -178,6 +180,7 @@ bool ParseForecasts(std::string_view text, TDateTime loadTime, TForecasts& forec
         } else {
             forecasts.Town = GetTagAttr(town, "TOWN", "sname");
         }
+        DecodeTown(forecasts, DeclaredCodePage(text), BuildCodePage);
         if (town.size() < kMinTownLength) {
             return false;
         }

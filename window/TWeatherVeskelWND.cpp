@@ -8,7 +8,6 @@
 #include "lang/AnsiText.h"
 #include "lang/nimbora_lang.h"
 #include "window/TUpdateTHread.h"
-#include "window/TownName.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -174,7 +173,6 @@ void TWeatherVeskelWND::GetWinRect(RECT& rect) const {
 void TWeatherVeskelWND::ApplyForecast(const std::string& text, TDateTime loadTime) {
     try {
         const bool parsed = ParseForecasts(text, loadTime, Forecasts);
-        Forecasts.Town = TownForBuild(text, Forecasts.Town, BuildCodePage);
         if (!parsed) {
             throw TWindowError(LoadErrorText);
         }

@@ -3,6 +3,7 @@
 
 #include "forecast/FormatForecast.h"
 #include "base/text/UrlText.h"
+#include "forecast/TownName.h"
 #include "lang/NameTables.h"
 
 #include <climits>
@@ -19,6 +20,7 @@ TForecast SamplePeriod() {
 TForecasts Town(std::string name, TDateTime loaded = 0) {
     TForecasts f;
     f.Town = std::move(name);
+    DecodeTown(f, std::nullopt, text::CodePage::Windows1252);
     f.Loaded = loaded;
     return f;
 }

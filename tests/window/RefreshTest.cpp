@@ -3,7 +3,9 @@
 // nowhere.
 
 #include "forecast/FormatForecast.h"
+#include "forecast/TownName.h"
 #include "lang/AnsiText.h"
+#include "lang/nimbora_lang.h"
 #include "settings/Options.h"
 #include "shell/veskelex/TextCodec.h"
 #include "shell/veskelex/WindowSystem.h"
@@ -172,6 +174,7 @@ TEST_F(Refresh, ATownNameWithABrokenEscapeShowsTheTemplateError) {
     Answer(9, FeedAnswer::Ok(Feed("Bad%ZZTown")));
     TForecasts broken;
     broken.Town = "Bad%ZZTown";
+    DecodeTown(broken, std::nullopt, BuildCodePage);
     std::string message;
     try {
         FormatForecast("%town%", broken, broken.Periods[0]);
