@@ -28,9 +28,7 @@ void TUpdateTHread::Execute() {
     TraceLog("TUpdateTHread.Execute");
     try {
         TForecastText result = LoadForecastXML(TownID, params_, &cancel_);
-        if (!result.CacheProblem.empty()) {
-            TraceLog(result.CacheProblem.c_str()); // shown all the same, but not kept
-        }
+        ResultCacheProblem = std::move(result.CacheProblem); // the window reports it
         ResultText = std::move(result.Text);
         ResultLoadTime = result.Loaded;
     } catch (...) {

@@ -37,6 +37,8 @@ public:
     const std::int32_t TownID;
     std::string ResultText;
     TDateTime ResultLoadTime = 0;
+    // Why the feed in ResultText could not be kept in the cache; empty when it was.
+    std::string ResultCacheProblem;
 
 private:
     void Execute();

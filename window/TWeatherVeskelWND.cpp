@@ -158,7 +158,17 @@ void TWeatherVeskelWND::AfterLoad() {
     }
     std::unique_ptr<TUpdateTHread> thread = std::move(UpdateThread);
     thread->WaitFor();
+    if (!thread->ResultText.empty()) { // a failed download says nothing about the cache
+        ReportCacheProblem(thread->ResultCacheProblem);
+    }
     ApplyForecast(thread->ResultText, thread->ResultLoadTime);
+}
+
+void TWeatherVeskelWND::ReportCacheProblem(const std::string& problem) {
+    if (!problem.empty() && problem != reportedCacheProblem_) {
+        TraceLog(problem.c_str()); // the feed is shown all the same, but not kept
+    }
+    reportedCacheProblem_ = problem;
 }
 
 void TWeatherVeskelWND::OpenURL() {

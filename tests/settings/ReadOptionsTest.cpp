@@ -102,8 +102,10 @@ TEST_F(ReadOptionsTest, EmptyStoreGivesEveryDefault) {
     EXPECT_EQ(Stored("Hash"), "<absent>");
     EXPECT_EQ(Stored("ProxyPassword"), "<absent>");
     ReadOptions(module);
+    ScrambleStoredPassword(module);
     EXPECT_EQ(DownloadParams.ProxyPassword, "");
     EXPECT_EQ(Stored("ProxyPassword"), "<absent>");
+    EXPECT_EQ(Stored("Hash"), "<absent>");
 }
 
 TEST_F(ReadOptionsTest, StoredValuesReachTheirFields) {
@@ -205,8 +207,11 @@ TEST_F(ReadOptionsTest, FontsTakeTheStoredFaceAndDrawingOrderColours) {
 
 TEST_F(ReadOptionsTest, AClearPasswordIsUsedAndThenScrambled) {
     WriteStore("ProxyPassword=s3cret pass\n");
+    const std::string before = FileText();
     ReadOptions(module);
     EXPECT_EQ(DownloadParams.ProxyPassword, "s3cret pass");
+    EXPECT_EQ(FileText(), before); // reading writes nothing
+    ScrambleStoredPassword(module);
     EXPECT_EQ(Stored("ProxyPassword"), "***");
     EXPECT_EQ(Stored("Hash"), store::ScramblePassword("s3cret pass"));
     EXPECT_EQ(FileText().find("s3cret"), std::string::npos);
@@ -214,16 +219,19 @@ TEST_F(ReadOptionsTest, AClearPasswordIsUsedAndThenScrambled) {
     ASSERT_EQ(stat(path_.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-    // Later starts take it from the scrambled copy.
+    // Later starts take it from the scrambled copy, which stays as it is.
     DownloadParams = TDownloadParams{};
+    const std::string scrambled = FileText();
     ReadOptions(module);
+    ScrambleStoredPassword(module);
     EXPECT_EQ(DownloadParams.ProxyPassword, "s3cret pass");
-    EXPECT_EQ(Stored("Hash"), store::ScramblePassword("s3cret pass"));
+    EXPECT_EQ(FileText(), scrambled);
 }
 
 TEST_F(ReadOptionsTest, AStarredPasswordIsNeverTakenAsClearText) {
     WriteStore("ProxyPassword=*abc\n");
     ReadOptions(module);
+    ScrambleStoredPassword(module);
     EXPECT_EQ(DownloadParams.ProxyPassword, ""); // no Hash: empty
     EXPECT_EQ(Stored("ProxyPassword"), "*abc");
 
