@@ -19,10 +19,10 @@ namespace nimbora::ansi {
 // A UTF-8 string literal as a template argument.
 template <std::size_t N>
 struct Utf8Literal {
-    char8_t text[N]{};
+    char8_t Text[N]{};
     consteval Utf8Literal(const char8_t (&s)[N]) {
         for (std::size_t i = 0; i < N; ++i) {
-            text[i] = s[i];
+            Text[i] = s[i];
         }
     }
 };
@@ -57,12 +57,12 @@ constexpr std::array<char, N> Transcode(const char8_t (&s)[N], int (*encode)(cha
 
 template <Utf8Literal S>
 struct Cp1251Storage {
-    static constexpr std::array<char, sizeof(S.text)> bytes = Transcode(S.text, text::Cp1251Byte);
+    static constexpr std::array<char, sizeof(S.Text)> bytes = Transcode(S.Text, text::Cp1251Byte);
 };
 
 template <Utf8Literal S>
 struct Cp1252Storage {
-    static constexpr std::array<char, sizeof(S.text)> bytes = Transcode(S.text, text::Cp1252Byte);
+    static constexpr std::array<char, sizeof(S.Text)> bytes = Transcode(S.Text, text::Cp1252Byte);
 };
 
 } // namespace nimbora::ansi
