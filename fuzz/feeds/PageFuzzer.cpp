@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    const std::string escaped = text::EscapeHtml(input);
+    const std::string escaped = nimbora::text::EscapeHtml(input);
     if (escaped.find_first_of("<>\"'") != std::string::npos || !ValidUtf8(escaped)) {
         std::abort();
     }
