@@ -11,12 +11,10 @@
 
 namespace nimbora {
 
-// The bytes with every control character but tab and line feed written as "\xHH", one
-// escape a byte: C0 (carriage return, ESC, BEL ...), DEL, the C1 controls U+0080 to U+009F
-// in UTF-8, and bytes 0x80 to 0x9F outside a UTF-8 sequence (C1 to an 8-bit terminal).
-std::string EscapeControls(std::string_view bytes);
-
-// Writes the bytes to the stream, escaped when the stream is a terminal.
+// Writes the bytes to the stream, escaped when the stream is a terminal: every control
+// character but tab and line feed as "\xHH", C1 in UTF-8 and bytes 0x80 to 0x9F outside a
+// UTF-8 sequence too (C1 to an 8-bit terminal); the letters of the code page stay
+// (base/text/ControlText.h).
 void WriteForTerminal(std::FILE* stream, std::string_view bytes);
 
 } // namespace nimbora

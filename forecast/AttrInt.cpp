@@ -1,18 +1,13 @@
 #include "forecast/AttrInt.h"
 
+#include "base/text/Hex.h"
+
 namespace nimbora {
 namespace {
 
 int DigitValue(char c, int base) {
-    int v = 99;
-    if (c >= '0' && c <= '9') {
-        v = c - '0';
-    } else if (base == 16 && c >= 'a' && c <= 'f') {
-        v = c - 'a' + 10;
-    } else if (base == 16 && c >= 'A' && c <= 'F') {
-        v = c - 'A' + 10;
-    }
-    return v < base ? v : -1;
+    const int v = text::HexValue(c);
+    return v >= 0 && v < base ? v : -1;
 }
 
 } // namespace

@@ -43,6 +43,10 @@ struct TForecast {
 // pointers, so that a copy of the record refers into its own Periods.
 struct TForecasts {
     std::string Town; // still URL-encoded, as the feed gives it
+    // Town decoded once, in the bytes the build's windows draw (forecast/TownName.h); empty
+    // and TownError saying why when Town cannot be decoded.
+    std::string ShownTown;
+    std::string TownError;
     std::optional<int> DayPeriod;
     std::optional<int> NightPeriod;
     std::array<TForecast, 4> Periods{};

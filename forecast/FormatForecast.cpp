@@ -1,6 +1,6 @@
 #include "forecast/FormatForecast.h"
 
-#include "forecast/UrlDecode.h"
+#include "base/text/UrlText.h"
 #include "forecast/sparfunc.h"
 #include "lang/NameTables.h"
 #include "lang/UnitLabels.h"
@@ -64,8 +64,10 @@ void ReplaceText(std::string& text, std::string_view placeholder, std::string_vi
 
 std::string FormatForecast(std::string_view templateText, const TForecasts& forecasts,
                            const TForecast& period, const TUnits& units) {
-    // Decoded before anything else, so a bad town name fails every call.
-    const std::string town = UrlDecode(forecasts.Town);
+    // Before anything else, so a bad town name fails every call.
+    if (!forecasts.TownError.empty()) {
+        throw text::UrlDecodeError(forecasts.TownError);
+    }
     const TForecast& p = period;
 
     std::string text(templateText);
@@ -97,7 +99,7 @@ std::string FormatForecast(std::string_view templateText, const TForecasts& fore
     ReplaceAllIn(text, "%temperature_unit%", LabelOf(TemperatureUnitLabels, units.Temp));
     ReplaceAllIn(text, "%wind_unit%", LabelOf(WindUnitLabels, units.Wind));
     ReplaceAllIn(text, "%pressure_unit%", LabelOf(PressureUnitLabels, units.Pressure));
-    ReplaceAllIn(text, "%town%", town);
+    ReplaceAllIn(text, "%town%", forecasts.ShownTown);
     if (text.find("%loaded%") != std::string::npos) {
         ReplaceAllIn(text, "%loaded%", FormatDateTime(forecasts.Loaded));
     }

@@ -15,8 +15,9 @@ namespace nimbora {
 // its placeholders ("%day%", "%weekday%", "%town%", ...) replaced from period, the town
 // name and the load time of forecasts. Each placeholder but "%town%" and "%loaded%" is
 // replaced once. A name whose index lies outside its table is written as the field's
-// number. Throws UrlDecodeError when the town name cannot be decoded, whatever the
-// template, and DateTimeError when "%loaded%" occurs and Loaded names no date.
+// number. "%town%" is the record's ShownTown. Throws text::UrlDecodeError with the record's
+// TownError when the town name cannot be decoded, whatever the template, and DateTimeError when
+// "%loaded%" occurs and Loaded names no date.
 //
 // Temperatures, wind speeds and pressures are written in `units` (the feed's by default),
 // and "%temperature_unit%", "%wind_unit%" and "%pressure_unit%" give their labels wherever

@@ -3,7 +3,9 @@
 #include "forecast/AttrInt.h"
 #include "forecast/FindBytes.h"
 #include "forecast/ResolveCondition.h"
+#include "forecast/TownName.h"
 #include "forecast/simpleXML.h"
+#include "lang/nimbora_lang.h"
 
 #include <array>
 #include <new>
@@ -24,11 +26,11 @@ public:
     explicit TagIndex(std::string_view text) : text_(text) {
         ForEachByte(text, '<', [this](std::size_t at) {
             List& list = at + 1 < text_.size() && text_[at + 1] == '/' ? closes_ : opens_;
-            if (list.count == list.offsets.size()) {
+            if (list.Count == list.Offsets.size()) {
                 complete_ = false;
                 return false;
             }
-            list.offsets[list.count++] = at;
+            list.Offsets[list.Count++] = at;
             return true;
         });
     }
@@ -39,8 +41,8 @@ public:
             return at == npos ? at : from + at;
         }
         const List& list = pattern.size() > 1 && pattern[1] == '/' ? closes_ : opens_;
-        for (std::size_t i = 0; i < list.count; ++i) {
-            const std::size_t at = list.offsets[i];
+        for (std::size_t i = 0; i < list.Count; ++i) {
+            const std::size_t at = list.Offsets[i];
             if (at >= from && text_.size() - at >= pattern.size() &&
                 SameBytes(text_.data() + at, pattern.data(), pattern.size())) {
                 return at;
@@ -51,8 +53,8 @@ public:
 
 private:
     struct List {
-        std::array<std::size_t, 32> offsets; // only the first count are set
-        std::size_t count = 0;
+        std::array<std::size_t, 32> Offsets; // only the first Count are set
+        std::size_t Count = 0;
     };
     std::string_view text_;
     List opens_;
@@ -178,6 +180,7 @@ bool ParseForecasts(std::string_view text, TDateTime loadTime, TForecasts& forec
         } else {
             forecasts.Town = GetTagAttr(town, "TOWN", "sname");
         }
+        DecodeTown(forecasts, DeclaredCodePage(text), BuildCodePage);
         if (town.size() < kMinTownLength) {
             return false;
         }

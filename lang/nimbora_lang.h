@@ -11,7 +11,7 @@
 namespace nimbora {
 
 // The code page of the build's texts: Windows-1251 (Russian) or Windows-1252 (English).
-extern const ansi::CodePage BuildCodePage;
+extern const text::CodePage BuildCodePage;
 
 // The default of the four text templates; "\n\r" in it is the line-break escape.
 extern const char* const DefaultTextFormat;

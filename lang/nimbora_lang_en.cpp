@@ -22,7 +22,7 @@ const char* const PhenomenaNames[11] = {
 
 const char* const AcceptLanguageLine = "Accept-Language: en\r\n";
 
-const ansi::CodePage BuildCodePage = ansi::CodePage::Windows1252;
+const text::CodePage BuildCodePage = text::CodePage::Windows1252;
 
 const char* const DefaultTextFormat =
     u8"%day%/%month% %weekday%, %tod%:\\n\\r%cloudiness%,%precipitation%, "

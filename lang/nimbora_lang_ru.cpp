@@ -33,7 +33,7 @@ const char* const PhenomenaNames[11] = {
 
 const char* const AcceptLanguageLine = "Accept-Language: ru\r\n";
 
-const ansi::CodePage BuildCodePage = ansi::CodePage::Windows1251;
+const text::CodePage BuildCodePage = text::CodePage::Windows1251;
 
 const char* const DefaultTextFormat =
     u8"%day%/%month% %weekday%, %tod%:\\n\\r%cloudiness%,%precipitation%, "

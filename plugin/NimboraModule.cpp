@@ -35,6 +35,7 @@ TNimboraModule::~TNimboraModule() {
 void TNimboraModule::Start(const THostInfo& info) {
     std::memcpy(&State.HostInfo, &info, kHostInfoCopySize);
     ReadOptions(State);
+    ScrambleStoredPassword(State);
     State.Options.UseExtHint = HintPictureExists(State.Options.HintBAck);
 
     for (int slot = 1; slot <= kTownSlots; ++slot) {

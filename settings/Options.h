@@ -4,6 +4,7 @@
 // Threads: the user-interface thread only: the module's TOptions is written when the module
 // starts (settings/ModuleState.h), then read by the windows. Refresh threads never read it.
 
+#include "base/store/StoreContract.h"
 #include "forecast/Units.h"
 #include "host/Platform.h"
 #include "host/VeskelSDK.h"
@@ -18,10 +19,10 @@ namespace nimbora {
 // Section of the store that holds every setting.
 inline constexpr const char* SectionName = "Nimbora";
 
-// Buffer sizes the store is read with.
-inline constexpr std::int32_t kPathBufferSize = 261;
-inline constexpr std::int32_t kFormatBufferSize = 201;
-inline constexpr std::int32_t kProxyBufferSize = 101;
+// Buffer sizes the store is read with: the store's limits and a terminating zero.
+inline constexpr std::int32_t kPathBufferSize = store::kMaxPathBytes + 1;
+inline constexpr std::int32_t kFormatBufferSize = store::kMaxTextBytes + 1;
+inline constexpr std::int32_t kProxyBufferSize = store::kMaxProxyTextBytes + 1;
 
 struct TTextBlock {
     TCfgFont Font;      // FontHandle set; Color and EffectColor in drawing order

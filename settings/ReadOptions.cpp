@@ -1,9 +1,9 @@
 #include "settings/ReadOptions.h"
 
+#include "base/store/StoreContract.h"
 #include "forecast/DefaultTemplate.h"
 #include "host/st_api.h"
 #include "lang/nimbora_lang.h"
-#include "settings/ScramblePassword.h"
 
 #include <cstring>
 #include <iterator>
@@ -108,24 +108,38 @@ void ReadOptions(TModuleState& module) {
         ReadString(CfgHandle, "ProxyUserName", "", buffer, kProxyBufferSize);
 
     // The password is wiped from every local buffer once it has reached DownloadParams.
-    std::string stored = ReadString(CfgHandle, "ProxyPassword", "", buffer, kProxyBufferSize);
-    if (!stored.empty() && stored[0] == '*') {
-        std::string hash = ReadString(CfgHandle, "Hash", "", buffer, kProxyBufferSize);
-        DownloadParams.ProxyPassword = ScramblePassword(hash);
+    std::string stored =
+        ReadString(CfgHandle, store::kPasswordKey.data(), "", buffer, kProxyBufferSize);
+    if (!stored.empty() && stored[0] == store::kPasswordMarkPrefix) {
+        std::string hash = ReadString(CfgHandle, store::kScrambledPasswordKey.data(), "", buffer,
+                                      kProxyBufferSize);
+        DownloadParams.ProxyPassword = store::ScramblePassword(hash);
         explicit_bzero(hash.data(), hash.size());
-        CloseCFGr(&CfgHandle);
-    } else if (stored.empty()) {
-        // No password was ever set: nothing to scramble, and no mark that claims one.
-        CloseCFGr(&CfgHandle);
-        DownloadParams.ProxyPassword.clear();
     } else {
+        DownloadParams.ProxyPassword = stored; // typed in clear, or none
+    }
+    CloseCFGr(&CfgHandle);
+    explicit_bzero(stored.data(), stored.size());
+    explicit_bzero(buffer, sizeof buffer);
+}
+
+void ScrambleStoredPassword(TModuleState& module) {
+    TCfgHandle& CfgHandle = module.CfgHandle;
+    const TConfigStore store = module.HostInfo.ConfigStore;
+    // Read under the write's lock, so that a password another writer set meanwhile is the
+    // one scrambled.
+    OpenCFGw(store, &CfgHandle);
+    FindSection(SectionName, kSectionWrite, &CfgHandle);
+    char buffer[kProxyBufferSize];
+    std::string stored =
+        ReadString(CfgHandle, store::kPasswordKey.data(), "", buffer, kProxyBufferSize);
+    // None set: nothing to scramble, and no mark that claims one. A mark: scrambled already.
+    if (stored.empty() || stored[0] == store::kPasswordMarkPrefix) {
         CloseCFGr(&CfgHandle);
-        DownloadParams.ProxyPassword = stored;
-        std::string hash = ScramblePassword(DownloadParams.ProxyPassword);
-        OpenCFGw(store, &CfgHandle);
-        FindSection(SectionName, kSectionWrite, &CfgHandle);
-        SetCFGString("Hash", hash.c_str(), &CfgHandle);
-        SetCFGString("ProxyPassword", "***", &CfgHandle);
+    } else {
+        std::string hash = store::ScramblePassword(stored);
+        SetCFGString(store::kScrambledPasswordKey.data(), hash.c_str(), &CfgHandle);
+        SetCFGString(store::kPasswordKey.data(), store::kPasswordMark.data(), &CfgHandle);
         CloseCFGw(store, 0, &CfgHandle);
         explicit_bzero(hash.data(), hash.size());
     }

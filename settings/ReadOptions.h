@@ -10,9 +10,14 @@
 namespace nimbora {
 
 // Reads every setting from the store of module.HostInfo into its Options, TownIDs,
-// WindowPositions and the proxy fields of DownloadParams; moves a clear proxy password into
-// scrambled storage.
+// WindowPositions and the proxy fields of DownloadParams (the proxy password in clear, also
+// when the store keeps it scrambled). Only reads.
 void ReadOptions(TModuleState& module);
+
+// Moves a proxy password that the store holds in clear into scrambled storage
+// (base/store/StoreContract.h): the mark under its own key, the scrambled text under the
+// scrambled key. Leaves a store without a password, or with a scrambled one, as it is.
+void ScrambleStoredPassword(TModuleState& module);
 
 // One text block: its template, its font (created; colours in drawing order) and its
 // rectangle, from the section open for reading in `cfg`.

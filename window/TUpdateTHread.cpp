@@ -28,10 +28,7 @@ void TUpdateTHread::Execute() {
     TraceLog("TUpdateTHread.Execute");
     try {
         TForecastText result = LoadForecastXML(TownID, params_, &cancel_);
-        if (!result.CacheProblem.empty()) {
-            TraceLog(result.CacheProblem.c_str()); // shown all the same, but not kept
-        }
-        Result = std::move(result);
+        Result = std::move(result); // the window reports a cache problem
     } catch (...) {
         Result = {}; // the window shows its load-error text
     }

@@ -14,7 +14,6 @@
 #include "window/LoadFailure.h"
 #include "window/ShowError.h"
 #include "window/TUpdateTHread.h"
-#include "window/TownName.h"
 #include "window/WallClock.h"
 
 #include <algorithm>
@@ -170,7 +169,18 @@ void TWeatherVeskelWND::AfterLoad() {
     }
     std::unique_ptr<TUpdateTHread> thread = std::move(UpdateThread);
     thread->WaitFor();
+    // A failed download says nothing about the cache.
+    if (thread->Result.Fresh || !thread->Result.CacheProblem.empty()) {
+        ReportCacheProblem(thread->Result.CacheProblem);
+    }
     ApplyForecast(thread->Result);
+}
+
+void TWeatherVeskelWND::ReportCacheProblem(const std::string& problem) {
+    if (!problem.empty() && problem != reportedCacheProblem_) {
+        TraceLog(problem.c_str()); // the feed is shown all the same, but not kept
+    }
+    reportedCacheProblem_ = problem;
 }
 
 void TWeatherVeskelWND::OpenURL() {
@@ -196,7 +206,6 @@ void TWeatherVeskelWND::ApplyForecast(const TForecastText& result) {
     const std::string& text = result.Text;
     try {
         const bool parsed = ParseForecasts(text, result.Loaded, Forecasts);
-        Forecasts.Town = TownForBuild(text, Forecasts.Town, BuildCodePage);
         if (!parsed) {
             throw TWindowError(LoadErrorText);
         }

@@ -103,6 +103,9 @@ private:
     // The period the window shows: the day period, else the first one.
     const TForecast& DisplayedPeriod() const;
     void ReleaseWindows();
+    // Traces why the feed was not kept in the cache, once for each cause in a row: a full
+    // disk is said once, not at every refresh; a kept feed ends the row.
+    void ReportCacheProblem(const std::string& problem);
 
     TModuleState& module_;
     TWindowGroup& group_;
@@ -112,6 +115,7 @@ private:
     // a window (and its object) before this object was destroyed.
     HWND mainHandle_ = nullptr;
     HWND hintHandle_ = nullptr;
+    std::string reportedCacheProblem_;
 };
 
 // Icon files: IconFolder + "\" + number + ".png" (or "s.png" for the hint's small icons).

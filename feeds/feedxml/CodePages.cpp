@@ -1,6 +1,6 @@
 #include "feeds/feedxml/CodePages.h"
 
-#include "lang/AnsiText.h"
+#include "base/text/CodePages.h"
 
 namespace nimbora::feeds {
 
@@ -18,7 +18,7 @@ bool RunReadsAsUtf8(std::string_view bytes) {
         bool whole = true;
         for (std::size_t k = 0; k < run.size() && whole;) {
             char32_t cp = 0;
-            const std::size_t length = ansi::Utf8Sequence(run, k, cp);
+            const std::size_t length = text::Utf8Sequence(run, k, cp);
             whole = length > 0;
             k += length;
         }
@@ -32,8 +32,8 @@ bool RunReadsAsUtf8(std::string_view bytes) {
 
 std::string NameBytesForBuild(std::string_view utf8, FeedLanguage language) {
     const std::optional<std::string> paged =
-        ansi::ToPage(language == FeedLanguage::Russian ? ansi::CodePage::Windows1251
-                                                       : ansi::CodePage::Windows1252,
+        text::ToPage(language == FeedLanguage::Russian ? text::CodePage::Windows1251
+                                                       : text::CodePage::Windows1252,
                      utf8);
     if (paged && !RunReadsAsUtf8(*paged)) {
         return *paged;

@@ -1,5 +1,7 @@
 #include "feeds/feedxml/FeedXml.h"
 
+#include "base/text/MarkupText.h"
+#include "base/text/UrlText.h"
 #include "feeds/feedxml/PeriodSummary.h"
 
 #include <charconv>
@@ -19,30 +21,6 @@ std::string Fixed(double value, int digits) {
     const auto end =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
     return std::string(buffer, end.ptr);
-}
-
-// Text for an XML attribute: the few characters that would end or break it, escaped.
-std::string Attribute(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '"':
-            out += "&quot;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
-        }
-    }
-    return out;
 }
 
 std::string UtcStamp(std::int64_t t) {
@@ -89,24 +67,6 @@ std::string Forecast(const PeriodSummary& p) {
 
 } // namespace
 
-std::string UrlEncodeName(const std::string& bytes) {
-    static const char* const hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-            c == '-' || c == '.' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else if (c == ' ') {
-            out += '+';
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 BuiltFeed BuildFeed(const HourlyForecast& forecast, const std::string& townName,
                     FeedLanguage language, std::int64_t now) {
     BuiltFeed built;
@@ -120,12 +80,12 @@ BuiltFeed BuildFeed(const HourlyForecast& forecast, const std::string& townName,
     xml += "<NIMBORA version=\"1.0\">\n";
     xml += "  <REPORT type=\"forecast\" generated=\"" + UtcStamp(now) +
            "\" periods=\"4\" units=\"metric\">\n";
-    xml += "    <SOURCE name=\"" + Attribute(forecast.Provider) + "\" url=\"" +
-           Attribute(forecast.ProviderUrl) + "\" fetched=\"" + UtcStamp(forecast.FetchedAt) +
-           "\"/>\n";
+    xml += "    <SOURCE name=\"" + text::EscapeXmlAttribute(forecast.Provider) + "\" url=\"" +
+           text::EscapeXmlAttribute(forecast.ProviderUrl) + "\" fetched=\"" +
+           UtcStamp(forecast.FetchedAt) + "\"/>\n";
     xml += "    <TOWN index=\"" + std::to_string(forecast.Town.Id) + "\" sname=\"" +
-           UrlEncodeName(NameBytesForBuild(townName, language)) + "\" latitude=\"" +
-           Fixed(forecast.Town.Latitude, 2) + "\" longitude=\"" +
+           text::UrlEncode(NameBytesForBuild(townName, language), text::Blank::Plus) +
+           "\" latitude=\"" + Fixed(forecast.Town.Latitude, 2) + "\" longitude=\"" +
            Fixed(forecast.Town.Longitude, 2) + "\">\n";
     for (const PeriodSummary& period : *periods.Value) {
         xml += Forecast(period);

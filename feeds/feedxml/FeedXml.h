@@ -21,8 +21,4 @@ struct BuiltFeed {
 BuiltFeed BuildFeed(const HourlyForecast& forecast, const std::string& townName,
                     FeedLanguage language, std::int64_t now);
 
-// "+" for a blank, the unreserved characters as they are, "%XX" for every other byte: the
-// feed's "sname", which the plug-in decodes.
-std::string UrlEncodeName(const std::string& bytes);
-
 } // namespace nimbora::feeds

@@ -1,5 +1,6 @@
 #include "feeds/openmeteo/OpenMeteoProvider.h"
 
+#include "base/text/UrlText.h"
 #include "feeds/openmeteo/OpenMeteoAnswers.h"
 
 #include <algorithm>
@@ -8,22 +9,6 @@
 
 namespace nimbora::feeds {
 namespace {
-
-std::string QueryValue(const std::string& text) {
-    static const char* const hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-            c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
 
 std::string Coordinate(double value) {
     char buffer[32];
@@ -86,7 +71,8 @@ std::string OpenMeteoProvider::ForecastUrl(const TownInfo& town) const {
     return addresses_.Forecast + "/v1/forecast?latitude=" + Coordinate(town.Latitude) +
            "&longitude=" + Coordinate(town.Longitude) + "&hourly=" + kOpenMeteoHourly +
            "&wind_speed_unit=ms&timeformat=unixtime&timezone=" +
-           QueryValue(town.TimeZone.empty() ? "auto" : town.TimeZone) +
+           text::UrlEncode(town.TimeZone.empty() ? "auto" : town.TimeZone, text::Blank::Escaped,
+                           "/") +
            "&forecast_days=" + std::to_string(kOpenMeteoForecastDays);
 }
 
@@ -97,7 +83,8 @@ std::string OpenMeteoProvider::TownUrl(std::int64_t id, const std::string& langu
 
 std::string OpenMeteoProvider::SearchUrl(const std::string& name, const std::string& language,
                                          int count) const {
-    return addresses_.Geocoding + "/v1/search?name=" + QueryValue(name) +
+    return addresses_.Geocoding +
+           "/v1/search?name=" + text::UrlEncode(name, text::Blank::Escaped, "/") +
            "&count=" + std::to_string(count) + "&language=" + Language(language) + "&format=json";
 }
 

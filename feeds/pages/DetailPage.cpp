@@ -1,6 +1,6 @@
 #include "feeds/pages/DetailPage.h"
 
-#include "feeds/pages/HtmlEscape.h"
+#include "base/text/MarkupText.h"
 #include "feeds/pages/PageFormat.h"
 #include "feeds/pages/PageParts.h"
 #include "feeds/pages/PageTexts.h"
@@ -26,8 +26,8 @@ std::string ShortPage(const PageTexts& texts, std::string_view heading, std::str
 
 std::string PageTitle(const PageContext& page) {
     const std::string& name = page.Forecast.Town.Name;
-    const std::string town =
-        name.empty() ? WithNumber(page.Texts.TownNumber, page.Request.TownId) : EscapeHtml(name);
+    const std::string town = name.empty() ? WithNumber(page.Texts.TownNumber, page.Request.TownId)
+                                          : text::EscapeHtml(name);
     return Str(page.Texts.WeatherIn) + town + " \xC2\xB7 " +
            Str(page.Texts.KindNames[static_cast<std::size_t>(page.Request.Kind)]);
 }
@@ -98,7 +98,8 @@ HtmlPage RenderDetailPage(const DetailRequest& request, const HourlyForecast* fo
                 ShortPage(texts, texts.NoDataTitle, texts.NoDataText, "", kNoDataReloadSeconds)};
     }
     if (HoursFrom(*forecast, now, 1).empty()) {
-        const std::string name = "<p class=\"muted\">" + EscapeHtml(forecast->Town.Name) + "</p>";
+        const std::string name =
+            "<p class=\"muted\">" + text::EscapeHtml(forecast->Town.Name) + "</p>";
         return {200,
                 ShortPage(texts, texts.NoDataTitle, texts.NoHoursText, name, kNoDataReloadSeconds)};
     }

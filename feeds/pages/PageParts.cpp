@@ -1,6 +1,6 @@
 #include "feeds/pages/PageParts.h"
 
-#include "feeds/pages/HtmlEscape.h"
+#include "base/text/MarkupText.h"
 #include "feeds/pages/PageFormat.h"
 #include "feeds/pages/PageStyle.h"
 #include "feeds/pages/PageUnits.h"
@@ -156,7 +156,7 @@ std::string TownHeading(const PageContext& page) {
     std::string place;
     for (const std::string* part : {&town.Region, &town.Country}) {
         if (!part->empty()) {
-            place += (place.empty() ? "" : ", ") + EscapeHtml(*part);
+            place += (place.empty() ? "" : ", ") + text::EscapeHtml(*part);
         }
     }
     place += (place.empty() ? "" : " \xC2\xB7 ") +
@@ -175,7 +175,7 @@ std::string TownHeading(const PageContext& page) {
              texts.UpdatedAgo(std::max<std::int64_t>(0, page.Now - page.Forecast.FetchedAt));
 
     std::string name = town.Name.empty() ? WithNumber(texts.TownNumber, page.Request.TownId)
-                                         : EscapeHtml(town.Name);
+                                         : text::EscapeHtml(town.Name);
     return "<header class=\"top\"><div><h1>" + name + "</h1><p class=\"place\">" + place +
            "</p></div><p class=\"stamp\">" + stamp + "</p></header>\n";
 }
@@ -375,9 +375,9 @@ std::string Credit(const HourlyForecast& forecast, const PageTexts& texts) {
     // Only a web address becomes a link; anything else the provider's record holds stays text.
     const std::string& url = forecast.ProviderUrl;
     const bool web = url.starts_with("https://") || url.starts_with("http://");
-    std::string name = EscapeHtml(provider);
+    std::string name = text::EscapeHtml(provider);
     if (web) {
-        name = "<a href=\"" + EscapeHtml(url) + "\">" + name + "</a>";
+        name = "<a href=\"" + text::EscapeHtml(url) + "\">" + name + "</a>";
     }
     return "<footer>" + Str(texts.DataBy) + " " + name + licence + "</footer>\n";
 }

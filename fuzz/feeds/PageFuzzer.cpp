@@ -1,8 +1,8 @@
 // Any request path and any town record from outside: a path names a page only in its one
 // canonical form, and a page keeps every text from outside as text in valid UTF-8.
 
+#include "base/text/MarkupText.h"
 #include "feeds/pages/DetailPage.h"
-#include "feeds/pages/HtmlEscape.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    const std::string escaped = EscapeHtml(input);
+    const std::string escaped = nimbora::text::EscapeHtml(input);
     if (escaped.find_first_of("<>\"'") != std::string::npos || !ValidUtf8(escaped)) {
         std::abort();
     }

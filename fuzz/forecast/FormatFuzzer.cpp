@@ -2,13 +2,15 @@
 // included), units, town names, load times and templates: text or one of the two errors, never a
 // crash or a read outside a table.
 
+#include "base/text/UrlText.h"
 #include "forecast/DateTime.h"
 #include "forecast/FormatForecast.h"
-#include "forecast/UrlDecode.h"
+#include "forecast/TownName.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
+#include <optional>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -27,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     p.Condition = in.ConsumeIntegral<std::uint8_t>();
     TForecasts f;
     f.Town = in.ConsumeRandomLengthString(64);
+    DecodeTown(f, in.ConsumeBool() ? std::optional(text::CodePage::Windows1251) : std::nullopt,
+               in.ConsumeBool() ? text::CodePage::Windows1251 : text::CodePage::Windows1252);
     f.Loaded = in.ConsumeBool() ? in.ConsumeFloatingPoint<double>()
                                 : in.ConsumeFloatingPointInRange<double>(-700000, 3000000);
     // Stored unit values, a few of them out of range as a store may hold them.
@@ -38,11 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string text = FormatForecast(tmpl, f, p, units);
         // Every byte of the result comes from the template, a number, a table, a unit's
         // label, the town or the date, so it cannot outgrow what those can give.
-        const std::size_t bound = (tmpl.size() + 1) * (f.Town.size() + 64);
+        const std::size_t bound = (tmpl.size() + 1) * (f.ShownTown.size() + 64);
         if (text.size() > bound) {
             std::abort();
         }
-    } catch (const UrlDecodeError&) {
+    } catch (const text::UrlDecodeError&) {
     } catch (const DateTimeError&) {
     }
     return 0;

@@ -1,5 +1,6 @@
 #include "shell/app/ConfigCommand.h"
 
+#include "base/text/ControlText.h"
 #include "shell/app/PluginSettings.h"
 #include "shell/settings/NearKey.h"
 #include "shell/settings/TerminalText.h"
@@ -30,7 +31,7 @@ void PrintRow(std::ostream& out, const SettingsEditor& editor, const SettingRow&
 
 // A line for the terminal: control characters escaped when the output is one.
 std::string ForOutput(const std::string& line, bool terminal) {
-    return terminal ? EscapeControls(line) : line;
+    return terminal ? text::EscapeControls(line, text::StrayHighBytes::Escape) : line;
 }
 
 // A secret row given as "KEY=-": its password comes from standard input.
@@ -107,11 +108,12 @@ int Config(const CommandLine& line, std::ostream& out, std::ostream& err) {
             staged = staged && editor.Stage(*secret.row, SettingValue(secret.password), error);
         }
         if (!staged) {
-            err << "veskel: " << EscapeControls(error) << "; nothing was written\n";
+            err << "veskel: " << text::EscapeControls(error, text::StrayHighBytes::Escape)
+                << "; nothing was written\n";
             return 1;
         }
         if (!editor.Apply(error)) {
-            err << "veskel: " << EscapeControls(error) << "\n";
+            err << "veskel: " << text::EscapeControls(error, text::StrayHighBytes::Escape) << "\n";
             return 1;
         }
     }
@@ -122,7 +124,8 @@ int Config(const CommandLine& line, std::ostream& out, std::ostream& err) {
     }
     out << ForOutput(rows.str(), terminal);
     for (const std::string& problem : model.Problems()) {
-        err << "veskel: " << line.plugin << ": " << EscapeControls(problem) << "\n";
+        err << "veskel: " << line.plugin << ": "
+            << text::EscapeControls(problem, text::StrayHighBytes::Escape) << "\n";
     }
     return 0;
 }

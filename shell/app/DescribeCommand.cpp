@@ -1,5 +1,6 @@
 #include "shell/app/DescribeCommand.h"
 
+#include "base/text/ControlText.h"
 #include "shell/app/PluginLibrary.h"
 #include "shell/app/SettingsTable.h"
 #include "shell/settings/TerminalText.h"
@@ -31,7 +32,9 @@ int Describe(const std::string& plugin, std::ostream& out, std::ostream& err) {
     std::ostringstream text;
     PrintPluginHeader(text, *model);
     PrintSettingsTable(text, *model, nullptr);
-    out << (isatty(STDOUT_FILENO) != 0 ? EscapeControls(text.str()) : text.str());
+    out << (isatty(STDOUT_FILENO) != 0
+                ? text::EscapeControls(text.str(), text::StrayHighBytes::Escape)
+                : text.str());
     return 0;
 }
 

@@ -18,6 +18,7 @@
 #include "shell/store/RunLock.h"
 #include "shell/store/StoreFile.h"
 #include "shell/veskelex/FontSetUp.h"
+#include "shell/veskelex/PluginLog.h"
 #include "shell/veskelex/WindowSystem.h"
 
 #include <glib-unix.h>
@@ -229,6 +230,7 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
             ws.Drain();
         });
         host->SetModuleName(moduleName);
+        SetLoggedPluginName(moduleName);
         // On a desktop the settings message opens the dialog; offscreen, the host window
         // prints the rows.
         std::optional<RunSettingsDialog> dialog;

@@ -1,5 +1,6 @@
 #include "shell/app/SeedStore.h"
 
+#include "base/text/ControlText.h"
 #include "shell/app/LocaleRegion.h"
 #include "shell/settings/SettingValue.h"
 #include "shell/settings/SettingsModel.h"
@@ -163,7 +164,8 @@ SeedOutcome SeedNewStore(const std::string& defaultsPath, const TPluginInfo& inf
         return SeedOutcome::NoDefaults;
     }
     const auto refuse = [&](const std::string& why) {
-        message = defaultsPath + ": " + EscapeControls(why) + "; the store is not seeded";
+        message = defaultsPath + ": " + text::EscapeControls(why, text::StrayHighBytes::Escape) +
+                  "; the store is not seeded";
         return SeedOutcome::Refused;
     };
     std::string bytes;

@@ -175,15 +175,11 @@ std::string Refusal(const SettingRow& row, std::string_view typed, const std::st
 } // namespace
 
 std::string_view ScrambledSecretKeyOf(const SettingRow& row) {
-    return row.secret && row.key == "ProxyPassword" ? kScrambledSecretKey : std::string_view();
+    return row.secret && row.key == store::kPasswordKey ? kScrambledSecretKey : std::string_view();
 }
 
 std::string ScrambleSecret(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        c = static_cast<char>(static_cast<unsigned char>(c) ^ kSecretScramble);
-    }
-    return out;
+    return store::ScramblePassword(text);
 }
 
 std::string TextFromUtf8(std::string_view utf8) {

@@ -29,6 +29,7 @@
 //                   (bold) plus 16 (italic) and 1 (underline); CHARSET 0 to 255; EFFECT 0
 //                   (none), 1 (shadow) or 2 (outline)
 
+#include "base/store/StoreContract.h"
 #include "shell/settings/SettingsModel.h"
 #include "shell/store/ValueText.h"
 
@@ -45,27 +46,27 @@ namespace nimbora {
 using SettingValue = std::variant<std::int32_t, std::string, PointValue, RectValue, FontValue>;
 
 inline constexpr std::int32_t kTransparencyMax = 100;
-// Longest texts the plug-ins keep (their buffers less the terminating zero): paths,
-// the proxy's address, user name and password, other texts (the templates).
-inline constexpr std::size_t kMaxPathBytes = 260;
-inline constexpr std::size_t kMaxProxyTextBytes = 100;
-inline constexpr std::size_t kMaxTextBytes = 200;
+// Longest texts the plug-ins keep: paths, the proxy's address, user name and password,
+// other texts (the templates).
+using store::kMaxPathBytes;
+using store::kMaxProxyTextBytes;
+using store::kMaxTextBytes;
 // Window coordinates: points, rectangles, the hint's icon step and the windows' positions.
 inline constexpr std::int32_t kMinCoordinate = -32768;
 inline constexpr std::int32_t kMaxCoordinate = 32767;
 // The byte the plug-ins combine with each byte of the password they keep scrambled; a
 // password that holds it would scramble to a zero byte and be cut short.
-inline constexpr unsigned char kSecretScramble = 0x1F;
+inline constexpr unsigned char kSecretScramble = store::kScrambleByte;
 inline constexpr std::int32_t kMaxPointSize = 1000;
 // What a password row shows when a password is set.
-inline constexpr std::string_view kMaskedSecret = "***";
+inline constexpr std::string_view kMaskedSecret = store::kPasswordMark;
 
 // The plug-ins keep their proxy password scrambled: the row's own key holds a text that
 // begins with "*" (they write "***") and the key kScrambledSecretKey the password with each
 // byte combined by exclusive or with kSecretScramble. The shell writes a password in the
 // same form, so that it never stands in clear in the store. The key that holds a row's
 // scrambled password, or empty for rows kept as they are.
-inline constexpr std::string_view kScrambledSecretKey = "Hash";
+inline constexpr std::string_view kScrambledSecretKey = store::kScrambledPasswordKey;
 std::string_view ScrambledSecretKeyOf(const SettingRow& row);
 // Scrambles and unscrambles (the same operation).
 std::string ScrambleSecret(std::string_view text);

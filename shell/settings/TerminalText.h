@@ -13,12 +13,8 @@ namespace nimbora {
 // The bytes decoded with the shell's code page (UTF-8 runs kept), as TextCodec.h says.
 std::string ShellText(std::string_view bytes);
 
-// ShellText in double quotes; \r, \n, \t, " and \ escaped, other control bytes as \xHH.
+// ShellText in double quotes; \r, \n, \t, " and \ escaped, other control bytes as \xHH
+// (base/text/ControlText.h).
 std::string Quoted(std::string_view bytes);
-
-// The UTF-8 text with every control character but tab and line feed written as "\xHH", one
-// escape a byte: C0 (carriage return, ESC, BEL ...), DEL, and C1 (U+0080 to U+009F, and
-// bytes from 0x80 up that are not UTF-8). Anything else, backslashes too, stays as it is.
-std::string EscapeControls(std::string_view text);
 
 } // namespace nimbora

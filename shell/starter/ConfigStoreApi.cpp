@@ -6,13 +6,15 @@
 // the handle again, drops whatever was set. A write holds the store's lock (StoreLock.h)
 // from OpenCFGw to its end, so that what the plug-in saves is never lost to, nor undoes, a
 // change another writer made meanwhile. A save that fails (a full disk, a lock another
-// program holds too long) is reported on the standard error: the plug-in tests no store call.
+// program holds too long) is reported on the standard error and in the system log: the
+// plug-in tests no store call.
 
 #include "host/st_api.h"
 #include "shell/starter/StoreRegistry.h"
 #include "shell/store/StoreLock.h"
 #include "shell/store/StoreSession.h"
 #include "shell/store/ValueText.h"
+#include "shell/veskelex/PluginLog.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -117,8 +119,10 @@ void Save(const OpenStore& store) {
     } else if (SaveStoreFile(store.path, store.session.Store(), error)) {
         return;
     }
-    std::fprintf(stderr, "veskel: cannot save the store %s: %s; the plug-in's change is lost\n",
-                 store.path.c_str(), error.c_str());
+    const std::string message =
+        "cannot save the store " + store.path + ": " + error + "; the plug-in's change is lost";
+    std::fprintf(stderr, "veskel: %s\n", message.c_str());
+    LogToSystem(LogPriority::Error, message); // a desktop run's standard error reaches nobody
 }
 
 std::optional<std::string> Value(const char* key, const TCfgHandle* handle) {

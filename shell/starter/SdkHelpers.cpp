@@ -1,7 +1,8 @@
-// The SDK's font and colour helpers and its trace hook.
+// The SDK's font and colour helpers and its trace hook (shell/veskelex/PluginLog.h).
 
 #include "host/SystemServices.h"
 #include "host/VeskelSDK.h"
+#include "shell/veskelex/PluginLog.h"
 
 #include <algorithm>
 #include <climits>
@@ -46,6 +47,9 @@ VESKEL_EXPORT std::uint32_t VESKEL_STDCALL SwapRB(std::uint32_t color) {
     return ((color & 0x0000FFu) << 16) | (color & 0x00FF00u) | ((color >> 16) & 0x0000FFu);
 }
 
-VESKEL_EXPORT void VESKEL_STDCALL TraceLog(const char* /*message*/) {}
+// Nothing the plug-in traces is lost: the system log has it, a terminal shows it.
+VESKEL_EXPORT void VESKEL_STDCALL TraceLog(const char* message) {
+    nimbora::LogPluginLine(nimbora::LogPriority::Trace, message != nullptr ? message : "");
+}
 
 } // extern "C"

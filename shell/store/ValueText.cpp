@@ -1,5 +1,7 @@
 #include "shell/store/ValueText.h"
 
+#include "base/text/Hex.h"
+
 #include <glib.h>
 
 #include <algorithm>
@@ -10,20 +12,8 @@
 namespace nimbora {
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
+using text::HexValue;
+using text::kHexDigits;
 
 // The byte that an escape at `at` stands for, or -1 when there is none. "\x00" is no escape:
 // texts end at a zero byte, so it stays four plain characters.

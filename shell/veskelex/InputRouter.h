@@ -4,9 +4,9 @@
 // platform queues them, in the order a user makes them; the window under the cursor is the
 // one the driver names.
 //
-// Two kinds of driver: a script or test names whole gestures in window coordinates (moveTo,
-// click, drag, ...); a desktop reports what its pointer does in screen coordinates
-// (pointerMoved, buttonDown, buttonUp, pointerLeft, pointerAt). A left-button drag on an
+// Two kinds of driver: a script or test names whole gestures in window coordinates (MoveTo,
+// Click, Drag, ...); a desktop reports what its pointer does in screen coordinates
+// (PointerMoved, ButtonDown, ButtonUp, PointerLeft, PointerAt). A left-button drag on an
 // unlocked window moves it once the pointer has gone kDragThreshold pixels: the window gets
 // WM_LBUTTONDOWN, WM_ENTERSIZEMOVE when the move starts, no mouse moves while it follows the
 // pointer, and one WM_EXITSIZEMOVE (instead of WM_LBUTTONUP) at the release.

@@ -20,7 +20,7 @@ public:
     bool Destroy(HMENU menu);
     const std::vector<MenuItemView>* Items(HMENU menu) const;
     void Clear() { menus_.clear(); }
-    std::size_t size() const { return menus_.size(); }
+    std::size_t Count() const { return menus_.size(); }
 
 private:
     std::map<HMENU, std::vector<MenuItemView>> menus_;

@@ -9,7 +9,7 @@
 // its loop is idle (WindowSystem::MarkDirty), so that what was drawn always shows.
 // DrawLayerText onto an index that holds no layer makes a transparent canvas of the window's
 // size there first, so that a text drawn before its canvas exists still shows.
-// On a HiDPI screen (Backend::deviceScale above 1) canvases and the composed image hold the
+// On a HiDPI screen (Backend::DeviceScale above 1) canvases and the composed image hold the
 // screen's device pixels, so that text is sharp; sizes and places stay in the plug-in's units.
 //
 // Threads: the user-interface thread only, as for every VeskelWND call.

@@ -7,7 +7,11 @@
 // single sequences keeps code-page words such as "«ТЕКСТ»" (whose last two bytes alone are
 // valid UTF-8) in the code page, and still lets a UTF-8 town name sit in a code-page template.
 //
+// The code pages themselves are base/text/CodePages.h's.
+//
 // Threads: any thread; no shared state (the code-page tables are constants).
+
+#include "base/text/CodePages.h"
 
 #include <optional>
 #include <string>
@@ -15,7 +19,7 @@
 
 namespace nimbora {
 
-enum class CodePage { Windows1251, Windows1252 };
+using text::CodePage;
 
 // The shell's default (ANSI) code page, used for charset 1 and for every charset without a
 // page of its own: Windows-1251, whose lower half is ASCII, so English texts read the same.

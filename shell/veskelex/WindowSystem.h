@@ -5,7 +5,7 @@
 //
 // Painting: Redraw and showing compose a window at once. Any other change to a window's
 // layers marks it dirty; dirty visible windows are composed when the loop has nothing else
-// to do (an idle source), when waitIdle reaches idle, and on paintDirty (a driver calls it
+// to do (an idle source), when WaitIdle reaches idle, and on PaintDirty (a driver calls it
 // before it reads images). So a change shows without Redraw, and many changes in one turn
 // of the loop cost one composition.
 //
@@ -119,13 +119,13 @@ public:
     // messages they post before the next one fires.
     void Advance(std::uint64_t milliseconds);
 
-    // Idle as defined above; waitIdle runs the loop until idle or the real-time limit passes.
+    // Idle as defined above; WaitIdle runs the loop until idle or the real-time limit passes.
     bool Idle();
     bool WaitIdle(unsigned timeoutMilliseconds);
     int RunningWorkers() { return workers_.Running(); }
 
-    // Painting (see above). markDirty: user-interface thread; calls from elsewhere are
-    // ignored. paintDirty composes every dirty visible window now; a hidden one is composed
+    // Painting (see above). MarkDirty: user-interface thread; calls from elsewhere are
+    // ignored. PaintDirty composes every dirty visible window now; a hidden one is composed
     // when it is shown.
     void MarkDirty(HWND handle);
     void PaintDirty();

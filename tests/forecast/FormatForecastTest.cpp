@@ -2,7 +2,8 @@
 // checked in tests/plugin.
 
 #include "forecast/FormatForecast.h"
-#include "forecast/UrlDecode.h"
+#include "base/text/UrlText.h"
+#include "forecast/TownName.h"
 #include "lang/NameTables.h"
 
 #include <climits>
@@ -19,6 +20,7 @@ TForecast SamplePeriod() {
 TForecasts Town(std::string name, TDateTime loaded = 0) {
     TForecasts f;
     f.Town = std::move(name);
+    DecodeTown(f, std::nullopt, text::CodePage::Windows1252);
     f.Loaded = loaded;
     return f;
 }
@@ -135,11 +137,11 @@ TEST(FormatForecast, ATownThatCannotBeDecodedFailsEveryCall) {
         try {
             Format(tmpl, SamplePeriod(), Town("Omsk%4"));
             ADD_FAILURE() << tmpl;
-        } catch (const UrlDecodeError& e) {
+        } catch (const text::UrlDecodeError& e) {
             EXPECT_STREQ(e.what(), "Error decoding URL style (%XX) encoded string at position 5");
         }
     }
-    EXPECT_THROW(Format("x", SamplePeriod(), Town("%G1")), UrlDecodeError);
+    EXPECT_THROW(Format("x", SamplePeriod(), Town("%G1")), text::UrlDecodeError);
 }
 
 TEST(FormatForecast, ALoadTimeThatNamesNoDateFailsOnlyWhereItIsShown) {

@@ -6,6 +6,8 @@
 #include "forecast/AttrInt.h"
 #include "forecast/Forecast.h"
 #include "forecast/ResolveCondition.h"
+#include "forecast/TownName.h"
+#include "lang/nimbora_lang.h"
 
 #include <cstdint>
 #include <string>
@@ -105,6 +107,7 @@ inline bool ParseForecasts(const std::string& text, double loadTime, TForecasts&
     std::string source = text;
     const std::string town = ExtractTag(source, "TOWN", false);
     f.Town = GetTagAttr(town, "TOWN", "sname");
+    DecodeTown(f, DeclaredCodePage(text), BuildCodePage);
     if (town.size() < 600) {
         return false;
     }

@@ -70,7 +70,9 @@ TEST(ParseForecasts, EmptyTextWritesOnlyTheTown) {
     const TForecasts before = f;
     EXPECT_FALSE(ParseForecasts("", 9, f));
     EXPECT_EQ(f.Town, "");
+    EXPECT_EQ(f.ShownTown, "");
     f.Town = before.Town;
+    f.ShownTown = before.ShownTown;
     EXPECT_EQ(f, before);
 }
 

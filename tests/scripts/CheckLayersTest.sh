@@ -27,6 +27,10 @@ while IFS='|' read -r name file include allowed; do
     fi
 done <<'CASES'
 the same folder|window/TUpdateTHread.cpp|window/TWeatherVeskelWND.h|yes
+the text floor from every tower|feeds/pages/PageParts.cpp|base/text/MarkupText.h|yes
+the store's contract from the shell|shell/settings/SettingValue.cpp|base/store/StoreContract.h|yes
+the base floor climbing up|base/text/UrlText.cpp|forecast/Forecast.h|no
+the base floor into the host|base/store/StoreContract.h|host/VeskelSDK.h|no
 a lower floor|window/WindowHint.cpp|settings/Options.h|yes
 the common base|shell/app/RunCommand.cpp|host/VeskelEx.h|yes
 a file beside it|net/FeedURL.cpp|FeedURL.h|yes

@@ -1,12 +1,12 @@
 // ReadOptions against the real store in a private folder, once per language build.
 
 #include "settings/ReadOptions.h"
+#include "base/store/StoreContract.h"
 #include "host/SystemServices.h"
 #include "host/st_api.h"
 #include "lang/nimbora_lang.h"
 #include "settings/ModuleState.h"
 #include "settings/Options.h"
-#include "settings/ScramblePassword.h"
 #include "shell/starter/StoreRegistry.h"
 #include "shell/veskelex/Font.h"
 #include "tests/support/Files.h"
@@ -102,8 +102,10 @@ TEST_F(ReadOptionsTest, EmptyStoreGivesEveryDefault) {
     EXPECT_EQ(Stored("Hash"), "<absent>");
     EXPECT_EQ(Stored("ProxyPassword"), "<absent>");
     ReadOptions(module);
+    ScrambleStoredPassword(module);
     EXPECT_EQ(DownloadParams.ProxyPassword, "");
     EXPECT_EQ(Stored("ProxyPassword"), "<absent>");
+    EXPECT_EQ(Stored("Hash"), "<absent>");
 }
 
 TEST_F(ReadOptionsTest, StoredValuesReachTheirFields) {
@@ -235,25 +237,31 @@ TEST_F(ReadOptionsTest, FontsTakeTheStoredFaceAndDrawingOrderColours) {
 
 TEST_F(ReadOptionsTest, AClearPasswordIsUsedAndThenScrambled) {
     WriteStore("ProxyPassword=s3cret pass\n");
+    const std::string before = FileText();
     ReadOptions(module);
     EXPECT_EQ(DownloadParams.ProxyPassword, "s3cret pass");
+    EXPECT_EQ(FileText(), before); // reading writes nothing
+    ScrambleStoredPassword(module);
     EXPECT_EQ(Stored("ProxyPassword"), "***");
-    EXPECT_EQ(Stored("Hash"), ScramblePassword("s3cret pass"));
+    EXPECT_EQ(Stored("Hash"), store::ScramblePassword("s3cret pass"));
     EXPECT_EQ(FileText().find("s3cret"), std::string::npos);
     struct stat st {};
     ASSERT_EQ(stat(path_.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-    // Later starts take it from the scrambled copy.
+    // Later starts take it from the scrambled copy, which stays as it is.
     DownloadParams = TDownloadParams{};
+    const std::string scrambled = FileText();
     ReadOptions(module);
+    ScrambleStoredPassword(module);
     EXPECT_EQ(DownloadParams.ProxyPassword, "s3cret pass");
-    EXPECT_EQ(Stored("Hash"), ScramblePassword("s3cret pass"));
+    EXPECT_EQ(FileText(), scrambled);
 }
 
 TEST_F(ReadOptionsTest, AStarredPasswordIsNeverTakenAsClearText) {
     WriteStore("ProxyPassword=*abc\n");
     ReadOptions(module);
+    ScrambleStoredPassword(module);
     EXPECT_EQ(DownloadParams.ProxyPassword, ""); // no Hash: empty
     EXPECT_EQ(Stored("ProxyPassword"), "*abc");
 
@@ -262,7 +270,7 @@ TEST_F(ReadOptionsTest, AStarredPasswordIsNeverTakenAsClearText) {
         TCfgHandle handle{};
         OpenCFGw(store_, &handle);
         FindSection(SectionName, kSectionWrite, &handle);
-        SetCFGString("Hash", ScramblePassword("pw:\x7f\xe9").c_str(), &handle);
+        SetCFGString("Hash", store::ScramblePassword("pw:\x7f\xe9").c_str(), &handle);
         CloseCFGw(store_, 0, &handle);
     }
     ReadOptions(module);
@@ -279,21 +287,6 @@ TEST(KeyName, SlotOneHasNoNumber) {
     for (const auto& c : cases) {
         EXPECT_EQ(KeyName(c.base, c.slot), c.key);
     }
-}
-
-TEST(ScramblePassword, IsItsOwnInverseAndNeverMakesAZero) {
-    std::string all;
-    for (int b = 1; b < 256; ++b) {
-        if (b != kScrambleByte) {
-            all += static_cast<char>(b);
-        }
-    }
-    const std::string scrambled = ScramblePassword(all);
-    EXPECT_EQ(scrambled.size(), all.size());
-    EXPECT_EQ(scrambled.find('\0'), std::string::npos);
-    EXPECT_NE(scrambled, all);
-    EXPECT_EQ(ScramblePassword(scrambled), all);
-    EXPECT_LT(kScrambleByte, 0x20); // a control character
 }
 
 } // namespace

@@ -3,15 +3,18 @@
 // nowhere.
 
 #include "forecast/FormatForecast.h"
+#include "forecast/TownName.h"
 #include "lang/AnsiText.h"
 #include "lang/nimbora_lang.h"
 #include "settings/Options.h"
 #include "shell/veskelex/TextCodec.h"
 #include "shell/veskelex/WindowSystem.h"
+#include "tests/support/TerminalStderr.h"
 #include "tests/window/WindowTest.h"
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -124,6 +127,47 @@ TEST_F(Refresh, AFailedDownloadWithACacheShowsThePreviousFeed) {
     EXPECT_EQ(Tooltip(window->MainWindow), UsualHint(OldTime(3)));
 }
 
+// A feed that cannot be kept is shown all the same. Why it was not kept is said once, not
+// at every refresh, and said again when it comes back after a feed was kept.
+TEST_F(Refresh, ACacheThatCannotBeWrittenIsSaidOncePerCause) {
+    TerminalStderr terminal;
+    ASSERT_TRUE(terminal.Ok());
+    const std::string cache = CacheFile(27612);
+    const auto block = [&] {
+        std::filesystem::remove_all(cache);
+        std::filesystem::create_directories(cache + "/in-the-way");
+    };
+    const auto timesSaid = [&] {
+        const std::string shown = terminal.Take();
+        int count = 0;
+        for (std::size_t at = shown.find(cache); at != std::string::npos;
+             at = shown.find(cache, at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    Answer(27612, FeedAnswer::Ok(Feed("Town")));
+    const auto window = Make(27612);
+    const auto refresh = [&] {
+        window->UpdateForecast();
+        return WaitIdle();
+    };
+    block();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(refresh());
+    }
+    EXPECT_EQ(TextsOf(window->MainWindow, window->TextLayer), DayTexts("Town"));
+    EXPECT_EQ(timesSaid(), 1);
+
+    std::filesystem::remove_all(cache);
+    ASSERT_TRUE(refresh());
+    EXPECT_EQ(timesSaid(), 0);
+    block();
+    ASSERT_TRUE(refresh());
+    ASSERT_TRUE(refresh());
+    EXPECT_EQ(timesSaid(), 1);
+}
+
 TEST_F(Refresh, AFeedThatCannotBeReadShowsTheErrorOverTheOldTexts) {
     struct Case {
         const char* name;
@@ -183,6 +227,7 @@ TEST_F(Refresh, ATownNameWithABrokenEscapeShowsTheTemplateError) {
     Answer(9, FeedAnswer::Ok(Feed("Bad%ZZTown")));
     TForecasts broken;
     broken.Town = "Bad%ZZTown";
+    DecodeTown(broken, std::nullopt, BuildCodePage);
     std::string message;
     try {
         FormatForecast("%town%", broken, broken.Periods[0]);

@@ -1,13 +1,16 @@
 // Defaults files, as shipped beside a plug-in and read when a store is new, with any content,
 // against the real plug-in's settings table and a skin in a private folder. A file that seeds
 // gives a store in which every key is one of the plug-in's value rows with a value of its
-// kind, and pictures and folders as absolute paths within the plug-in's buffer; a file that
-// is refused says why and leaves no store behind.
+// kind (or the scrambled password beside its mark, as the store's contract has it), and
+// pictures and folders as absolute paths within the plug-in's buffer; a file that is refused
+// says why and leaves no store behind.
 
+#include "base/store/StoreContract.h"
 #include "shell/app/SeedStore.h"
 #include "shell/settings/SettingValue.h"
 #include "shell/settings/SettingsModel.h"
 #include "shell/store/StoreFile.h"
+#include "shell/store/ValueText.h"
 
 #include <cairo.h>
 #include <cstdint>
@@ -97,17 +100,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(store.state == StoreFileState::Parsed, "the new store does not parse");
     gsize count = 0;
     gchar** keys = g_key_file_get_keys(store.keys.get(), info->Section, &count, nullptr);
-    for (gsize i = 0; keys != nullptr && i < count; ++i) {
-        const SettingRow* row = model->Find(keys[i]);
-        Check(row != nullptr && row->holdsValue, "a key that is no setting", keys[i]);
-        gchar* text = g_key_file_get_value(store.keys.get(), info->Section, keys[i], nullptr);
+    const auto valueOf = [&](const char* key) {
+        gchar* text = g_key_file_get_value(store.keys.get(), info->Section, key, nullptr);
         const std::string value = text != nullptr ? text : "";
         g_free(text);
+        return value;
+    };
+    for (gsize i = 0; keys != nullptr && i < count; ++i) {
+        const std::string value = valueOf(keys[i]);
+        if (keys[i] == store::kScrambledPasswordKey) {
+            // The password as the plug-in keeps it: the mark under the password's own key,
+            // the scrambled text here, never a zero byte.
+            const SettingRow* password = model->Find(store::kPasswordKey);
+            Check(password != nullptr && password->secret, "a scrambled password without its row");
+            Check(valueOf(password->key.c_str()) == store::kPasswordMark,
+                  "a scrambled password whose row holds no mark", value);
+            Check(DecodeText(value).find('\0') == std::string::npos, "a zero in the scramble");
+            continue;
+        }
+        const SettingRow* row = model->Find(keys[i]);
+        Check(row != nullptr && row->holdsValue, "a key that is no setting", keys[i]);
         Check(ValueFromStoreText(*row, value).has_value(), "a value not of its kind", keys[i]);
         if (row->kind == skPictureFile || row->kind == skFolder) {
             const std::optional<SettingValue> path = ValueFromStoreText(*row, value);
             const std::string* bytes = std::get_if<std::string>(&*path);
-            Check(bytes != nullptr && !bytes->empty() && (*bytes)[0] == '/' && bytes->size() <= 260,
+            Check(bytes != nullptr && !bytes->empty() && (*bytes)[0] == '/' &&
+                      bytes->size() <= store::kMaxPathBytes,
                   "a path that is not absolute or too long", value);
         }
     }

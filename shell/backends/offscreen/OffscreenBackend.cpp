@@ -1,5 +1,6 @@
 #include "shell/backends/offscreen/OffscreenBackend.h"
 
+#include "shell/veskelex/PluginLog.h"
 #include "shell/veskelex/PopupMenu.h"
 
 namespace nimbora {
@@ -55,6 +56,9 @@ int OffscreenBackend::MessageBox(HWND owner, const std::string& text, const std:
     std::optional<int> answer;
     if (boxAnswerer_) {
         answer = boxAnswerer_(record);
+    } else {
+        // Nobody sees an offscreen box unless a script reads it.
+        LogPluginLine(LogPriority::Error, caption + ": " + text);
     }
     if (!answer && !boxAnswers_.empty()) {
         answer = boxAnswers_.front();

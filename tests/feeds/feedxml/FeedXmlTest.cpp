@@ -1,9 +1,9 @@
 // A feed as the plug-in reads it, and a town's name in the bytes each build shows right.
 
 #include "feeds/feedxml/FeedXml.h"
+#include "base/text/UrlText.h"
 #include "feeds/feedxml/CodePages.h"
 #include "forecast/ParseForecasts.h"
-#include "forecast/UrlDecode.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +35,6 @@ TEST(NameBytesForBuild, TheBuildsCodePageWhenItHoldsTheNameElseUtf8) {
     for (const Case& c : cases) {
         EXPECT_EQ(feeds::NameBytesForBuild(c.name, c.language), c.bytes) << c.name;
     }
-    EXPECT_EQ(feeds::UrlEncodeName("Saint Petersburg-1.x~_%+&\"\xCC"),
-              "Saint+Petersburg-1.x~_%25%2B%26%22%CC");
 }
 
 feeds::HourlyForecast Forecast(const std::string& name) {
@@ -72,9 +70,9 @@ TEST(BuildFeed, ThePluginReadsEveryValueAndTheName) {
         ASSERT_TRUE(feed.Xml) << feed.Reason;
         TForecasts read;
         ASSERT_TRUE(ParseForecasts(*feed.Xml, 0.0, read)) << *feed.Xml;
-        EXPECT_EQ(UrlDecode(read.Town), language == FeedLanguage::English
-                                            ? std::string("Troms\xF8 & <Co>")
-                                            : std::string("Tromsø & <Co>"));
+        EXPECT_EQ(text::UrlDecode(read.Town), language == FeedLanguage::English
+                                                  ? std::string("Troms\xF8 & <Co>")
+                                                  : std::string("Tromsø & <Co>"));
         const TForecast& night = read.Periods[0];
         EXPECT_EQ(night.Day, 1);
         EXPECT_EQ(night.Month, 1);

@@ -2,7 +2,6 @@
 // pages without a forecast say so in a few words with the right status.
 
 #include "feeds/pages/DetailPage.h"
-#include "feeds/pages/HtmlEscape.h"
 #include "tests/feeds/pages/PageFixture.h"
 #include "tests/feeds/pages/PageReader.h"
 
@@ -13,23 +12,6 @@ namespace {
 
 using feeds::DetailKind;
 using feeds::PageLanguage;
-
-TEST(PageSafety, EscapesWhatAnyTextFromOutsideHolds) {
-    EXPECT_EQ(feeds::EscapeHtml("<a href=\"x\" title='y'>&amp;</a>"),
-              "&lt;a href=&quot;x&quot; title=&#39;y&#39;&gt;&amp;amp;&lt;/a&gt;");
-    EXPECT_EQ(feeds::EscapeHtml("Санкт-Петербург"), "Санкт-Петербург");
-    EXPECT_EQ(feeds::EscapeHtml("\xF0\x9F\x8C\xA7 ok"), "\xF0\x9F\x8C\xA7 ok"); // four bytes
-    // Broken UTF-8 (a stray byte, a cut sequence, an over-long form, a surrogate) and control
-    // characters become U+FFFD; a page stays valid UTF-8.
-    const std::string r = "\xEF\xBF\xBD";
-    EXPECT_EQ(feeds::EscapeHtml("a\xFF"
-                                "b"),
-              "a" + r + "b");
-    EXPECT_EQ(feeds::EscapeHtml("\xD0"), r);
-    EXPECT_EQ(feeds::EscapeHtml("\xC0\xBC"), r + r);
-    EXPECT_EQ(feeds::EscapeHtml("\xED\xA0\x80"), r + r + r);
-    EXPECT_EQ(feeds::EscapeHtml(std::string("x\0y\x1B", 4)), "x" + r + "y" + r);
-}
 
 TEST(PageSafety, AHostileTownAndProviderStayText) {
     auto forecast = MoscowFixture();

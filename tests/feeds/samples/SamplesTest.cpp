@@ -1,10 +1,10 @@
 // The samples source: feeds re-dated to the day asked for, one feed per sample town with the
 // town's name and sky.
 
+#include "base/text/UrlText.h"
 #include "feeds/samples/FeedRedating.h"
 #include "feeds/samples/SampleTowns.h"
 #include "forecast/ParseForecasts.h"
-#include "forecast/UrlDecode.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -65,7 +65,7 @@ TEST(SampleTowns, EveryTownsFeedIsAForecastOfTodayUnderItsName) {
         EXPECT_EQ(forecasts.Town, town.townName);
         if (std::string(town.sample) == "forecast-en.xml" ||
             std::string(town.townName).find("%D0") != std::string::npos) {
-            EXPECT_EQ(UrlDecode(forecasts.Town), town.shownName); // ASCII or UTF-8 names
+            EXPECT_EQ(text::UrlDecode(forecasts.Town), town.shownName); // ASCII or UTF-8 names
         }
         EXPECT_EQ(forecasts.Periods[0].Day, 9);
         EXPECT_EQ(forecasts.Periods[0].Month, 3);

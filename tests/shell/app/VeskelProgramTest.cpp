@@ -5,6 +5,7 @@
 #include "tests/shell/veskelex/ShellTest.h"
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
+#include "tests/support/PseudoTerminal.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TempFolder.h"
 
@@ -70,6 +71,24 @@ protected:
     TempFolder folder;
     int scripts = 0;
 };
+
+// What the plug-in traces is never lost: a run from a terminal shows it with the plug-in's
+// name; into a pipe the error output stays the shell's own (the system log has the traces).
+TEST_F(VeskelProgram, ThePlugInsTracesReachATerminalWithItsName) {
+    const std::vector<std::string> args = {
+        "run",      "--offscreen",     "--config-dir", folder.File("config"),
+        "--script", Script("print\n"), TEST_PLUGIN};
+    std::vector<std::string> argv = {VESKEL_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const TerminalRun shown = RunOnTerminal(argv);
+    EXPECT_EQ(shown.status, 0) << shown.shown;
+    EXPECT_TRUE(Has(shown.shown, "veskel: libtestplugin: TestPlugin.InitGlobalModule\n"))
+        << shown.shown;
+
+    const Outcome piped = Veskel(args);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_FALSE(Has(piped.err, "TestPlugin.InitGlobalModule")) << piped.err;
+}
 
 TEST_F(VeskelProgram, DescribesAPlugInFromItsInfoAlone) {
     const Outcome o = Veskel({"describe", TEST_PLUGIN});

@@ -120,7 +120,7 @@ TEST_F(Input, TheChosenMenuItemReachesTheOwnerAsACommand) {
     EXPECT_EQ(record.menu.items[1].text, "Detail...");
     EXPECT_TRUE(record.menu.items[2].separator);
     EXPECT_FALSE(record.menu.items[4].enabled);
-    EXPECT_EQ(System().Menus().size(), 0u); // destroyed
+    EXPECT_EQ(System().Menus().Count(), 0u); // destroyed
 }
 
 TEST_F(Input, ADismissedMenuOrAnItemThatCannotBeChosenSendsNothing) {

@@ -1,22 +1,29 @@
-#include "forecast/UrlDecode.h"
+#include "base/text/UrlText.h"
 
-namespace nimbora {
-namespace {
+#include "base/text/Hex.h"
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
+namespace nimbora::text {
+
+std::string UrlEncode(std::string_view bytes, Blank blank, std::string_view alsoKeep) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
+                                c == '~';
+        if (unreserved || (c != 0 && alsoKeep.find(ch) != std::string_view::npos)) {
+            out += ch;
+        } else if (c == ' ' && blank == Blank::Plus) {
+            out += '+';
+        } else {
+            out += '%';
+            out += kHexDigits[c >> 4];
+            out += kHexDigits[c & 0x0F];
+        }
     }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
+    return out;
 }
-
-} // namespace
 
 std::string UrlDecode(std::string_view text) {
     if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
@@ -51,4 +58,4 @@ std::string UrlDecode(std::string_view text) {
     return out;
 }
 
-} // namespace nimbora
+} // namespace nimbora::text

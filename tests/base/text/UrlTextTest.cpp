@@ -1,13 +1,41 @@
-#include "forecast/UrlDecode.h"
+#include "base/text/UrlText.h"
 
 #include <gtest/gtest.h>
 
-namespace nimbora {
+namespace nimbora::text {
 namespace {
 
 using namespace std::string_literals;
 
-TEST(UrlDecode, DecodesEscapes) {
+// The feed's names (blanks as "+") and the providers' query values (blanks escaped, "/"
+// kept), and every byte comes back through the decoder.
+TEST(UrlText, EncodesFormsAndQueriesAndDecodesThemBack) {
+    struct Case {
+        std::string bytes;
+        Blank blank;
+        std::string_view keep;
+        std::string encoded;
+    };
+    const Case cases[] = {
+        {"Saint Petersburg-1.x~_%+&\"\xCC", Blank::Plus, "",
+         "Saint+Petersburg-1.x~_%25%2B%26%22%CC"},
+        {"Europe/Oslo ok", Blank::Escaped, "/", "Europe/Oslo%20ok"},
+        {"a/b", Blank::Plus, "", "a%2Fb"},
+        {"\0\x7F\xFF"s, Blank::Plus, "", "%00%7F%FF"},
+        {"", Blank::Escaped, "/", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UrlEncode(c.bytes, c.blank, c.keep), c.encoded) << c.encoded;
+    }
+    std::string all;
+    for (int b = 1; b < 256; ++b) {
+        all += static_cast<char>(b);
+    }
+    EXPECT_EQ(UrlDecode(UrlEncode(all, Blank::Plus)), all);
+    EXPECT_EQ(UrlDecode(UrlEncode(all, Blank::Escaped, "/")), all);
+}
+
+TEST(UrlText, DecodesEscapes) {
     struct Case {
         std::string text;
         std::string decoded;
@@ -25,7 +53,7 @@ TEST(UrlDecode, DecodesEscapes) {
     }
 }
 
-TEST(UrlDecode, FailsAtTheFirstBadEscapeWithItsPosition) {
+TEST(UrlText, FailsAtTheFirstBadEscapeWithItsPosition) {
     struct Case {
         std::string text;
         std::string message;
@@ -53,4 +81,4 @@ TEST(UrlDecode, FailsAtTheFirstBadEscapeWithItsPosition) {
 }
 
 } // namespace
-} // namespace nimbora
+} // namespace nimbora::text

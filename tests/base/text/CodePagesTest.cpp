@@ -1,4 +1,4 @@
-#include "lang/AnsiText.h"
+#include "base/text/CodePages.h"
 #include "tests/lang/Iconv.h"
 
 #include <gtest/gtest.h>
@@ -8,14 +8,6 @@
 
 namespace nimbora {
 namespace {
-
-// Transcoded while compiling.
-static_assert(std::string_view(u8"Вс"_cp1251) == "\xC2\xF1");
-static_assert(std::string_view(u8"Ёё №°"_cp1251) == "\xA8\xB8\x20\xB9\xB0");
-static_assert(std::string_view(u8"ab"_cp1251) == "ab");
-static_assert(std::string_view(u8""_cp1251).empty());
-static_assert(std::string_view(u8"°C é€"_cp1252) == "\xB0"
-                                                    "C \xE9\x80");
 
 char32_t DecodeByte(unsigned char byte, const char* codePage) {
     const auto utf32 = test::Iconv(std::string(1, static_cast<char>(byte)), codePage, "UTF-32LE");
@@ -47,67 +39,67 @@ void ExpectSameAsIconv(const char* codePage, int (*encode)(char32_t), const char
     }
 }
 
-TEST(AnsiText, CodePagesMatchTheCLibrary) {
-    ExpectSameAsIconv("CP1251", ansi::Cp1251Byte, ansi::kCp1251High, 64);
-    ExpectSameAsIconv("CP1252", ansi::Cp1252Byte, ansi::kCp1252High, 32);
+TEST(CodePages, CodePagesMatchTheCLibrary) {
+    ExpectSameAsIconv("CP1251", text::Cp1251Byte, text::kCp1251High, 64);
+    ExpectSameAsIconv("CP1252", text::Cp1252Byte, text::kCp1252High, 32);
 }
 
-TEST(AnsiText, CharactersOutsideTheCodePageHaveNoByte) {
+TEST(CodePages, CharactersOutsideTheCodePageHaveNoByte) {
     for (char32_t c : {U'ä', U'中', U'\U0001F600', U'\uFFFD', U'Ω'}) {
-        EXPECT_EQ(ansi::Cp1251Byte(c), -1) << static_cast<unsigned>(c);
+        EXPECT_EQ(text::Cp1251Byte(c), -1) << static_cast<unsigned>(c);
     }
     for (char32_t c : {U'Ж', U'中', U'\u0100', U'Ω'}) {
-        EXPECT_EQ(ansi::Cp1252Byte(c), -1) << static_cast<unsigned>(c);
+        EXPECT_EQ(text::Cp1252Byte(c), -1) << static_cast<unsigned>(c);
     }
 }
 
 // Texts that arrive while running: every byte a page defines comes back as itself through
 // UTF-8, and what is not strict UTF-8, or not in the page, has no bytes.
-TEST(AnsiText, TextsWhileRunningGoThroughUtf8AndBack) {
-    for (const ansi::CodePage page : {ansi::CodePage::Windows1251, ansi::CodePage::Windows1252}) {
+TEST(CodePages, TextsWhileRunningGoThroughUtf8AndBack) {
+    for (const text::CodePage page : {text::CodePage::Windows1251, text::CodePage::Windows1252}) {
         for (int b = 1; b <= 0xFF; ++b) {
             const std::string byte(1, static_cast<char>(b));
-            const std::optional<std::string> utf8 = ansi::FromPage(page, byte);
+            const std::optional<std::string> utf8 = text::FromPage(page, byte);
             if (utf8) {
-                EXPECT_EQ(ansi::ToPage(page, *utf8), byte) << std::hex << b;
+                EXPECT_EQ(text::ToPage(page, *utf8), byte) << std::hex << b;
             } else {
-                EXPECT_EQ(ansi::CodePoint(page, static_cast<unsigned char>(b)), 0u)
+                EXPECT_EQ(text::CodePoint(page, static_cast<unsigned char>(b)), 0u)
                     << std::hex << b;
             }
         }
     }
-    EXPECT_EQ(ansi::FromPage(ansi::CodePage::Windows1251, "\xCC\xEE \xB9"), "Мо №");
-    EXPECT_EQ(ansi::FromPage(ansi::CodePage::Windows1251, "\x98"), std::nullopt);
-    EXPECT_EQ(ansi::FromPage(ansi::CodePage::Windows1252, "a\x81"), std::nullopt);
+    EXPECT_EQ(text::FromPage(text::CodePage::Windows1251, "\xCC\xEE \xB9"), "Мо №");
+    EXPECT_EQ(text::FromPage(text::CodePage::Windows1251, "\x98"), std::nullopt);
+    EXPECT_EQ(text::FromPage(text::CodePage::Windows1252, "a\x81"), std::nullopt);
 
     struct Case {
         const char* why;
-        ansi::CodePage page;
+        text::CodePage page;
         std::string utf8;
         std::optional<std::string> bytes;
     } const cases[] = {
-        {"Cyrillic", ansi::CodePage::Windows1251, "Москва", "\xCC\xEE\xF1\xEA\xE2\xE0"},
-        {"western", ansi::CodePage::Windows1252, "€ Zürich", "\x80 Z\xFCrich"},
-        {"not in the page", ansi::CodePage::Windows1251, "Zürich", std::nullopt},
-        {"cut UTF-8", ansi::CodePage::Windows1251, "\xC3", std::nullopt},
-        {"a surrogate", ansi::CodePage::Windows1252, "\xED\xA0\x80", std::nullopt},
-        {"an overlong form", ansi::CodePage::Windows1252, "\xC0\xAF", std::nullopt},
-        {"above U+10FFFF", ansi::CodePage::Windows1252, "\xF4\x90\x80\x80", std::nullopt},
-        {"a stray continuation", ansi::CodePage::Windows1252, "a\x80", std::nullopt},
+        {"Cyrillic", text::CodePage::Windows1251, "Москва", "\xCC\xEE\xF1\xEA\xE2\xE0"},
+        {"western", text::CodePage::Windows1252, "€ Zürich", "\x80 Z\xFCrich"},
+        {"not in the page", text::CodePage::Windows1251, "Zürich", std::nullopt},
+        {"cut UTF-8", text::CodePage::Windows1251, "\xC3", std::nullopt},
+        {"a surrogate", text::CodePage::Windows1252, "\xED\xA0\x80", std::nullopt},
+        {"an overlong form", text::CodePage::Windows1252, "\xC0\xAF", std::nullopt},
+        {"above U+10FFFF", text::CodePage::Windows1252, "\xF4\x90\x80\x80", std::nullopt},
+        {"a stray continuation", text::CodePage::Windows1252, "a\x80", std::nullopt},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ansi::ToPage(c.page, c.utf8), c.bytes) << c.why;
+        EXPECT_EQ(text::ToPage(c.page, c.utf8), c.bytes) << c.why;
     }
 }
 
 // The UTF-8 writer and reader agree at each length's edges.
-TEST(AnsiText, Utf8WriterAndReaderAgree) {
+TEST(CodePages, Utf8WriterAndReaderAgree) {
     for (const char32_t c :
          {U'\x7F', U'\x80', U'\u07FF', U'\u0800', U'\uFFFF', U'\U00010000', U'\U0010FFFF'}) {
         std::string utf8;
-        ansi::AppendUtf8(utf8, c);
+        text::AppendUtf8(utf8, c);
         char32_t read = 0;
-        EXPECT_EQ(ansi::Utf8Sequence(std::string_view(utf8), 0, read), utf8.size())
+        EXPECT_EQ(text::Utf8Sequence(std::string_view(utf8), 0, read), utf8.size())
             << std::hex << static_cast<unsigned>(c);
         EXPECT_EQ(read, c);
     }

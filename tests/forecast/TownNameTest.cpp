@@ -1,7 +1,9 @@
-// A feed's town name as each build's window gets it: re-encoded only when the feed declares
-// the other build's code page and the name needs it.
-#include "window/TownName.h"
-#include "forecast/UrlDecode.h"
+// A feed's town name as each build's window gets it: decoded, and re-encoded only when the
+// feed declares the other build's code page and the name needs it.
+#include "forecast/TownName.h"
+#include "base/text/UrlText.h"
+#include "forecast/ParseForecasts.h"
+#include "tests/forecast/FeedBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +13,7 @@
 namespace nimbora {
 namespace {
 
-using ansi::CodePage;
+using text::CodePage;
 
 std::string Feed(const std::string& encoding) {
     return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\n<NIMBORA>...</NIMBORA>";
@@ -23,7 +25,7 @@ TEST(TownNameTest, ANameTheBuildCannotHoldBecomesUtf8AndOneItCanIsReEncoded) {
         std::string feed;
         std::string town;
         CodePage build;
-        std::optional<std::string> shown; // decoded; nullopt: the town stays byte for byte
+        std::optional<std::string> shown; // nullopt: decoded byte for byte
     };
     const Case cases[] = {
         {"a Russian name, English build", Feed("windows-1251"), "%CC%EE%F1%EA%E2%E0",
@@ -53,18 +55,47 @@ TEST(TownNameTest, ANameTheBuildCannotHoldBecomesUtf8AndOneItCanIsReEncoded) {
          "%CC%EE", CodePage::Windows1252, std::nullopt},
         {"a byte the declared page lacks", Feed("windows-1251"), "%CC%98", CodePage::Windows1252,
          std::nullopt},
-        {"a bad escape, left for the templates to report", Feed("windows-1251"), "%CC%E",
-         CodePage::Windows1252, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string town = TownForBuild(c.feed, c.town, c.build);
-        if (c.shown) {
-            EXPECT_EQ(UrlDecode(town), *c.shown);
-        } else {
-            EXPECT_EQ(town, c.town);
-        }
+        TForecasts forecasts;
+        forecasts.Town = c.town;
+        DecodeTown(forecasts, DeclaredCodePage(c.feed), c.build);
+        EXPECT_EQ(forecasts.Town, c.town);
+        EXPECT_EQ(forecasts.ShownTown, c.shown ? *c.shown : text::UrlDecode(c.town));
+        EXPECT_EQ(forecasts.TownError, "");
     }
+}
+
+// A bad escape is kept as the reason; the templates raise it.
+TEST(TownNameTest, ABadEscapeLeavesNoNameAndTheReason) {
+    TForecasts forecasts;
+    forecasts.Town = "Omsk%E";
+    DecodeTown(forecasts, CodePage::Windows1251, CodePage::Windows1252);
+    EXPECT_EQ(forecasts.ShownTown, "");
+    EXPECT_EQ(forecasts.TownError, "Error decoding URL style (%XX) encoded string at position 5");
+}
+
+// The reader decodes the name once, for the build it is linked into (here the English one),
+// with the encoding the feed declares; the record keeps the feed's own text beside it.
+TEST(TownNameTest, TheReaderDecodesTheNameForTheBuild) {
+    std::string periods;
+    for (int i = 0; i < 4; ++i) {
+        periods += test::ForecastElement({});
+    }
+    const auto feed = [&](const std::string& sname) {
+        return "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<FEED>" +
+               test::TownElement(" sname=\"" + sname + "\"", periods, 700) + "</FEED>\n";
+    };
+    TForecasts forecasts;
+    ASSERT_TRUE(ParseForecasts(feed("%CC%EE%F1%EA%E2%E0"), 1.0, forecasts));
+    EXPECT_EQ(forecasts.Town, "%CC%EE%F1%EA%E2%E0");
+    EXPECT_EQ(forecasts.ShownTown, "Москва");
+    EXPECT_EQ(forecasts.TownError, "");
+
+    ASSERT_TRUE(ParseForecasts(feed("Bad%ZZ"), 1.0, forecasts));
+    EXPECT_EQ(forecasts.ShownTown, "");
+    EXPECT_EQ(forecasts.TownError, "Invalid URL encoded character (%ZZ) at position 4");
 }
 
 } // namespace
