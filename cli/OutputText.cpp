@@ -13,7 +13,7 @@ namespace {
 bool IsUtf8(std::string_view run) {
     for (std::size_t i = 0; i < run.size();) {
         char32_t c = 0;
-        const std::size_t length = ansi::Utf8Sequence(run, i, c);
+        const std::size_t length = text::Utf8Sequence(run, i, c);
         if (length == 0) {
             return false;
         }
@@ -50,10 +50,10 @@ bool LocaleNameSaysUtf8() {
     return NamesUtf8(codeset.c_str());
 }
 
-void AppendFromPage(std::string& out, std::string_view run, ansi::CodePage page) {
+void AppendFromPage(std::string& out, std::string_view run, text::CodePage page) {
     for (const char ch : run) {
-        const char32_t c = ansi::CodePoint(page, static_cast<unsigned char>(ch));
-        ansi::AppendUtf8(out, c == 0 ? char32_t{0xFFFD} : c);
+        const char32_t c = text::CodePoint(page, static_cast<unsigned char>(ch));
+        text::AppendUtf8(out, c == 0 ? char32_t{0xFFFD} : c);
     }
 }
 
@@ -70,7 +70,7 @@ TOutputCharset LocaleOutputCharset() {
     return utf8 ? TOutputCharset::Utf8 : TOutputCharset::AsBuilt;
 }
 
-std::string ForOutput(std::string_view text, ansi::CodePage page, TOutputCharset charset) {
+std::string ForOutput(std::string_view text, text::CodePage page, TOutputCharset charset) {
     if (charset == TOutputCharset::AsBuilt) {
         return std::string(text);
     }

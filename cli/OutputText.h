@@ -7,7 +7,7 @@
 //
 // Threads: any thread; reads the environment's locale, changes no global state.
 
-#include "lang/AnsiText.h"
+#include "base/text/CodePages.h"
 
 #include <string>
 #include <string_view>
@@ -23,6 +23,6 @@ TOutputCharset LocaleOutputCharset();
 // The text as UTF-8 for Utf8, decoded as the shell draws texts: runs of bytes from 0x80 up
 // (between ASCII) that are wholly valid UTF-8 stay; any other run is the code page's, and a
 // byte the page leaves undefined becomes U+FFFD. AsBuilt returns the bytes unchanged.
-std::string ForOutput(std::string_view text, ansi::CodePage page, TOutputCharset charset);
+std::string ForOutput(std::string_view text, text::CodePage page, TOutputCharset charset);
 
 } // namespace nimbora

@@ -31,7 +31,7 @@ TForecastText LoadForecastXML(std::int32_t townId, const TDownloadParams& downlo
             result.Fresh = fresh;
             result.Status = ok ? status : 0;
             if (!fresh && ok) {
-                result.ErrorText = stream.Bytes().substr(0, kMaxErrorTextBytes);
+                result.ErrorText = stream.Bytes().substr(0, kErrorTextMax);
             }
             return result;
         };

@@ -26,11 +26,12 @@ struct TForecastText {
     // The answer's HTTP status; 0 when no answer came (nothing listens, the connection broke).
     long Status = 0;
     // The start of an answer that is no feed (the service's short text of a 404 or 502), at
-    // most kMaxErrorTextBytes; empty after a whole feed.
+    // most kErrorTextMax; empty after a whole feed.
     std::string ErrorText;
 };
 
-inline constexpr std::size_t kMaxErrorTextBytes = 200;
+// Bytes of an error answer kept for the hint: a line of the service, not a store value.
+inline constexpr std::size_t kErrorTextMax = 200;
 
 // Downloads the town's feed with a copy of `params` (its URL set to the town's feed); a successful
 // answer that is a complete feed (net/CompleteFeed.h) replaces the town's cache file. Returns the

@@ -1,5 +1,6 @@
 #include "feeds/front/TownSearch.h"
 
+#include "base/text/Hex.h"
 #include "feeds/front/AcceptLanguage.h"
 
 #include <algorithm>
@@ -9,19 +10,6 @@
 
 namespace nimbora::feeds {
 namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 // A query value: "+" is a blank, "%HH" a byte; a broken escape gives nothing.
 std::optional<std::string> Decoded(std::string_view text) {
@@ -34,8 +22,8 @@ std::optional<std::string> Decoded(std::string_view text) {
             if (i + 2 >= text.size()) {
                 return std::nullopt;
             }
-            const int high = HexDigit(text[i + 1]);
-            const int low = HexDigit(text[i + 2]);
+            const int high = text::HexValue(text[i + 1]);
+            const int low = text::HexValue(text[i + 2]);
             if (high < 0 || low < 0) {
                 return std::nullopt;
             }

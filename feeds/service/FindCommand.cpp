@@ -1,5 +1,7 @@
 #include "feeds/service/FindCommand.h"
 
+#include "base/text/UrlText.h"
+
 #include "feeds/http/HttpFetch.h"
 #include "feeds/json/BoundedJson.h"
 #include "feeds/openmeteo/OpenMeteoProvider.h"
@@ -20,22 +22,8 @@ std::string Coordinate(double value) {
     return std::string(buffer, end.ptr);
 }
 
-std::string QueryValue(const std::string& text) {
-    static const char* const hex = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-            (byte >= '0' && byte <= '9') || byte == '-' || byte == '_' || byte == '.' ||
-            byte == '~') {
-            out += c;
-        } else {
-            out += '%';
-            out += hex[byte >> 4];
-            out += hex[byte & 15];
-        }
-    }
-    return out;
+std::string QueryValue(const std::string& value) {
+    return text::UrlEncode(value, text::Blank::Escaped);
 }
 
 std::string ServiceAddress(const FindOptions& options) {

@@ -1,5 +1,7 @@
 #include "shell/dialog/TownSearchClient.h"
 
+#include "base/text/UrlText.h"
+
 #include <gio/gio.h>
 #include <nlohmann/json.hpp>
 
@@ -8,21 +10,8 @@ namespace {
 
 constexpr std::size_t kMaxAnswerBytes = 256 * 1024;
 
-std::string QueryValue(std::string_view text) {
-    static const char* const hex = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (g_ascii_isalnum(static_cast<gchar>(byte)) || byte == '-' || byte == '_' ||
-            byte == '.' || byte == '~') {
-            out += c;
-        } else {
-            out += '%';
-            out += hex[byte >> 4];
-            out += hex[byte & 15];
-        }
-    }
-    return out;
+std::string QueryValue(std::string_view value) {
+    return text::UrlEncode(value, text::Blank::Escaped);
 }
 
 std::string StringOf(const nlohmann::json& object, const char* key) {

@@ -163,6 +163,7 @@ TEST(Units, PressureConvertsAndRoundsAtTheEnds) {
 TEST(Units, LabelsAreReplacedEverywhereButInTheTownName) {
     TForecasts f;
     f.Town = "%25wind_unit%25";
+    f.ShownTown = "%wind_unit%"; // as the reader decodes it
     TForecast p;
     const TUnits imperial{TempUnit::Fahrenheit, WindUnit::MilesPerHour,
                           PressureUnit::InchesOfMercury};

@@ -150,7 +150,7 @@ TEST_F(LoadForecastXMLTest, ALoadWithoutANewFeedSaysWhatAnswered) {
         {"provider", FeedAnswer::Status(502, "the forecast provider failed: x\n"), 502,
          "the forecast provider failed: x\n"},
         {"a long page, cut", FeedAnswer::Status(500, std::string(5000, 'p')), 500,
-         std::string(kMaxErrorTextBytes, 'p')},
+         std::string(kErrorTextMax, 'p')},
         {"no feed in a 200", FeedAnswer::Ok("<html>busy</html>"), 200, "<html>busy</html>"},
         {"connection reset", FeedAnswer::Raw("", FeedAnswer::End::Reset), 0, ""},
     };
