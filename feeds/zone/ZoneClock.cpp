@@ -52,31 +52,20 @@ LocalTime ClockAt(std::int64_t t, std::int32_t offset) {
     return result;
 }
 
-struct ZoneClock::Zone {
-    GTimeZone* Handle = nullptr;
-    ~Zone() { g_time_zone_unref(Handle); }
-};
-
 ZoneClock::ZoneClock(const std::string& zone, std::int32_t fallbackOffset)
     : fallbackOffset_(fallbackOffset) {
-    if (!IsZoneName(zone)) {
-        return;
-    }
-    if (GTimeZone* handle = g_time_zone_new_identifier(zone.c_str())) {
-        zone_ = std::make_unique<Zone>();
-        zone_->Handle = handle;
+    if (IsZoneName(zone)) {
+        zone_ = ZoneNamed(zone);
     }
 }
-
-ZoneClock::~ZoneClock() = default;
 
 LocalTime ZoneClock::At(std::int64_t utcSeconds) const {
     std::int32_t offset = fallbackOffset_;
     if (zone_) {
         const gint interval =
-            g_time_zone_find_interval(zone_->Handle, G_TIME_TYPE_UNIVERSAL, utcSeconds);
+            g_time_zone_find_interval(zone_->Handle(), G_TIME_TYPE_UNIVERSAL, utcSeconds);
         if (interval >= 0) {
-            offset = g_time_zone_get_offset(zone_->Handle, interval);
+            offset = g_time_zone_get_offset(zone_->Handle(), interval);
         }
     }
     return ClockAt(utcSeconds, offset);

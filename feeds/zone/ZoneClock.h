@@ -4,6 +4,8 @@
 // offsets of any minutes. A clock is immutable once made: any thread may read one, also one
 // shared between threads.
 
+#include "feeds/zone/ZoneCache.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,18 +32,16 @@ public:
     // A zone name the database does not hold, or one that is no plain zone name (a path, a
     // rule such as "UTC+3"), takes fallbackOffset (seconds east of UTC) instead; Known() then
     // says false.
+    // The zone's file is read once per process and kept (see ZoneCache.h): a clock costs a
+    // lookup, not a read.
     explicit ZoneClock(const std::string& zone, std::int32_t fallbackOffset = 0);
-    ~ZoneClock();
-    ZoneClock(const ZoneClock&) = delete;
-    ZoneClock& operator=(const ZoneClock&) = delete;
 
     bool Known() const { return zone_ != nullptr; }
     // The local date and time of a moment, seconds since 1970 UTC.
     LocalTime At(std::int64_t utcSeconds) const;
 
 private:
-    struct Zone;
-    std::unique_ptr<Zone> zone_;
+    std::shared_ptr<const OpenZone> zone_;
     std::int32_t fallbackOffset_ = 0;
 };
 

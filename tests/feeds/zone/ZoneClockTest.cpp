@@ -1,10 +1,12 @@
 // Local time of a town from its zone: offsets of any minutes, clock changes, zones the
-// database lacks, and moments before 1970.
+// database lacks, moments before 1970; the kept zones, bounded and shared between threads.
 
 #include "feeds/zone/ZoneClock.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 namespace nimbora::feeds {
 namespace {
@@ -62,6 +64,45 @@ TEST(ZoneClock, LocalTimesOfZones) {
     EXPECT_FALSE(ZoneClock("No/Such_Zone").Known());
     EXPECT_FALSE(ZoneClock("/usr/share/zoneinfo/UTC").Known());
     EXPECT_TRUE(ZoneClock("Asia/Kathmandu").Known());
+}
+
+TEST(ZoneClock, KeptZonesStayBoundedAndAgreeAcrossThreads) {
+    // A stream of names the database lacks fills the cache to its bound, never past it, and
+    // the zones pushed out open again when asked.
+    for (std::size_t i = 0; i < kZoneCacheSize + 50; ++i) {
+        EXPECT_FALSE(ZoneClock("No/Zone_" + std::to_string(i)).Known());
+    }
+    EXPECT_EQ(ZonesHeld(), kZoneCacheSize);
+
+    const char* zones[] = {"Europe/Berlin", "Asia/Kathmandu", "America/New_York", "No/Such_Zone"};
+    const std::int64_t moment = Utc(2026, 10, 25, 0, 30); // Berlin's clocks go back at 01:00 UTC
+    std::vector<LocalTime> expected;
+    for (const char* zone : zones) {
+        expected.push_back(ZoneClock(zone).At(moment + 3600));
+    }
+    EXPECT_EQ(expected[0].Hour, 2);
+    EXPECT_EQ(expected[0].Offset, 3600);
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(8, 0);
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 200; ++round) {
+                const std::size_t z = static_cast<std::size_t>(t + round) % std::size(zones);
+                const LocalTime got = ZoneClock(zones[z]).At(moment + 3600);
+                if (got.Hour != expected[z].Hour || got.Minute != expected[z].Minute ||
+                    got.Offset != expected[z].Offset) {
+                    ++wrong[static_cast<std::size_t>(t)];
+                }
+                // Names that push the shared zones out while other threads read them.
+                ZoneClock("No/Churn_" + std::to_string(t * 1000 + round));
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong, std::vector<int>(8, 0));
+    EXPECT_LE(ZonesHeld(), kZoneCacheSize);
 }
 
 } // namespace
