@@ -1,6 +1,7 @@
 #include "feeds/directory/CacheRecords.h"
 
 #include "feeds/json/BoundedJson.h"
+#include "feeds/model/PlausibleHour.h"
 
 #include <cmath>
 
@@ -158,6 +159,11 @@ std::optional<HourlyForecast> ReadForecastRecord(std::string_view text, std::int
                 return std::nullopt;
             }
             h.WeatherCode = static_cast<int>(*code);
+        }
+        // A record holds what a provider's reader accepted; anything else was damaged or
+        // planted.
+        if (!ImplausibleHour(h).empty()) {
+            return std::nullopt;
         }
         forecast.Hours.push_back(h);
     }

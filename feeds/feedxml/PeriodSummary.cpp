@@ -135,7 +135,8 @@ Periods SummarisePeriods(const HourlyForecast& forecast, std::int64_t now) {
     std::array<PeriodSummary, 4> periods;
     for (int p = 0; p < 4; ++p) {
         const std::int64_t key = current + p;
-        const int tod = static_cast<int>(key % 4);
+        // Floored: a key before 1970 is negative, and its time of day still 0 to 3.
+        const int tod = static_cast<int>((key % 4 + 4) % 4);
         const std::string name = std::string(kTodNames[tod]) + " " + std::to_string(p + 1);
         std::vector<const HourlySample*> hours;
         std::size_t firstIndex = 0, lastIndex = 0;

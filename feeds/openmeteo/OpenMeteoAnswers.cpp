@@ -1,6 +1,7 @@
 #include "feeds/openmeteo/OpenMeteoAnswers.h"
 
 #include "feeds/json/BoundedJson.h"
+#include "feeds/model/PlausibleHour.h"
 
 #include <cmath>
 
@@ -121,6 +122,11 @@ ProviderAnswer<HourlyForecast> ReadForecastAnswer(std::string_view body, const T
     }
     if (!ReadColumn(*hourly, "weather_code", forecast.Hours, &HourlySample::WeatherCode)) {
         return Refused("lacks a whole \"weather_code\"");
+    }
+    for (const HourlySample& hour : forecast.Hours) {
+        if (const std::string why = ImplausibleHour(hour); !why.empty()) {
+            return Refused("has " + why);
+        }
     }
     return ProviderAnswer<HourlyForecast>::Good(std::move(forecast));
 }

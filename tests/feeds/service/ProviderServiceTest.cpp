@@ -153,12 +153,22 @@ TEST_F(ProviderService, FailuresGiveNoFeedAndThePluginKeepsItsLast) {
         hour.temperature.reset();
         return hour;
     };
+    // A number no weather has, in one hour: never a wrapped or clamped value in a feed.
+    FakeTown absurd = Berlin();
+    absurd.weather = [](std::int64_t t) {
+        FakeHour hour{5.4, 2.6, 1013.25, 4.4, 270, 81, 90, 0.3, 70, 61};
+        if (t / 3600 % 24 == 12) {
+            hour.temperature = 3e9;
+        }
+        return hour;
+    };
     struct Case {
         const char* name;
         Failure failure;
         int status;
         const char* says;
         bool nullTemperatures = false;
+        bool absurdTemperature = false;
     } const cases[] = {
         {"HTTP error", Failure::ServerError, 502, "HTTP 500 (the fake is failing)"},
         {"not JSON", Failure::Malformed, 502, "is not JSON"},
@@ -167,13 +177,14 @@ TEST_F(ProviderService, FailuresGiveNoFeedAndThePluginKeepsItsLast) {
         {"missing array", Failure::MissingArray, 502, "lacks a whole \"cloud_cover\""},
         {"too few hours", Failure::TooFewHours, 502, "has 10 hours"},
         {"nulls", Failure::None, 502, "no temperature", true},
+        {"3e9 degrees", Failure::None, 502, "temperature of 3e+09", false, true},
         {"never ends", Failure::Silent, 504, "within 1 s"},
         {"too slow", Failure::Slow, 504, "within 1 s"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fake.SetDelay(std::chrono::milliseconds(c.failure == Failure::Slow ? 2500 : 0));
-        fake.AddTown(c.nullTemperatures ? nulls : Berlin());
+        fake.AddTown(c.nullTemperatures ? nulls : c.absurdTemperature ? absurd : Berlin());
         fake.FailForecasts(c.failure);
         // A new service, so that nothing it kept hides the failure.
         const std::string cache = folder.File(std::string("cache-") + std::to_string(&c - cases));
