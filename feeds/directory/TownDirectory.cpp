@@ -2,6 +2,7 @@
 
 #include "feeds/directory/CacheRecords.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace nimbora::feeds {
@@ -53,6 +54,22 @@ std::optional<TownInfo> TownDirectory::Remembered(std::int64_t id, const std::st
         towns_[{id, language}] = *town;
     }
     return town;
+}
+
+void TownDirectory::ForgetOldestUnknown() {
+    if (unknown_.size() < kMaxRemembered) {
+        return;
+    }
+    // Expired ids first, then the oldest: a flood of new ids costs its own calls, and the
+    // ids asked most recently stay remembered.
+    const std::int64_t now = Now();
+    std::erase_if(unknown_,
+                  [&](const auto& entry) { return now - entry.second >= kUnknownSeconds; });
+    if (unknown_.size() >= kMaxRemembered) {
+        unknown_.erase(
+            std::min_element(unknown_.begin(), unknown_.end(),
+                             [](const auto& a, const auto& b) { return a.second < b.second; }));
+    }
 }
 
 std::optional<TownInfo> TownDirectory::Known(std::int64_t id, const std::string& language) {
@@ -107,9 +124,7 @@ ProviderAnswer<TownInfo> TownDirectory::Resolve(std::int64_t id, const std::stri
             }
             towns_[{id, language}] = *answer.Value;
         } else if (answer.Status == ProviderStatus::Unknown) {
-            if (unknown_.size() >= kMaxRemembered) {
-                unknown_.clear();
-            }
+            ForgetOldestUnknown();
             unknown_[id] = Now();
         }
         return answer;

@@ -33,6 +33,8 @@ public:
 private:
     std::optional<TownInfo> Remembered(std::int64_t id, const std::string& language);
     std::optional<TownInfo> ZoneTownInfo() const;
+    // Makes room for one more unknown id; the caller holds mutex_.
+    void ForgetOldestUnknown();
 
     WeatherProvider* provider_;
     const CacheFolder& folder_;

@@ -24,8 +24,10 @@ struct FetchResult {
     std::string Error; // a short reason otherwise
 };
 
-// GET url (http or https only; redirects followed at most three times, to http or https).
-// Ok means a whole answer of any status arrived within the limits.
+// GET url (http or https only). A redirect is an answer like any other, never followed: a
+// provider's address is fixed, and one that points elsewhere (another port of this computer,
+// say) must not make the service ask there. Ok means a whole answer of any status arrived
+// within the limits.
 FetchResult HttpFetch(const std::string& url, const FetchLimits& limits = {});
 
 // "nimbora-feeds/VERSION (+PROJECT-URL)", sent with every request.

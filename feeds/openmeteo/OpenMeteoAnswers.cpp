@@ -169,6 +169,11 @@ ProviderAnswer<TownInfo> ReadTownAnswer(std::string_view body, std::int64_t id) 
         return ProviderAnswer<TownInfo>::Bad(ProviderStatus::Failed,
                                              "the provider's town is not JSON");
     }
+    // The geocoding answers an id it does not hold with 200 and a record without an id.
+    if (!answer->contains("id")) {
+        return ProviderAnswer<TownInfo>::Bad(ProviderStatus::Unknown,
+                                             "no town " + std::to_string(id));
+    }
     ProviderAnswer<TownInfo> town = ReadTown(*answer);
     if (town.Value && town.Value->Id != id) {
         return ProviderAnswer<TownInfo>::Bad(ProviderStatus::Failed,

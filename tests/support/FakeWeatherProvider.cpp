@@ -33,6 +33,9 @@ public:
             Record(request, geocodingCount);
             Town(request, response);
         });
+        server.Get("/local-admin", [this](const httplib::Request& request, httplib::Response&) {
+            Record(request, adminCount);
+        });
         server.Get("/v1/search",
                    [this](const httplib::Request& request, httplib::Response& response) {
                        Record(request, geocodingCount);
@@ -86,6 +89,11 @@ public:
         case Failure::Slow:
             Wait(delay.load());
             return false;
+        case Failure::Redirect:
+            response.status = 302;
+            response.set_header("Location",
+                                "http://127.0.0.1:" + std::to_string(port) + "/local-admin?do=1");
+            return true;
         case Failure::Silent:
             response.set_chunked_content_provider(
                 "application/json", [this](std::size_t, httplib::DataSink& sink) {
@@ -318,9 +326,20 @@ public:
             return;
         }
         if (!town) {
-            response.status = 400;
-            response.set_content(R"({"error":true,"reason":"Location not found"})",
-                                 "application/json");
+            switch (unknownTown.load()) {
+            case UnknownTown::ErrorRecord:
+                response.status = 400;
+                response.set_content(R"({"error":true,"reason":"Location not found"})",
+                                     "application/json");
+                break;
+            case UnknownTown::NotFound:
+                response.status = 404;
+                response.set_content("Not Found", "text/plain");
+                break;
+            case UnknownTown::NoId:
+                response.set_content(R"({"generationtime_ms":0.1})", "application/json");
+                break;
+            }
             return;
         }
         response.set_content(body, "application/json");
@@ -367,6 +386,8 @@ public:
     std::atomic<bool> stopping{false};
     std::atomic<Failure> forecastFailure{Failure::None};
     std::atomic<Failure> geocodingFailure{Failure::None};
+    std::atomic<UnknownTown> unknownTown{UnknownTown::ErrorRecord};
+    std::atomic<int> adminCount{0};
     std::atomic<std::chrono::milliseconds> delay{std::chrono::milliseconds(0)};
     std::atomic<int> forecastCount{0};
     std::atomic<int> geocodingCount{0};
@@ -400,6 +421,9 @@ void FakeWeatherProvider::FailForecasts(Failure failure) {
 }
 void FakeWeatherProvider::FailGeocoding(Failure failure) {
     impl_->geocodingFailure = failure;
+}
+void FakeWeatherProvider::AnswerUnknownTowns(UnknownTown how) {
+    impl_->unknownTown = how;
 }
 void FakeWeatherProvider::SetDelay(std::chrono::milliseconds delay) {
     impl_->delay = delay;

@@ -51,6 +51,13 @@ public:
         TooFewHours,  // 200, ten hours only
         Slow,         // the right answer after Delay()
         Silent,       // headers sent, then nothing until the client gives up
+        Redirect,     // 302 to /local-admin?do=1 of the fake itself, which records a visit
+    };
+    // How the geocoding answers an id it does not hold (as the real one does, in turn).
+    enum class UnknownTown {
+        ErrorRecord, // 400 with {"error":true,"reason":"..."}
+        NotFound,    // 404
+        NoId,        // 200 with a record that has no id
     };
 
     FakeWeatherProvider(); // listens on an ephemeral port of 127.0.0.1
@@ -64,6 +71,7 @@ public:
     void AddTown(FakeTown town);
     void FailForecasts(Failure failure);
     void FailGeocoding(Failure failure);
+    void AnswerUnknownTowns(UnknownTown how);
     // How long every forecast answer waits before it is sent (and Slow's delay).
     void SetDelay(std::chrono::milliseconds delay);
 

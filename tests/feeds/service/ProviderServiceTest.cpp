@@ -178,6 +178,7 @@ TEST_F(ProviderService, FailuresGiveNoFeedAndThePluginKeepsItsLast) {
         {"too few hours", Failure::TooFewHours, 502, "has 10 hours"},
         {"nulls", Failure::None, 502, "no temperature", true},
         {"3e9 degrees", Failure::None, 502, "temperature of 3e+09", false, true},
+        {"redirect", Failure::Redirect, 502, "HTTP 302"},
         {"never ends", Failure::Silent, 504, "within 1 s"},
         {"too slow", Failure::Slow, 504, "within 1 s"},
     };
@@ -202,6 +203,10 @@ TEST_F(ProviderService, FailuresGiveNoFeedAndThePluginKeepsItsLast) {
         EXPECT_EQ(after.Loaded, kept.Loaded);
         // Nothing unreadable was kept (the nulls are the provider's word, and kept).
         EXPECT_EQ(std::filesystem::exists(cache + "/forecast-2950159.json"), c.nullTemperatures);
+    }
+    // The redirect's target was never asked.
+    for (const std::string& target : fake.Targets()) {
+        EXPECT_FALSE(target.starts_with("/local-admin")) << target;
     }
 }
 
@@ -293,10 +298,31 @@ TEST_F(ProviderService, RequestsThatNameNoTownAreRefusedWithoutAskingTheProvider
     }
     EXPECT_EQ(fake.GeocodingRequests() + fake.ForecastRequests(), 0);
 
-    // An id that the geocoding does not know: asked once, then remembered for a while.
-    EXPECT_EQ(service->Get("/xml/777_1.xml").status, 404);
-    EXPECT_EQ(service->Get("http://feed2.nimbora.example/xml/0777_1.xml").status, 404);
-    EXPECT_EQ(fake.GeocodingRequests(), 1);
+    // An id that the geocoding does not know, in each way it says so: asked once, then
+    // remembered for a while, however often and in whatever language it is asked.
+    const struct {
+        FakeWeatherProvider::UnknownTown how;
+        const char* id;
+    } unknown[] = {
+        {FakeWeatherProvider::UnknownTown::ErrorRecord, "777"},
+        {FakeWeatherProvider::UnknownTown::NotFound, "8999998"},
+        {FakeWeatherProvider::UnknownTown::NoId, "8999999"},
+    };
+    for (const auto& u : unknown) {
+        SCOPED_TRACE(u.id);
+        fake.AnswerUnknownTowns(u.how);
+        const int before = fake.GeocodingRequests();
+        for (int i = 0; i < 10; ++i) {
+            const HttpAnswer answer = service->Get(std::string("/xml/") + u.id + "_1.xml",
+                                                   {i % 2 ? "Accept-Language: ru" : "X: y"});
+            EXPECT_EQ(answer.status, 404) << answer.body;
+        }
+        EXPECT_EQ(service->Get(std::string("http://feed2.nimbora.example/xml/0") + u.id + "_1.xml")
+                      .status,
+                  404);
+        EXPECT_EQ(fake.GeocodingRequests(), before + 1);
+    }
+    EXPECT_EQ(fake.ForecastRequests(), 0);
 }
 
 TEST_F(ProviderService, ACacheFolderWithJunkOrNotOursLosesNothing) {
