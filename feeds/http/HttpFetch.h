@@ -1,8 +1,8 @@
 #pragma once
-// One GET of a provider's address with libcurl, bounded in time and size, so that a provider
-// that never ends or sends gigabytes costs a known amount. The usual proxy variables
-// (https_proxy, http_proxy, no_proxy) apply, as libcurl reads them. No state is shared
-// between calls: any thread may call HttpFetch, several at once.
+// One GET of a provider's address through the shared bounded GET (base/http/BoundedGet.h),
+// so that a provider that never ends or sends gigabytes costs a known amount. The usual
+// proxy variables (https_proxy, http_proxy, no_proxy) apply, as libcurl reads them. No state
+// is shared between calls: any thread may call HttpFetch, several at once.
 
 #include <chrono>
 #include <cstddef>
