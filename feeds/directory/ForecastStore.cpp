@@ -17,8 +17,8 @@ bool SamePlace(const TownInfo& a, const TownInfo& b) {
 } // namespace
 
 ForecastStore::ForecastStore(WeatherProvider& provider, const CacheFolder& folder,
-                             std::chrono::seconds fresh)
-    : provider_(provider), folder_(folder), fresh_(fresh) {}
+                             std::chrono::seconds fresh, CacheBounds bounds)
+    : provider_(provider), folder_(folder), fresh_(fresh), sweeper_(folder, bounds) {}
 
 void ForecastStore::Keep(const SharedForecast& forecast) {
     std::lock_guard lock(mutex_);
@@ -74,7 +74,9 @@ ProviderAnswer<SharedForecast> ForecastStore::Get(const TownInfo& town, std::int
             return Answer::Bad(fetched.Status, fetched.Reason);
         }
         auto forecast = std::make_shared<const HourlyForecast>(std::move(*fetched.Value));
-        folder_.Write(ForecastRecordName(town.Id), WriteForecastRecord(*forecast));
+        if (folder_.Write(ForecastRecordName(town.Id), WriteForecastRecord(*forecast))) {
+            sweeper_.Wrote();
+        }
         Keep(forecast);
         return Answer::Good(forecast);
     });

@@ -4,6 +4,7 @@
 // one call. Any thread: the memory is locked, provider calls run outside the lock.
 
 #include "feeds/directory/CacheFolder.h"
+#include "feeds/directory/CacheSweep.h"
 #include "feeds/directory/SingleFlight.h"
 #include "feeds/model/WeatherProvider.h"
 
@@ -18,8 +19,9 @@ using SharedForecast = std::shared_ptr<const HourlyForecast>;
 
 class ForecastStore {
 public:
+    // The folder is swept (CacheSweep.h) on the first write and then now and again.
     ForecastStore(WeatherProvider& provider, const CacheFolder& folder,
-                  std::chrono::seconds fresh = std::chrono::minutes(30));
+                  std::chrono::seconds fresh = std::chrono::minutes(30), CacheBounds bounds = {});
 
     // The town's forecast fetched less than `fresh` before now (seconds since 1970 UTC) at
     // the town's coordinates, or the provider's new one; a failed call is not kept.
@@ -38,6 +40,7 @@ private:
     std::mutex mutex_;
     std::map<std::int64_t, SharedForecast> forecasts_;
     SingleFlight<std::int64_t, ProviderAnswer<SharedForecast>> flights_;
+    CacheSweeper sweeper_;
 };
 
 } // namespace nimbora::feeds

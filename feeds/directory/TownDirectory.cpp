@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::size_t kMaxRemembered = 4096;
 constexpr std::int64_t kUnknownSeconds = 600; // an unknown id is asked again after this
+constexpr std::int64_t kRenewSeconds = 86400; // a town in use renews its record's time
 
 std::int64_t Now() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -38,10 +39,19 @@ std::optional<TownInfo> TownDirectory::ZoneTownInfo() const {
 
 std::optional<TownInfo> TownDirectory::Remembered(std::int64_t id, const std::string& language) {
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         const auto it = towns_.find({id, language});
         if (it != towns_.end()) {
-            return it->second;
+            TownInfo town = it->second;
+            // A town in use keeps its record: the sweep removes those unused for long.
+            const std::int64_t now = Now();
+            std::int64_t& renewed = renewed_[{id, language}];
+            if (now - renewed >= kRenewSeconds) {
+                renewed = now;
+                lock.unlock();
+                folder_.Renew(TownRecordName(id, language));
+            }
+            return town;
         }
     }
     const std::optional<std::string> text = folder_.Read(TownRecordName(id, language), 64 * 1024);
@@ -50,9 +60,12 @@ std::optional<TownInfo> TownDirectory::Remembered(std::int64_t id, const std::st
         std::lock_guard lock(mutex_);
         if (towns_.size() >= kMaxRemembered) {
             towns_.clear();
+            renewed_.clear();
         }
         towns_[{id, language}] = *town;
+        renewed_[{id, language}] = Now();
     }
+    folder_.Renew(TownRecordName(id, language));
     return town;
 }
 
@@ -121,8 +134,10 @@ ProviderAnswer<TownInfo> TownDirectory::Resolve(std::int64_t id, const std::stri
         if (answer.Value) {
             if (towns_.size() >= kMaxRemembered) {
                 towns_.clear();
+                renewed_.clear();
             }
             towns_[{id, language}] = *answer.Value;
+            renewed_[{id, language}] = Now();
         } else if (answer.Status == ProviderStatus::Unknown) {
             ForgetOldestUnknown();
             unknown_[id] = Now();

@@ -41,6 +41,8 @@ private:
     ZoneLookup zone_;
     std::mutex mutex_;
     std::map<std::pair<std::int64_t, std::string>, TownInfo> towns_;
+    // When each town's record was last renewed (see CacheSweep.h).
+    std::map<std::pair<std::int64_t, std::string>, std::int64_t> renewed_;
     std::map<std::int64_t, std::int64_t> unknown_; // id -> when the provider said so
     SingleFlight<std::pair<std::int64_t, std::string>, ProviderAnswer<TownInfo>> flights_;
 };
