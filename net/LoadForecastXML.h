@@ -19,6 +19,9 @@ struct TForecastText {
     // that is not private); empty when it did or when none came. Text is then the new feed
     // with the time of this download.
     std::string CacheProblem;
+    // Why no download was tried: the feed service on the loopback proxy address belongs to
+    // another user (net/ServiceOwner.h). Text is then the last feed kept.
+    std::string ServiceProblem;
 };
 
 // Downloads the town's feed with a copy of `params` (its URL set to the town's feed); a successful

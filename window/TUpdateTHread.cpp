@@ -31,6 +31,9 @@ void TUpdateTHread::Execute() {
         if (!result.CacheProblem.empty()) {
             TraceLog(result.CacheProblem.c_str()); // shown all the same, but not kept
         }
+        if (!result.ServiceProblem.empty()) {
+            TraceLog(result.ServiceProblem.c_str()); // the last good feed stays
+        }
         ResultText = std::move(result.Text);
         ResultLoadTime = result.Loaded;
     } catch (...) {
