@@ -1,5 +1,6 @@
 #include "base/http/BoundedGet.h"
 
+#include <cctype>
 #include <curl/curl.h>
 
 namespace nimbora::base {
@@ -25,6 +26,38 @@ std::size_t Write(char* data, std::size_t size, std::size_t count, void* user) {
         return 0; // ends the transfer with CURLE_WRITE_ERROR
     }
     sink->body.append(data, bytes);
+    return bytes;
+}
+
+// Header lines of the answer being read; a new status line (after a redirect or a 100
+// Continue) starts them afresh.
+std::size_t Header(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* headers = static_cast<std::vector<std::pair<std::string, std::string>>*>(user);
+    const std::size_t bytes = size * count;
+    std::string_view line(data, bytes);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.remove_suffix(1);
+    }
+    if (line.starts_with("HTTP/")) {
+        headers->clear();
+        return bytes;
+    }
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos || headers->size() >= 100) {
+        return bytes;
+    }
+    std::string name(line.substr(0, colon));
+    for (char& c : name) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) {
+        value.remove_prefix(1);
+    }
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) {
+        value.remove_suffix(1);
+    }
+    headers->emplace_back(std::move(name), std::string(value.substr(0, 1024)));
     return bytes;
 }
 
@@ -73,6 +106,15 @@ CURLcode Perform(CURL* easy, const GetStop* stop) {
 
 } // namespace
 
+std::optional<std::string> HeaderOf(const GetAnswer& answer, std::string_view name) {
+    for (const auto& [key, value] : answer.Headers) {
+        if (key == name) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
 GetAnswer BoundedGet(const GetRequest& request, const GetLimits& limits, const GetStop* stop) {
     GetAnswer answer;
     if (stop != nullptr && stop->Stopped && stop->Stopped()) {
@@ -120,6 +162,8 @@ GetAnswer BoundedGet(const GetRequest& request, const GetLimits& limits, const G
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Write);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList.get());
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Header);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &answer.Headers);
     if (!request.UserAgent.empty()) {
         curl_easy_setopt(e, CURLOPT_USERAGENT, request.UserAgent.c_str());
     }

@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace nimbora::base {
@@ -62,9 +64,14 @@ struct GetAnswer {
     Outcome Result = Outcome::Failed;
     long Status = 0;                // the final answer's status, 0 when none came
     std::int64_t DeclaredSize = -1; // its Content-Length, -1 when it gave none
+    // The final answer's header lines, names in lower case, values trimmed; at most 100.
+    std::vector<std::pair<std::string, std::string>> Headers;
     std::string Body;  // whole when Ok; otherwise the bytes that came (none past MaxBody)
     std::string Error; // a short reason when not Ok
 };
+
+// The value of the first header of that name (lower case), or nothing.
+std::optional<std::string> HeaderOf(const GetAnswer& answer, std::string_view name);
 
 GetAnswer BoundedGet(const GetRequest& request, const GetLimits& limits,
                      const GetStop* stop = nullptr);

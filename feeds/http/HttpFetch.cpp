@@ -5,8 +5,8 @@
 namespace nimbora::feeds {
 
 const std::string& UserAgent() {
-    static const std::string agent =
-        std::string("nimbora-feeds/") + NIMBORA_VERSION + " (+" + NIMBORA_PROJECT_URL + ")";
+    static const std::string agent = std::string("nimbora-feeds/") + NIMBORA_VERSION + " (+" +
+                                     NIMBORA_PROJECT_URL + "; " + NIMBORA_PROVIDER_CONTACT + ")";
     return agent;
 }
 
@@ -24,6 +24,7 @@ FetchResult HttpFetch(const std::string& url, const FetchLimits& limits) {
 
     FetchResult result;
     result.Status = answer.Status;
+    result.RetryAfter = base::HeaderOf(answer, "retry-after");
     using Outcome = base::GetAnswer::Outcome;
     switch (answer.Result) {
     case Outcome::Ok:

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace nimbora::feeds {
@@ -19,9 +20,10 @@ struct FetchLimits {
 struct FetchResult {
     enum class Outcome { Ok, TimedOut, TooLarge, Failed };
     Outcome Result = Outcome::Failed;
-    long Status = 0;   // the HTTP status when an answer came
-    std::string Body;  // whole only when Result is Ok
-    std::string Error; // a short reason otherwise
+    long Status = 0;                       // the HTTP status when an answer came
+    std::string Body;                      // whole only when Result is Ok
+    std::string Error;                     // a short reason otherwise
+    std::optional<std::string> RetryAfter; // the answer's Retry-After header, when it had one
 };
 
 // GET url (http or https only). A redirect is an answer like any other, never followed: a
@@ -30,7 +32,8 @@ struct FetchResult {
 // within the limits.
 FetchResult HttpFetch(const std::string& url, const FetchLimits& limits = {});
 
-// "nimbora-feeds/VERSION (+PROJECT-URL)", sent with every request.
+// "nimbora-feeds/VERSION (+PROJECT-URL; CONTACT)", sent with every request; the contact is
+// the packager's (the CMake cache variable NIMBORA_PROVIDER_CONTACT).
 const std::string& UserAgent();
 
 } // namespace nimbora::feeds

@@ -45,7 +45,14 @@ MetNorwayProvider::Search(const std::string& name, const std::string& language, 
 
 ProviderAnswer<HourlyForecast> MetNorwayProvider::Forecast(const TownInfo& town) {
     using Answer = ProviderAnswer<HourlyForecast>;
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    if (const std::string waiting = pause_.Waiting(now); !waiting.empty()) {
+        return Answer::Bad(ProviderStatus::Failed, "the provider's forecast: " + waiting);
+    }
     const FetchResult fetched = HttpFetch(ForecastUrl(town), limits_);
+    pause_.Note(fetched, now);
     if (fetched.Result == FetchResult::Outcome::TimedOut) {
         return Answer::Bad(ProviderStatus::TimedOut, "the provider's forecast: " + fetched.Error);
     }
@@ -56,9 +63,6 @@ ProviderAnswer<HourlyForecast> MetNorwayProvider::Forecast(const TownInfo& town)
         return Answer::Bad(ProviderStatus::Failed,
                            "the provider's forecast: HTTP " + std::to_string(fetched.Status));
     }
-    const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
-                                 std::chrono::system_clock::now().time_since_epoch())
-                                 .count();
     Answer answer = ReadLocationforecast(fetched.Body, town, now);
     if (answer.Value) {
         // MET Norway's times are UTC; local time comes from the town's zone.

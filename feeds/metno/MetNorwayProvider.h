@@ -25,6 +25,7 @@ private:
     std::string forecastBase_;
     OpenMeteoProvider towns_;
     FetchLimits limits_;
+    ProviderPause pause_; // MET Norway's own, apart from the geocoding's
 };
 
 } // namespace nimbora::feeds

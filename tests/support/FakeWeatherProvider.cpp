@@ -94,6 +94,12 @@ public:
             response.set_header("Location",
                                 "http://127.0.0.1:" + std::to_string(port) + "/local-admin?do=1");
             return true;
+        case Failure::Busy:
+            response.status = 429;
+            response.set_header("Retry-After", "120");
+            response.set_content(R"({"error":true,"reason":"Too many requests"})",
+                                 "application/json");
+            return true;
         case Failure::Silent:
             response.set_chunked_content_provider(
                 "application/json", [this](std::size_t, httplib::DataSink& sink) {

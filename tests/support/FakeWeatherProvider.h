@@ -52,6 +52,7 @@ public:
         Slow,         // the right answer after Delay()
         Silent,       // headers sent, then nothing until the client gives up
         Redirect,     // 302 to /local-admin?do=1 of the fake itself, which records a visit
+        Busy,         // 429 with Retry-After: 120
     };
     // How the geocoding answers an id it does not hold (as the real one does, in turn).
     enum class UnknownTown {

@@ -210,6 +210,30 @@ TEST_F(ProviderService, FailuresGiveNoFeedAndThePluginKeepsItsLast) {
     }
 }
 
+// A busy provider's Retry-After holds every call back until then, whatever is asked
+// meanwhile and however the provider answers by then.
+TEST_F(ProviderService, ABusyProvidersRetryAfterHoldsEveryCallBack) {
+    const std::vector<FakeTown> towns = {Berlin(), Moscow(), Tromso()};
+    for (const FakeTown& town : towns) {
+        fake.AddTown(town);
+    }
+    fake.FailForecasts(Failure::Busy);
+    auto service = Start(folder.File("cache"));
+    const HttpAnswer busy = service->Get("/xml/2950159_1.xml");
+    EXPECT_EQ(busy.status, 502);
+    EXPECT_NE(busy.body.find("HTTP 429"), std::string::npos) << busy.body;
+    EXPECT_EQ(fake.ForecastRequests(), 1);
+    fake.FailForecasts(Failure::None); // answering again, but the pause holds
+    for (int round = 0; round < 3; ++round) {
+        for (const FakeTown& town : towns) {
+            const HttpAnswer held = service->Get("/xml/" + std::to_string(town.id) + "_1.xml");
+            EXPECT_EQ(held.status, 502);
+            EXPECT_NE(held.body.find("asked for no calls for"), std::string::npos) << held.body;
+        }
+    }
+    EXPECT_EQ(fake.ForecastRequests(), 1);
+}
+
 TEST_F(ProviderService, FiveTownsAtOnceEachGetTheirOwnFeed) {
     const std::vector<FakeTown> towns = {Berlin(), Moscow(), Tromso(), Kathmandu(), Sydney()};
     for (const FakeTown& town : towns) {
@@ -454,6 +478,8 @@ TEST_F(ProviderService, MetNorwaysForecastMakesTheSameFeed) {
     EXPECT_EQ(targets[0], "/v1/get?id=2950159&language=en");
     EXPECT_EQ(targets[1], "/weatherapi/locationforecast/2.0/compact?lat=52.5244&lon=13.4105");
     EXPECT_TRUE(fake.UserAgents()[1].starts_with("nimbora-feeds/"));
+    EXPECT_TRUE(fake.UserAgents()[1].ends_with(std::string("; ") + NIMBORA_PROVIDER_CONTACT + ")"))
+        << fake.UserAgents()[1];
 
     fake.FailForecasts(Failure::TooFewHours);
     arguments = ProviderArguments(fake, folder.File("other-cache"));
