@@ -58,9 +58,13 @@ SharedForecast ForecastStore::Peek(std::int64_t id) {
 
 ProviderAnswer<SharedForecast> ForecastStore::Get(const TownInfo& town, std::int64_t now) {
     using Answer = ProviderAnswer<SharedForecast>;
+    // Fresh for the store's time, or until the provider's own expiry where it names one.
     const auto usable = [&](const SharedForecast& held) {
-        return held && SamePlace(held->Town, town) && held->FetchedAt <= now + 60 &&
-               now - held->FetchedAt < fresh_.count();
+        if (!held || !SamePlace(held->Town, town) || held->FetchedAt > now + 60) {
+            return false;
+        }
+        return held->ExpiresAt != 0 ? now < held->ExpiresAt
+                                    : now - held->FetchedAt < fresh_.count();
     };
     if (SharedForecast held = Held(town.Id); usable(held)) {
         return Answer::Good(held);
@@ -69,7 +73,10 @@ ProviderAnswer<SharedForecast> ForecastStore::Get(const TownInfo& town, std::int
         if (SharedForecast held = Held(town.Id); usable(held)) {
             return Answer::Good(held); // fetched while this call waited
         }
-        ProviderAnswer<HourlyForecast> fetched = provider_.Forecast(town);
+        const SharedForecast held = Held(town.Id);
+        ProviderAnswer<HourlyForecast> fetched = held && SamePlace(held->Town, town)
+                                                     ? provider_.Refresh(town, *held)
+                                                     : provider_.Forecast(town);
         if (!fetched.Value) {
             return Answer::Bad(fetched.Status, fetched.Reason);
         }

@@ -24,7 +24,9 @@ public:
                   std::chrono::seconds fresh = std::chrono::minutes(30), CacheBounds bounds = {});
 
     // The town's forecast fetched less than `fresh` before now (seconds since 1970 UTC) at
-    // the town's coordinates, or the provider's new one; a failed call is not kept.
+    // the town's coordinates, or before the provider's expiry where it names one, else the
+    // provider's new one (asked conditionally where the provider knows how); a failed call
+    // is not kept.
     ProviderAnswer<SharedForecast> Get(const TownInfo& town, std::int64_t now);
 
     // Whatever forecast is held for the town, of any age, without asking the provider.

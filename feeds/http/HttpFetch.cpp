@@ -10,9 +10,11 @@ const std::string& UserAgent() {
     return agent;
 }
 
-FetchResult HttpFetch(const std::string& url, const FetchLimits& limits) {
+FetchResult HttpFetch(const std::string& url, const FetchLimits& limits,
+                      const std::vector<std::string>& headers) {
     base::GetRequest request;
     request.Url = url;
+    request.Headers = headers;
     request.UserAgent = UserAgent();
     request.Decode = true;
     base::GetLimits bounds;
@@ -25,6 +27,8 @@ FetchResult HttpFetch(const std::string& url, const FetchLimits& limits) {
     FetchResult result;
     result.Status = answer.Status;
     result.RetryAfter = base::HeaderOf(answer, "retry-after");
+    result.Expires = base::HeaderOf(answer, "expires");
+    result.LastModified = base::HeaderOf(answer, "last-modified");
     using Outcome = base::GetAnswer::Outcome;
     switch (answer.Result) {
     case Outcome::Ok:

@@ -1,7 +1,9 @@
 #include "feeds/http/ProviderPause.h"
 
+#include "feeds/http/HttpDate.h"
+
+#include <algorithm>
 #include <charconv>
-#include <ctime>
 
 namespace nimbora::feeds {
 namespace {
@@ -17,15 +19,11 @@ std::optional<std::int64_t> RetryAfterSeconds(std::string_view value, std::int64
     if (error == std::errc() && end == value.data() + value.size() && !value.empty()) {
         return seconds >= 0 ? std::optional(seconds) : std::nullopt;
     }
-    // "Sun, 06 Nov 1994 08:49:37 GMT", the one date form HTTP sends.
-    std::tm date{};
-    const std::string text(value.substr(0, 64));
-    const char* rest = strptime(text.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &date);
-    if (rest == nullptr || *rest != '\0') {
+    const std::optional<std::int64_t> at = ReadHttpDate(value);
+    if (!at) {
         return std::nullopt;
     }
-    const std::int64_t at = timegm(&date);
-    return at > now ? at - now : 0;
+    return *at > now ? *at - now : 0;
 }
 
 std::string ProviderPause::Waiting(std::int64_t now) const {

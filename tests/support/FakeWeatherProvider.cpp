@@ -212,10 +212,27 @@ public:
 
     // MET Norway's compact answer: hourly steps from the current hour for 60 hours, then
     // steps of six hours, the weather code as a symbol.
+    static constexpr const char* kMetLastModified = "Sat, 19 Dec 2026 00:00:00 GMT";
+
     void MetForecast(const httplib::Request& request, httplib::Response& response) {
         const Failure failure = forecastFailure.load();
         if (failure != Failure::Slow) {
             Wait(delay.load());
+        }
+        if (const std::int64_t expires = metExpires.load(); expires != kNoExpires) {
+            const std::time_t at = std::time(nullptr) + static_cast<std::time_t>(expires);
+            std::tm utc{};
+            gmtime_r(&at, &utc);
+            char stamp[40];
+            std::strftime(stamp, sizeof stamp, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+            response.set_header("Expires", stamp);
+        }
+        response.set_header("Last-Modified", kMetLastModified);
+        if (failure == Failure::None &&
+            request.get_header_value("If-Modified-Since") == kMetLastModified) {
+            ++conditionalCount;
+            response.status = 304;
+            return;
         }
         const std::optional<FakeTown> town =
             TownAt(std::atof(request.get_param_value("lat").c_str()),
@@ -394,6 +411,9 @@ public:
     std::atomic<Failure> geocodingFailure{Failure::None};
     std::atomic<UnknownTown> unknownTown{UnknownTown::ErrorRecord};
     std::atomic<int> adminCount{0};
+    static constexpr std::int64_t kNoExpires = INT64_MIN;
+    std::atomic<std::int64_t> metExpires{kNoExpires};
+    std::atomic<int> conditionalCount{0};
     std::atomic<std::chrono::milliseconds> delay{std::chrono::milliseconds(0)};
     std::atomic<int> forecastCount{0};
     std::atomic<int> geocodingCount{0};
@@ -430,6 +450,12 @@ void FakeWeatherProvider::FailGeocoding(Failure failure) {
 }
 void FakeWeatherProvider::AnswerUnknownTowns(UnknownTown how) {
     impl_->unknownTown = how;
+}
+void FakeWeatherProvider::SetMetExpires(std::chrono::seconds fromNow) {
+    impl_->metExpires = fromNow.count();
+}
+int FakeWeatherProvider::ConditionalRequests() const {
+    return impl_->conditionalCount;
 }
 void FakeWeatherProvider::SetDelay(std::chrono::milliseconds delay) {
     impl_->delay = delay;

@@ -73,6 +73,10 @@ public:
     void FailForecasts(Failure failure);
     void FailGeocoding(Failure failure);
     void AnswerUnknownTowns(UnknownTown how);
+    // MET Norway's answers carry Expires this long after now (none when not set); they always
+    // carry one Last-Modified, and a request with it as If-Modified-Since gets 304.
+    void SetMetExpires(std::chrono::seconds fromNow);
+    int ConditionalRequests() const; // 304s answered
     // How long every forecast answer waits before it is sent (and Slow's delay).
     void SetDelay(std::chrono::milliseconds delay);
 

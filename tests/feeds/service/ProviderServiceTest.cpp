@@ -481,6 +481,36 @@ TEST_F(ProviderService, MetNorwaysForecastMakesTheSameFeed) {
     EXPECT_TRUE(fake.UserAgents()[1].ends_with(std::string("; ") + NIMBORA_PROVIDER_CONTACT + ")"))
         << fake.UserAgents()[1];
 
+    // Expired at once: every request asks again, each time conditionally, and the 304 gives
+    // the same feed. (Without Expires the forecast would be held for half an hour.)
+    fake.SetMetExpires(std::chrono::seconds(-1));
+    arguments = ProviderArguments(fake, folder.File("expiring-cache"));
+    arguments.insert(arguments.end(), {"--source", "met-norway"});
+    FeedsService expiring(FEEDS_PROGRAM, arguments);
+    const int before = fake.ForecastRequests();
+    const HttpAnswer first = expiring.Get("/xml/2950159_1.xml");
+    ASSERT_EQ(first.status, 200) << first.body;
+    EXPECT_EQ(fake.ConditionalRequests(), 0);
+    for (int i = 0; i < 2; ++i) {
+        const HttpAnswer again = expiring.Get("/xml/2950159_1.xml");
+        ASSERT_EQ(again.status, 200) << again.body;
+        EXPECT_EQ(Attribute(again.body, "temperature"), Attribute(first.body, "temperature"));
+    }
+    EXPECT_EQ(fake.ForecastRequests(), before + 3);
+    EXPECT_EQ(fake.ConditionalRequests(), 2);
+    // An Expires an hour ahead holds the forecast, also past the service's own half hour
+    // (not waited for here): one call for any number of requests.
+    fake.SetMetExpires(std::chrono::seconds(3600));
+    arguments = ProviderArguments(fake, folder.File("held-cache"));
+    arguments.insert(arguments.end(), {"--source", "met-norway"});
+    FeedsService held(FEEDS_PROGRAM, arguments);
+    const int beforeHeld = fake.ForecastRequests();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(held.Get("/xml/2950159_1.xml").status, 200);
+    }
+    EXPECT_EQ(fake.ForecastRequests(), beforeHeld + 1);
+
+    fake.SetMetExpires(std::chrono::seconds(-1000000));
     fake.FailForecasts(Failure::TooFewHours);
     arguments = ProviderArguments(fake, folder.File("other-cache"));
     arguments.insert(arguments.end(), {"--source", "met-norway"});
