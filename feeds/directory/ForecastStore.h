@@ -5,6 +5,7 @@
 
 #include "feeds/directory/CacheFolder.h"
 #include "feeds/directory/CacheSweep.h"
+#include "feeds/directory/RefreshAhead.h"
 #include "feeds/directory/SingleFlight.h"
 #include "feeds/model/WeatherProvider.h"
 
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace nimbora::feeds {
 
@@ -20,8 +22,12 @@ using SharedForecast = std::shared_ptr<const HourlyForecast>;
 class ForecastStore {
 public:
     // The folder is swept (CacheSweep.h) on the first write and then now and again.
+    // With refreshAhead, a forecast that a request got is fetched again in the background
+    // shortly before it goes stale (RefreshAhead.h); requests' times are then the system
+    // clock's.
     ForecastStore(WeatherProvider& provider, const CacheFolder& folder,
-                  std::chrono::seconds fresh = std::chrono::minutes(30), CacheBounds bounds = {});
+                  std::chrono::seconds fresh = std::chrono::minutes(30), CacheBounds bounds = {},
+                  bool refreshAhead = false);
 
     // The town's forecast fetched less than `fresh` before now (seconds since 1970 UTC) at
     // the town's coordinates, or before the provider's expiry where it names one, else the
@@ -34,6 +40,11 @@ public:
 
 private:
     SharedForecast Held(std::int64_t id);
+    // The provider's forecast of the town now, shared by callers at once; kept when good.
+    // ahead: a refresh planned for the forecast fetched then, which goes even while fresh.
+    ProviderAnswer<SharedForecast> Fetch(const TownInfo& town, std::int64_t now,
+                                         std::optional<std::int64_t> ahead);
+    bool Usable(const SharedForecast& held, const TownInfo& town, std::int64_t now) const;
     void Keep(const SharedForecast& forecast);
 
     WeatherProvider& provider_;
@@ -43,6 +54,7 @@ private:
     std::map<std::int64_t, SharedForecast> forecasts_;
     SingleFlight<std::int64_t, ProviderAnswer<SharedForecast>> flights_;
     CacheSweeper sweeper_;
+    std::unique_ptr<RefreshAhead> ahead_; // last: its thread stops before the rest goes
 };
 
 } // namespace nimbora::feeds

@@ -28,7 +28,8 @@ HttpResponse Failure(ProviderStatus status, const std::string& reason) {
 
 ProviderSource::ProviderSource(WeatherProvider& provider, const CacheFolder& folder,
                                TownDirectory::ZoneLookup zone)
-    : towns_(&provider, folder, std::move(zone)), forecasts_(provider, folder) {}
+    : towns_(&provider, folder, std::move(zone)),
+      forecasts_(provider, folder, std::chrono::minutes(30), {}, /*refreshAhead=*/true) {}
 
 HttpResponse ProviderSource::Feed(std::int64_t id, FeedLanguage language, std::int64_t now) {
     const ProviderAnswer<TownInfo> town = towns_.Resolve(id, LanguageCode(language));
