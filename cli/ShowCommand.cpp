@@ -150,6 +150,9 @@ int RunShowCommand(const std::vector<std::string>& args) {
     params.ProxyPassword = password != nullptr ? password : "";
 
     const TForecastText feed = LoadForecastXML(options->townId, params);
+    if (!feed.ServiceProblem.empty()) {
+        std::fprintf(stderr, "nimbora: %s\n", feed.ServiceProblem.c_str());
+    }
     if (!feed.CacheProblem.empty()) {
         // The new forecast is shown all the same; the next run without network will not
         // have it.

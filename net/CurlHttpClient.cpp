@@ -1,25 +1,21 @@
 #include "net/CurlHttpClient.h"
 
+#include "base/http/BoundedGet.h"
 #include "net/DownloadCancel.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
-#include <curl/curl.h>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace nimbora {
 namespace {
 
 std::mutex limitsMutex;
 TTransferLimits defaultLimits;
-
-bool CurlReady() {
-    // curl_global_init is not safe to race; a function-local static runs it once.
-    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return ready;
-}
 
 enum class Kind { Internet, Connection, Request };
 
@@ -46,19 +42,11 @@ struct Connection : Object {
 
 struct Request : Object {
     Request() : Object(Kind::Request) {}
-    ~Request() {
-        curl_slist_free_all(headers);
-        curl_easy_cleanup(easy);
-    }
-    Request(const Request&) = delete;
-    Request& operator=(const Request&) = delete;
 
     const Connection* connection = nullptr;
-    CURL* easy = nullptr;
-    curl_slist* headers = nullptr;
+    std::vector<std::string> headers;
     std::string url;
-    std::int64_t maxBody = 0;
-    bool overLimit = false;
+    std::string proxyUserName, proxyPassword;
 
     bool sent = false;
     bool broken = false; // the transfer broke off: the body ends where the bytes end
@@ -81,58 +69,6 @@ std::string CurlBypassList(const std::string& bypass) {
     return list;
 }
 
-std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* user) {
-    auto* request = static_cast<Request*>(user);
-    const std::size_t n = size * count;
-    if (static_cast<std::int64_t>(request->body.size() + n) > request->maxBody) {
-        request->overLimit = true;
-        return 0; // makes libcurl stop with a write error
-    }
-    request->body.append(data, n);
-    return n;
-}
-
-// Runs the transfer on a private multi handle so that a cancel can wake its wait at once.
-CURLcode Perform(CURL* easy, TDownloadCancel* cancel) {
-    CURLM* multi = curl_multi_init();
-    if (multi == nullptr) {
-        return CURLE_OUT_OF_MEMORY;
-    }
-    CURLcode result = CURLE_FAILED_INIT;
-    if (curl_multi_add_handle(multi, easy) == CURLM_OK) {
-        {
-            TCancelWaker waker(cancel, [multi] { curl_multi_wakeup(multi); });
-            for (;;) {
-                if (cancel != nullptr && cancel->Cancelled()) {
-                    result = CURLE_ABORTED_BY_CALLBACK;
-                    break;
-                }
-                int running = 0;
-                if (curl_multi_perform(multi, &running) != CURLM_OK) {
-                    break;
-                }
-                if (running == 0) {
-                    int queued = 0;
-                    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-                        if (message->msg == CURLMSG_DONE) {
-                            result = message->data.result;
-                        }
-                    }
-                    break;
-                }
-                // libcurl's own time-outs end the wait; 1 s keeps the loop responsive
-                // should a wake-up ever be lost.
-                if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
-                    break;
-                }
-            }
-        }
-        curl_multi_remove_handle(multi, easy);
-    }
-    curl_multi_cleanup(multi);
-    return result;
-}
-
 } // namespace
 
 TTransferLimits DefaultTransferLimits() {
@@ -151,9 +87,6 @@ CurlHttpClient::CurlHttpClient(TDownloadCancel* cancel)
 THttpHandle CurlHttpClient::OpenInternet(const std::string& /*agent*/, bool useProxy,
                                          const std::string& proxy, const std::string& bypass) {
     // The agent name has no place in the request: the caller's User-Agent line is the one.
-    if (!CurlReady()) {
-        return nullptr;
-    }
     auto internet = std::make_unique<Internet>();
     internet->useProxy = useProxy;
     internet->proxy = proxy;
@@ -183,16 +116,11 @@ THttpHandle CurlHttpClient::OpenRequest(THttpHandle connectionHandle, const std:
         return nullptr;
     }
     auto request = std::make_unique<Request>();
-    request->easy = curl_easy_init();
-    if (request->easy == nullptr) {
-        return nullptr;
-    }
     request->connection = connection;
     // The port is always the connection's: one written into the server name makes the
     // address invalid rather than choosing another port.
     request->url =
         "http://" + connection->server + ":" + std::to_string(connection->port) + "/" + path;
-    request->maxBody = limits_.MaxBodyBytes;
     return request.release();
 }
 
@@ -202,12 +130,10 @@ bool CurlHttpClient::SetProxyCredentials(THttpHandle handle, const std::string& 
     if (request == nullptr) {
         return false;
     }
-    // No login set: answer a proxy's challenge with nothing rather than an empty login.
-    if (userName.empty() && password.empty()) {
-        return true;
-    }
-    return curl_easy_setopt(request->easy, CURLOPT_PROXYUSERNAME, userName.c_str()) == CURLE_OK &&
-           curl_easy_setopt(request->easy, CURLOPT_PROXYPASSWORD, password.c_str()) == CURLE_OK;
+    // No login set: a proxy's challenge is answered with nothing rather than an empty login.
+    request->proxyUserName = userName;
+    request->proxyPassword = password;
+    return true;
 }
 
 bool CurlHttpClient::AddHeader(THttpHandle handle, std::string_view line) {
@@ -222,11 +148,7 @@ bool CurlHttpClient::AddHeader(THttpHandle handle, std::string_view line) {
     if (line.empty() || line.find_first_of("\r\n") != std::string_view::npos) {
         return false;
     }
-    curl_slist* list = curl_slist_append(request->headers, std::string(line).c_str());
-    if (list == nullptr) {
-        return false;
-    }
-    request->headers = list;
+    request->headers.emplace_back(line);
     return true;
 }
 
@@ -236,61 +158,51 @@ bool CurlHttpClient::Send(THttpHandle handle) {
     if (request == nullptr || request->sent || (cancel_ != nullptr && cancel_->Cancelled())) {
         return false;
     }
-    CURL* easy = request->easy;
     const Connection& connection = *request->connection;
     const Internet& internet = *connection.internet;
 
-    curl_easy_setopt(easy, CURLOPT_URL, request->url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L); // the path goes out as computed
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L); // runs on worker threads
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, limits_.MaxRedirects);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, limits_.ConnectTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, limits_.LowSpeedBytes);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, limits_.LowSpeedTimeS);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, limits_.TotalTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
-                     static_cast<curl_off_t>(limits_.MaxBodyBytes));
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request->headers);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, request);
-    // Whatever scheme the proxy asks for; with several allowed, libcurl first asks without
-    // credentials and answers the challenge.
-    curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
-    if (internet.useProxy) {
-        curl_easy_setopt(easy, CURLOPT_PROXY, internet.proxy.c_str());
-        // Also replaces no_proxy of the environment, which belongs to the other mode.
-        curl_easy_setopt(easy, CURLOPT_NOPROXY, internet.bypass.c_str());
-    }
+    base::GetRequest get;
+    get.Url = request->url;
+    get.Headers = request->headers;
+    get.PathAsIs = true; // the path goes out as computed
+    get.Http11 = true;
     // Without a proxy address libcurl reads http_proxy and no_proxy of the environment.
-    if (!connection.userName.empty()) {
-        curl_easy_setopt(easy, CURLOPT_USERNAME, connection.userName.c_str());
-        curl_easy_setopt(easy, CURLOPT_PASSWORD, connection.password.c_str());
-        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
+    if (internet.useProxy) {
+        get.Proxy = base::GetProxy{internet.proxy, internet.bypass, request->proxyUserName,
+                                   request->proxyPassword};
+    }
+    get.UserName = connection.userName;
+    get.Password = connection.password;
+    base::GetLimits limits;
+    limits.Connect = std::chrono::milliseconds(limits_.ConnectTimeoutMs);
+    limits.LowSpeedBytes = limits_.LowSpeedBytes;
+    limits.LowSpeedSeconds = limits_.LowSpeedTimeS;
+    limits.Total = std::chrono::milliseconds(limits_.TotalTimeoutMs);
+    limits.MaxBody = limits_.MaxBodyBytes;
+    limits.MaxRedirects = limits_.MaxRedirects;
+    base::GetStop stop;
+    if (cancel_ != nullptr) {
+        stop.Stopped = [cancel = cancel_] { return cancel->Cancelled(); };
+        stop.Watch = [cancel = cancel_](std::function<void()> wake) -> std::shared_ptr<void> {
+            return std::make_shared<TCancelWaker>(cancel, std::move(wake));
+        };
     }
 
-    const CURLcode result = Perform(easy, cancel_);
-    long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    curl_off_t length = -1;
-    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    lastStatus_ = status;
+    base::GetAnswer answer = base::BoundedGet(get, limits, cancel_ != nullptr ? &stop : nullptr);
+    lastStatus_ = answer.Status;
 
     // A proxy that still demands credentials refused the request. A body over the limit is
-    // dropped at once rather than held until the reads fail.
-    const bool answered = result == CURLE_OK || !request->body.empty();
-    if (!answered || status == 407 || request->overLimit) {
-        request->body.clear();
-        request->body.shrink_to_fit();
+    // dropped at once rather than held until the reads fail; so is one that a stop ended.
+    using Outcome = base::GetAnswer::Outcome;
+    const bool answered = answer.Result == Outcome::Ok || !answer.Body.empty();
+    if (!answered || answer.Status == 407 || answer.Result == Outcome::TooLarge ||
+        answer.Result == Outcome::Stopped) {
         return false;
     }
+    request->body = std::move(answer.Body);
     request->sent = true;
-    request->broken = result != CURLE_OK;
-    request->declaredSize = length >= 0 ? static_cast<std::int64_t>(length) : -1;
+    request->broken = answer.Result != Outcome::Ok;
+    request->declaredSize = answer.DeclaredSize;
     return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The HTTP-client operations on libcurl. Send performs the whole transfer into memory; the
-// body's reads then serve from there.
+// The HTTP-client operations on the shared bounded GET (base/http/BoundedGet.h, libcurl).
+// Send performs the whole transfer into memory; the body's reads then serve from there.
 
 #include "net/DownloadCancel.h"
 #include "net/FeedSize.h"

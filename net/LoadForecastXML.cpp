@@ -8,6 +8,7 @@
 #include "net/DownloadToStream.h"
 #include "net/FeedURL.h"
 #include "net/MemoryStream.h"
+#include "net/ServiceOwner.h"
 
 #include <ctime>
 #include <exception>
@@ -21,7 +22,8 @@ TForecastText LoadForecastXML(std::int32_t townId, const TDownloadParams& downlo
         TDownloadParams params = downloadParams;
         params.URL = FeedURL(townId);
         CurlHttpClient http(cancel);
-        const bool ok = DownloadToStream(params, stream, http);
+        const std::string refusal = ForeignServiceReason(params.ProxyAddress);
+        const bool ok = refusal.empty() && DownloadToStream(params, stream, http);
         // Only a successful answer may replace the last good feed: error pages of servers
         // and proxies often are XHTML and begin with "<?xml" too.
         const long status = http.LastStatus();
@@ -61,11 +63,13 @@ TForecastText LoadForecastXML(std::int32_t townId, const TDownloadParams& downlo
         }
         TForecastText failed = withAnswer({});
         stream.Clear();
+        failed.ServiceProblem = refusal;
         try {
             PrepareCacheFolder(folder);
             TForecastText kept = fromCache();
             kept.Status = failed.Status;
             kept.ErrorText = std::move(failed.ErrorText);
+            kept.ServiceProblem = std::move(failed.ServiceProblem);
             return kept;
         } catch (const std::exception&) {
             return failed; // no feed kept either: the window says why none came

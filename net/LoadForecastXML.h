@@ -28,6 +28,9 @@ struct TForecastText {
     // The start of an answer that is no feed (the service's short text of a 404 or 502), at
     // most kErrorTextMax; empty after a whole feed.
     std::string ErrorText;
+    // Why no download was tried: the feed service on the loopback proxy address belongs to
+    // another user (net/ServiceOwner.h). Text is then the last feed kept.
+    std::string ServiceProblem;
 };
 
 // Bytes of an error answer kept for the hint: a line of the service, not a store value.

@@ -28,6 +28,9 @@ void TUpdateTHread::Execute() {
     TraceLog("TUpdateTHread.Execute");
     try {
         TForecastText result = LoadForecastXML(TownID, params_, &cancel_);
+        if (!result.ServiceProblem.empty()) {
+            TraceLog(result.ServiceProblem.c_str()); // the last good feed stays
+        }
         Result = std::move(result); // the window reports a cache problem
     } catch (...) {
         Result = {}; // the window shows its load-error text

@@ -95,6 +95,22 @@ std::optional<std::string> CacheFolder::Read(const std::string& name, std::size_
     return bytes;
 }
 
+void CacheFolder::Renew(const std::string& name) const {
+    if (!usable_ || !OwnName(name)) {
+        return;
+    }
+    const std::string file = path_ + "/" + name;
+    const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        futimens(fd, nullptr);
+    }
+    close(fd);
+}
+
 bool CacheFolder::Write(const std::string& name, const std::string& bytes) const {
     if (!usable_ || !OwnName(name)) {
         return false;

@@ -28,6 +28,8 @@ public:
     std::optional<std::string> Read(const std::string& name, std::size_t max) const;
     // Replaces the file as a whole; false when it could not.
     bool Write(const std::string& name, const std::string& bytes) const;
+    // Sets the file's time to now, so that a sweep sees it in use; only a regular file.
+    void Renew(const std::string& name) const;
 
     // $XDG_CACHE_HOME/nimbora-feeds, else ~/.cache/nimbora-feeds.
     static std::string DefaultPath();

@@ -1,6 +1,7 @@
 #include "feeds/directory/CacheRecords.h"
 
 #include "feeds/json/BoundedJson.h"
+#include "feeds/model/PlausibleHour.h"
 
 #include <cmath>
 
@@ -105,6 +106,8 @@ std::string WriteForecastRecord(const HourlyForecast& forecast) {
                                  {"providerUrl", forecast.ProviderUrl},
                                  {"fetchedAt", forecast.FetchedAt},
                                  {"utcOffset", forecast.UtcOffsetSeconds},
+                                 {"expiresAt", forecast.ExpiresAt},
+                                 {"lastModified", forecast.LastModified},
                                  {"hours", hours}};
     return json.dump() + "\n";
 }
@@ -135,6 +138,9 @@ std::optional<HourlyForecast> ReadForecastRecord(std::string_view text, std::int
     forecast.ProviderUrl = *providerUrl;
     forecast.FetchedAt = *fetchedAt;
     forecast.UtcOffsetSeconds = static_cast<std::int32_t>(*offset);
+    // Absent from records of earlier builds.
+    forecast.ExpiresAt = IntegerAt(*json, "expiresAt").value_or(0);
+    forecast.LastModified = StringAt(*json, "lastModified").value_or("").substr(0, 64);
     for (const nlohmann::json& row : *hours) {
         if (!row.is_array() || row.size() != 11 || !row[0].is_number_integer()) {
             return std::nullopt;
@@ -158,6 +164,11 @@ std::optional<HourlyForecast> ReadForecastRecord(std::string_view text, std::int
                 return std::nullopt;
             }
             h.WeatherCode = static_cast<int>(*code);
+        }
+        // A record holds what a provider's reader accepted; anything else was damaged or
+        // planted.
+        if (!ImplausibleHour(h).empty()) {
+            return std::nullopt;
         }
         forecast.Hours.push_back(h);
     }

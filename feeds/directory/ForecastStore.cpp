@@ -17,8 +17,18 @@ bool SamePlace(const TownInfo& a, const TownInfo& b) {
 } // namespace
 
 ForecastStore::ForecastStore(WeatherProvider& provider, const CacheFolder& folder,
-                             std::chrono::seconds fresh)
-    : provider_(provider), folder_(folder), fresh_(fresh) {}
+                             std::chrono::seconds fresh, CacheBounds bounds, bool refreshAhead)
+    : provider_(provider), folder_(folder), fresh_(fresh), sweeper_(folder, bounds) {
+    if (refreshAhead) {
+        ahead_ =
+            std::make_unique<RefreshAhead>([this](const TownInfo& town, std::int64_t fetchedAt) {
+                const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                                             std::chrono::system_clock::now().time_since_epoch())
+                                             .count();
+                Fetch(town, now, fetchedAt);
+            });
+    }
+}
 
 void ForecastStore::Keep(const SharedForecast& forecast) {
     std::lock_guard lock(mutex_);
@@ -56,25 +66,53 @@ SharedForecast ForecastStore::Peek(std::int64_t id) {
     return Held(id);
 }
 
-ProviderAnswer<SharedForecast> ForecastStore::Get(const TownInfo& town, std::int64_t now) {
-    using Answer = ProviderAnswer<SharedForecast>;
-    const auto usable = [&](const SharedForecast& held) {
-        return held && SamePlace(held->Town, town) && held->FetchedAt <= now + 60 &&
-               now - held->FetchedAt < fresh_.count();
-    };
-    if (SharedForecast held = Held(town.Id); usable(held)) {
-        return Answer::Good(held);
+bool ForecastStore::Usable(const SharedForecast& held, const TownInfo& town,
+                           std::int64_t now) const {
+    // Fresh for the store's time, or until the provider's own expiry where it names one.
+    if (!held || !SamePlace(held->Town, town) || held->FetchedAt > now + 60) {
+        return false;
     }
-    return flights_.Run(town.Id, [&]() -> Answer {
-        if (SharedForecast held = Held(town.Id); usable(held)) {
-            return Answer::Good(held); // fetched while this call waited
+    return held->ExpiresAt != 0 ? now < held->ExpiresAt : now - held->FetchedAt < fresh_.count();
+}
+
+ProviderAnswer<SharedForecast> ForecastStore::Get(const TownInfo& town, std::int64_t now) {
+    if (SharedForecast held = Held(town.Id); Usable(held, town, now)) {
+        if (ahead_) {
+            ahead_->Plan(town, held->FetchedAt, held->FetchedAt + fresh_.count(), fresh_.count(),
+                         held->ExpiresAt);
         }
-        ProviderAnswer<HourlyForecast> fetched = provider_.Forecast(town);
+        return ProviderAnswer<SharedForecast>::Good(held);
+    }
+    ProviderAnswer<SharedForecast> answer = Fetch(town, now, std::nullopt);
+    if (ahead_ && answer.Value) {
+        const SharedForecast& got = *answer.Value;
+        ahead_->Plan(town, got->FetchedAt, got->FetchedAt + fresh_.count(), fresh_.count(),
+                     got->ExpiresAt);
+    }
+    return answer;
+}
+
+ProviderAnswer<SharedForecast> ForecastStore::Fetch(const TownInfo& town, std::int64_t now,
+                                                    std::optional<std::int64_t> ahead) {
+    using Answer = ProviderAnswer<SharedForecast>;
+    return flights_.Run(town.Id, [&]() -> Answer {
+        const SharedForecast held = Held(town.Id);
+        // A request takes a fresh forecast fetched while it waited; a refresh ahead of time
+        // takes any newer than the one it was planned for.
+        if (ahead ? held && SamePlace(held->Town, town) && held->FetchedAt > *ahead
+                  : Usable(held, town, now)) {
+            return Answer::Good(held);
+        }
+        ProviderAnswer<HourlyForecast> fetched = held && SamePlace(held->Town, town)
+                                                     ? provider_.Refresh(town, *held)
+                                                     : provider_.Forecast(town);
         if (!fetched.Value) {
             return Answer::Bad(fetched.Status, fetched.Reason);
         }
         auto forecast = std::make_shared<const HourlyForecast>(std::move(*fetched.Value));
-        folder_.Write(ForecastRecordName(town.Id), WriteForecastRecord(*forecast));
+        if (folder_.Write(ForecastRecordName(town.Id), WriteForecastRecord(*forecast))) {
+            sweeper_.Wrote();
+        }
         Keep(forecast);
         return Answer::Good(forecast);
     });

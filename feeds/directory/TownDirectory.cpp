@@ -2,6 +2,7 @@
 
 #include "feeds/directory/CacheRecords.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace nimbora::feeds {
@@ -9,6 +10,7 @@ namespace {
 
 constexpr std::size_t kMaxRemembered = 4096;
 constexpr std::int64_t kUnknownSeconds = 600; // an unknown id is asked again after this
+constexpr std::int64_t kRenewSeconds = 86400; // a town in use renews its record's time
 
 std::int64_t Now() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -37,10 +39,19 @@ std::optional<TownInfo> TownDirectory::ZoneTownInfo() const {
 
 std::optional<TownInfo> TownDirectory::Remembered(std::int64_t id, const std::string& language) {
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         const auto it = towns_.find({id, language});
         if (it != towns_.end()) {
-            return it->second;
+            TownInfo town = it->second;
+            // A town in use keeps its record: the sweep removes those unused for long.
+            const std::int64_t now = Now();
+            std::int64_t& renewed = renewed_[{id, language}];
+            if (now - renewed >= kRenewSeconds) {
+                renewed = now;
+                lock.unlock();
+                folder_.Renew(TownRecordName(id, language));
+            }
+            return town;
         }
     }
     const std::optional<std::string> text = folder_.Read(TownRecordName(id, language), 64 * 1024);
@@ -49,10 +60,29 @@ std::optional<TownInfo> TownDirectory::Remembered(std::int64_t id, const std::st
         std::lock_guard lock(mutex_);
         if (towns_.size() >= kMaxRemembered) {
             towns_.clear();
+            renewed_.clear();
         }
         towns_[{id, language}] = *town;
+        renewed_[{id, language}] = Now();
     }
+    folder_.Renew(TownRecordName(id, language));
     return town;
+}
+
+void TownDirectory::ForgetOldestUnknown() {
+    if (unknown_.size() < kMaxRemembered) {
+        return;
+    }
+    // Expired ids first, then the oldest: a flood of new ids costs its own calls, and the
+    // ids asked most recently stay remembered.
+    const std::int64_t now = Now();
+    std::erase_if(unknown_,
+                  [&](const auto& entry) { return now - entry.second >= kUnknownSeconds; });
+    if (unknown_.size() >= kMaxRemembered) {
+        unknown_.erase(
+            std::min_element(unknown_.begin(), unknown_.end(),
+                             [](const auto& a, const auto& b) { return a.second < b.second; }));
+    }
 }
 
 std::optional<TownInfo> TownDirectory::Known(std::int64_t id, const std::string& language) {
@@ -104,12 +134,12 @@ ProviderAnswer<TownInfo> TownDirectory::Resolve(std::int64_t id, const std::stri
         if (answer.Value) {
             if (towns_.size() >= kMaxRemembered) {
                 towns_.clear();
+                renewed_.clear();
             }
             towns_[{id, language}] = *answer.Value;
+            renewed_[{id, language}] = Now();
         } else if (answer.Status == ProviderStatus::Unknown) {
-            if (unknown_.size() >= kMaxRemembered) {
-                unknown_.clear();
-            }
+            ForgetOldestUnknown();
             unknown_[id] = Now();
         }
         return answer;

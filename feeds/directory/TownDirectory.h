@@ -33,12 +33,16 @@ public:
 private:
     std::optional<TownInfo> Remembered(std::int64_t id, const std::string& language);
     std::optional<TownInfo> ZoneTownInfo() const;
+    // Makes room for one more unknown id; the caller holds mutex_.
+    void ForgetOldestUnknown();
 
     WeatherProvider* provider_;
     const CacheFolder& folder_;
     ZoneLookup zone_;
     std::mutex mutex_;
     std::map<std::pair<std::int64_t, std::string>, TownInfo> towns_;
+    // When each town's record was last renewed (see CacheSweep.h).
+    std::map<std::pair<std::int64_t, std::string>, std::int64_t> renewed_;
     std::map<std::int64_t, std::int64_t> unknown_; // id -> when the provider said so
     SingleFlight<std::pair<std::int64_t, std::string>, ProviderAnswer<TownInfo>> flights_;
 };

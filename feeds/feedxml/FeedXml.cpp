@@ -24,11 +24,16 @@ std::string Fixed(double value, int digits) {
 }
 
 std::string UtcStamp(std::int64_t t) {
-    const LocalTime utc = ToLocalTime("UTC", 0, t);
+    const LocalTime utc = ClockAt(t, 0);
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02dZ", utc.Year, utc.Month,
                   utc.Day, utc.Hour, utc.Minute, static_cast<int>(((t % 60) + 60) % 60));
     return buffer;
+}
+
+// The feed counts weekdays from Sunday (1) to Saturday (7); the clock from Monday.
+int FeedWeekday(const LocalTime& date) {
+    return date.Weekday % 7 + 1;
 }
 
 std::string Forecast(const PeriodSummary& p) {
@@ -37,7 +42,7 @@ std::string Forecast(const PeriodSummary& p) {
     // "day" before "weekday": the plug-in takes the first text that ends in day=".
     xml += "      <FORECAST day=\"" + TwoDigits(p.Date.Day) + "\" month=\"" +
            TwoDigits(p.Date.Month) + "\" year=\"" + n(p.Date.Year) + "\" hour=\"" +
-           TwoDigits(p.Hour) + "\" tod=\"" + n(p.Tod) + "\" weekday=\"" + n(p.Date.Weekday) +
+           TwoDigits(p.Hour) + "\" tod=\"" + n(p.Tod) + "\" weekday=\"" + n(FeedWeekday(p.Date)) +
            "\">\n";
     xml += "        <PHENOMENA cloudiness=\"" + n(p.Cloudiness) + "\" precipitation=\"" +
            n(p.Precipitation) + "\"/>\n";

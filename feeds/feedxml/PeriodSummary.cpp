@@ -121,20 +121,22 @@ int PressureMmHg(double hpa) {
 Periods SummarisePeriods(const HourlyForecast& forecast, std::int64_t now) {
     Periods result;
     const std::string& zone = forecast.Town.TimeZone;
-    const LocalTime localNow = ToLocalTime(zone, forecast.UtcOffsetSeconds, now);
-    const std::int64_t current = localNow.DayNumber() * 4 + localNow.Hour / 6;
+    const ZoneClock clock(zone, forecast.UtcOffsetSeconds);
+    const LocalTime localNow = clock.At(now);
+    const std::int64_t current = localNow.DayNumber * 4 + localNow.Hour / 6;
 
     std::vector<Placed> placed;
     placed.reserve(forecast.Hours.size());
     for (const HourlySample& hour : forecast.Hours) {
-        const LocalTime local = ToLocalTime(zone, forecast.UtcOffsetSeconds, hour.Time);
-        placed.push_back({local, local.DayNumber() * 4 + local.Hour / 6});
+        const LocalTime local = clock.At(hour.Time);
+        placed.push_back({local, local.DayNumber * 4 + local.Hour / 6});
     }
 
     std::array<PeriodSummary, 4> periods;
     for (int p = 0; p < 4; ++p) {
         const std::int64_t key = current + p;
-        const int tod = static_cast<int>(key % 4);
+        // Floored: a key before 1970 is negative, and its time of day still 0 to 3.
+        const int tod = static_cast<int>((key % 4 + 4) % 4);
         const std::string name = std::string(kTodNames[tod]) + " " + std::to_string(p + 1);
         std::vector<const HourlySample*> hours;
         std::size_t firstIndex = 0, lastIndex = 0;

@@ -3,8 +3,8 @@
 // hourly forecast in the town's local time. The mapping of every value is in the README's
 // table ("How a feed is made"). Pure function: any thread.
 
-#include "feeds/feedxml/ZoneClock.h"
 #include "feeds/model/HourlyForecast.h"
+#include "feeds/zone/ZoneClock.h"
 
 #include <array>
 #include <optional>

@@ -62,7 +62,8 @@ std::string FeedKey(std::int64_t id, FeedLanguage language) {
 ProviderSource::ProviderSource(WeatherProvider& provider, const CacheFolder& folder,
                                TownDirectory::ZoneLookup zone)
     : provider_(provider), towns_(&provider, folder, std::move(zone)),
-      forecasts_(provider, folder, std::chrono::seconds(kFreshSeconds)) {}
+      forecasts_(provider, folder, std::chrono::seconds(kFreshSeconds), {},
+                 /*refreshAhead=*/true) {}
 
 ProviderAnswer<std::vector<TownInfo>> ProviderSource::Search(const std::string& name,
                                                              FeedLanguage language, int count) {

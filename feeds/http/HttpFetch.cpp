@@ -1,93 +1,59 @@
 #include "feeds/http/HttpFetch.h"
 
-#include <curl/curl.h>
-#include <memory>
+#include "base/http/BoundedGet.h"
 
 namespace nimbora::feeds {
-namespace {
-
-bool CurlReady() {
-    // curl_global_init must not race; a function-local static runs it once.
-    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return ready;
-}
-
-struct Sink {
-    std::string body;
-    std::size_t max = 0;
-    bool overflow = false;
-};
-
-size_t Write(char* data, size_t size, size_t count, void* user) {
-    auto* sink = static_cast<Sink*>(user);
-    const size_t bytes = size * count;
-    if (sink->body.size() + bytes > sink->max) {
-        sink->overflow = true;
-        return 0; // ends the transfer with CURLE_WRITE_ERROR
-    }
-    sink->body.append(data, bytes);
-    return bytes;
-}
-
-} // namespace
 
 const std::string& UserAgent() {
-    static const std::string agent =
-        std::string("nimbora-feeds/") + NIMBORA_VERSION + " (+" + NIMBORA_PROJECT_URL + ")";
+    static const std::string agent = std::string("nimbora-feeds/") + NIMBORA_VERSION + " (+" +
+                                     NIMBORA_PROJECT_URL + "; " + NIMBORA_PROVIDER_CONTACT + ")";
     return agent;
 }
 
-FetchResult HttpFetch(const std::string& url, const FetchLimits& limits) {
-    FetchResult result;
-    if (!CurlReady()) {
-        result.Error = "the HTTP library did not start";
-        return result;
-    }
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), &curl_easy_cleanup);
-    if (!easy) {
-        result.Error = "the HTTP library did not start";
-        return result;
-    }
-    Sink sink;
-    sink.max = limits.MaxBody;
-    CURL* e = easy.get();
-    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 3L);
-    curl_easy_setopt(e, CURLOPT_USERAGENT, UserAgent().c_str());
-    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, ""); // whatever libcurl decodes
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.Total.count()));
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.Connect.count()));
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.MaxBody));
+FetchResult HttpFetch(const std::string& url, const FetchLimits& limits,
+                      const std::vector<std::string>& headers) {
+    base::GetRequest request;
+    request.Url = url;
+    request.Headers = headers;
+    request.UserAgent = UserAgent();
+    request.Decode = true;
     if (limits.NoProxy) {
-        curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
+        request.Proxy = base::GetProxy{}; // an empty address: no proxy, whatever the variables say
     }
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L); // safe in threads; timeouts still apply
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Write);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &sink);
-    char error[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error);
+    base::GetLimits bounds;
+    bounds.Total = limits.Total;
+    bounds.Connect = limits.Connect;
+    bounds.MaxBody = static_cast<std::int64_t>(limits.MaxBody);
+    bounds.MaxRedirects = 0; // a provider's redirect is its answer
+    base::GetAnswer answer = base::BoundedGet(request, bounds);
 
-    const CURLcode code = curl_easy_perform(e);
-    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &result.Status);
-    if (code == CURLE_OK) {
+    FetchResult result;
+    result.Status = answer.Status;
+    result.RetryAfter = base::HeaderOf(answer, "retry-after");
+    result.Expires = base::HeaderOf(answer, "expires");
+    result.LastModified = base::HeaderOf(answer, "last-modified");
+    using Outcome = base::GetAnswer::Outcome;
+    switch (answer.Result) {
+    case Outcome::Ok:
         result.Result = FetchResult::Outcome::Ok;
-        result.Body = std::move(sink.body);
-        return result;
-    }
-    if (sink.overflow || code == CURLE_FILESIZE_EXCEEDED) {
+        result.Body = std::move(answer.Body);
+        break;
+    case Outcome::TooLarge:
         result.Result = FetchResult::Outcome::TooLarge;
-        result.Error = "the answer is larger than " + std::to_string(limits.MaxBody) + " bytes";
-    } else if (code == CURLE_OPERATION_TIMEDOUT) {
+        result.Error = std::move(answer.Error);
+        break;
+    case Outcome::TimedOut: {
         result.Result = FetchResult::Outcome::TimedOut;
         const long long ms = limits.Total.count();
         result.Error =
             "no whole answer within " +
             (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms");
-    } else {
-        result.Error = error[0] != '\0' ? error : curl_easy_strerror(code);
+        break;
+    }
+    case Outcome::Stopped:
+    case Outcome::Failed:
+        result.Error = std::move(answer.Error);
+        break;
     }
     return result;
 }

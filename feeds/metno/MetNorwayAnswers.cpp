@@ -1,6 +1,7 @@
 #include "feeds/metno/MetNorwayAnswers.h"
 
 #include "feeds/json/BoundedJson.h"
+#include "feeds/model/PlausibleHour.h"
 
 #include <charconv>
 #include <chrono>
@@ -142,6 +143,9 @@ ProviderAnswer<HourlyForecast> ReadLocationforecast(std::string_view body, const
             if (const nlohmann::json* summary = Member(*next, "summary")) {
                 if (const auto symbol = StringAt(*summary, "symbol_code")) {
                     hour.WeatherCode = WeatherCodeOfSymbol(*symbol);
+                    if (!hour.WeatherCode) {
+                        return Refused("has a weather symbol it does not define");
+                    }
                 }
             }
             if (const nlohmann::json* amounts = Member(*next, "details")) {
@@ -153,6 +157,11 @@ ProviderAnswer<HourlyForecast> ReadLocationforecast(std::string_view body, const
     }
     if (forecast.Hours.size() < kMinHours) {
         return Refused("has " + std::to_string(forecast.Hours.size()) + " hours");
+    }
+    for (const HourlySample& hour : forecast.Hours) {
+        if (const std::string why = ImplausibleHour(hour); !why.empty()) {
+            return Refused("has " + why);
+        }
     }
     return ProviderAnswer<HourlyForecast>::Good(std::move(forecast));
 }

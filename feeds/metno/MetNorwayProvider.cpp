@@ -1,7 +1,9 @@
 #include "feeds/metno/MetNorwayProvider.h"
 
+#include "feeds/http/HttpDate.h"
 #include "feeds/metno/MetNorwayAnswers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 
@@ -44,25 +46,61 @@ MetNorwayProvider::Search(const std::string& name, const std::string& language, 
 }
 
 ProviderAnswer<HourlyForecast> MetNorwayProvider::Forecast(const TownInfo& town) {
+    return Fetch(town, nullptr);
+}
+
+ProviderAnswer<HourlyForecast> MetNorwayProvider::Refresh(const TownInfo& town,
+                                                          const HourlyForecast& held) {
+    return Fetch(town, &held);
+}
+
+ProviderAnswer<HourlyForecast> MetNorwayProvider::Fetch(const TownInfo& town,
+                                                        const HourlyForecast* held) {
     using Answer = ProviderAnswer<HourlyForecast>;
-    const FetchResult fetched = HttpFetch(ForecastUrl(town), limits_);
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    if (const std::string waiting = pause_.Waiting(now); !waiting.empty()) {
+        return Answer::Bad(ProviderStatus::Failed, "the provider's forecast: " + waiting);
+    }
+    // The terms ask for conditional requests: an unchanged forecast costs a 304.
+    std::vector<std::string> headers;
+    if (held != nullptr && !held->LastModified.empty()) {
+        headers.push_back("If-Modified-Since: " + held->LastModified);
+    }
+    const FetchResult fetched = HttpFetch(ForecastUrl(town), limits_, headers);
+    pause_.Note(fetched, now);
     if (fetched.Result == FetchResult::Outcome::TimedOut) {
         return Answer::Bad(ProviderStatus::TimedOut, "the provider's forecast: " + fetched.Error);
     }
     if (fetched.Result != FetchResult::Outcome::Ok) {
         return Answer::Bad(ProviderStatus::Failed, "the provider's forecast: " + fetched.Error);
     }
+    // Expires says when to ask again (the terms ask for no call before); a day at most.
+    const auto expires = [&]() -> std::int64_t {
+        const std::optional<std::int64_t> at =
+            fetched.Expires ? ReadHttpDate(*fetched.Expires) : std::nullopt;
+        return at ? std::min(*at, now + 86400) : 0;
+    };
+    if (fetched.Status == 304 && !headers.empty()) {
+        HourlyForecast renewed = *held;
+        renewed.Town = town;
+        renewed.FetchedAt = now;
+        renewed.ExpiresAt = expires();
+        return Answer::Good(std::move(renewed));
+    }
     if (fetched.Status != 200 && fetched.Status != 203) { // 203: the product is deprecated
         return Answer::Bad(ProviderStatus::Failed,
                            "the provider's forecast: HTTP " + std::to_string(fetched.Status));
     }
-    const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
-                                 std::chrono::system_clock::now().time_since_epoch())
-                                 .count();
     Answer answer = ReadLocationforecast(fetched.Body, town, now);
     if (answer.Value) {
         // MET Norway's times are UTC; local time comes from the town's zone.
         answer.Value->UtcOffsetSeconds = 0;
+        answer.Value->ExpiresAt = expires();
+        if (fetched.LastModified && ReadHttpDate(*fetched.LastModified)) {
+            answer.Value->LastModified = *fetched.LastModified;
+        }
     }
     return answer;
 }

@@ -16,15 +16,21 @@ public:
 
     ProviderAnswer<TownInfo> ResolveTown(std::int64_t id, const std::string& language) override;
     ProviderAnswer<HourlyForecast> Forecast(const TownInfo& town) override;
+    // With If-Modified-Since of the held forecast; a 304 renews the held one.
+    ProviderAnswer<HourlyForecast> Refresh(const TownInfo& town,
+                                           const HourlyForecast& held) override;
     ProviderAnswer<std::vector<TownInfo>> Search(const std::string& name,
                                                  const std::string& language, int count) override;
 
     std::string ForecastUrl(const TownInfo& town) const;
 
 private:
+    ProviderAnswer<HourlyForecast> Fetch(const TownInfo& town, const HourlyForecast* held);
+
     std::string forecastBase_;
     OpenMeteoProvider towns_;
     FetchLimits limits_;
+    ProviderPause pause_; // MET Norway's own, apart from the geocoding's
 };
 
 } // namespace nimbora::feeds

@@ -41,6 +41,10 @@ struct HourlyForecast {
     std::string Provider;       // credit line, "Open-Meteo (CC BY 4.0)"
     std::string ProviderUrl;    // "https://open-meteo.com/"
     std::int64_t FetchedAt = 0; // when the provider answered, seconds since 1970 UTC
+    // Until when the provider asks not to be asked again (its Expires), 0 when it names no
+    // time; and its validator of the answer (Last-Modified) for a conditional request.
+    std::int64_t ExpiresAt = 0;
+    std::string LastModified;
     // The town's offset from UTC when the provider answered: local time where the time-zone
     // database does not know Town.TimeZone.
     std::int32_t UtcOffsetSeconds = 0;

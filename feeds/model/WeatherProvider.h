@@ -39,6 +39,13 @@ public:
     // Town is copied into the answer.
     virtual ProviderAnswer<HourlyForecast> Forecast(const TownInfo& town) = 0;
 
+    // The same when a forecast of the town is held: a provider that knows conditional
+    // requests asks whether it changed and, when it did not, answers the held one renewed.
+    virtual ProviderAnswer<HourlyForecast> Refresh(const TownInfo& town,
+                                                   const HourlyForecast& /*held*/) {
+        return Forecast(town);
+    }
+
     // Towns whose name matches, best first, at most count.
     virtual ProviderAnswer<std::vector<TownInfo>>
     Search(const std::string& name, const std::string& language, int count) = 0;

@@ -1,6 +1,7 @@
 #include "feeds/openmeteo/OpenMeteoAnswers.h"
 
 #include "feeds/json/BoundedJson.h"
+#include "feeds/model/PlausibleHour.h"
 
 #include <cmath>
 
@@ -122,6 +123,11 @@ ProviderAnswer<HourlyForecast> ReadForecastAnswer(std::string_view body, const T
     if (!ReadColumn(*hourly, "weather_code", forecast.Hours, &HourlySample::WeatherCode)) {
         return Refused("lacks a whole \"weather_code\"");
     }
+    for (const HourlySample& hour : forecast.Hours) {
+        if (const std::string why = ImplausibleHour(hour); !why.empty()) {
+            return Refused("has " + why);
+        }
+    }
     return ProviderAnswer<HourlyForecast>::Good(std::move(forecast));
 }
 
@@ -162,6 +168,11 @@ ProviderAnswer<TownInfo> ReadTownAnswer(std::string_view body, std::int64_t id) 
     if (!answer || !answer->is_object()) {
         return ProviderAnswer<TownInfo>::Bad(ProviderStatus::Failed,
                                              "the provider's town is not JSON");
+    }
+    // The geocoding answers an id it does not hold with 200 and a record without an id.
+    if (!answer->contains("id")) {
+        return ProviderAnswer<TownInfo>::Bad(ProviderStatus::Unknown,
+                                             "no town " + std::to_string(id));
     }
     ProviderAnswer<TownInfo> town = ReadTown(*answer);
     if (town.Value && town.Value->Id != id) {

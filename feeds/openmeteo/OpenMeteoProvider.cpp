@@ -88,9 +88,21 @@ std::string OpenMeteoProvider::SearchUrl(const std::string& name, const std::str
            "&count=" + std::to_string(count) + "&language=" + Language(language) + "&format=json";
 }
 
+FetchResult OpenMeteoProvider::Fetch(const std::string& url, const FetchLimits& limits) {
+    const std::int64_t now = Now();
+    if (std::string waiting = pause_.Waiting(now); !waiting.empty()) {
+        FetchResult held;
+        held.Error = std::move(waiting);
+        return held;
+    }
+    FetchResult fetched = HttpFetch(url, limits);
+    pause_.Note(fetched, now);
+    return fetched;
+}
+
 ProviderAnswer<TownInfo> OpenMeteoProvider::ResolveTown(std::int64_t id,
                                                         const std::string& language) {
-    const FetchResult fetched = HttpFetch(TownUrl(id, language), limits_);
+    const FetchResult fetched = Fetch(TownUrl(id, language), limits_);
     // An id that the geocoding does not hold is refused: 404, or 400 with its error record
     // (the request is well-formed, so the refusal concerns the id).
     if (fetched.Result == FetchResult::Outcome::Ok &&
@@ -105,7 +117,7 @@ ProviderAnswer<TownInfo> OpenMeteoProvider::ResolveTown(std::int64_t id,
 }
 
 ProviderAnswer<HourlyForecast> OpenMeteoProvider::Forecast(const TownInfo& town) {
-    const FetchResult fetched = HttpFetch(ForecastUrl(town), limits_);
+    const FetchResult fetched = Fetch(ForecastUrl(town), limits_);
     if (auto bad = Unusable<HourlyForecast>(fetched, "forecast")) {
         return *bad;
     }
@@ -118,7 +130,7 @@ OpenMeteoProvider::Search(const std::string& name, const std::string& language, 
     FetchLimits limits = limits_;
     limits.Total = std::min(limits.Total, kOpenMeteoSearchTotal);
     limits.Connect = std::min(limits.Connect, limits.Total);
-    const FetchResult fetched = HttpFetch(SearchUrl(name, language, count), limits);
+    const FetchResult fetched = Fetch(SearchUrl(name, language, count), limits);
     if (auto bad = Unusable<std::vector<TownInfo>>(fetched, "search")) {
         return *bad;
     }

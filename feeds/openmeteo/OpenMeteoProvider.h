@@ -4,6 +4,7 @@
 // Holds only constants after construction: any thread may call it, several at once.
 
 #include "feeds/http/HttpFetch.h"
+#include "feeds/http/ProviderPause.h"
 #include "feeds/model/WeatherProvider.h"
 
 #include <string>
@@ -38,8 +39,12 @@ public:
     std::string SearchUrl(const std::string& name, const std::string& language, int count) const;
 
 private:
+    // HttpFetch, unless the provider asked to wait (ProviderPause.h).
+    FetchResult Fetch(const std::string& url, const FetchLimits& limits);
+
     OpenMeteoAddresses addresses_;
     FetchLimits limits_;
+    ProviderPause pause_;
 };
 
 } // namespace nimbora::feeds

@@ -5,8 +5,8 @@
 #include "feeds/pages/PageParts.h"
 #include "feeds/pages/PageTexts.h"
 #include "feeds/pages/PageUnits.h"
-#include "feeds/pages/TownClock.h"
 #include "feeds/pages/WeatherSpan.h"
+#include "feeds/zone/ZoneClock.h"
 
 namespace nimbora::feeds {
 namespace {
@@ -103,7 +103,7 @@ HtmlPage RenderDetailPage(const DetailRequest& request, const HourlyForecast* fo
         return {200,
                 ShortPage(texts, texts.NoDataTitle, texts.NoHoursText, name, kNoDataReloadSeconds)};
     }
-    const TownClock clock(forecast->Town.TimeZone);
+    const ZoneClock clock(forecast->Town.TimeZone, forecast->UtcOffsetSeconds);
     const HourlyForecast inUnits = ForecastInUnits(*forecast, request.Units);
     const PageContext page{request, inUnits, clock, texts, now};
     return {200, Document(texts, PageTitle(page), BodyClass(request.Kind), BodyOf(page))};

@@ -3,7 +3,7 @@
 // Pure functions: any thread may call them.
 
 #include "feeds/pages/PageTexts.h"
-#include "feeds/pages/TownClock.h"
+#include "feeds/zone/ZoneClock.h"
 
 #include <optional>
 #include <string>

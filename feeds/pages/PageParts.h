@@ -7,8 +7,8 @@
 #include "feeds/model/HourlyForecast.h"
 #include "feeds/pages/DetailPath.h"
 #include "feeds/pages/PageTexts.h"
-#include "feeds/pages/TownClock.h"
 #include "feeds/pages/WeatherSpan.h"
+#include "feeds/zone/ZoneClock.h"
 
 #include <cstdint>
 #include <span>
@@ -23,7 +23,7 @@ namespace nimbora::feeds {
 struct PageContext {
     const DetailRequest& Request;
     const HourlyForecast& Forecast;
-    const TownClock& Clock;
+    const ZoneClock& Clock;
     const PageTexts& Texts;
     std::int64_t Now;
 };

@@ -53,7 +53,7 @@ int WindSectorOf(double degrees) {
     return static_cast<int>(std::floor((d + 22.5) / 45.0)) % 8;
 }
 
-WeatherSpan SummarizeHours(std::span<const HourlySample> hours, const TownClock& clock) {
+WeatherSpan SummarizeHours(std::span<const HourlySample> hours, const ZoneClock& clock) {
     WeatherSpan span;
     if (hours.empty()) {
         return span;
@@ -105,7 +105,7 @@ std::span<const HourlySample> HoursFrom(const HourlyForecast& forecast, std::int
     return std::span<const HourlySample>(forecast.Hours).subspan(first, n);
 }
 
-std::vector<WeatherSpan> PeriodsFrom(const HourlyForecast& forecast, const TownClock& clock,
+std::vector<WeatherSpan> PeriodsFrom(const HourlyForecast& forecast, const ZoneClock& clock,
                                      std::int64_t now, int count) {
     std::vector<WeatherSpan> periods;
     const std::span<const HourlySample> all(forecast.Hours);
@@ -135,7 +135,7 @@ std::vector<WeatherSpan> PeriodsFrom(const HourlyForecast& forecast, const TownC
     return periods;
 }
 
-std::vector<WeatherSpan> DaysFrom(const HourlyForecast& forecast, const TownClock& clock,
+std::vector<WeatherSpan> DaysFrom(const HourlyForecast& forecast, const ZoneClock& clock,
                                   std::int64_t now, int count) {
     std::vector<WeatherSpan> days;
     const std::span<const HourlySample> all(forecast.Hours);

@@ -4,7 +4,7 @@
 // any thread may call them.
 
 #include "feeds/model/HourlyForecast.h"
-#include "feeds/pages/TownClock.h"
+#include "feeds/zone/ZoneClock.h"
 
 #include <cstdint>
 #include <optional>
@@ -31,16 +31,16 @@ struct WeatherSpan {
 };
 
 // The span of the given hours (at least one).
-WeatherSpan SummarizeHours(std::span<const HourlySample> hours, const TownClock& clock);
+WeatherSpan SummarizeHours(std::span<const HourlySample> hours, const ZoneClock& clock);
 
 // Up to count periods of six local hours, from the one that holds now on, each of the hours
 // that the forecast has for it (a period without any hour ends the list).
-std::vector<WeatherSpan> PeriodsFrom(const HourlyForecast& forecast, const TownClock& clock,
+std::vector<WeatherSpan> PeriodsFrom(const HourlyForecast& forecast, const ZoneClock& clock,
                                      std::int64_t now, int count);
 
 // Up to count local days, today first. Today counts with any hours; a later day needs most of
 // its hours (18 or more), so that a cut-off last day does not show a false minimum.
-std::vector<WeatherSpan> DaysFrom(const HourlyForecast& forecast, const TownClock& clock,
+std::vector<WeatherSpan> DaysFrom(const HourlyForecast& forecast, const ZoneClock& clock,
                                   std::int64_t now, int count);
 
 // The hours from the one that holds now on, at most count of them.

@@ -54,16 +54,24 @@ for lang in en ru; do
         "$defaults"
 done
 
-# The feed service: a socket on loopback, enabled for every user, that starts the service.
-units=$stage/usr/lib/systemd/user
+# The feed service: one for the computer, a socket on loopback that the system holds from
+# boot, a service that runs as a user of its own in a sandbox.
+units=$stage/usr/lib/systemd/system
 check "the socket listens on the service's address" \
     grep -qx "ListenStream=$feeds_address" "$units/nimbora-feeds.socket"
-check "the socket is enabled for every user" \
+check "the socket is enabled at boot" \
     test "$(readlink "$units/sockets.target.wants/nimbora-feeds.socket")" = \
     ../nimbora-feeds.socket
 check "the socket starts the installed service, which ends when idle" \
     grep -qE '^ExecStart="/usr/bin/nimbora-feeds" serve .*--idle-exit [0-9]+' \
     "$units/nimbora-feeds.service"
+for line in DynamicUser=yes CacheDirectory=nimbora-feeds ProtectSystem=strict ProtectHome=yes \
+    PrivateTmp=yes NoNewPrivileges=yes SystemCallFilter=@system-service; do
+    check "the service has $line" grep -qx "$line" "$units/nimbora-feeds.service"
+done
+check "the service takes its cache folder from systemd" \
+    grep -qE '^ExecStart=.* --cache-dir %C/private/nimbora-feeds ' "$units/nimbora-feeds.service"
+check "the package installs no per-user units" test ! -e "$stage/usr/lib/systemd/user"
 check "the service's autostart entry runs the installed program on the service's address, \
 to outlive its launcher" \
     has "$stage/etc/xdg/autostart/nimbora-feeds.desktop" \
@@ -88,7 +96,30 @@ if command -v systemd-analyze >/dev/null; then
         cat "$work/verify.out"
         return 1
     }
-    check "systemd finds nothing wrong in the units" verify
+    check "systemd finds nothing wrong in the user's units" verify
+    # The system's units, checked in a root of their own: the staged program where the unit
+    # names it, and this system's targets that the socket is wanted by.
+    root=$work/verify-root
+    mkdir -p "$root/usr/bin" "$root/usr/lib/systemd/system"
+    cp "$prefix/bin/nimbora-feeds" "$root/usr/bin/"
+    cp /usr/lib/systemd/system/*.target "$root/usr/lib/systemd/system/" 2>/dev/null || true
+    cp "$units/nimbora-feeds.socket" "$units/nimbora-feeds.service" "$root/usr/lib/systemd/system/"
+    verify_system() {
+        if systemd-analyze verify --root="$root" nimbora-feeds.socket nimbora-feeds.service \
+            >"$work/verify-system.out" 2>&1 && ! [[ -s $work/verify-system.out ]]; then
+            return 0
+        fi
+        cat "$work/verify-system.out"
+        return 1
+    }
+    check "systemd finds nothing wrong in the system's units" verify_system
+    # The sandbox's rating: "SAFE" or "OK" (exposure below 5).
+    systemd-analyze security --offline=yes --root="$root" nimbora-feeds.service \
+        >"$work/security.out" 2>&1 || true
+    exposure=$(grep -o 'Overall exposure level for nimbora-feeds.service: .*' "$work/security.out" || true)
+    echo "note: $exposure"
+    check "systemd rates the service's sandbox SAFE or OK" \
+        bash -c "echo '$exposure' | grep -qE ': [0-9.]+ (SAFE|OK)'"
 else
     echo "note: no systemd-analyze; the units are not verified"
 fi
@@ -164,8 +195,8 @@ if [[ -n $deb ]]; then
         ./usr/share/nimbora/skins/default/0.png ./usr/share/doc/nimbora/COPYRIGHT \
         ./usr/lib/veskel/modules/backend-x11.so ./usr/lib/veskel/modules/settings-dialog.so \
         ./etc/xdg/autostart/nimbora.desktop ./usr/bin/nimbora-feeds \
-        ./usr/lib/systemd/user/nimbora-feeds.socket ./usr/lib/systemd/user/nimbora-feeds.service \
-        ./usr/lib/systemd/user/sockets.target.wants/nimbora-feeds.socket \
+        ./usr/lib/systemd/system/nimbora-feeds.socket ./usr/lib/systemd/system/nimbora-feeds.service \
+        ./usr/lib/systemd/system/sockets.target.wants/nimbora-feeds.socket \
         ./etc/xdg/autostart/nimbora-feeds.desktop; do
         check "the package holds $file" grep -qxF "$file" "$work/contents"
     done

@@ -33,6 +33,9 @@ public:
             Record(request, geocodingCount);
             Town(request, response);
         });
+        server.Get("/local-admin", [this](const httplib::Request& request, httplib::Response&) {
+            Record(request, adminCount);
+        });
         server.Get("/v1/search",
                    [this](const httplib::Request& request, httplib::Response& response) {
                        Record(request, geocodingCount);
@@ -86,6 +89,17 @@ public:
         case Failure::Slow:
             Wait(delay.load());
             return false;
+        case Failure::Redirect:
+            response.status = 302;
+            response.set_header("Location",
+                                "http://127.0.0.1:" + std::to_string(port) + "/local-admin?do=1");
+            return true;
+        case Failure::Busy:
+            response.status = 429;
+            response.set_header("Retry-After", "120");
+            response.set_content(R"({"error":true,"reason":"Too many requests"})",
+                                 "application/json");
+            return true;
         case Failure::Silent:
             response.set_chunked_content_provider(
                 "application/json", [this](std::size_t, httplib::DataSink& sink) {
@@ -198,10 +212,27 @@ public:
 
     // MET Norway's compact answer: hourly steps from the current hour for 60 hours, then
     // steps of six hours, the weather code as a symbol.
+    static constexpr const char* kMetLastModified = "Sat, 19 Dec 2026 00:00:00 GMT";
+
     void MetForecast(const httplib::Request& request, httplib::Response& response) {
         const Failure failure = forecastFailure.load();
         if (failure != Failure::Slow) {
             Wait(delay.load());
+        }
+        if (const std::int64_t expires = metExpires.load(); expires != kNoExpires) {
+            const std::time_t at = std::time(nullptr) + static_cast<std::time_t>(expires);
+            std::tm utc{};
+            gmtime_r(&at, &utc);
+            char stamp[40];
+            std::strftime(stamp, sizeof stamp, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+            response.set_header("Expires", stamp);
+        }
+        response.set_header("Last-Modified", kMetLastModified);
+        if (failure == Failure::None &&
+            request.get_header_value("If-Modified-Since") == kMetLastModified) {
+            ++conditionalCount;
+            response.status = 304;
+            return;
         }
         const std::optional<FakeTown> town =
             TownAt(std::atof(request.get_param_value("lat").c_str()),
@@ -318,9 +349,20 @@ public:
             return;
         }
         if (!town) {
-            response.status = 400;
-            response.set_content(R"({"error":true,"reason":"Location not found"})",
-                                 "application/json");
+            switch (unknownTown.load()) {
+            case UnknownTown::ErrorRecord:
+                response.status = 400;
+                response.set_content(R"({"error":true,"reason":"Location not found"})",
+                                     "application/json");
+                break;
+            case UnknownTown::NotFound:
+                response.status = 404;
+                response.set_content("Not Found", "text/plain");
+                break;
+            case UnknownTown::NoId:
+                response.set_content(R"({"generationtime_ms":0.1})", "application/json");
+                break;
+            }
             return;
         }
         response.set_content(body, "application/json");
@@ -367,6 +409,11 @@ public:
     std::atomic<bool> stopping{false};
     std::atomic<Failure> forecastFailure{Failure::None};
     std::atomic<Failure> geocodingFailure{Failure::None};
+    std::atomic<UnknownTown> unknownTown{UnknownTown::ErrorRecord};
+    std::atomic<int> adminCount{0};
+    static constexpr std::int64_t kNoExpires = INT64_MIN;
+    std::atomic<std::int64_t> metExpires{kNoExpires};
+    std::atomic<int> conditionalCount{0};
     std::atomic<std::chrono::milliseconds> delay{std::chrono::milliseconds(0)};
     std::atomic<int> forecastCount{0};
     std::atomic<int> geocodingCount{0};
@@ -400,6 +447,15 @@ void FakeWeatherProvider::FailForecasts(Failure failure) {
 }
 void FakeWeatherProvider::FailGeocoding(Failure failure) {
     impl_->geocodingFailure = failure;
+}
+void FakeWeatherProvider::AnswerUnknownTowns(UnknownTown how) {
+    impl_->unknownTown = how;
+}
+void FakeWeatherProvider::SetMetExpires(std::chrono::seconds fromNow) {
+    impl_->metExpires = fromNow.count();
+}
+int FakeWeatherProvider::ConditionalRequests() const {
+    return impl_->conditionalCount;
 }
 void FakeWeatherProvider::SetDelay(std::chrono::milliseconds delay) {
     impl_->delay = delay;

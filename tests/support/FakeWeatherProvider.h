@@ -51,6 +51,14 @@ public:
         TooFewHours,  // 200, ten hours only
         Slow,         // the right answer after Delay()
         Silent,       // headers sent, then nothing until the client gives up
+        Redirect,     // 302 to /local-admin?do=1 of the fake itself, which records a visit
+        Busy,         // 429 with Retry-After: 120
+    };
+    // How the geocoding answers an id it does not hold (as the real one does, in turn).
+    enum class UnknownTown {
+        ErrorRecord, // 400 with {"error":true,"reason":"..."}
+        NotFound,    // 404
+        NoId,        // 200 with a record that has no id
     };
 
     FakeWeatherProvider(); // listens on an ephemeral port of 127.0.0.1
@@ -64,6 +72,11 @@ public:
     void AddTown(FakeTown town);
     void FailForecasts(Failure failure);
     void FailGeocoding(Failure failure);
+    void AnswerUnknownTowns(UnknownTown how);
+    // MET Norway's answers carry Expires this long after now (none when not set); they always
+    // carry one Last-Modified, and a request with it as If-Modified-Since gets 304.
+    void SetMetExpires(std::chrono::seconds fromNow);
+    int ConditionalRequests() const; // 304s answered
     // How long every forecast answer waits before it is sent (and Slow's delay).
     void SetDelay(std::chrono::milliseconds delay);
 

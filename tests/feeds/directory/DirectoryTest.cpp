@@ -94,6 +94,31 @@ TEST(TownDirectory, IdOneIsTheTownOfTheLocalTimeZone) {
     EXPECT_EQ(provider.townCalls, 0);
 }
 
+// The computer's zone changes under a running service: town 1 is the new zone's town at the
+// next request, and the forecast held for the old one is not given for it.
+TEST(TownDirectory, TownOneFollowsAChangeOfTheZone) {
+    TempFolder folder;
+    const feeds::CacheFolder cache(folder.File("cache"));
+    CountingProvider provider;
+    std::optional<feeds::ZoneTown> zone = feeds::ZoneTown{"Europe/Berlin", "Berlin", 52.52, 13.405};
+    feeds::TownDirectory towns(&provider, cache, [&] { return zone; });
+    feeds::ForecastStore store(provider, cache);
+    const std::int64_t t = provider.fetchedAt;
+    const auto berlin = towns.Resolve(feeds::kLocalZoneTownId, "en");
+    ASSERT_TRUE(berlin.Value);
+    ASSERT_TRUE(store.Get(*berlin.Value, t).Value);
+
+    zone = feeds::ZoneTown{"Asia/Kathmandu", "Kathmandu", 27.7167, 85.3167};
+    const auto kathmandu = towns.Resolve(feeds::kLocalZoneTownId, "en");
+    ASSERT_TRUE(kathmandu.Value);
+    EXPECT_EQ(kathmandu.Value->Name, "Kathmandu");
+    const auto forecast = store.Get(*kathmandu.Value, t + 60);
+    ASSERT_TRUE(forecast.Value);
+    EXPECT_EQ((*forecast.Value)->Town.TimeZone, "Asia/Kathmandu");
+    EXPECT_EQ(provider.forecastCalls, 2);
+    EXPECT_EQ(provider.townCalls, 0);
+}
+
 TEST(ForecastStore, KeepsAForecastForHalfAnHourAtTheTownsPlace) {
     TempFolder folder;
     const feeds::CacheFolder cache(folder.File("cache"));

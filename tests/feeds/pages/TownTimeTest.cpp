@@ -1,10 +1,10 @@
-// Local time of a town from its zone, and the hours grouped as the window groups them:
-// periods of six local hours, and local days, across midnight and clock changes.
+// The hours grouped as the window groups them: periods of six local hours, and local days,
+// across midnight and clock changes.
 
 #include "feeds/pages/SkyCondition.h"
 #include "feeds/pages/SunPosition.h"
-#include "feeds/pages/TownClock.h"
 #include "feeds/pages/WeatherSpan.h"
+#include "feeds/zone/ZoneClock.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -18,33 +18,6 @@ std::int64_t Utc(int year, unsigned month, unsigned day, int hour, int minute = 
     const sys_days date =
         year_month_day{std::chrono::year(year), std::chrono::month(month), std::chrono::day(day)};
     return date.time_since_epoch().count() * 86400LL + hour * 3600 + minute * 60;
-}
-
-TEST(TownTime, LocalTimesOfZones) {
-    const struct {
-        const char* Zone;
-        std::int64_t Moment;
-        int Day, Hour, Minute, Weekday;
-    } cases[] = {
-        {"Europe/Moscow", Utc(2026, 12, 18, 21), 19, 0, 0, 6},
-        {"Asia/Kathmandu", Utc(2026, 12, 19, 0), 19, 5, 45, 6},     // UTC+5:45
-        {"America/St_Johns", Utc(2026, 12, 19, 2), 18, 22, 30, 5},  // UTC-3:30
-        {"America/New_York", Utc(2026, 3, 8, 6, 59), 8, 1, 59, 7},  // just before the change
-        {"America/New_York", Utc(2026, 3, 8, 7, 0), 8, 3, 0, 7},    // clocks go forward
-        {"Australia/Sydney", Utc(2026, 12, 19, 12), 19, 23, 0, 6},  // summer time, UTC+11
-        {"Pacific/Kiritimati", Utc(2026, 12, 19, 11), 20, 1, 0, 7}, // UTC+14
-        {"No/Such_Zone", Utc(2026, 12, 19, 11), 19, 11, 0, 6},      // UTC
-    };
-    for (const auto& c : cases) {
-        const TownClock clock(c.Zone);
-        const LocalTime t = clock.At(c.Moment);
-        EXPECT_EQ(t.Day, c.Day) << c.Zone;
-        EXPECT_EQ(t.Hour, c.Hour) << c.Zone;
-        EXPECT_EQ(t.Minute, c.Minute) << c.Zone;
-        EXPECT_EQ(t.Weekday, c.Weekday) << c.Zone;
-    }
-    EXPECT_FALSE(TownClock("No/Such_Zone").Known());
-    EXPECT_TRUE(TownClock("Asia/Kathmandu").Known());
 }
 
 HourlyForecast Hours(const char* zone, std::int64_t first, int count) {
@@ -62,7 +35,7 @@ HourlyForecast Hours(const char* zone, std::int64_t first, int count) {
 TEST(TownTime, PeriodsRunFromTheCurrentOneAcrossMidnight) {
     // Kathmandu: the first hour starts at 17:45 local, the clock stands at 22:50 local.
     const auto forecast = Hours("Asia/Kathmandu", Utc(2026, 12, 19, 12), 48);
-    const TownClock clock(forecast.Town.TimeZone);
+    const ZoneClock clock(forecast.Town.TimeZone);
     const auto periods = PeriodsFrom(forecast, clock, Utc(2026, 12, 19, 17, 5), 4);
     ASSERT_EQ(periods.size(), 4u);
     // The evening holds its hours that passed: 18:45 to 23:45 (indices 1 to 6).
@@ -81,7 +54,7 @@ TEST(TownTime, PeriodsRunFromTheCurrentOneAcrossMidnight) {
 TEST(TownTime, DaysAreLocalDaysAndAShortDayByTheClockChangeCounts) {
     // New York from local midnight of 7 March 2026: the 8th has 23 hours.
     const auto forecast = Hours("America/New_York", Utc(2026, 3, 7, 5), 24 + 23 + 24 + 10);
-    const TownClock clock(forecast.Town.TimeZone);
+    const ZoneClock clock(forecast.Town.TimeZone);
     const auto days = DaysFrom(forecast, clock, Utc(2026, 3, 7, 18), 7);
     ASSERT_EQ(days.size(), 3u); // the fourth day has only 10 hours
     EXPECT_EQ(days[0].Start.Day, 7);

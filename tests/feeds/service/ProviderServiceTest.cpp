@@ -153,12 +153,22 @@ TEST_F(ProviderService, FailuresGiveNoFeedAndThePluginKeepsItsLast) {
         hour.temperature.reset();
         return hour;
     };
+    // A number no weather has, in one hour: never a wrapped or clamped value in a feed.
+    FakeTown absurd = Berlin();
+    absurd.weather = [](std::int64_t t) {
+        FakeHour hour{5.4, 2.6, 1013.25, 4.4, 270, 81, 90, 0.3, 70, 61};
+        if (t / 3600 % 24 == 12) {
+            hour.temperature = 3e9;
+        }
+        return hour;
+    };
     struct Case {
         const char* name;
         Failure failure;
         int status;
         const char* says;
         bool nullTemperatures = false;
+        bool absurdTemperature = false;
     } const cases[] = {
         {"HTTP error", Failure::ServerError, 502, "HTTP 500 (the fake is failing)"},
         {"not JSON", Failure::Malformed, 502, "is not JSON"},
@@ -167,13 +177,15 @@ TEST_F(ProviderService, FailuresGiveNoFeedAndThePluginKeepsItsLast) {
         {"missing array", Failure::MissingArray, 502, "lacks a whole \"cloud_cover\""},
         {"too few hours", Failure::TooFewHours, 502, "has 10 hours"},
         {"nulls", Failure::None, 502, "no temperature", true},
+        {"3e9 degrees", Failure::None, 502, "temperature of 3e+09", false, true},
+        {"redirect", Failure::Redirect, 502, "HTTP 302"},
         {"never ends", Failure::Silent, 504, "within 1 s"},
         {"too slow", Failure::Slow, 504, "within 1 s"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fake.SetDelay(std::chrono::milliseconds(c.failure == Failure::Slow ? 2500 : 0));
-        fake.AddTown(c.nullTemperatures ? nulls : Berlin());
+        fake.AddTown(c.nullTemperatures ? nulls : c.absurdTemperature ? absurd : Berlin());
         fake.FailForecasts(c.failure);
         // A new service, so that nothing it kept hides the failure.
         const std::string cache = folder.File(std::string("cache-") + std::to_string(&c - cases));
@@ -192,6 +204,34 @@ TEST_F(ProviderService, FailuresGiveNoFeedAndThePluginKeepsItsLast) {
         // Nothing unreadable was kept (the nulls are the provider's word, and kept).
         EXPECT_EQ(std::filesystem::exists(cache + "/forecast-2950159.json"), c.nullTemperatures);
     }
+    // The redirect's target was never asked.
+    for (const std::string& target : fake.Targets()) {
+        EXPECT_FALSE(target.starts_with("/local-admin")) << target;
+    }
+}
+
+// A busy provider's Retry-After holds every call back until then, whatever is asked
+// meanwhile and however the provider answers by then.
+TEST_F(ProviderService, ABusyProvidersRetryAfterHoldsEveryCallBack) {
+    const std::vector<FakeTown> towns = {Berlin(), Moscow(), Tromso()};
+    for (const FakeTown& town : towns) {
+        fake.AddTown(town);
+    }
+    fake.FailForecasts(Failure::Busy);
+    auto service = Start(folder.File("cache"));
+    const HttpAnswer busy = service->Get("/xml/2950159_1.xml");
+    EXPECT_EQ(busy.status, 502);
+    EXPECT_NE(busy.body.find("HTTP 429"), std::string::npos) << busy.body;
+    EXPECT_EQ(fake.ForecastRequests(), 1);
+    fake.FailForecasts(Failure::None); // answering again, but the pause holds
+    for (int round = 0; round < 3; ++round) {
+        for (const FakeTown& town : towns) {
+            const HttpAnswer held = service->Get("/xml/" + std::to_string(town.id) + "_1.xml");
+            EXPECT_EQ(held.status, 502);
+            EXPECT_NE(held.body.find("asked for no calls for"), std::string::npos) << held.body;
+        }
+    }
+    EXPECT_EQ(fake.ForecastRequests(), 1);
 }
 
 TEST_F(ProviderService, FiveTownsAtOnceEachGetTheirOwnFeed) {
@@ -282,10 +322,31 @@ TEST_F(ProviderService, RequestsThatNameNoTownAreRefusedWithoutAskingTheProvider
     }
     EXPECT_EQ(fake.GeocodingRequests() + fake.ForecastRequests(), 0);
 
-    // An id that the geocoding does not know: asked once, then remembered for a while.
-    EXPECT_EQ(service->Get("/xml/777_1.xml").status, 404);
-    EXPECT_EQ(service->Get("http://feed2.nimbora.example/xml/0777_1.xml").status, 404);
-    EXPECT_EQ(fake.GeocodingRequests(), 1);
+    // An id that the geocoding does not know, in each way it says so: asked once, then
+    // remembered for a while, however often and in whatever language it is asked.
+    const struct {
+        FakeWeatherProvider::UnknownTown how;
+        const char* id;
+    } unknown[] = {
+        {FakeWeatherProvider::UnknownTown::ErrorRecord, "777"},
+        {FakeWeatherProvider::UnknownTown::NotFound, "8999998"},
+        {FakeWeatherProvider::UnknownTown::NoId, "8999999"},
+    };
+    for (const auto& u : unknown) {
+        SCOPED_TRACE(u.id);
+        fake.AnswerUnknownTowns(u.how);
+        const int before = fake.GeocodingRequests();
+        for (int i = 0; i < 10; ++i) {
+            const HttpAnswer answer = service->Get(std::string("/xml/") + u.id + "_1.xml",
+                                                   {i % 2 ? "Accept-Language: ru" : "X: y"});
+            EXPECT_EQ(answer.status, 404) << answer.body;
+        }
+        EXPECT_EQ(service->Get(std::string("http://feed2.nimbora.example/xml/0") + u.id + "_1.xml")
+                      .status,
+                  404);
+        EXPECT_EQ(fake.GeocodingRequests(), before + 1);
+    }
+    EXPECT_EQ(fake.ForecastRequests(), 0);
 }
 
 TEST_F(ProviderService, ACacheFolderWithJunkOrNotOursLosesNothing) {
@@ -417,7 +478,39 @@ TEST_F(ProviderService, MetNorwaysForecastMakesTheSameFeed) {
     EXPECT_EQ(targets[0], "/v1/get?id=2950159&language=en");
     EXPECT_EQ(targets[1], "/weatherapi/locationforecast/2.0/compact?lat=52.5244&lon=13.4105");
     EXPECT_TRUE(fake.UserAgents()[1].starts_with("nimbora-feeds/"));
+    EXPECT_TRUE(fake.UserAgents()[1].ends_with(std::string("; ") + NIMBORA_PROVIDER_CONTACT + ")"))
+        << fake.UserAgents()[1];
 
+    // Expired at once: every request asks again, each time conditionally, and the 304 gives
+    // the same feed. (Without Expires the forecast would be held for half an hour.)
+    fake.SetMetExpires(std::chrono::seconds(-1));
+    arguments = ProviderArguments(fake, folder.File("expiring-cache"));
+    arguments.insert(arguments.end(), {"--source", "met-norway"});
+    FeedsService expiring(FEEDS_PROGRAM, arguments);
+    const int before = fake.ForecastRequests();
+    const HttpAnswer first = expiring.Get("/xml/2950159_1.xml");
+    ASSERT_EQ(first.status, 200) << first.body;
+    EXPECT_EQ(fake.ConditionalRequests(), 0);
+    for (int i = 0; i < 2; ++i) {
+        const HttpAnswer again = expiring.Get("/xml/2950159_1.xml");
+        ASSERT_EQ(again.status, 200) << again.body;
+        EXPECT_EQ(Attribute(again.body, "temperature"), Attribute(first.body, "temperature"));
+    }
+    EXPECT_EQ(fake.ForecastRequests(), before + 3);
+    EXPECT_EQ(fake.ConditionalRequests(), 2);
+    // An Expires an hour ahead holds the forecast, also past the service's own half hour
+    // (not waited for here): one call for any number of requests.
+    fake.SetMetExpires(std::chrono::seconds(3600));
+    arguments = ProviderArguments(fake, folder.File("held-cache"));
+    arguments.insert(arguments.end(), {"--source", "met-norway"});
+    FeedsService held(FEEDS_PROGRAM, arguments);
+    const int beforeHeld = fake.ForecastRequests();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(held.Get("/xml/2950159_1.xml").status, 200);
+    }
+    EXPECT_EQ(fake.ForecastRequests(), beforeHeld + 1);
+
+    fake.SetMetExpires(std::chrono::seconds(-1000000));
     fake.FailForecasts(Failure::TooFewHours);
     arguments = ProviderArguments(fake, folder.File("other-cache"));
     arguments.insert(arguments.end(), {"--source", "met-norway"});

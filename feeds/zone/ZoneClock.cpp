@@ -1,4 +1,4 @@
-#include "feeds/pages/TownClock.h"
+#include "feeds/zone/ZoneClock.h"
 
 #include <chrono>
 #include <glib.h>
@@ -29,28 +29,8 @@ bool IsZoneName(const std::string& zone) {
 
 } // namespace
 
-struct TownClock::Zone {
-    GTimeZone* Handle = nullptr;
-    ~Zone() { g_time_zone_unref(Handle); }
-};
-
-TownClock::TownClock(const std::string& zone) : zone_(std::make_unique<Zone>()) {
-    if (IsZoneName(zone)) {
-        zone_->Handle = g_time_zone_new_identifier(zone.c_str());
-    }
-    known_ = zone_->Handle != nullptr;
-    if (!known_) {
-        zone_->Handle = g_time_zone_new_utc();
-    }
-}
-
-TownClock::~TownClock() = default;
-
-LocalTime TownClock::At(std::int64_t utcSeconds) const {
-    const int interval =
-        g_time_zone_find_interval(zone_->Handle, G_TIME_TYPE_UNIVERSAL, utcSeconds);
-    const std::int64_t offset = interval < 0 ? 0 : g_time_zone_get_offset(zone_->Handle, interval);
-    const std::int64_t local = utcSeconds + offset;
+LocalTime ClockAt(std::int64_t t, std::int32_t offset) {
+    const std::int64_t local = t + offset;
     std::int64_t days = local / 86400;
     std::int64_t seconds = local % 86400;
     if (seconds < 0) {
@@ -60,15 +40,35 @@ LocalTime TownClock::At(std::int64_t utcSeconds) const {
     using namespace std::chrono;
     const sys_days date{std::chrono::days(days)};
     const year_month_day ymd{date};
-    LocalTime t;
-    t.Year = static_cast<int>(ymd.year());
-    t.Month = static_cast<int>(static_cast<unsigned>(ymd.month()));
-    t.Day = static_cast<int>(static_cast<unsigned>(ymd.day()));
-    t.Weekday = static_cast<int>(weekday(date).iso_encoding());
-    t.Hour = static_cast<int>(seconds / 3600);
-    t.Minute = static_cast<int>(seconds % 3600 / 60);
-    t.DayNumber = days;
-    return t;
+    LocalTime result;
+    result.Year = static_cast<int>(ymd.year());
+    result.Month = static_cast<int>(static_cast<unsigned>(ymd.month()));
+    result.Day = static_cast<int>(static_cast<unsigned>(ymd.day()));
+    result.Weekday = static_cast<int>(weekday(date).iso_encoding());
+    result.Hour = static_cast<int>(seconds / 3600);
+    result.Minute = static_cast<int>(seconds % 3600 / 60);
+    result.Offset = offset;
+    result.DayNumber = days;
+    return result;
+}
+
+ZoneClock::ZoneClock(const std::string& zone, std::int32_t fallbackOffset)
+    : fallbackOffset_(fallbackOffset) {
+    if (IsZoneName(zone)) {
+        zone_ = ZoneNamed(zone);
+    }
+}
+
+LocalTime ZoneClock::At(std::int64_t utcSeconds) const {
+    std::int32_t offset = fallbackOffset_;
+    if (zone_) {
+        const gint interval =
+            g_time_zone_find_interval(zone_->Handle(), G_TIME_TYPE_UNIVERSAL, utcSeconds);
+        if (interval >= 0) {
+            offset = g_time_zone_get_offset(zone_->Handle(), interval);
+        }
+    }
+    return ClockAt(utcSeconds, offset);
 }
 
 } // namespace nimbora::feeds

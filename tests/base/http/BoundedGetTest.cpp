@@ -1,0 +1,191 @@
+// The bounded GET against a loopback server that misbehaves on purpose: answers that drip,
+// stall, never end or grow past the bound; redirects followed only when allowed, and only to
+// http; a stop from another thread; the request's lines as given.
+
+#include "base/http/BoundedGet.h"
+#include "tests/support/FeedServer.h"
+#include "tests/support/LoopbackOnly.h"
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <string>
+
+namespace nimbora::base {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FeedAnswer;
+using Outcome = GetAnswer::Outcome;
+
+class BoundedGetTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::ClearProxyEnvironment(); }
+
+    std::string Url(const std::string& path = "/feed") const {
+        return "http://127.0.0.1:" + std::to_string(server.Port()) + path;
+    }
+
+    static GetRequest Plain(const std::string& url) {
+        GetRequest request;
+        request.Url = url;
+        return request;
+    }
+
+    // Short bounds, so that a case that waits for one ends soon.
+    static GetLimits Short() {
+        GetLimits limits;
+        limits.Total = 1000ms;
+        limits.Connect = 1000ms;
+        limits.MaxBody = 1000;
+        return limits;
+    }
+
+    test::FeedServer server;
+};
+
+TEST_F(BoundedGetTest, EveryAnswerEndsWithinItsBounds) {
+    const std::string body(600, 'x');
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 600\r\n\r\n";
+    const struct {
+        const char* name;
+        FeedAnswer answer;
+        Outcome outcome;
+    } cases[] = {
+        {"a whole answer", FeedAnswer::Ok(body), Outcome::Ok},
+        {"an error page is an answer", FeedAnswer::Status(503, "busy"), Outcome::Ok},
+        // A byte every 20 ms: 12 s for the whole, never slow enough for a speed limit.
+        {"a drip", FeedAnswer::Dribble(head + body, 20ms), Outcome::TimedOut},
+        {"a stall", FeedAnswer::Raw(head + "xx", FeedAnswer::End::Stall), Outcome::TimedOut},
+        {"a declared size past the bound", FeedAnswer::Ok(std::string(1001, 'x')),
+         Outcome::TooLarge},
+        {"a delivered size past the bound", FeedAnswer::Ok(std::string(5000, 'x'), false),
+         Outcome::TooLarge},
+        {"no end", FeedAnswer::Endless("HTTP/1.1 200 OK\r\n\r\n", std::string(4096, 'x')),
+         Outcome::TooLarge},
+        {"cut short", FeedAnswer::Raw(head + "xx", FeedAnswer::End::Reset), Outcome::Failed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Serve(c.answer);
+        const auto start = std::chrono::steady_clock::now();
+        const GetAnswer answer = BoundedGet(Plain(Url()), Short());
+        EXPECT_EQ(answer.Result, c.outcome) << answer.Error;
+        EXPECT_LE(answer.Body.size(), 1000u);
+        EXPECT_EQ(answer.Error.empty(), c.outcome == Outcome::Ok) << answer.Error;
+        // Far below the drip's length; generous for a loaded machine.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    }
+    server.Serve(FeedAnswer::Ok(body));
+    const GetAnswer whole = BoundedGet(Plain(Url()), Short());
+    EXPECT_EQ(whole.Body, body);
+    EXPECT_EQ(whole.Status, 200);
+    EXPECT_EQ(whole.DeclaredSize, 600);
+}
+
+TEST_F(BoundedGetTest, RedirectsAreAnswersUnlessSomeAreAllowed) {
+    server.Serve([&](const std::string& head) {
+        return head.starts_with("GET /moved ") ? FeedAnswer::Ok("moved")
+                                               : FeedAnswer::Redirect(Url("/moved"));
+    });
+    const GetAnswer kept = BoundedGet(Plain(Url()), Short());
+    EXPECT_EQ(kept.Result, Outcome::Ok);
+    EXPECT_EQ(kept.Status, 302);
+    EXPECT_EQ(server.RequestCount(), 1u); // the target was never asked
+
+    GetLimits follow = Short();
+    follow.MaxRedirects = 3;
+    const GetAnswer moved = BoundedGet(Plain(Url()), follow);
+    EXPECT_EQ(moved.Status, 200);
+    EXPECT_EQ(moved.Body, "moved");
+
+    // A loop ends after the allowed number, and only http and https are followed.
+    for (const std::string& target :
+         {Url(), std::string("file:///etc/passwd"), std::string("gopher://127.0.0.1/")}) {
+        SCOPED_TRACE(target);
+        server.ClearRequests();
+        server.Serve(FeedAnswer::Redirect(target));
+        const GetAnswer refused = BoundedGet(Plain(Url()), follow);
+        EXPECT_EQ(refused.Result, Outcome::Failed);
+        EXPECT_TRUE(refused.Body.empty());
+        EXPECT_EQ(server.Requests().size(), target == Url() ? 4u : 1u);
+    }
+    EXPECT_EQ(BoundedGet(Plain("file:///etc/passwd"), follow).Result, Outcome::Failed);
+}
+
+// Each answer alone comes within the bound, both together do not. The redirect comes
+// quickly, so that a slow machine still reaches the second request.
+TEST_F(BoundedGetTest, TheOverallBoundSpansTheRedirects) {
+    const std::string moved =
+        "HTTP/1.1 200 OK\r\nContent-Length: 60\r\n\r\n" + std::string(60, 'x');
+    server.Serve([&](const std::string& head) {
+        return head.starts_with("GET /moved ")
+                   ? FeedAnswer::Dribble(moved, 19ms)
+                   : FeedAnswer::Dribble("HTTP/1.1 302 Found\r\nLocation: " + Url("/moved") +
+                                             "\r\nContent-Length: 0\r\n\r\n",
+                                         2ms);
+    });
+    GetLimits limits = Short();
+    limits.MaxRedirects = 3;
+    EXPECT_EQ(BoundedGet(Plain(Url()), limits).Result, Outcome::TimedOut);
+    EXPECT_EQ(server.RequestCount(), 2u);
+}
+
+TEST_F(BoundedGetTest, AStopEndsARunningTransferAtOnceAndALaterOneBeforeItStarts) {
+    server.Serve(FeedAnswer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nxx",
+                                 FeedAnswer::End::Stall));
+    std::atomic<bool> stopped{false};
+    std::mutex mutex;
+    std::function<void()> wake;
+    GetStop stop;
+    stop.Stopped = [&] { return stopped.load(); };
+    stop.Watch = [&](std::function<void()> w) -> std::shared_ptr<void> {
+        std::lock_guard lock(mutex);
+        wake = std::move(w);
+        return std::shared_ptr<void>(nullptr, [&](void*) {
+            std::lock_guard unwatch(mutex);
+            wake = nullptr;
+        });
+    };
+    GetLimits patient = Short();
+    patient.Total = 60s; // only the stop ends the wait
+    const auto start = std::chrono::steady_clock::now();
+    auto running =
+        std::async(std::launch::async, [&] { return BoundedGet(Plain(Url()), patient, &stop); });
+    ASSERT_TRUE(server.WaitForRequests(1, 10s));
+    stopped = true;
+    {
+        std::lock_guard lock(mutex);
+        ASSERT_TRUE(wake);
+        wake();
+    }
+    ASSERT_EQ(running.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(running.get().Result, Outcome::Stopped);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_FALSE(wake); // the registration ended with the transfer
+
+    EXPECT_EQ(BoundedGet(Plain(Url()), patient, &stop).Result, Outcome::Stopped);
+    EXPECT_EQ(server.RequestCount(), 1u);
+}
+
+TEST_F(BoundedGetTest, TheRequestCarriesItsLinesAndGoesThroughTheProxyGiven) {
+    server.Serve(FeedAnswer::Ok("ok"));
+    GetRequest request;
+    request.Url = "http://feed.nimbora.example/a/../b.xml";
+    request.Headers = {"Accept-Language: ru", "X-Town: 1"};
+    request.UserAgent = "agent/1";
+    request.PathAsIs = true;
+    request.Proxy = GetProxy{server.Address(), "", "", ""};
+    const GetAnswer answer = BoundedGet(request, Short());
+    ASSERT_EQ(answer.Result, Outcome::Ok) << answer.Error;
+    const std::string head = server.Requests().at(0);
+    EXPECT_TRUE(head.starts_with("GET http://feed.nimbora.example/a/../b.xml HTTP/")) << head;
+    EXPECT_NE(head.find("\r\nAccept-Language: ru\r\nX-Town: 1\r\n"), std::string::npos) << head;
+    EXPECT_NE(head.find("\r\nUser-Agent: agent/1\r\n"), std::string::npos) << head;
+    EXPECT_EQ(head.find("Proxy-Authorization"), std::string::npos) << head;
+}
+
+} // namespace
+} // namespace nimbora::base

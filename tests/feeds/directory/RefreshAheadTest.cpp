@@ -1,0 +1,80 @@
+// A forecast that was asked is fetched again in the background before it goes stale, so the
+// next request finds it fresh without waiting; one that nobody asks again is left alone.
+
+#include "feeds/directory/ForecastStore.h"
+#include "tests/support/TempFolder.h"
+
+#include <atomic>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace nimbora::test {
+namespace {
+
+using feeds::ProviderAnswer;
+using feeds::TownInfo;
+
+std::int64_t Now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Answers every forecast with the moment it was asked; called from the store's thread too.
+class TimedProvider : public feeds::WeatherProvider {
+public:
+    ProviderAnswer<TownInfo> ResolveTown(std::int64_t, const std::string&) override {
+        return ProviderAnswer<TownInfo>::Bad(feeds::ProviderStatus::Unknown, "none");
+    }
+    ProviderAnswer<feeds::HourlyForecast> Forecast(const TownInfo& town) override {
+        feeds::HourlyForecast forecast;
+        forecast.Town = town;
+        forecast.FetchedAt = Now();
+        feeds::HourlySample hour;
+        hour.Time = forecast.FetchedAt / 3600 * 3600;
+        hour.Temperature = 1.0;
+        forecast.Hours.push_back(hour);
+        std::lock_guard lock(mutex);
+        calls.push_back(forecast.FetchedAt);
+        return ProviderAnswer<feeds::HourlyForecast>::Good(forecast);
+    }
+    ProviderAnswer<std::vector<TownInfo>> Search(const std::string&, const std::string&,
+                                                 int) override {
+        return ProviderAnswer<std::vector<TownInfo>>::Good({});
+    }
+    std::vector<std::int64_t> Calls() {
+        std::lock_guard lock(mutex);
+        return calls;
+    }
+    std::mutex mutex;
+    std::vector<std::int64_t> calls;
+};
+
+TEST(RefreshAhead, AnAskedForecastIsFetchedAgainBeforeItGoesStaleAndOnlyOnce) {
+    TempFolder temp;
+    const feeds::CacheFolder cache(temp.File("cache"));
+    TimedProvider provider;
+    const TownInfo town{42, "Town", "", "", 10, 20, "Europe/Paris"};
+    constexpr std::int64_t kFresh = 3;
+    feeds::ForecastStore store(provider, cache, std::chrono::seconds(kFresh), {}, true);
+    ASSERT_TRUE(store.Get(town, Now()).Value);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (provider.Calls().size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::vector<std::int64_t> calls = provider.Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_LT(calls[1] - calls[0], kFresh); // while the first was still fresh
+    // The request after it finds the new forecast without a call.
+    EXPECT_EQ((*store.Get(town, Now()).Value)->FetchedAt, calls[1]);
+    EXPECT_EQ(provider.Calls().size(), 2u);
+    // That request planned the next refresh; nobody asks afterwards, so none follows it.
+    std::this_thread::sleep_for(std::chrono::seconds(kFresh + 1));
+    EXPECT_EQ(provider.Calls().size(), 3u);
+}
+
+} // namespace
+} // namespace nimbora::test
