@@ -1,5 +1,7 @@
 #include "feeds/front/HttpCaching.h"
 
+#include "feeds/http/HttpDate.h"
+
 #include <cstdio>
 #include <ctime>
 
@@ -55,28 +57,6 @@ std::string EntityTag(std::string_view body) {
     return text;
 }
 
-std::string HttpDate(std::int64_t seconds) {
-    const std::time_t time = static_cast<std::time_t>(seconds);
-    std::tm utc{};
-    gmtime_r(&time, &utc);
-    char text[40];
-    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
-    return text;
-}
-
-std::optional<std::int64_t> ParseHttpDate(std::string_view text) {
-    const std::string copy(Trim(text));
-    for (const char* format :
-         {"%a, %d %b %Y %H:%M:%S GMT", "%A, %d-%b-%y %H:%M:%S GMT", "%a %b %e %H:%M:%S %Y"}) {
-        std::tm utc{};
-        const char* end = strptime(copy.c_str(), format, &utc);
-        if (end != nullptr && *end == '\0') {
-            return static_cast<std::int64_t>(timegm(&utc));
-        }
-    }
-    return std::nullopt;
-}
-
 void MarkCacheable(HttpResponse& response, std::int64_t madeAt, std::int64_t freshUntil) {
     response.Headers.emplace_back("ETag", EntityTag(response.Body));
     response.Headers.emplace_back("Last-Modified", HttpDate(madeAt));
@@ -94,8 +74,8 @@ bool IsNotModified(const HttpRequest& request, const HttpResponse& response) {
             return !tag.empty() && TagListNames(value, tag);
         }
     }
-    const std::optional<std::int64_t> since = ParseHttpDate(request.Header("if-modified-since"));
-    const std::optional<std::int64_t> modified = ParseHttpDate(response.Header("last-modified"));
+    const std::optional<std::int64_t> since = ReadHttpDate(request.Header("if-modified-since"));
+    const std::optional<std::int64_t> modified = ReadHttpDate(response.Header("last-modified"));
     return since && modified && *modified <= *since;
 }
 

@@ -16,12 +16,6 @@ namespace nimbora::feeds {
 // A strong entity tag of the bytes, quoted: "\"0123456789abcdef\"".
 std::string EntityTag(std::string_view body);
 
-// "Sun, 06 Nov 1994 08:49:37 GMT".
-std::string HttpDate(std::int64_t seconds);
-
-// An HTTP date in any of its three forms (IMF, RFC 850, asctime), or nothing.
-std::optional<std::int64_t> ParseHttpDate(std::string_view text);
-
 // Gives a good answer its validators and the Vary of an answer that depends on the
 // language: ETag, Last-Modified (madeAt) and Vary: Accept-Language, and the time until
 // which it holds.

@@ -13,6 +13,12 @@ namespace nimbora::feeds {
 namespace {
 
 constexpr std::int64_t kFreshSeconds = 30 * 60; // how long a forecast is kept
+
+// Until when the store holds the forecast fresh: the provider's expiry where it names one.
+std::int64_t FreshUntil(const HourlyForecast& forecast) {
+    return forecast.ExpiresAt != 0 ? forecast.ExpiresAt : forecast.FetchedAt + kFreshSeconds;
+}
+
 // A feed's current period begins at a local hour; every zone's hours begin at a quarter
 // hour of UTC, so a feed holds to the end of the quarter hour it was made in.
 constexpr std::int64_t kFeedSlotSeconds = 15 * 60;
@@ -90,7 +96,7 @@ HttpResponse ProviderSource::Feed(std::int64_t id, FeedLanguage language, std::i
     HttpResponse response;
     response.ContentType = std::string("text/xml; charset=") + FeedEncoding(language);
     response.Body = *feed.Xml;
-    const std::int64_t freshUntil = (*forecast.Value)->FetchedAt + kFreshSeconds;
+    const std::int64_t freshUntil = FreshUntil(**forecast.Value);
     MarkCacheable(response, now, freshUntil);
     const std::int64_t slotEnd = (now / kFeedSlotSeconds + 1) * kFeedSlotSeconds;
     feeds_.Keep(FeedKey(id, language), std::make_shared<const HttpResponse>(response), now,
@@ -113,7 +119,7 @@ PageData ProviderSource::Page(std::int64_t id, FeedLanguage language) {
     if (SharedForecast held = forecasts_.Peek(id)) {
         auto named = std::make_shared<HourlyForecast>(*held);
         named->Town = *town;
-        page.FreshUntil = held->FetchedAt + kFreshSeconds;
+        page.FreshUntil = FreshUntil(*held);
         page.Forecast = std::move(named);
     }
     return page;

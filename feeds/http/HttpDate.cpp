@@ -5,16 +5,26 @@
 namespace nimbora::feeds {
 
 std::optional<std::int64_t> ReadHttpDate(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
     if (text.size() > 64) {
         return std::nullopt;
     }
-    std::tm date{};
     const std::string copy(text);
-    const char* rest = strptime(copy.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &date);
-    if (rest == nullptr || *rest != '\0') {
-        return std::nullopt;
+    // The form HTTP sends, and the two older ones that a recipient must still read.
+    for (const char* format :
+         {"%a, %d %b %Y %H:%M:%S GMT", "%A, %d-%b-%y %H:%M:%S GMT", "%a %b %e %H:%M:%S %Y"}) {
+        std::tm date{};
+        const char* rest = strptime(copy.c_str(), format, &date);
+        if (rest != nullptr && *rest == '\0') {
+            return static_cast<std::int64_t>(timegm(&date));
+        }
     }
-    return static_cast<std::int64_t>(timegm(&date));
+    return std::nullopt;
 }
 
 std::string HttpDate(std::int64_t t) {

@@ -9,9 +9,11 @@
 
 namespace nimbora::feeds {
 
-// Seconds since 1970 UTC of the date, or nothing when it is no such date.
+// Seconds since 1970 UTC of the date in any of its three forms (IMF, RFC 850, asctime),
+// or nothing when it is no such date.
 std::optional<std::int64_t> ReadHttpDate(std::string_view text);
 
+// "Sun, 06 Nov 1994 08:49:37 GMT".
 std::string HttpDate(std::int64_t t);
 
 } // namespace nimbora::feeds

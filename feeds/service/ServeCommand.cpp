@@ -18,6 +18,7 @@
 #include <iostream>
 #include <memory>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -78,6 +79,14 @@ std::vector<std::string> NamesOfThisHost() {
 } // namespace
 
 int RunServe(const ServeOptions& options) {
+    // The stop signals are blocked before any thread starts (the background refresh starts
+    // with the source): a thread that had them open would let SIGTERM end the process at
+    // once, without its orderly stop. The server reads them from a descriptor.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
     // Ends with the process that started it (a script, a test), unless told to outlive it;
     // SIGTERM is handled below.
     if (!options.OutliveParent) {

@@ -7,6 +7,7 @@
 #include "feeds/front/FeedPath.h"
 #include "feeds/front/HostCheck.h"
 #include "feeds/front/HttpCaching.h"
+#include "feeds/http/HttpDate.h"
 #include "feeds/metno/MetNorwayAnswers.h"
 #include "feeds/openmeteo/OpenMeteoAnswers.h"
 #include "forecast/ParseForecasts.h"
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 4: {
         HttpRequest request{"GET", "/", {{"host", std::string(text)}}};
         const int verdict = CheckHost(request, HostPolicy{47211});
-        (void)ParseHttpDate(text);
+        (void)ReadHttpDate(text);
         if (verdict != 0 && verdict != 400 && verdict != 421) {
             std::abort();
         }
