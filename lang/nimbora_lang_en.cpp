@@ -54,7 +54,7 @@ const char* const PluginDescription = u8"Veskel Nimbora weather plugin v1.1\r\n"
 const char* const LoadErrorText = ">Mistake of loading";
 
 const char* const NoServiceHint = "The feed service does not answer at %address%.\r"
-                                  "Start it: systemctl --user start nimbora-feeds.socket\r"
+                                  "Start it: sudo systemctl start nimbora-feeds.socket\r"
                                   "(or run: nimbora-feeds serve)\r"
                                   "Next try at %next%.";
 const char* const UnknownTownHint = "Town %town% is unknown to the feed service.\r"

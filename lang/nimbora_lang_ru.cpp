@@ -86,7 +86,7 @@ const char* const PluginDescription = u8"Погодный плагин Nimbora �
 const char* const LoadErrorText = u8">Ошибка загрузки"_cp1251;
 
 const char* const NoServiceHint = u8"Служба прогнозов не отвечает по адресу %address%.\r"
-                                  u8"Запустите её: systemctl --user start nimbora-feeds.socket\r"
+                                  u8"Запустите её: sudo systemctl start nimbora-feeds.socket\r"
                                   u8"(или: nimbora-feeds serve)\r"
                                   u8"Следующая попытка в %next%."_cp1251;
 const char* const UnknownTownHint = u8"Город %town% неизвестен службе прогнозов.\r"

@@ -9,6 +9,7 @@
 #include "feeds/front/HostCheck.h"
 #include "feeds/front/HttpCaching.h"
 #include "feeds/front/SamplesSource.h"
+#include "feeds/front/TownSearch.h"
 
 #include <cctype>
 #include <cstdint>
@@ -91,7 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(answer.Status == 200 || answer.Status == 404, "a feed request answered otherwise");
         Check(answer.Status != 200 || answer.Body.starts_with("<?xml"), "a feed that is no feed");
     } else {
-        Check(answer.Status == 200 || answer.Status == 404 || answer.Status == 405,
+        // The town search refuses a query it cannot take (empty, too long, controls).
+        const bool refusedSearch =
+            TargetPath(request.Target) == kSearchPath && answer.Status == 400;
+        Check(answer.Status == 200 || answer.Status == 404 || answer.Status == 405 || refusedSearch,
               "an answer of an unknown kind");
     }
     if (IsNotModified(request, answer)) {

@@ -114,8 +114,8 @@ TownSearchResult AskTownSearch(const std::string& service, const std::string& te
                       ".");
     }
     const std::string noService = "No feed service answers at " + service +
-                                  ". Start it (nimbora-feeds serve, or log in again so that "
-                                  "its socket starts it) and search again.";
+                                  ". Start it (sudo systemctl start nimbora-feeds.socket, or "
+                                  "nimbora-feeds serve) and search again.";
     const std::string target = text.empty() ? "/search?id=" + std::to_string(id)
                                             : "/search?name=" + QueryValue(text) + "&count=10";
     const gint64 deadline = g_get_monotonic_time() + kTownSearchSeconds * G_TIME_SPAN_SECOND;

@@ -148,7 +148,7 @@ TEST_F(FreshData, AFailedWindowsHintSaysWhyAndWhatToDo) {
          FeedAnswer::Status(200, ""),
          true,
          {"The feed service does not answer at " + dead.Address() + ".\\r",
-          "Start it: systemctl --user start nimbora-feeds.socket\\r",
+          "Start it: sudo systemctl start nimbora-feeds.socket\\r",
           "(or run: nimbora-feeds serve)\\r", "Next try at 10:01."}},
         {"unknown town",
          FeedAnswer::Status(404, "no such town: no town 7\n"),
