@@ -19,8 +19,8 @@ namespace {
 
 // day, night, or a period index 0..3.
 struct PeriodChoice {
-    enum Kind { Day, Night, Index } kind = Day;
-    int index = 0;
+    enum Kind { Day, Night, Index } Which = Day;
+    int PeriodIndex = 0;
 };
 
 std::optional<PeriodChoice> ParsePeriodChoice(const std::string& text) {
@@ -102,7 +102,7 @@ int RunFormatCommand(const std::vector<std::string>& args) {
         return kExitNoForecast;
     }
     const TForecast* period = nullptr;
-    switch (choice->kind) {
+    switch (choice->Which) {
     case PeriodChoice::Day:
         period = forecasts.DayForecast();
         break;
@@ -110,13 +110,13 @@ int RunFormatCommand(const std::vector<std::string>& args) {
         period = forecasts.NightForecast();
         break;
     case PeriodChoice::Index:
-        period = &forecasts.Periods[static_cast<std::size_t>(choice->index)];
+        period = &forecasts.Periods[static_cast<std::size_t>(choice->PeriodIndex)];
         break;
     }
     if (period == nullptr) {
         std::fprintf(stderr, "nimbora: %s: the feed has no %s period (tod %d)\n", path.c_str(),
-                     choice->kind == PeriodChoice::Day ? "day" : "night",
-                     choice->kind == PeriodChoice::Day ? 2 : 0);
+                     choice->Which == PeriodChoice::Day ? "day" : "night",
+                     choice->Which == PeriodChoice::Day ? 2 : 0);
         return kExitNoForecast;
     }
     std::string text;

@@ -27,14 +27,14 @@ namespace {
 constexpr const char* kPasswordVariable = "NIMBORA_PROXY_PASSWORD";
 
 struct ShowOptions {
-    std::int32_t townId = 0;
-    std::string templateText = DefaultTextFormat;
-    std::optional<std::string> proxy;
-    std::string proxyUser;
-    bool json = false;
-    bool raw = false;    // the build's bytes, whatever the locale
-    bool direct = false; // not through the installed feed service
-    TUnits units;
+    std::int32_t TownId = 0;
+    std::string TemplateText = DefaultTextFormat;
+    std::optional<std::string> Proxy;
+    std::string ProxyUser;
+    bool Json = false;
+    bool Raw = false;    // the build's bytes, whatever the locale
+    bool Direct = false; // not through the installed feed service
+    TUnits Units;
 };
 
 std::optional<std::int32_t> ParseTownId(const std::string& text) {
@@ -57,11 +57,11 @@ std::optional<ShowOptions> ParseOptions(const std::vector<std::string>& args) {
     std::string units;
     bool unitsGiven = false;
     const struct {
-        const char* name;
-        std::string* field;
-    } valued[] = {{"--format", &options.templateText},
+        const char* Name;
+        std::string* Field;
+    } valued[] = {{"--format", &options.TemplateText},
                   {"--proxy", &proxy},
-                  {"--proxy-user", &options.proxyUser},
+                  {"--proxy-user", &options.ProxyUser},
                   {"--units", &units}};
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -74,26 +74,26 @@ std::optional<ShowOptions> ParseOptions(const std::vector<std::string>& args) {
             continue;
         }
         if (a == "--json" || a == "--direct" || a == "--raw") {
-            (a == "--json" ? options.json : a == "--raw" ? options.raw : options.direct) = true;
+            (a == "--json" ? options.Json : a == "--raw" ? options.Raw : options.Direct) = true;
             continue;
         }
         bool known = false;
         for (const auto& option : valued) {
-            const std::string name = option.name;
+            const std::string name = option.Name;
             if (a == name) {
                 if (i + 1 == args.size()) {
-                    std::fprintf(stderr, "nimbora: %s needs a value\n", option.name);
+                    std::fprintf(stderr, "nimbora: %s needs a value\n", option.Name);
                     return std::nullopt;
                 }
-                *option.field = args[++i];
+                *option.Field = args[++i];
             } else if (a.rfind(name + "=", 0) == 0) {
-                *option.field = a.substr(name.size() + 1);
+                *option.Field = a.substr(name.size() + 1);
             } else {
                 continue;
             }
             known = true;
-            proxyGiven = proxyGiven || option.field == &proxy;
-            unitsGiven = unitsGiven || option.field == &units;
+            proxyGiven = proxyGiven || option.Field == &proxy;
+            unitsGiven = unitsGiven || option.Field == &units;
         }
         if (!known) {
             std::fprintf(stderr, "nimbora: unknown option %s\n", a.c_str());
@@ -110,20 +110,20 @@ std::optional<ShowOptions> ParseOptions(const std::vector<std::string>& args) {
                      positional[0].c_str());
         return std::nullopt;
     }
-    if (proxyGiven && options.direct) {
+    if (proxyGiven && options.Direct) {
         std::fprintf(stderr, "nimbora: --proxy and --direct exclude each other\n");
         return std::nullopt;
     }
     if (proxyGiven) {
-        options.proxy = proxy;
+        options.Proxy = proxy;
     }
     const std::optional<TUnits> chosen = unitsGiven ? ParseUnitsOption(units) : LocaleUnits();
     if (!chosen) {
         std::fprintf(stderr, "nimbora: --units takes %s\n", kUnitsOptionForm);
         return std::nullopt;
     }
-    options.units = *chosen;
-    options.townId = *id;
+    options.Units = *chosen;
+    options.TownId = *id;
     return options;
 }
 
@@ -144,12 +144,12 @@ int RunShowCommand(const std::vector<std::string>& args) {
     TDownloadParams params;
     // Without a proxy of its own the command asks what the installed widget asks.
     params.ProxyAddress =
-        options->proxy ? *options->proxy : (options->direct ? "" : InstalledServiceProxy());
-    params.ProxyUserName = options->proxyUser;
+        options->Proxy ? *options->Proxy : (options->Direct ? "" : InstalledServiceProxy());
+    params.ProxyUserName = options->ProxyUser;
     const char* password = std::getenv(kPasswordVariable);
     params.ProxyPassword = password != nullptr ? password : "";
 
-    const TForecastText feed = LoadForecastXML(options->townId, params);
+    const TForecastText feed = LoadForecastXML(options->TownId, params);
     if (!feed.ServiceProblem.empty()) {
         std::fprintf(stderr, "nimbora: %s\n", feed.ServiceProblem.c_str());
     }
@@ -157,29 +157,29 @@ int RunShowCommand(const std::vector<std::string>& args) {
         // The new forecast is shown all the same; the next run without network will not
         // have it.
         std::fprintf(stderr, "nimbora: the new feed of town %d was not kept: %s\n",
-                     static_cast<int>(options->townId), feed.CacheProblem.c_str());
+                     static_cast<int>(options->TownId), feed.CacheProblem.c_str());
     }
     TForecasts forecasts;
     if (!ParseForecasts(feed.Text, feed.Loaded, forecasts)) {
         std::fprintf(stderr,
                      "nimbora: no forecast for town %d (the download failed and no earlier "
                      "feed is kept, or the feed holds none)\n",
-                     static_cast<int>(options->townId));
+                     static_cast<int>(options->TownId));
         return kExitNoForecast;
     }
     const TForecast* day = forecasts.DayForecast();
     if (day == nullptr) {
         std::fprintf(stderr, "nimbora: the feed of town %d has no day period (tod 2)\n",
-                     static_cast<int>(options->townId));
+                     static_cast<int>(options->TownId));
         return kExitNoForecast;
     }
-    const TUnits& units = options->units;
-    const std::string templateText = TemplateInUnits(options->templateText, units);
+    const TUnits& units = options->Units;
+    const std::string templateText = TemplateInUnits(options->TemplateText, units);
     std::string output;
     try {
         const std::string text =
             WithLineFeeds(FormatForecast(templateText, forecasts, *day, units));
-        if (options->json) {
+        if (options->Json) {
             std::string tooltip;
             for (std::size_t i = 0; i < forecasts.Periods.size(); ++i) {
                 if (i > 0) {
@@ -194,7 +194,7 @@ int RunShowCommand(const std::vector<std::string>& args) {
         } else {
             // JSON is ASCII; the text goes out in the locale's character set.
             output = ForOutput(text + "\n", BuildCodePage,
-                               options->raw ? TOutputCharset::AsBuilt : LocaleOutputCharset());
+                               options->Raw ? TOutputCharset::AsBuilt : LocaleOutputCharset());
         }
     } catch (const std::runtime_error& e) { // a town name or load time that cannot be shown
         std::fprintf(stderr, "%s\n", e.what());

@@ -7,8 +7,8 @@ namespace nimbora {
 
 std::string UnitValuesJson(const TForecast& period, const TUnits& units) {
     const struct {
-        const char* name;
-        const char* unit; // the label placeholder
+        const char* Name;
+        const char* Unit; // the label placeholder
     } values[] = {
         {"temperature_min", "%temperature_unit%"},
         {"temperature_max", "%temperature_unit%"},
@@ -23,10 +23,10 @@ std::string UnitValuesJson(const TForecast& period, const TUnits& units) {
     const TForecasts none;
     std::string out = "{";
     for (const auto& v : values) {
-        const std::string placeholder = std::string("%") + v.name + "%";
-        out += (out.size() > 1 ? ", " : "") + JsonString(v.name) +
+        const std::string placeholder = std::string("%") + v.Name + "%";
+        out += (out.size() > 1 ? ", " : "") + JsonString(v.Name) +
                ": {\"value\": " + FormatForecast(placeholder, none, period, units) +
-               ", \"unit\": " + JsonString(FormatForecast(v.unit, none, period, units)) + "}";
+               ", \"unit\": " + JsonString(FormatForecast(v.Unit, none, period, units)) + "}";
     }
     return out + "}";
 }

@@ -17,48 +17,48 @@ namespace {
 std::mutex limitsMutex;
 TTransferLimits defaultLimits;
 
-enum class Kind { Internet, Connection, Request };
+enum class HandleKind { Internet, Connection, Request };
 
 struct Object {
-    explicit Object(Kind k) : kind(k) {}
-    Kind kind;
+    explicit Object(HandleKind k) : Kind(k) {}
+    HandleKind Kind;
 };
 
 struct Internet : Object {
-    Internet() : Object(Kind::Internet) {}
-    bool useProxy = false;
-    std::string proxy;
-    std::string bypass; // in libcurl's comma-separated form
+    Internet() : Object(HandleKind::Internet) {}
+    bool UseProxy = false;
+    std::string Proxy;
+    std::string Bypass; // in libcurl's comma-separated form
 };
 
 struct Connection : Object {
-    Connection() : Object(Kind::Connection) {}
-    const Internet* internet = nullptr;
-    std::string server;
-    int port = 80;
-    std::string userName;
-    std::string password;
+    Connection() : Object(HandleKind::Connection) {}
+    const Internet* Parent = nullptr;
+    std::string Server;
+    int Port = 80;
+    std::string UserName;
+    std::string Password;
 };
 
 struct Request : Object {
-    Request() : Object(Kind::Request) {}
+    Request() : Object(HandleKind::Request) {}
 
-    const Connection* connection = nullptr;
-    std::vector<std::string> headers;
-    std::string url;
-    std::string proxyUserName, proxyPassword;
+    const Connection* Parent = nullptr;
+    std::vector<std::string> Headers;
+    std::string Url;
+    std::string ProxyUserName, ProxyPassword;
 
-    bool sent = false;
-    bool broken = false; // the transfer broke off: the body ends where the bytes end
-    std::int64_t declaredSize = -1;
-    std::string body;
-    std::size_t position = 0;
+    bool Sent = false;
+    bool Broken = false; // the transfer broke off: the body ends where the bytes end
+    std::int64_t DeclaredSize = -1;
+    std::string Body;
+    std::size_t Position = 0;
 };
 
 template <typename T>
-T* As(THttpHandle handle, Kind kind) {
+T* As(THttpHandle handle, HandleKind kind) {
     auto* object = static_cast<Object*>(handle);
-    return object != nullptr && object->kind == kind ? static_cast<T*>(object) : nullptr;
+    return object != nullptr && object->Kind == kind ? static_cast<T*>(object) : nullptr;
 }
 
 // Users write bypass lists with ";" or white space between the hosts, libcurl with ",".
@@ -88,56 +88,56 @@ THttpHandle CurlHttpClient::OpenInternet(const std::string& /*agent*/, bool useP
                                          const std::string& proxy, const std::string& bypass) {
     // The agent name has no place in the request: the caller's User-Agent line is the one.
     auto internet = std::make_unique<Internet>();
-    internet->useProxy = useProxy;
-    internet->proxy = proxy;
-    internet->bypass = CurlBypassList(bypass);
+    internet->UseProxy = useProxy;
+    internet->Proxy = proxy;
+    internet->Bypass = CurlBypassList(bypass);
     return internet.release();
 }
 
 THttpHandle CurlHttpClient::Connect(THttpHandle internetHandle, const std::string& server, int port,
                                     const std::string& userName, const std::string& password) {
-    const Internet* internet = As<Internet>(internetHandle, Kind::Internet);
+    const Internet* internet = As<Internet>(internetHandle, HandleKind::Internet);
     if (internet == nullptr) {
         return nullptr;
     }
     auto connection = std::make_unique<Connection>();
-    connection->internet = internet;
-    connection->server = server;
-    connection->port = port;
-    connection->userName = userName;
-    connection->password = password;
+    connection->Parent = internet;
+    connection->Server = server;
+    connection->Port = port;
+    connection->UserName = userName;
+    connection->Password = password;
     return connection.release();
 }
 
 THttpHandle CurlHttpClient::OpenRequest(THttpHandle connectionHandle, const std::string& verb,
                                         const std::string& path) {
-    const Connection* connection = As<Connection>(connectionHandle, Kind::Connection);
+    const Connection* connection = As<Connection>(connectionHandle, HandleKind::Connection);
     if (connection == nullptr || verb != "GET") {
         return nullptr;
     }
     auto request = std::make_unique<Request>();
-    request->connection = connection;
+    request->Parent = connection;
     // The port is always the connection's: one written into the server name makes the
     // address invalid rather than choosing another port.
-    request->url =
-        "http://" + connection->server + ":" + std::to_string(connection->port) + "/" + path;
+    request->Url =
+        "http://" + connection->Server + ":" + std::to_string(connection->Port) + "/" + path;
     return request.release();
 }
 
 bool CurlHttpClient::SetProxyCredentials(THttpHandle handle, const std::string& userName,
                                          const std::string& password) {
-    Request* request = As<Request>(handle, Kind::Request);
+    Request* request = As<Request>(handle, HandleKind::Request);
     if (request == nullptr) {
         return false;
     }
     // No login set: a proxy's challenge is answered with nothing rather than an empty login.
-    request->proxyUserName = userName;
-    request->proxyPassword = password;
+    request->ProxyUserName = userName;
+    request->ProxyPassword = password;
     return true;
 }
 
 bool CurlHttpClient::AddHeader(THttpHandle handle, std::string_view line) {
-    Request* request = As<Request>(handle, Kind::Request);
+    Request* request = As<Request>(handle, HandleKind::Request);
     if (request == nullptr) {
         return false;
     }
@@ -148,31 +148,31 @@ bool CurlHttpClient::AddHeader(THttpHandle handle, std::string_view line) {
     if (line.empty() || line.find_first_of("\r\n") != std::string_view::npos) {
         return false;
     }
-    request->headers.emplace_back(line);
+    request->Headers.emplace_back(line);
     return true;
 }
 
 bool CurlHttpClient::Send(THttpHandle handle) {
-    Request* request = As<Request>(handle, Kind::Request);
+    Request* request = As<Request>(handle, HandleKind::Request);
     lastStatus_ = 0;
-    if (request == nullptr || request->sent || (cancel_ != nullptr && cancel_->Cancelled())) {
+    if (request == nullptr || request->Sent || (cancel_ != nullptr && cancel_->Cancelled())) {
         return false;
     }
-    const Connection& connection = *request->connection;
-    const Internet& internet = *connection.internet;
+    const Connection& connection = *request->Parent;
+    const Internet& internet = *connection.Parent;
 
     base::GetRequest get;
-    get.Url = request->url;
-    get.Headers = request->headers;
+    get.Url = request->Url;
+    get.Headers = request->Headers;
     get.PathAsIs = true; // the path goes out as computed
     get.Http11 = true;
     // Without a proxy address libcurl reads http_proxy and no_proxy of the environment.
-    if (internet.useProxy) {
-        get.Proxy = base::GetProxy{internet.proxy, internet.bypass, request->proxyUserName,
-                                   request->proxyPassword};
+    if (internet.UseProxy) {
+        get.Proxy = base::GetProxy{internet.Proxy, internet.Bypass, request->ProxyUserName,
+                                   request->ProxyPassword};
     }
-    get.UserName = connection.userName;
-    get.Password = connection.password;
+    get.UserName = connection.UserName;
+    get.Password = connection.Password;
     base::GetLimits limits;
     limits.Connect = std::chrono::milliseconds(limits_.ConnectTimeoutMs);
     limits.LowSpeedBytes = limits_.LowSpeedBytes;
@@ -199,49 +199,49 @@ bool CurlHttpClient::Send(THttpHandle handle) {
         answer.Result == Outcome::Stopped) {
         return false;
     }
-    request->body = std::move(answer.Body);
-    request->sent = true;
-    request->broken = answer.Result != Outcome::Ok;
-    request->declaredSize = answer.DeclaredSize;
+    request->Body = std::move(answer.Body);
+    request->Sent = true;
+    request->Broken = answer.Result != Outcome::Ok;
+    request->DeclaredSize = answer.DeclaredSize;
     return true;
 }
 
 std::int64_t CurlHttpClient::BodySize(THttpHandle handle) {
-    const Request* request = As<Request>(handle, Kind::Request);
-    return request != nullptr && request->sent ? request->declaredSize : -1;
+    const Request* request = As<Request>(handle, HandleKind::Request);
+    return request != nullptr && request->Sent ? request->DeclaredSize : -1;
 }
 
 std::int64_t CurlHttpClient::Seek(THttpHandle handle, std::int64_t offset) {
-    Request* request = As<Request>(handle, Kind::Request);
+    Request* request = As<Request>(handle, HandleKind::Request);
     // Without a declared size only the start is a known position.
     const std::int64_t end =
-        request != nullptr && request->declaredSize >= 0 ? request->declaredSize : 0;
-    if (request == nullptr || !request->sent || offset < 0 || offset > end) {
+        request != nullptr && request->DeclaredSize >= 0 ? request->DeclaredSize : 0;
+    if (request == nullptr || !request->Sent || offset < 0 || offset > end) {
         return -1;
     }
-    request->position = static_cast<std::size_t>(offset);
+    request->Position = static_cast<std::size_t>(offset);
     return offset;
 }
 
 bool CurlHttpClient::Read(THttpHandle handle, char* buffer, std::uint32_t count,
                           std::uint32_t& delivered) {
     delivered = 0;
-    Request* request = As<Request>(handle, Kind::Request);
-    if (request == nullptr || !request->sent) {
+    Request* request = As<Request>(handle, HandleKind::Request);
+    if (request == nullptr || !request->Sent) {
         return false;
     }
     const std::size_t available =
-        request->position < request->body.size() ? request->body.size() - request->position : 0;
+        request->Position < request->Body.size() ? request->Body.size() - request->Position : 0;
     const std::size_t n = std::min<std::size_t>(count, available);
     // A body that broke off has no end: a read that reaches beyond its bytes fails, so that
     // a truncated body never passes for a whole one.
-    if (request->broken && n < count) {
+    if (request->Broken && n < count) {
         return false;
     }
     if (n > 0) {
-        std::memcpy(buffer, request->body.data() + request->position, n);
+        std::memcpy(buffer, request->Body.data() + request->Position, n);
     }
-    request->position += n;
+    request->Position += n;
     delivered = static_cast<std::uint32_t>(n);
     return true;
 }
@@ -251,14 +251,14 @@ void CurlHttpClient::Close(THttpHandle handle) {
     if (object == nullptr) {
         return;
     }
-    switch (object->kind) {
-    case Kind::Internet:
+    switch (object->Kind) {
+    case HandleKind::Internet:
         delete static_cast<Internet*>(object);
         break;
-    case Kind::Connection:
+    case HandleKind::Connection:
         delete static_cast<Connection*>(object);
         break;
-    case Kind::Request:
+    case HandleKind::Request:
         delete static_cast<Request*>(object);
         break;
     }

@@ -21,8 +21,8 @@ public:
 
 private:
     struct Mark {
-        std::int64_t wall;
-        std::uint32_t tick;
+        std::int64_t Wall;
+        std::uint32_t Tick;
     };
     std::optional<Mark> last_;
 };

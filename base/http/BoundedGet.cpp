@@ -13,19 +13,19 @@ bool CurlReady() {
 }
 
 struct Sink {
-    std::string body;
-    std::int64_t max = 0;
-    bool overflow = false;
+    std::string Body;
+    std::int64_t Max = 0;
+    bool Overflow = false;
 };
 
 std::size_t Write(char* data, std::size_t size, std::size_t count, void* user) {
     auto* sink = static_cast<Sink*>(user);
     const std::size_t bytes = size * count;
-    if (static_cast<std::int64_t>(sink->body.size() + bytes) > sink->max) {
-        sink->overflow = true;
+    if (static_cast<std::int64_t>(sink->Body.size() + bytes) > sink->Max) {
+        sink->Overflow = true;
         return 0; // ends the transfer with CURLE_WRITE_ERROR
     }
-    sink->body.append(data, bytes);
+    sink->Body.append(data, bytes);
     return bytes;
 }
 
@@ -146,7 +146,7 @@ GetAnswer BoundedGet(const GetRequest& request, const GetLimits& limits, const G
     }
     CURL* e = handle.get();
     Sink sink;
-    sink.max = limits.MaxBody;
+    sink.Max = limits.MaxBody;
     curl_easy_setopt(e, CURLOPT_URL, request.Url.c_str());
     curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L); // safe in threads; time-outs still apply
@@ -201,11 +201,11 @@ GetAnswer BoundedGet(const GetRequest& request, const GetLimits& limits, const G
     curl_off_t length = -1;
     curl_easy_getinfo(e, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     answer.DeclaredSize = length >= 0 ? static_cast<std::int64_t>(length) : -1;
-    answer.Body = std::move(sink.body);
+    answer.Body = std::move(sink.Body);
     using Outcome = GetAnswer::Outcome;
     if (code == CURLE_OK) {
         answer.Result = Outcome::Ok;
-    } else if (sink.overflow || code == CURLE_FILESIZE_EXCEEDED) {
+    } else if (sink.Overflow || code == CURLE_FILESIZE_EXCEEDED) {
         answer.Result = Outcome::TooLarge;
         answer.Error = "the answer is larger than " + std::to_string(limits.MaxBody) + " bytes";
     } else if (code == CURLE_OPERATION_TIMEDOUT) {

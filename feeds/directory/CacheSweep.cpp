@@ -46,9 +46,9 @@ Kind KindOf(std::string_view name) {
 }
 
 struct Record {
-    std::string name;
-    std::int64_t time; // last written or renewed
-    std::uint64_t bytes;
+    std::string Name;
+    std::int64_t Time; // last written or renewed
+    std::uint64_t Bytes;
 };
 
 } // namespace
@@ -102,15 +102,15 @@ SweepTally SweepCache(const CacheFolder& folder, std::int64_t now, const CacheBo
         remove(name);
     }
     std::sort(kept.begin(), kept.end(),
-              [](const Record& a, const Record& b) { return a.time > b.time; }); // newest first
+              [](const Record& a, const Record& b) { return a.Time > b.Time; }); // newest first
     std::size_t files = 0;
     for (const Record& record : kept) {
-        if (files + 1 > bounds.MaxFiles || tally.KeptBytes + record.bytes > bounds.MaxBytes) {
-            remove(record.name);
+        if (files + 1 > bounds.MaxFiles || tally.KeptBytes + record.Bytes > bounds.MaxBytes) {
+            remove(record.Name);
             continue;
         }
         ++files;
-        tally.KeptBytes += record.bytes;
+        tally.KeptBytes += record.Bytes;
     }
     tally.Kept = files;
     closedir(dir); // closes dirFd too

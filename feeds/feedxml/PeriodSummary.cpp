@@ -10,17 +10,17 @@ namespace {
 const char* const kTodNames[] = {"night", "morning", "day", "evening"};
 
 struct Range {
-    double min = 0, max = 0;
-    int count = 0;
-    double sum = 0;
+    double Min = 0, Max = 0;
+    int Count = 0;
+    double Sum = 0;
     void Add(const std::optional<double>& value) {
         if (!value) {
             return;
         }
-        min = count == 0 ? *value : std::min(min, *value);
-        max = count == 0 ? *value : std::max(max, *value);
-        sum += *value;
-        ++count;
+        Min = Count == 0 ? *value : std::min(Min, *value);
+        Max = Count == 0 ? *value : std::max(Max, *value);
+        Sum += *value;
+        ++Count;
     }
 };
 
@@ -108,8 +108,8 @@ int PrevailingSector(const std::vector<const HourlySample*>& hours) {
 }
 
 struct Placed {
-    LocalTime local;
-    std::int64_t key; // day number * 4 + time of day
+    LocalTime Local;
+    std::int64_t Key; // day number * 4 + time of day
 };
 
 } // namespace
@@ -141,7 +141,7 @@ Periods SummarisePeriods(const HourlyForecast& forecast, std::int64_t now) {
         std::vector<const HourlySample*> hours;
         std::size_t firstIndex = 0, lastIndex = 0;
         for (std::size_t i = 0; i < placed.size(); ++i) {
-            if (placed[i].key == key) {
+            if (placed[i].Key == key) {
                 if (hours.empty()) {
                     firstIndex = i;
                 }
@@ -155,14 +155,14 @@ Periods SummarisePeriods(const HourlyForecast& forecast, std::int64_t now) {
         }
         // Whole when hours of other periods lie on both sides, or the forecast's own first
         // or last hour starts or ends the period.
-        const LocalTime& firstLocal = placed[firstIndex].local;
-        const LocalTime& lastLocal = placed[lastIndex].local;
+        const LocalTime& firstLocal = placed[firstIndex].Local;
+        const LocalTime& lastLocal = placed[lastIndex].Local;
         const int startMinute = tod * 6 * 60;
         // The current period needs only what is left of it: from the hour that holds now.
-        const bool wholeStart = (firstIndex > 0 && placed[firstIndex - 1].key < key) ||
+        const bool wholeStart = (firstIndex > 0 && placed[firstIndex - 1].Key < key) ||
                                 firstLocal.Hour * 60 + firstLocal.Minute - startMinute < 60 ||
                                 (p == 0 && forecast.Hours[firstIndex].Time <= now);
-        const bool wholeEnd = (lastIndex + 1 < placed.size() && placed[lastIndex + 1].key > key) ||
+        const bool wholeEnd = (lastIndex + 1 < placed.size() && placed[lastIndex + 1].Key > key) ||
                               lastLocal.Hour * 60 + lastLocal.Minute + 60 >= startMinute + 360;
         if (!wholeStart || !wholeEnd) {
             result.Reason = "the forecast has too few hours for the " + name;
@@ -188,15 +188,15 @@ Periods SummarisePeriods(const HourlyForecast& forecast, std::int64_t now) {
             }
         }
         struct Need {
-            const Range& range;
-            const char* what;
+            const Range& Samples;
+            const char* What;
         };
         for (const Need& need :
              {Need{temperature, "temperature"}, Need{pressure, "pressure"},
               Need{wind, "wind speed"}, Need{humidity, "humidity"}, Need{cover, "cloud cover"}}) {
-            if (need.range.count == 0) {
+            if (need.Samples.Count == 0) {
                 result.Reason =
-                    std::string("the forecast has no ") + need.what + " for the " + name;
+                    std::string("the forecast has no ") + need.What + " for the " + name;
                 return result;
             }
         }
@@ -217,29 +217,29 @@ Periods SummarisePeriods(const HourlyForecast& forecast, std::int64_t now) {
         period.Tod = tod;
         period.Hour = tod * 6 + 3;
         period.Hours = static_cast<int>(hours.size());
-        period.TemperatureMin = Round(temperature.min);
-        period.TemperatureMax = Round(temperature.max);
-        period.HasHeat = heat.count > 0;
-        period.HeatMin = period.HasHeat ? Round(heat.min) : 0;
-        period.HeatMax = period.HasHeat ? Round(heat.max) : 0;
-        period.PressureMin = PressureMmHg(pressure.min);
-        period.PressureMax = PressureMmHg(pressure.max);
-        period.WindMin = Round(wind.min);
-        period.WindMax = Round(wind.max);
+        period.TemperatureMin = Round(temperature.Min);
+        period.TemperatureMax = Round(temperature.Max);
+        period.HasHeat = heat.Count > 0;
+        period.HeatMin = period.HasHeat ? Round(heat.Min) : 0;
+        period.HeatMax = period.HasHeat ? Round(heat.Max) : 0;
+        period.PressureMin = PressureMmHg(pressure.Min);
+        period.PressureMax = PressureMmHg(pressure.Max);
+        period.WindMin = Round(wind.Min);
+        period.WindMax = Round(wind.Max);
         period.WindDirection = PrevailingSector(hours);
-        period.HumidityMin = Round(humidity.min);
-        period.HumidityMax = Round(humidity.max);
-        period.Cloudiness = CloudinessOfCover(cover.sum / cover.count);
+        period.HumidityMin = Round(humidity.Min);
+        period.HumidityMax = Round(humidity.Max);
+        period.Cloudiness = CloudinessOfCover(cover.Sum / cover.Count);
         period.Precipitation = precipitation;
         // The plug-in draws rain and snow only under a cloudy sky.
         if (precipitation >= 4 && precipitation <= 7) {
             period.Cloudiness = std::max(period.Cloudiness, 2);
         }
-        if (rain.count > 0) {
-            period.PrecipitationSum = rain.sum;
+        if (rain.Count > 0) {
+            period.PrecipitationSum = rain.Sum;
         }
-        if (chance.count > 0) {
-            period.PrecipitationProbability = Round(chance.max);
+        if (chance.Count > 0) {
+            period.PrecipitationProbability = Round(chance.Max);
         }
     }
     result.Value = periods;

@@ -63,8 +63,8 @@ std::optional<int> WeatherCodeOfSymbol(std::string_view symbol) {
         return 95;
     }
     struct Symbol {
-        std::string_view name;
-        int code;
+        std::string_view Name;
+        int Code;
     };
     static constexpr Symbol symbols[] = {
         {"clearsky", 0},
@@ -92,8 +92,8 @@ std::optional<int> WeatherCodeOfSymbol(std::string_view symbol) {
         {"heavysnowshowers", 86},
     };
     for (const Symbol& known : symbols) {
-        if (known.name == name) {
-            return known.code;
+        if (known.Name == name) {
+            return known.Code;
         }
     }
     return std::nullopt;

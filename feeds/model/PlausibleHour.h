@@ -60,10 +60,10 @@ inline std::string ImplausibleHour(const HourlySample& hour) {
         return "an hour at " + std::to_string(hour.Time) + " s, outside 2000 to 2100";
     }
     struct Bound {
-        const std::optional<double>& value;
-        double low, high;
-        const char* what;
-        const char* unit;
+        const std::optional<double>& Value;
+        double Low, High;
+        const char* What;
+        const char* Unit;
     };
     const Bound bounds[] = {
         {hour.Temperature, -100, 70, "temperature", " °C"},
@@ -78,10 +78,10 @@ inline std::string ImplausibleHour(const HourlySample& hour) {
     };
     for (const Bound& b : bounds) {
         // Written so that NaN fails too.
-        if (b.value && !(*b.value >= b.low && *b.value <= b.high)) {
+        if (b.Value && !(*b.Value >= b.Low && *b.Value <= b.High)) {
             char number[32];
-            std::snprintf(number, sizeof number, "%g", *b.value);
-            return std::string("a ") + b.what + " of " + number + b.unit;
+            std::snprintf(number, sizeof number, "%g", *b.Value);
+            return std::string("a ") + b.What + " of " + number + b.Unit;
         }
     }
     if (hour.WeatherCode && !IsWmoWeatherCode(*hour.WeatherCode)) {

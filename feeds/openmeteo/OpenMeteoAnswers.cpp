@@ -101,8 +101,8 @@ ProviderAnswer<HourlyForecast> ReadForecastAnswer(std::string_view body, const T
         }
     }
     struct Column {
-        const char* key;
-        std::optional<double> HourlySample::*field;
+        const char* Key;
+        std::optional<double> HourlySample::*Field;
     };
     const Column columns[] = {
         {"temperature_2m", &HourlySample::Temperature},
@@ -116,8 +116,8 @@ ProviderAnswer<HourlyForecast> ReadForecastAnswer(std::string_view body, const T
         {"precipitation_probability", &HourlySample::PrecipitationProbability},
     };
     for (const Column& column : columns) {
-        if (!ReadColumn(*hourly, column.key, forecast.Hours, column.field)) {
-            return Refused(std::string("lacks a whole \"") + column.key + "\"");
+        if (!ReadColumn(*hourly, column.Key, forecast.Hours, column.Field)) {
+            return Refused(std::string("lacks a whole \"") + column.Key + "\"");
         }
     }
     if (!ReadColumn(*hourly, "weather_code", forecast.Hours, &HourlySample::WeatherCode)) {

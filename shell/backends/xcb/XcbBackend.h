@@ -59,6 +59,8 @@
 #include <string>
 #include <vector>
 
+// xcb's and GLib's own names, as they declare them.
+// NOLINTNEXTLINE(readability-identifier-naming)
 typedef struct xcb_connection_t xcb_connection_t;
 typedef struct _GSource GSource;
 
