@@ -37,41 +37,41 @@ bool IsLoopbackService(const std::string& text) {
 
 } // namespace
 
-TownChooserSpec TownChooserOf(const std::string& defaultsPath, const std::string& storePath,
+TownChooserPlan TownChooserOf(const std::string& defaultsPath, const std::string& storePath,
                               const std::string& section) {
-    TownChooserSpec spec;
+    TownChooserPlan plan;
     RegularFile file = RegularFile::Open(defaultsPath, kMaxDefaultsBytes, true);
     std::string bytes;
     if (!file.Ok() || !file.ReadAll(bytes)) {
-        return spec;
+        return plan;
     }
     KeyFilePtr defaults(g_key_file_new());
     if (!g_key_file_load_from_data(defaults.get(), bytes.data(), bytes.size(), G_KEY_FILE_NONE,
                                    nullptr) ||
         !g_key_file_has_group(defaults.get(), kGroup)) {
-        return spec;
+        return plan;
     }
     std::istringstream keys(ValueOf(defaults.get(), kGroup, "Keys"));
     std::string key;
     while (std::getline(keys, key, ',')) {
         if (!key.empty()) {
-            spec.keys.push_back(key);
+            plan.keys.push_back(key);
         }
     }
     const std::string language = ValueOf(defaults.get(), kGroup, "Language");
-    spec.language = language == "ru" ? "ru" : "en";
-    spec.zoneTown = ParseInt(ValueOf(defaults.get(), kGroup, "ZoneTown")).value_or(0);
-    spec.service = ValueOf(defaults.get(), kGroup, "DefaultService");
+    plan.language = language == "ru" ? "ru" : "en";
+    plan.zoneTown = ParseInt(ValueOf(defaults.get(), kGroup, "ZoneTown")).value_or(0);
+    plan.service = ValueOf(defaults.get(), kGroup, "DefaultService");
     const std::string serviceKey = ValueOf(defaults.get(), kGroup, "Service");
     if (!serviceKey.empty()) {
         const LoadedStore store = LoadStoreFile(storePath);
         GCharPtr named(
             g_key_file_get_value(store.keys.get(), section.c_str(), serviceKey.c_str(), nullptr));
         if (named && IsLoopbackService(DecodeText(named.get()))) {
-            spec.service = DecodeText(named.get());
+            plan.service = DecodeText(named.get());
         }
     }
-    return spec;
+    return plan;
 }
 
 } // namespace nimbora

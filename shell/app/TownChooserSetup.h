@@ -18,7 +18,7 @@
 
 namespace nimbora {
 
-TownChooserSpec TownChooserOf(const std::string& defaultsPath, const std::string& storePath,
+TownChooserPlan TownChooserOf(const std::string& defaultsPath, const std::string& storePath,
                               const std::string& section);
 
 } // namespace nimbora

@@ -22,7 +22,7 @@ struct SettingsDialogOptions {
     std::function<void()> onClosed;  // once the dialog is gone
     std::string focusKey;            // a row whose control has the focus at the start
     // Number rows of these keys get a town search beside them (TownChooser.h).
-    TownChooserSpec towns;
+    TownChooserPlan towns;
 };
 
 // Opens the dialog on the editor (its values loaded) and returns at once; the editor must

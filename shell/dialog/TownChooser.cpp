@@ -12,7 +12,7 @@ constexpr const char* kZoneTownText = "The town of this computer's time zone";
 // One chooser; owned by its box (freed with it). A search in flight holds a reference of
 // its own, so an answer that comes after the dialog closed finds `alive` false.
 struct Chooser {
-    TownChooserSpec spec;
+    TownChooserPlan plan;
     GtkWidget* id = nullptr;
     GtkWidget* search = nullptr;
     GtkEntryCompletion* completion = nullptr;
@@ -48,9 +48,9 @@ void FillList(Chooser& c, const std::vector<TownCandidate>& towns) {
         return;
     }
     GtkTreeIter row;
-    if (c.spec.zoneTown > 0) {
+    if (c.plan.zoneTown > 0) {
         gtk_list_store_insert_with_values(c.model, &row, -1, kLabel, kZoneTownText, kId,
-                                          static_cast<gint64>(c.spec.zoneTown), -1);
+                                          static_cast<gint64>(c.plan.zoneTown), -1);
     }
     for (const TownCandidate& town : towns) {
         gtk_list_store_insert_with_values(c.model, &row, -1, kLabel, town.Label().c_str(), kId,
@@ -98,7 +98,7 @@ void Answered(GObject*, GAsyncResult* result, gpointer) {
     if (ask->number != c.namings) {
         return;
     }
-    const bool zone = ask->id == c.spec.zoneTown;
+    const bool zone = ask->id == c.plan.zoneTown;
     std::string label;
     if (found.outcome == TownSearchResult::Outcome::Found && !found.towns.empty()) {
         label = zone ? std::string(kZoneTownText) + ": " + found.towns.front().Label()
@@ -115,7 +115,7 @@ void Answered(GObject*, GAsyncResult* result, gpointer) {
 void RunAsk(GTask* task, gpointer, gpointer data, GCancellable*) {
     auto* ask = static_cast<Ask*>(data);
     ask->result =
-        AskTownSearch(ask->chooser->spec.service, ask->text, ask->id, ask->chooser->spec.language);
+        AskTownSearch(ask->chooser->plan.service, ask->text, ask->id, ask->chooser->plan.language);
     g_task_return_boolean(task, TRUE);
 }
 
@@ -176,7 +176,7 @@ void OnSearchActivate(GtkEntry*, gpointer data) {
     if (!gtk_tree_model_get_iter_first(model, &row)) {
         return;
     }
-    if (c.spec.zoneTown > 0 && !gtk_tree_model_iter_next(model, &row)) {
+    if (c.plan.zoneTown > 0 && !gtk_tree_model_iter_next(model, &row)) {
         return;
     }
     OnMatchSelected(c.completion, model, &row, data);
@@ -188,10 +188,10 @@ void OnDestroy(GtkWidget*, gpointer data) {
 
 } // namespace
 
-GtkWidget* MakeTownChooser(GtkWidget* idField, const TownChooserSpec& spec) {
+GtkWidget* MakeTownChooser(GtkWidget* idField, const TownChooserPlan& plan) {
     auto* holder = new ChooserPtr(std::make_shared<Chooser>());
     Chooser& c = **holder;
-    c.spec = spec;
+    c.plan = plan;
     c.id = idField;
 
     c.search = gtk_search_entry_new();

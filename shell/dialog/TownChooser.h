@@ -21,6 +21,6 @@ namespace nimbora {
 // Builds the chooser around the row's number field (a GtkSpinButton) and returns the widget
 // that takes the row's place in the dialog. Its parts are named for tests and screen readers:
 // "town-search", "town-name", "town-status".
-GtkWidget* MakeTownChooser(GtkWidget* idField, const TownChooserSpec& spec);
+GtkWidget* MakeTownChooser(GtkWidget* idField, const TownChooserPlan& plan);
 
 } // namespace nimbora

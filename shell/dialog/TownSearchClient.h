@@ -17,7 +17,7 @@ namespace nimbora {
 // What the plug-in's package says of its town keys (the defaults file's [Town search]): the
 // keys that hold town ids, the service that searches towns, the language of its names, and
 // the id that stands for the town of this computer's time zone (0: none).
-struct TownChooserSpec {
+struct TownChooserPlan {
     std::vector<std::string> keys;
     std::string service; // "127.0.0.1:PORT"
     std::string language = "en";
