@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace nimbora {
@@ -65,6 +66,19 @@ unsigned long long StartTime(long tid) {
     return start;
 }
 
+// The current clock tick since boot, on the clock of the threads' start times (the boot
+// clock); 0 when it cannot be read.
+unsigned long long TicksSinceBoot(long ticksPerSecond) {
+    timespec now{};
+    if (clock_gettime(CLOCK_BOOTTIME, &now) != 0) {
+        return 0;
+    }
+    const unsigned long long nanoseconds =
+        static_cast<unsigned long long>(now.tv_sec) * 1'000'000'000ULL +
+        static_cast<unsigned long long>(now.tv_nsec);
+    return nanoseconds / (1'000'000'000ULL / static_cast<unsigned long long>(ticksPerSecond));
+}
+
 bool IsServiceThread(long tid) {
     std::ifstream comm("/proc/self/task/" + std::to_string(tid) + "/comm");
     std::string name;
@@ -80,15 +94,26 @@ bool IsServiceThread(long tid) {
 } // namespace
 
 void WorkerWatch::TakeBaseline() {
+    const long perSecond = ::sysconf(_SC_CLK_TCK);
+    const long ticks = perSecond > 0 ? perSecond : 100;
+    // Read before the threads are: every thread started after the look has a start time of
+    // at least this tick.
+    const unsigned long long now = TicksSinceBoot(ticks);
     baseline_.clear();
+    bool youngFound = now == 0;
     for (const long tid : Threads()) {
-        baseline_.insert({tid, StartTime(tid)});
+        const unsigned long long start = StartTime(tid);
+        baseline_.insert({tid, start});
+        youngFound = youngFound || start == 0 || start >= now;
     }
-    // Start times count in clock ticks. A thread that was there at the baseline may end, and
-    // a new one get its id within the same tick: it would pass for the old one. After one
-    // tick every thread started from now on has a start time no baseline thread has.
-    const long ticks = ::sysconf(_SC_CLK_TCK);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000 / (ticks > 0 ? ticks : 100) + 1));
+    // Start times count in clock ticks. A baseline thread started in the current tick may
+    // end, and a new one get its id within that same tick: it would pass for the old one.
+    // After one tick every thread started from now on has a start time no baseline thread
+    // has. Without such a young thread no new one can be taken for an old one, and the run
+    // need not wait.
+    if (youngFound) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000 / ticks + 1));
+    }
 }
 
 int WorkerWatch::Running() const {

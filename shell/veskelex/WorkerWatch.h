@@ -13,8 +13,9 @@ namespace nimbora {
 
 class WorkerWatch {
 public:
-    // Takes the threads there now as the baseline; waits one clock tick (about 10 ms), so
-    // that no later thread can pass for one of them.
+    // Takes the threads there now as the baseline. When one of them started within the
+    // current clock tick it waits one tick (about 10 ms), so that no later thread can pass
+    // for one of them; otherwise it returns at once.
     void TakeBaseline();
     int Running() const;
 

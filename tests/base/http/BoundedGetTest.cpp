@@ -8,6 +8,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <future>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -185,6 +188,36 @@ TEST_F(BoundedGetTest, TheRequestCarriesItsLinesAndGoesThroughTheProxyGiven) {
     EXPECT_NE(head.find("\r\nAccept-Language: ru\r\nX-Town: 1\r\n"), std::string::npos) << head;
     EXPECT_NE(head.find("\r\nUser-Agent: agent/1\r\n"), std::string::npos) << head;
     EXPECT_EQ(head.find("Proxy-Authorization"), std::string::npos) << head;
+}
+
+// libcurl's pages are a large part of a run's memory and start: nothing maps them before the
+// first transfer, which does, and answers as before.
+bool CurlMapped() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        if (line.find("libcurl") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(BoundedGetTest, LibcurlIsLoadedByTheFirstTransfer) {
+    // A fresh process (this test's own, re-run), whatever other tests did before in this one.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    server.Serve(FeedAnswer::Ok("fine"));
+    EXPECT_EXIT(
+        {
+            const bool before = CurlMapped();
+            const GetAnswer answer = BoundedGet(Plain(Url()), Short());
+            const bool ok =
+                !before && CurlMapped() && answer.Result == Outcome::Ok && answer.Body == "fine";
+            std::fprintf(stderr, "mapped before: %d; answer: %s %s\n", before, answer.Body.c_str(),
+                         answer.Error.c_str());
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "mapped before: 0; answer: fine");
 }
 
 } // namespace
