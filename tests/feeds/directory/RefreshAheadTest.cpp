@@ -68,10 +68,23 @@ TEST(RefreshAhead, AnAskedForecastIsFetchedAgainBeforeItGoesStaleAndOnlyOnce) {
     const std::vector<std::int64_t> calls = provider.Calls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_LT(calls[1] - calls[0], kFresh); // while the first was still fresh
+    // The provider has answered; the store keeps the answer a moment later.
+    const auto kept = [&] {
+        const feeds::SharedForecast held = store.Peek(town.Id);
+        return held && held->FetchedAt == calls[1];
+    };
+    while (!kept() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     // The request after it finds the new forecast without a call.
     EXPECT_EQ((*store.Get(town, Now()).Value)->FetchedAt, calls[1]);
     EXPECT_EQ(provider.Calls().size(), 2u);
     // That request planned the next refresh; nobody asks afterwards, so none follows it.
+    const auto later = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (provider.Calls().size() < 3 && std::chrono::steady_clock::now() < later) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(provider.Calls().size(), 3u);
     std::this_thread::sleep_for(std::chrono::seconds(kFresh + 1));
     EXPECT_EQ(provider.Calls().size(), 3u);
 }

@@ -24,6 +24,10 @@
 namespace nimbora::test {
 namespace {
 
+// A menu may be the run's first use of the toolkit, which then loads: slow under the
+// sanitizers on a loaded machine.
+constexpr std::chrono::seconds kFirstPopupWait{30};
+
 // One veskel process with its error output collected; ended when the object goes.
 class Veskel {
 public:
@@ -157,16 +161,14 @@ TEST_F(VeskelOnDesktop, TheTestPluginIsAWidgetAPersonCanUse) {
         },
         std::chrono::seconds(10)));
     desktop.Run({"xdotool", "click", "3"});
-    ASSERT_TRUE(
-        XServer::WaitFor([&] { return !desktop.Popups().empty(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(XServer::WaitFor([&] { return !desktop.Popups().empty(); }, kFirstPopupWait));
     desktop.Run({"xdotool", "key", "Escape"});
     EXPECT_TRUE(
         XServer::WaitFor([&] { return desktop.Popups().empty(); }, std::chrono::seconds(10)));
 
     // A stop while the menu is open ends the run all the same.
     desktop.Run({"xdotool", "click", "3"});
-    ASSERT_TRUE(
-        XServer::WaitFor([&] { return !desktop.Popups().empty(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(XServer::WaitFor([&] { return !desktop.Popups().empty(); }, kFirstPopupWait));
     veskel.Terminate();
     EXPECT_EQ(veskel.Wait(std::chrono::seconds(15)), 0) << veskel.Errors();
     EXPECT_TRUE(XServer::WaitFor([&] { return desktop.FindByTitle(GtkBackend::Title(1)) == 0; },
@@ -198,8 +200,7 @@ TEST_F(VeskelOnDesktop, TheToolkitComesOnlyWithTheFirstPopup) {
     EXPECT_EQ(Joined(ToolkitLibraries(veskel.Pid())), "");
 
     desktop.Run({"xdotool", "mousemove", "--sync", "130", "80", "click", "3"});
-    ASSERT_TRUE(
-        XServer::WaitFor([&] { return !desktop.Popups().empty(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(XServer::WaitFor([&] { return !desktop.Popups().empty(); }, kFirstPopupWait));
     const std::set<std::string> loaded = ToolkitLibraries(veskel.Pid());
     EXPECT_TRUE(std::any_of(loaded.begin(), loaded.end(), [](const std::string& name) {
         return name.rfind("libgtk-3", 0) == 0;
@@ -340,8 +341,7 @@ TEST_F(VeskelOnDesktop, TheForecastPluginShowsItsTownsAndFollowsTheMouse) {
     // The menu opens at a right click and closes on Escape.
     desktop.Run(
         {"xdotool", "mousemove", "--sync", std::to_string(cx), std::to_string(cy), "click", "3"});
-    ASSERT_TRUE(
-        XServer::WaitFor([&] { return !desktop.Popups().empty(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(XServer::WaitFor([&] { return !desktop.Popups().empty(); }, kFirstPopupWait));
     desktop.Run({"xdotool", "key", "Escape"});
     ASSERT_TRUE(
         XServer::WaitFor([&] { return desktop.Popups().empty(); }, std::chrono::seconds(10)));
