@@ -166,9 +166,16 @@ TEST_F(VeskelOnDesktop, TheTestPluginIsAWidgetAPersonCanUse) {
     EXPECT_TRUE(
         XServer::WaitFor([&] { return desktop.Popups().empty(); }, std::chrono::seconds(10)));
 
-    // A stop while the menu is open ends the run all the same.
-    desktop.Run({"xdotool", "click", "3"});
-    ASSERT_TRUE(XServer::WaitFor([&] { return !desktop.Popups().empty(); }, kFirstPopupWait));
+    // A stop while the menu is open ends the run all the same. Right after a menu closes, a
+    // slow machine can still be ending the first menu's grab and lose the next click, so a
+    // person clicks again: a few tries, within a bound.
+    bool opened = false;
+    for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
+        desktop.Run({"xdotool", "click", "3"});
+        opened =
+            XServer::WaitFor([&] { return !desktop.Popups().empty(); }, std::chrono::seconds(6));
+    }
+    ASSERT_TRUE(opened);
     veskel.Terminate();
     EXPECT_EQ(veskel.Wait(std::chrono::seconds(15)), 0) << veskel.Errors();
     EXPECT_TRUE(XServer::WaitFor([&] { return desktop.FindByTitle(GtkBackend::Title(1)) == 0; },
