@@ -1,5 +1,7 @@
 #include "feeds/pages/PageUnits.h"
 
+#include "base/text/WantedLanguage.h"
+
 #include "feeds/pages/WeatherSpan.h"
 #include "forecast/RegionUnits.h"
 
@@ -12,27 +14,6 @@ namespace {
 
 // Longer than any units text: such a query is not ours and is not read further.
 constexpr std::size_t kMaxQueryBytes = 256;
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-double Weight(std::string_view parameters) {
-    const std::size_t q = parameters.find("q=");
-    if (q == std::string_view::npos) {
-        return 1.0;
-    }
-    const std::string value(Trim(parameters.substr(q + 2)));
-    char* end = nullptr;
-    const double weight = std::strtod(value.c_str(), &end);
-    return end == value.c_str() ? 0.0 : weight;
-}
 
 // The "units" value of a query, its commas possibly written "%2C".
 std::optional<TUnits> UnitsOfQuery(std::string_view query) {
@@ -79,29 +60,15 @@ std::string RegionSubtag(std::string_view subtag) {
 } // namespace
 
 std::string RegionOfAcceptLanguage(std::string_view header) {
-    double best = -1;
+    // "en-US", "zh-Hant-TW": the first subtag of two letters after the language.
+    const std::string_view tag = text::MostWantedLanguage(header);
     std::string region;
-    while (!header.empty()) {
-        const std::size_t comma = header.find(',');
-        const std::string_view item = Trim(header.substr(0, comma));
-        header = comma == std::string_view::npos ? std::string_view() : header.substr(comma + 1);
-        const std::size_t semicolon = item.find(';');
-        const double weight =
-            semicolon == std::string_view::npos ? 1.0 : Weight(item.substr(semicolon + 1));
-        const std::string_view tag = Trim(item.substr(0, semicolon));
-        if (tag.empty() || weight <= best) {
-            continue;
-        }
-        best = weight;
-        // "en-US", "zh-Hant-TW": the first subtag of two letters after the language.
-        region.clear();
-        std::string_view rest = tag.substr(std::min(tag.find('-'), tag.size()));
-        while (rest.size() > 1 && region.empty()) {
-            rest.remove_prefix(1);
-            const std::string_view subtag = rest.substr(0, rest.find('-'));
-            rest.remove_prefix(subtag.size());
-            region = RegionSubtag(subtag);
-        }
+    std::string_view rest = tag.substr(std::min(tag.find('-'), tag.size()));
+    while (rest.size() > 1 && region.empty()) {
+        rest.remove_prefix(1);
+        const std::string_view subtag = rest.substr(0, rest.find('-'));
+        rest.remove_prefix(subtag.size());
+        region = RegionSubtag(subtag);
     }
     return region;
 }

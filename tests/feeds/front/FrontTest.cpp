@@ -284,8 +284,8 @@ TEST(FeedFront, PagesComeFromMemoryWithinTheirMinuteAndNeverWithoutData) {
     // units the first page was made in find it again.
     now -= 1;
     EXPECT_FALSE(front.AnswerFromMemory({"GET", "/en/towns/524901.htm?units=f,mph,inhg", {}}));
-    EXPECT_FALSE(front.AnswerFromMemory(
-        {"GET", "/en/towns/524901.htm", {{"accept-language", "en-US"}}}));
+    EXPECT_FALSE(
+        front.AnswerFromMemory({"GET", "/en/towns/524901.htm", {{"accept-language", "en-US"}}}));
     const feeds::HttpResponse imperial =
         front.Answer({"GET", "/en/towns/524901.htm?units=f,mph,inhg", {}});
     EXPECT_NE(imperial.Body, made.Body);

@@ -238,8 +238,8 @@ TEST_P(DetailMenu, TheWindowsDetailCommandsOpenAPageOfTheService) {
 
     // "Detail..." and the double click each open the town's page of the chosen kind on the
     // service that NIMBORA_FEEDS_ADDRESS names, this test's: the page is there.
-    const std::string address =
-        "http://127.0.0.1:" + std::to_string(service->Port()) + std::string(c.Path) + "?units=c,ms,mmhg";
+    const std::string address = "http://127.0.0.1:" + std::to_string(service->Port()) +
+                                std::string(c.Path) + "?units=c,ms,mmhg";
     const auto opened = LinesStarting(report, "open ");
     EXPECT_EQ(opened, std::vector<std::string>(2, "open \"" + address + "\"")) << report;
     const auto page = service->Get(c.Path);
