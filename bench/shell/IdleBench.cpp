@@ -38,7 +38,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 const std::string kBack = std::string(BENCH_PICTURES) + "/back.png";
@@ -215,7 +215,7 @@ void BM_PeerOnTheSameDesktop(benchmark::State& state) {
 BENCHMARK(BM_PeerOnTheSameDesktop)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-} // namespace nimbora
+} // namespace nimbora::shell
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -228,11 +228,11 @@ int main(int argc, char** argv) {
             !server.SetCompositor(nimbora::test::Compositor::Picom, error)) {
             std::fprintf(stderr, "bench_desktop: %s; the desktop run is skipped\n", error.c_str());
         } else {
-            nimbora::ownDesktop = true;
+            nimbora::shell::ownDesktop = true;
         }
     }
     // Before any thread, as veskel does.
-    const nimbora::ToolkitEnvironment toolkit(nimbora::ToolkitUse::Windows);
+    const nimbora::shell::ToolkitEnvironment toolkit(nimbora::shell::ToolkitUse::Windows);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     server.Stop();

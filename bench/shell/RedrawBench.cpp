@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 const std::string kBack = std::string(BENCH_PICTURES) + "/back.png";
@@ -88,6 +88,6 @@ void BM_ComposeOnly(benchmark::State& state) {
 BENCHMARK(BM_ComposeOnly)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-} // namespace nimbora
+} // namespace nimbora::shell
 
 BENCHMARK_MAIN();

@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
     WriteFile(stores->fuzzed, data, size);
-    const nimbora::LoadedStore loaded = nimbora::LoadStoreBytes(input);
+    const nimbora::shell::LoadedStore loaded = nimbora::shell::LoadStoreBytes(input);
     const std::vector<Entry> entries = EntriesOf(loaded.keys.get());
 
     // Every key of the file, and the plug-in's own keys, as every kind of value.
@@ -177,12 +177,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FindSection("Nimbora", kSectionWrite, &handle);
     SetCFGInt("X", 12345, &handle);
     CloseCFGw(stores->fuzzedStore, 0, &handle);
-    const nimbora::LoadedStore written = nimbora::LoadStoreBytes(ReadFile(stores->fuzzed));
-    Check(written.state == nimbora::StoreFileState::Parsed, "a written store does not parse");
+    const nimbora::shell::LoadedStore written =
+        nimbora::shell::LoadStoreBytes(ReadFile(stores->fuzzed));
+    Check(written.state == nimbora::shell::StoreFileState::Parsed,
+          "a written store does not parse");
     gchar* x = g_key_file_get_value(written.keys.get(), "Nimbora", "X", nullptr);
     Check(x != nullptr && std::strcmp(x, "12345") == 0, "the value written is not there");
     g_free(x);
-    if (loaded.state == nimbora::StoreFileState::Parsed) {
+    if (loaded.state == nimbora::shell::StoreFileState::Parsed) {
         for (const Entry& entry : entries) {
             if (entry.section == "Nimbora" && entry.key == "X") {
                 continue;

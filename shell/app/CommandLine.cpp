@@ -1,6 +1,6 @@
 #include "shell/app/CommandLine.h"
 
-namespace nimbora {
+namespace nimbora::shell {
 
 const char* const kUsage =
     "usage: veskel describe PLUGIN.so|NAME\n"
@@ -104,4 +104,4 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     return line;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

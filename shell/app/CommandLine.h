@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 struct CommandLine {
     enum class Command { Describe, Run, Config, Settings };
@@ -33,4 +33,4 @@ extern const char* const kUsage;
 // The usage and the script commands, for --help.
 extern const char* const kHelp;
 
-} // namespace nimbora
+} // namespace nimbora::shell

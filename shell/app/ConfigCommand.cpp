@@ -13,7 +13,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 void PrintRow(std::ostream& out, const SettingsEditor& editor, const SettingRow& row) {
@@ -130,4 +130,4 @@ int Config(const CommandLine& line, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

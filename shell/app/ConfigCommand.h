@@ -21,8 +21,8 @@
 
 #include <ostream>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 int Config(const CommandLine& line, std::ostream& out, std::ostream& err);
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <unistd.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 int Describe(const std::string& plugin, std::ostream& out, std::ostream& err) {
     PluginLibrary library;
@@ -38,4 +38,4 @@ int Describe(const std::string& plugin, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -7,8 +7,8 @@
 #include <ostream>
 #include <string>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 int Describe(const std::string& plugin, std::ostream& out, std::ostream& err);
 
-} // namespace nimbora
+} // namespace nimbora::shell

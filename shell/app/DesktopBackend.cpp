@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 struct Candidate {
@@ -52,4 +52,4 @@ DesktopBackend OpenDesktopBackend(BackendLinks links, bool toolkitWindows,
     return opened;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 struct DesktopBackend {
     std::unique_ptr<Backend> backend; // null when no desktop could be opened
@@ -32,4 +32,4 @@ struct DesktopBackend {
 DesktopBackend OpenDesktopBackend(BackendLinks links, bool toolkitWindows,
                                   std::vector<std::string> childEnvironment);
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -3,7 +3,7 @@
 #include "shell/app/WindowReport.h"
 #include "shell/settings/TerminalText.h"
 
-namespace nimbora {
+namespace nimbora::shell {
 
 EventReport::EventReport(OffscreenBackend& backend, std::ostream& out)
     : backend_(backend), out_(out), menusSeen_(backend.Menus().size()),
@@ -33,4 +33,4 @@ void EventReport::Report() {
     }
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -9,7 +9,7 @@
 
 #include <ostream>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 class EventReport {
 public:
@@ -28,4 +28,4 @@ private:
     std::size_t urlsSeen_ = 0;
 };
 
-} // namespace nimbora
+} // namespace nimbora::shell

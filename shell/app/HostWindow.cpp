@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 HostWindow::HostWindow(std::ostream& out, const TPluginInfo* info, TConfigStore store)
     : out_(out), info_(info), store_(store) {
@@ -72,4 +72,4 @@ void HostWindow::OpenSettings(const char* record) {
     out_.flush();
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

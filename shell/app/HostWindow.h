@@ -11,7 +11,7 @@
 #include <ostream>
 #include <string>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 class HostWindow {
 public:
@@ -41,4 +41,4 @@ private:
     HWND handle_ = nullptr;
 };
 
-} // namespace nimbora
+} // namespace nimbora::shell

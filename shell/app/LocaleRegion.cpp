@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 std::string CountryOfLocaleName(std::string_view locale) {
     const std::string_view name = locale.substr(0, locale.find_first_of(".@"));
@@ -31,4 +31,4 @@ std::string MeasurementCountry() {
     return {};
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

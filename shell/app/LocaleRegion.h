@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 // "en_US.UTF-8" gives "US"; a name without a two-letter country ("C", "POSIX", "ru") gives
 // an empty text. Upper case.
@@ -17,4 +17,4 @@ std::string CountryOfLocaleName(std::string_view locale);
 // The country of the measurement locale, or empty.
 std::string MeasurementCountry();
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 struct GFree {
@@ -98,4 +98,4 @@ void* OpenModuleEntry(const std::string& file, const char* entry, std::string& e
     return function;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -16,7 +16,7 @@
 
 #include <string>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 // The canonical module folder; empty when the program's own path cannot be read.
 std::string ModuleFolder();
@@ -31,4 +31,4 @@ bool ModuleInstalled(const std::string& file);
 // `error` set when the module is missing, unsafe, does not load or lacks the entry.
 void* OpenModuleEntry(const std::string& file, const char* entry, std::string& error);
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 constexpr const char* kWindowsGroup = "Windows";
@@ -179,4 +179,4 @@ void PlaceNewWindowsInStore(const std::string& defaultsPath, const TPluginInfo* 
     }
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -27,10 +27,10 @@
 #include <ostream>
 #include <string>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 // Places what needs it as above; says on `err` what went wrong (a store it cannot write).
 void PlaceNewWindowsInStore(const std::string& defaultsPath, const TPluginInfo* info,
                             const std::string& storePath, Backend& backend, std::ostream& err);
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 // Far above any plug-in, sanitizer builds included.
@@ -93,4 +93,4 @@ std::string CheckPluginFile(const std::string& file) {
     return {};
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -9,9 +9,9 @@
 
 #include <string>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 // Empty when the file may go to the loader; otherwise what is wrong with it.
 std::string CheckPluginFile(const std::string& file);
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -5,7 +5,7 @@
 #include <dlfcn.h>
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 PluginLibrary::~PluginLibrary() {
     Close();
@@ -70,4 +70,4 @@ std::string ModuleNameOf(const std::string& path) {
     return name;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 class PluginLibrary {
 public:
@@ -37,4 +37,4 @@ private:
 // The file's name without folder and without a final ".so": the plug-in's module name.
 std::string ModuleNameOf(const std::string& path);
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 struct GFree {
@@ -130,4 +130,4 @@ std::optional<std::string> FindPlugin(const std::string& argument, std::string& 
     return std::nullopt;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

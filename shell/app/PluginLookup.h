@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 // The folder of installed plug-ins beside the running program.
 std::string InstalledPluginFolder();
@@ -29,4 +29,4 @@ std::optional<std::string> FindPlugin(const std::string& argument, std::string& 
 // be written by anyone").
 std::string UntrustedPlugin(const std::string& path);
 
-} // namespace nimbora
+} // namespace nimbora::shell

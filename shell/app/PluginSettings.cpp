@@ -3,7 +3,7 @@
 #include "shell/app/PluginLibrary.h"
 #include "shell/app/RunCommand.h"
 
-namespace nimbora {
+namespace nimbora::shell {
 
 std::string StorePathFor(const CommandLine& line) {
     return ConfigFolder(line) + "/" + ModuleNameOf(line.plugin) + ".ini";
@@ -36,4 +36,4 @@ bool OpenPluginSettings(const CommandLine& line, PluginSettings& into, std::ostr
     return true;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

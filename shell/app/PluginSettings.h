@@ -12,7 +12,7 @@
 #include <ostream>
 #include <string>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 struct PluginSettings {
     std::optional<SettingsModel> model;
@@ -26,4 +26,4 @@ bool OpenPluginSettings(const CommandLine& line, PluginSettings& into, std::ostr
 // The store's key file for a plug-in: MODULE.ini in the run's configuration folder.
 std::string StorePathFor(const CommandLine& line);
 
-} // namespace nimbora
+} // namespace nimbora::shell

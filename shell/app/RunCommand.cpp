@@ -29,7 +29,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 // What THostInfo.HostContext carries; the window library does not look at it.
@@ -290,4 +290,4 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
     return status;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

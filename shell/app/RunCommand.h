@@ -23,7 +23,7 @@
 
 #include <ostream>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 int Run(const CommandLine& line, std::ostream& out, std::ostream& err);
 
@@ -31,4 +31,4 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err);
 // $HOME/.config/veskel.
 std::string ConfigFolder(const CommandLine& line);
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -3,7 +3,7 @@
 #include "shell/app/ModuleLoader.h"
 #include "shell/app/TownChooserSetup.h"
 
-namespace nimbora {
+namespace nimbora::shell {
 
 RunSettingsDialog::RunSettingsDialog(SettingsSession& session, std::ostream& out,
                                      std::string defaultsPath)
@@ -52,4 +52,4 @@ void RunSettingsDialog::Open() {
     open_ = true;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

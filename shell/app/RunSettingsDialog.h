@@ -13,7 +13,7 @@
 #include <ostream>
 #include <string>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 class RunSettingsDialog {
 public:
@@ -33,4 +33,4 @@ private:
     bool open_ = false; // window_ shows a dialog the person has not closed
 };
 
-} // namespace nimbora
+} // namespace nimbora::shell

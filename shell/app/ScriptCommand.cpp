@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 using Verb = ScriptCommand::Verb;
@@ -210,4 +210,4 @@ std::optional<ScriptCommand> ParseScriptCommand(std::string_view line, std::stri
     return command;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -31,7 +31,7 @@
 #include <string_view>
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 struct ScriptCommand {
     enum class Verb {
@@ -70,4 +70,4 @@ constexpr std::int64_t kMaxAdvanceMilliseconds = 7LL * 24 * 60 * 60 * 1000;
 // The command, or nothing with `error` set to what is wrong with the line.
 std::optional<ScriptCommand> ParseScriptCommand(std::string_view line, std::string& error);
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <glib.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 using Verb = ScriptCommand::Verb;
 
@@ -252,4 +252,4 @@ bool ScriptRunner::Execute(const ScriptLine& line, const ScriptCommand& command)
     return !Failed();
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -18,7 +18,7 @@
 #include <ostream>
 #include <string>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 class ScriptRunner {
 public:
@@ -58,4 +58,4 @@ private:
     const std::function<bool()>* stopped_ = nullptr; // during run()
 };
 
-} // namespace nimbora
+} // namespace nimbora::shell

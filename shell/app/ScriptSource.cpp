@@ -5,7 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 bool ScriptSource::Fill() {
     if (ended_ || stopped_) {
@@ -91,4 +91,4 @@ const ScriptLine* ScriptSource::Peek() {
     return next_ ? &*next_ : nullptr;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

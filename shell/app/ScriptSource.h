@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 struct ScriptLine {
     int number = 0; // from 1
@@ -53,4 +53,4 @@ private:
     std::string error_;
 };
 
-} // namespace nimbora
+} // namespace nimbora::shell

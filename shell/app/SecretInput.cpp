@@ -7,7 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 // The terminal's settings before the echo was turned off, for the signal handler too.
@@ -115,4 +115,4 @@ std::optional<std::string> ReadSecretLine(const std::string& prompt, std::size_t
     return line;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

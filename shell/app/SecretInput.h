@@ -10,11 +10,11 @@
 #include <optional>
 #include <string>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 // The line, or nothing with `error` set: standard input is empty or cannot be read, or the
 // line is longer than maxBytes.
 std::optional<std::string> ReadSecretLine(const std::string& prompt, std::size_t maxBytes,
                                           std::string& error);
 
-} // namespace nimbora
+} // namespace nimbora::shell

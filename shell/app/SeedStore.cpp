@@ -18,7 +18,7 @@
 #include <optional>
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 constexpr const char* kSkinGroup = "Skin";
@@ -334,4 +334,4 @@ void SeedNewStoreAndReport(const std::string& pluginPath, const TPluginInfo* inf
     }
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

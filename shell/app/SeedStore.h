@@ -33,7 +33,7 @@
 #include <ostream>
 #include <string>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 enum class SeedOutcome {
     NoDefaults, // the plug-in has no defaults file
@@ -52,4 +52,4 @@ SeedOutcome SeedNewStore(const std::string& defaultsPath, const TPluginInfo& inf
 void SeedNewStoreAndReport(const std::string& pluginPath, const TPluginInfo* info,
                            const std::string& storePath, std::ostream& err);
 
-} // namespace nimbora
+} // namespace nimbora::shell

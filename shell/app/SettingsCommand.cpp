@@ -10,7 +10,7 @@
 #include <glib.h>
 #include <memory>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 int OpenSettings(const CommandLine& line, std::ostream& out, std::ostream& err) {
     ToolkitEnvironment toolkit(ToolkitUse::Dialog); // before any thread
@@ -57,4 +57,4 @@ int OpenSettings(const CommandLine& line, std::ostream& out, std::ostream& err) 
     return 0;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -8,8 +8,8 @@
 
 #include <ostream>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 int OpenSettings(const CommandLine& line, std::ostream& out, std::ostream& err);
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <glib.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 std::string Padded(std::string text, std::size_t width) {
@@ -101,4 +101,4 @@ void PrintSettingsTable(std::ostream& out, const SettingsModel& model,
     }
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

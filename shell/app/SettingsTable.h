@@ -10,7 +10,7 @@
 
 #include <ostream>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 // Title, description and section.
 void PrintPluginHeader(std::ostream& out, const SettingsModel& model);
@@ -21,4 +21,4 @@ void PrintPluginHeader(std::ostream& out, const SettingsModel& model);
 void PrintSettingsTable(std::ostream& out, const SettingsModel& model,
                         const SettingsEditor* values);
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 // What the handler may touch: plain values only.
@@ -63,4 +63,4 @@ int StopSignals::Signal() const {
     return state.first;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

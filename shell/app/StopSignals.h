@@ -7,7 +7,7 @@
 // Threads: made and used on the program's main thread; the handler itself only stores the
 // signal and writes one byte.
 
-namespace nimbora {
+namespace nimbora::shell {
 
 class StopSignals {
 public:
@@ -23,4 +23,4 @@ public:
     bool Requested() const { return Signal() != 0; }
 };
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <glib.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 // Sets the variable when the person has not; true when it was set here.
@@ -50,4 +50,4 @@ void ToolkitEnvironment::Started() {
     startOnly_.clear();
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

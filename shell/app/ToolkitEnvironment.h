@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 enum class ToolkitUse {
     Windows, // a run that shows windows: menus, boxes, tooltips and dialogs only now and then
@@ -48,4 +48,4 @@ private:
     bool themeSetHere_ = false;
 };
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -8,7 +8,7 @@
 #include <memory>
 #include <sstream>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 constexpr const char* kGroup = "Town search";
@@ -74,4 +74,4 @@ TownChooserPlan TownChooserOf(const std::string& defaultsPath, const std::string
     return plan;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -16,9 +16,9 @@
 
 #include <string>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 TownChooserPlan TownChooserOf(const std::string& defaultsPath, const std::string& storePath,
                               const std::string& section);
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 std::string Hex(std::uintptr_t value, int digits = 0) {
@@ -129,4 +129,4 @@ std::string DescribeMessageBox(const MessageBoxRecord& box) {
     return "msgbox " + Quoted(box.caption) + " " + Quoted(box.text) + " type " + Hex(box.type, 0);
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 // One line per window in creation order, then, window by window, its layers in index order,
 // each canvas with the texts drawn into it (UTF-8, with the rectangle they were drawn in):
@@ -34,4 +34,4 @@ std::string DescribeMessageBox(const MessageBoxRecord& box);
 // The window's number, or 0 for a window that is not a plug-in window.
 int WindowNumber(HWND window);
 
-} // namespace nimbora
+} // namespace nimbora::shell

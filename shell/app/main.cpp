@@ -18,29 +18,29 @@ int main(int argc, char** argv) {
     mallopt(M_ARENA_MAX, 1);
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
-        std::cout << nimbora::kUsage << nimbora::kHelp;
+        std::cout << nimbora::shell::kUsage << nimbora::shell::kHelp;
         return 0;
     }
     std::string error;
-    std::optional<nimbora::CommandLine> line = nimbora::ParseCommandLine(args, error);
+    std::optional<nimbora::shell::CommandLine> line = nimbora::shell::ParseCommandLine(args, error);
     if (!line) {
-        std::cerr << "veskel: " << error << "\n" << nimbora::kUsage;
+        std::cerr << "veskel: " << error << "\n" << nimbora::shell::kUsage;
         return 2;
     }
-    const std::optional<std::string> plugin = nimbora::FindPlugin(line->plugin, error);
+    const std::optional<std::string> plugin = nimbora::shell::FindPlugin(line->plugin, error);
     if (!plugin) {
         std::cerr << "veskel: " << error << "\n";
         return 1;
     }
     line->plugin = *plugin;
-    if (line->command == nimbora::CommandLine::Command::Describe) {
-        return nimbora::Describe(line->plugin, std::cout, std::cerr);
+    if (line->command == nimbora::shell::CommandLine::Command::Describe) {
+        return nimbora::shell::Describe(line->plugin, std::cout, std::cerr);
     }
-    if (line->command == nimbora::CommandLine::Command::Config) {
-        return nimbora::Config(*line, std::cout, std::cerr);
+    if (line->command == nimbora::shell::CommandLine::Command::Config) {
+        return nimbora::shell::Config(*line, std::cout, std::cerr);
     }
-    if (line->command == nimbora::CommandLine::Command::Settings) {
-        return nimbora::OpenSettings(*line, std::cout, std::cerr);
+    if (line->command == nimbora::shell::CommandLine::Command::Settings) {
+        return nimbora::shell::OpenSettings(*line, std::cout, std::cerr);
     }
-    return nimbora::Run(*line, std::cout, std::cerr);
+    return nimbora::shell::Run(*line, std::cout, std::cerr);
 }

@@ -7,7 +7,7 @@
 #include <gtk/gtk.h>
 #include <memory>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 class OpenDialog final : public SettingsDialogWindow {
@@ -27,11 +27,11 @@ public:
 };
 
 } // namespace
-} // namespace nimbora
+} // namespace nimbora::shell
 
-extern "C" __attribute__((visibility("default"))) nimbora::SettingsDialogWindow*
-VeskelOpenSettingsDialog(nimbora::DialogOpening* opening) {
-    using namespace nimbora;
+extern "C" __attribute__((visibility("default"))) nimbora::shell::SettingsDialogWindow*
+VeskelOpenSettingsDialog(nimbora::shell::DialogOpening* opening) {
+    using namespace nimbora::shell;
     if (opening->version != kDialogModuleVersion) {
         opening->error = "the settings dialog module is from another build of veskel";
         return nullptr;

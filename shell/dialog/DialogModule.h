@@ -4,8 +4,8 @@
 // commands without windows never map the toolkit. The module exports exactly one function,
 // kDialogEntry, with the signature of DialogEntry:
 //
-//   extern "C" nimbora::SettingsDialogWindow* VeskelOpenSettingsDialog(
-//       nimbora::DialogOpening* opening);
+//   extern "C" nimbora::shell::SettingsDialogWindow* VeskelOpenSettingsDialog(
+//       nimbora::shell::DialogOpening* opening);
 //
 // It checks opening->version against its own kDialogModuleVersion, opens the toolkit's
 // display when asked (openDisplay: nothing has opened it yet), shows the dialog on the editor
@@ -21,7 +21,7 @@
 
 #include <string>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 // Raised whenever SettingsDialogWindow, DialogOpening, SettingsDialogOptions or the settings
 // editor change their layout: a module from another build is refused.
@@ -53,4 +53,4 @@ struct DialogOpening {
 
 using DialogEntry = SettingsDialogWindow* (*)(DialogOpening* opening);
 
-} // namespace nimbora
+} // namespace nimbora::shell

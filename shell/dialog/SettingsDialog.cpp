@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 constexpr int kMaxCoordinate = 100000;
@@ -645,4 +645,4 @@ GtkWidget* OpenSettingsDialog(SettingsEditor& editor, SettingsDialogOptions opti
     return dialog->Open(); // the dialog deletes itself when its window goes
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

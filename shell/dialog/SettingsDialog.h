@@ -15,7 +15,7 @@
 
 typedef struct _GtkWidget GtkWidget;
 
-namespace nimbora {
+namespace nimbora::shell {
 
 struct SettingsDialogOptions {
     std::function<void()> onApplied; // after each write (Apply, OK)
@@ -30,4 +30,4 @@ struct SettingsDialogOptions {
 // plug-in's title).
 GtkWidget* OpenSettingsDialog(SettingsEditor& editor, SettingsDialogOptions options);
 
-} // namespace nimbora
+} // namespace nimbora::shell

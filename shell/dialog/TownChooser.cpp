@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 constexpr const char* kZoneTownText = "The town of this computer's time zone";
@@ -244,4 +244,4 @@ GtkWidget* MakeTownChooser(GtkWidget* idField, const TownChooserPlan& plan) {
     return box;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

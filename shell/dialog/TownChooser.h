@@ -16,11 +16,11 @@
 
 typedef struct _GtkWidget GtkWidget;
 
-namespace nimbora {
+namespace nimbora::shell {
 
 // Builds the chooser around the row's number field (a GtkSpinButton) and returns the widget
 // that takes the row's place in the dialog. Its parts are named for tests and screen readers:
 // "town-search", "town-name", "town-status".
 GtkWidget* MakeTownChooser(GtkWidget* idField, const TownChooserPlan& plan);
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -5,7 +5,7 @@
 #include <gio/gio.h>
 #include <nlohmann/json.hpp>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 constexpr std::size_t kMaxAnswerBytes = 256 * 1024;
@@ -167,4 +167,4 @@ TownSearchResult AskTownSearch(const std::string& service, const std::string& te
     return ReadTownSearchAnswer(status, std::string_view(answer).substr(headEnd + 4));
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

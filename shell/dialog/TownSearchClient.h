@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 // What the plug-in's package says of its town keys (the defaults file's [Town search]): the
 // keys that hold town ids, the service that searches towns, the language of its names, and
@@ -54,4 +54,4 @@ TownSearchResult AskTownSearch(const std::string& service, const std::string& te
 // The answer of an HTTP status and body (status 0: no answer came).
 TownSearchResult ReadTownSearchAnswer(int status, std::string_view body);
 
-} // namespace nimbora
+} // namespace nimbora::shell

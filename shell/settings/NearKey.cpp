@@ -4,7 +4,7 @@
 #include <cctype>
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 // Keys are short; a typed word is bounded so that a huge one costs nothing.
@@ -60,4 +60,4 @@ std::string NoSettingMessage(const SettingsModel& model, std::string_view typed)
     return message;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

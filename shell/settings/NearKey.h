@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 std::optional<std::string> NearKey(const SettingsModel& model, std::string_view typed);
 
 // "no setting "KEY" in the plug-in's table", with "(did you mean "NEAR"?)" when one is near.
 std::string NoSettingMessage(const SettingsModel& model, std::string_view typed);
 
-} // namespace nimbora
+} // namespace nimbora::shell

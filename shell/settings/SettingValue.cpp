@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <glib.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 bool IsNumberKind(std::int32_t kind) {
@@ -378,4 +378,4 @@ std::string ExpectedForm(const SettingRow& row) {
     }
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -39,7 +39,7 @@
 #include <string_view>
 #include <variant>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 // Numbers, transparency and lists hold a number; texts, picture files and the folder hold
 // the bytes of their text (the code page's, as the plug-in reads them).
@@ -93,4 +93,4 @@ std::string ExpectedForm(const SettingRow& row);
 // character fits, else the UTF-8 itself.
 std::string TextFromUtf8(std::string_view utf8);
 
-} // namespace nimbora
+} // namespace nimbora::shell

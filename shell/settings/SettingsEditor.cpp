@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <sys/stat.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 // A picture or a folder that a person names must be there: a skin without its background
@@ -28,9 +28,9 @@ std::string MissingPath(const SettingRow& row, const SettingValue& value) {
 }
 
 } // namespace
-} // namespace nimbora
+} // namespace nimbora::shell
 
-namespace nimbora {
+namespace nimbora::shell {
 
 SettingsEditor::SettingsEditor(const SettingsModel& model, SettingsStore store)
     : model_(model), store_(std::move(store)) {}
@@ -145,4 +145,4 @@ bool SettingsEditor::Apply(std::string& error) {
     return Load(error);
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 struct StoredSetting {
     std::string text;                  // as the store's file holds it
@@ -54,4 +54,4 @@ private:
     std::map<int, SettingValue> staged_; // by row index
 };
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -7,7 +7,7 @@
 #include <cctype>
 #include <cstring>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 // Longest text read from the plug-in's record; a text without its zero ends there.
@@ -151,4 +151,4 @@ std::string KindName(std::int32_t kind) {
     }
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

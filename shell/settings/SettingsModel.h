@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 inline constexpr std::int32_t kMaxRows = 10000;
 // More choices than a drop-down can usefully offer is taken as a broken table.
@@ -60,4 +60,4 @@ private:
 // Name of a row kind ("list", "font", ...).
 std::string KindName(std::int32_t kind);
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -1,6 +1,6 @@
 #include "shell/settings/SettingsSession.h"
 
-namespace nimbora {
+namespace nimbora::shell {
 
 SettingsSession::SettingsSession(const TPluginInfo* info, const std::string& storePath,
                                  std::function<void()> restart)
@@ -45,4 +45,4 @@ void SettingsSession::Restart() const {
     }
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 class SettingsSession {
 public:
@@ -41,4 +41,4 @@ private:
     std::string error_;
 };
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -4,7 +4,7 @@
 #include "shell/store/StoreLock.h"
 #include "shell/store/StoreSession.h"
 
-namespace nimbora {
+namespace nimbora::shell {
 
 bool SettingsStore::Read(std::map<std::string, std::string>& values, std::string& error) const {
     values.clear();
@@ -65,4 +65,4 @@ bool SettingsStore::Write(const std::vector<std::pair<std::string, std::string>>
     return true;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 class SettingsStore {
 public:
@@ -35,4 +35,4 @@ private:
     std::string section_;
 };
 
-} // namespace nimbora
+} // namespace nimbora::shell

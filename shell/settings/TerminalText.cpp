@@ -3,7 +3,7 @@
 #include "base/text/ControlText.h"
 #include "shell/veskelex/TextCodec.h"
 
-namespace nimbora {
+namespace nimbora::shell {
 
 std::string ShellText(std::string_view bytes) {
     return DecodeText(bytes, kShellCodePage);
@@ -38,4 +38,4 @@ std::string Quoted(std::string_view bytes) {
     return text::EscapeControls(out, text::StrayHighBytes::Escape);
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 // The bytes decoded with the shell's code page (UTF-8 runs kept), as TextCodec.h says.
 std::string ShellText(std::string_view bytes);
@@ -17,4 +17,4 @@ std::string ShellText(std::string_view bytes);
 // (base/text/ControlText.h).
 std::string Quoted(std::string_view bytes);
 
-} // namespace nimbora
+} // namespace nimbora::shell

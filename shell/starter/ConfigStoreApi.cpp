@@ -22,7 +22,7 @@
 #include <map>
 #include <mutex>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 struct OpenStore {
@@ -141,9 +141,9 @@ void SetValue(const char* key, const std::string& text, TCfgHandle* handle) {
 }
 
 } // namespace
-} // namespace nimbora
+} // namespace nimbora::shell
 
-using namespace nimbora;
+using namespace nimbora::shell;
 
 extern "C" {
 

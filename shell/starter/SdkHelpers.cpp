@@ -49,7 +49,8 @@ VESKEL_EXPORT std::uint32_t VESKEL_STDCALL SwapRB(std::uint32_t color) {
 
 // Nothing the plug-in traces is lost: the system log has it, a terminal shows it.
 VESKEL_EXPORT void VESKEL_STDCALL TraceLog(const char* message) {
-    nimbora::LogPluginLine(nimbora::LogPriority::Trace, message != nullptr ? message : "");
+    nimbora::shell::LogPluginLine(nimbora::shell::LogPriority::Trace,
+                                  message != nullptr ? message : "");
 }
 
 } // extern "C"

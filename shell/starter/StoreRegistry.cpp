@@ -3,7 +3,7 @@
 #include <map>
 #include <mutex>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 struct Registry {
@@ -26,10 +26,10 @@ std::string RegisteredStorePath(TConfigStore store) {
     return found == registry.paths.end() ? std::string() : found->second;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell
 
-using nimbora::Registry;
-using nimbora::TheRegistry;
+using nimbora::shell::Registry;
+using nimbora::shell::TheRegistry;
 
 extern "C" VESKEL_EXPORT TConfigStore StarterOpenStore(const char* path) {
     if (path == nullptr || *path == '\0') {

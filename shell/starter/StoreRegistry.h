@@ -21,9 +21,9 @@ void StarterCloseStore(TConfigStore store);
 const char* StarterStorePath(TConfigStore store);
 }
 
-namespace nimbora {
+namespace nimbora::shell {
 
 // The path of a registered handle; empty if unknown.
 std::string RegisteredStorePath(TConfigStore store);
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -4,7 +4,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 void WriteLockHolder(int fd) {
     const std::string id = std::to_string(::getpid()) + "\n";
@@ -24,4 +24,4 @@ pid_t ReadLockHolder(int fd) {
     return end != text && *end == '\n' && pid > 0 ? static_cast<pid_t>(pid) : 0;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -6,7 +6,7 @@
 
 #include <sys/types.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 // Replaces the file's text with this process's id; a failure leaves the lock as it is (the
 // holder then only cannot be named).
@@ -14,4 +14,4 @@ void WriteLockHolder(int fd);
 // The id the holder wrote, or 0 when the file holds none (yet).
 pid_t ReadLockHolder(int fd);
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 RegularFile::RegularFile(RegularFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), size_(other.size_), maxBytes_(other.maxBytes_),
@@ -110,4 +110,4 @@ bool RegularFile::ReadAll(std::string& bytes) {
     }
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 enum class RegularFileState {
     Opened,       // a regular file within the cap
@@ -54,4 +54,4 @@ private:
     std::string problem_;
 };
 
-} // namespace nimbora
+} // namespace nimbora::shell

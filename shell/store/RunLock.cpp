@@ -12,7 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 constexpr int kFileMode = 0600;
@@ -78,4 +78,4 @@ RunLock::~RunLock() {
     }
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -11,7 +11,7 @@
 #include <string>
 #include <sys/types.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 class RunLock {
 public:
@@ -37,4 +37,4 @@ private:
 // The run lock's file of a store.
 std::string RunLockPath(const std::string& storePath);
 
-} // namespace nimbora
+} // namespace nimbora::shell

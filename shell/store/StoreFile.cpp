@@ -8,7 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -156,4 +156,4 @@ bool SaveStoreFile(const std::string& path, const LoadedStore& store) {
     return SaveStoreFile(path, store, ignored);
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 struct KeyFileDeleter {
     void operator()(GKeyFile* file) const { g_key_file_free(file); }
@@ -54,4 +54,4 @@ LoadedStore LoadStoreBytes(std::string_view bytes);
 bool SaveStoreFile(const std::string& path, const LoadedStore& store, std::string& error);
 bool SaveStoreFile(const std::string& path, const LoadedStore& store);
 
-} // namespace nimbora
+} // namespace nimbora::shell

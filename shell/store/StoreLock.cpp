@@ -12,7 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 constexpr int kFileMode = 0600;
@@ -85,4 +85,4 @@ StoreLock::~StoreLock() {
     }
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -13,7 +13,7 @@
 
 #include <string>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 class StoreLock {
 public:
@@ -40,4 +40,4 @@ private:
 // The lock file of a store.
 std::string StoreLockPath(const std::string& storePath);
 
-} // namespace nimbora
+} // namespace nimbora::shell

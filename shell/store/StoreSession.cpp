@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 bool HasControlByte(const char* name) {
@@ -64,4 +64,4 @@ void StoreSession::SetValue(const char* key, const std::string& text) {
     }
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

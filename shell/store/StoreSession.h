@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 // Names that a key file can hold and give back unchanged. Anything else (empty, control
 // bytes, "[", "]", "=" in a key, a key beginning with "#" that would read as a comment,
@@ -36,4 +36,4 @@ private:
     std::optional<std::string> section_;
 };
 
-} // namespace nimbora
+} // namespace nimbora::shell

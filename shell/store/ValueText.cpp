@@ -9,7 +9,7 @@
 #include <charconv>
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 using text::HexValue;
@@ -227,4 +227,4 @@ std::string DecodeText(std::string_view text) {
     return bytes;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

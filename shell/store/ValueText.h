@@ -26,7 +26,7 @@
 #include <string>
 #include <string_view>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 struct PointValue {
     std::int32_t x;
@@ -79,4 +79,4 @@ std::string FormatFont(const FontValue& font);
 std::string EncodeText(std::string_view bytes);
 std::string DecodeText(std::string_view text);
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 // What a backend may know of a window.
 struct WindowView {
@@ -106,4 +106,4 @@ public:
     virtual std::optional<DesktopArea> FreeArea() { return std::nullopt; }
 };
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 class BackendHost {
 public:
@@ -29,4 +29,4 @@ struct BackendLinks {
     BackendHost& host;
 };
 
-} // namespace nimbora
+} // namespace nimbora::shell

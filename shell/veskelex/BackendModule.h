@@ -4,7 +4,7 @@
 // windows never map a toolkit or display library. Each backend module exports exactly one
 // function, kBackendEntry, with the signature of BackendEntry:
 //
-//   extern "C" nimbora::Backend* VeskelOpenBackend(nimbora::BackendOpening* opening);
+//   extern "C" nimbora::shell::Backend* VeskelOpenBackend(nimbora::shell::BackendOpening* opening);
 //
 // It checks opening->version against its own kBackendModuleVersion, opens its display and
 // returns a new backend (the caller owns it and deletes it through Backend's virtual
@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 // Raised whenever Backend, WindowView or BackendOpening change their layout: a module from
 // another build is refused instead of being called with a different layout.
@@ -62,4 +62,4 @@ struct BackendOpening {
 
 using BackendEntry = Backend* (*)(BackendOpening* opening);
 
-} // namespace nimbora
+} // namespace nimbora::shell

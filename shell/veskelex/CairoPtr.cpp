@@ -2,7 +2,7 @@
 
 #include <climits>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 SurfacePtr NewImage(int width, int height, int scale) {
     if (width < 0 || height < 0 || scale < 1 || width > INT_MAX / scale ||
@@ -39,4 +39,4 @@ int ImageHeight(cairo_surface_t* image) {
     return static_cast<int>(cairo_image_surface_get_height(image) / DeviceScale(image));
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -6,7 +6,7 @@
 #include <cairo.h>
 #include <memory>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 struct SurfaceRelease {
     void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
@@ -26,4 +26,4 @@ SurfacePtr NewImage(int width, int height, int scale = 1);
 int ImageWidth(cairo_surface_t* image);
 int ImageHeight(cairo_surface_t* image);
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 Clock::Clock(ClockMode mode)
     : mode_(mode), startMicroseconds_(g_get_monotonic_time()),
@@ -97,4 +97,4 @@ SYSTEMTIME SystemTimeFromUtc(std::int64_t ms) {
     return t;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

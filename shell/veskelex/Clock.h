@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 enum class ClockMode { Real, Manual };
 
@@ -43,4 +43,4 @@ SYSTEMTIME SystemTimeFromUtc(std::int64_t ms);
 // Milliseconds since 1970 of a UTC calendar time (no range checks beyond the arithmetic).
 std::int64_t UtcFromCivil(int year, int month, int day, int hour, int minute, int second);
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -8,7 +8,7 @@
 #include <glib.h>
 #include <string>
 
-using nimbora::WindowSystem;
+using nimbora::shell::WindowSystem;
 
 namespace {
 
@@ -71,7 +71,7 @@ VESKEL_EXPORT HINSTANCE VESKEL_STDCALL ShellExecuteA(HWND, const char* verb, con
 
 VESKEL_EXPORT void VESKEL_STDCALL GetSystemTime(SYSTEMTIME* time) {
     if (time) {
-        *time = nimbora::SystemTimeFromUtc(
+        *time = nimbora::shell::SystemTimeFromUtc(
             WindowSystem::StartedOrStandIn().ShellClock().UtcMilliseconds());
     }
 }

@@ -34,7 +34,7 @@ extern "C" VESKEL_EXPORT int VESKEL_STDCALL GetDeviceCaps(HDC dc, int index) {
     }
     if (index == LOGPIXELSY || index == kLogPixelsX) {
         // Fonts are made before and without a window system too: then the usual screen's.
-        nimbora::WindowSystem* system = nimbora::WindowSystem::IfRunning();
+        nimbora::shell::WindowSystem* system = nimbora::shell::WindowSystem::IfRunning();
         return system ? system->PixelsPerInch() : 96;
     }
     return 0;

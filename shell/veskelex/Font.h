@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 struct Font {
     std::string face;     // as given; empty means the shell's default face
@@ -33,4 +33,4 @@ std::optional<Font> FontFromHandle(HFONT handle);
 // Number of live font handles; a leak check for tests.
 std::size_t LiveFontCount();
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <unordered_map>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 struct FontTable {
@@ -50,9 +50,9 @@ std::size_t LiveFontCount() {
     return table.fonts.size();
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell
 
-using nimbora::Font;
+using nimbora::shell::Font;
 
 extern "C" VESKEL_EXPORT HFONT VESKEL_STDCALL CreateFontA(int height, int, int, int, int weight,
                                                           DWORD italic, DWORD underline,
@@ -61,13 +61,13 @@ extern "C" VESKEL_EXPORT HFONT VESKEL_STDCALL CreateFontA(int height, int, int, 
     auto font = std::make_unique<Font>();
     font->face = face ? face : "";
     font->height = height;
-    font->pixelHeight = nimbora::PixelHeight(height);
+    font->pixelHeight = nimbora::shell::PixelHeight(height);
     font->weight = weight <= 0 ? 400 : std::min(weight, 1000);
     font->italic = italic != 0;
     font->underline = underline != 0;
     font->strikeOut = strikeOut != 0;
     font->charSet = static_cast<int>(charSet & 0xFF);
-    nimbora::FontTable& table = nimbora::Fonts();
+    nimbora::shell::FontTable& table = nimbora::shell::Fonts();
     std::lock_guard lock(table.mutex);
     Font* raw = font.get();
     table.fonts.emplace(raw, std::move(font));
@@ -75,7 +75,7 @@ extern "C" VESKEL_EXPORT HFONT VESKEL_STDCALL CreateFontA(int height, int, int, 
 }
 
 extern "C" VESKEL_EXPORT BOOL VESKEL_STDCALL DeleteObject(HGDIOBJ object) {
-    nimbora::FontTable& table = nimbora::Fonts();
+    nimbora::shell::FontTable& table = nimbora::shell::Fonts();
     std::lock_guard lock(table.mutex);
     return table.fonts.erase(static_cast<const Font*>(object)) ? 1 : 0;
 }

@@ -2,7 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 FontSetUp::FontSetUp() : thread_([] { FcInit(); }) {}
 
@@ -10,4 +10,4 @@ FontSetUp::~FontSetUp() {
     thread_.join();
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -10,7 +10,7 @@
 
 #include <thread>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 class FontSetUp {
 public:
@@ -23,4 +23,4 @@ private:
     std::thread thread_;
 };
 
-} // namespace nimbora
+} // namespace nimbora::shell

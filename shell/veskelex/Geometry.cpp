@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 LONG SaturatedLong(std::int64_t value) {
     return static_cast<LONG>(std::clamp<std::int64_t>(value, std::numeric_limits<LONG>::min(),
@@ -48,4 +48,4 @@ std::optional<RECT> ClippedTo(const RECT& rect, std::int64_t width, std::int64_t
                 SaturatedLong(bottom)};
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 LONG SaturatedLong(std::int64_t value);
 
@@ -25,4 +25,4 @@ RECT AreaAt(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t hei
 // rectangle is empty, inverted or entirely outside.
 std::optional<RECT> ClippedTo(const RECT& rect, std::int64_t width, std::int64_t height);
 
-} // namespace nimbora
+} // namespace nimbora::shell

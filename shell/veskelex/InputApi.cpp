@@ -3,7 +3,7 @@
 #include "host/SystemServices.h"
 #include "shell/veskelex/WindowSystem.h"
 
-using nimbora::WindowSystem;
+using nimbora::shell::WindowSystem;
 
 namespace {
 // The size of the record on a 32-bit target, which plug-ins documented for it pass.

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 constexpr WPARAM kLeftButton = 0x0001;
@@ -345,4 +345,4 @@ void InputRouter::Reset() {
     veiled_.clear();
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -27,7 +27,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 enum class InputResult { Delivered, PassedThrough, Locked, Hidden, Veiled, NoWindow };
 
@@ -103,4 +103,4 @@ constexpr LPARAM PointParam(POINT p) {
                                static_cast<std::uint32_t>(p.x & 0xFFFF));
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 int LayerStack::Insert(int index, Layer layer) {
     if (index < 0) {
@@ -72,4 +72,4 @@ void LayerStack::Compose(cairo_surface_t* target) const {
     }
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

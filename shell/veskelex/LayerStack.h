@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 // A text drawn into a canvas, kept so that a driver can tell what the canvas shows.
 struct DrawnText {
@@ -55,4 +55,4 @@ private:
     std::map<int, Layer> layers_;
 };
 
-} // namespace nimbora
+} // namespace nimbora::shell

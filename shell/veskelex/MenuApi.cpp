@@ -3,7 +3,7 @@
 #include "host/SystemServices.h"
 #include "shell/veskelex/WindowSystem.h"
 
-using nimbora::WindowSystem;
+using nimbora::shell::WindowSystem;
 
 extern "C" {
 
@@ -25,7 +25,7 @@ VESKEL_EXPORT BOOL VESKEL_STDCALL TrackPopupMenu(HMENU menu, UINT flags, int x, 
     if (!items || !ws.IsWindow(owner)) {
         return 0;
     }
-    nimbora::MenuView view;
+    nimbora::shell::MenuView view;
     view.owner = owner;
     view.at = {x, y};
     view.trigger = ws.DeliveringInput();

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <tuple>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 using I64 = std::int64_t;
@@ -138,4 +138,4 @@ std::vector<POINT> PlaceNewWindows(const RECT& area, const std::vector<RECT>& ta
     return places;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 // What a desktop tells of its free part: the monitors (outputs) and the area that its panels
 // leave, in the same coordinates as window positions. The work area may be empty, or lie
@@ -44,4 +44,4 @@ RECT AreaForNewWindows(const DesktopArea& desktop);
 std::vector<POINT> PlaceNewWindows(const RECT& area, const std::vector<RECT>& taken,
                                    const std::vector<WindowSize>& sizes);
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
@@ -105,4 +105,4 @@ std::string SharpPicturePath(const std::string& path) {
     return path + "@2x";
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

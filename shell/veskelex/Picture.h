@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 // The path with every "\" turned into "/".
 std::string NativePath(const char* path);
@@ -30,4 +30,4 @@ std::string SharpPicturePath(const std::string& path);
 // kMaxPictureFileBytes, declares a picture beyond the bounds, or is not a readable PNG.
 SurfacePtr LoadPng(const char* path);
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 SurfacePtr Share(cairo_surface_t* image) {
@@ -106,4 +106,4 @@ SurfacePtr Writable(SurfacePtr image) {
     return copy;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -20,7 +20,7 @@
 #include <string>
 #include <sys/types.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 class PictureCache {
 public:
@@ -57,4 +57,4 @@ private:
 // An image that may be drawn on: the image itself when nothing else holds it, else a copy.
 SurfacePtr Writable(SurfacePtr image);
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -8,7 +8,7 @@
 #include <syslog.h>
 #include <unistd.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 // The module's one piece of state: whose lines these are.
@@ -62,4 +62,4 @@ void LogPluginLine(LogPriority priority, std::string_view codePageText) {
     }
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

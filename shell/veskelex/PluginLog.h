@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 enum class LogPriority {
     Trace, // the plug-in's TraceLog
@@ -32,4 +32,4 @@ void LogToSystem(LogPriority priority, std::string_view utf8);
 // The line as standard error gets it, without its line feed: "veskel: NAME: text".
 std::string PluginLogLine(std::string_view codePageText);
 
-} // namespace nimbora
+} // namespace nimbora::shell

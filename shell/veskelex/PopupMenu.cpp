@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 constexpr UINT kGrayed = 0x0001;
 constexpr UINT kDisabled = 0x0002;
@@ -47,4 +47,4 @@ bool IsChoosable(const std::vector<MenuItemView>& items, UINT_PTR id) {
            });
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 class MenuTable {
 public:
@@ -33,4 +33,4 @@ constexpr std::size_t kMaxMenuText = 4096;
 // Whether `id` names an item that can be chosen: an enabled text item.
 bool IsChoosable(const std::vector<MenuItemView>& items, UINT_PTR id);
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -1,6 +1,6 @@
 #include "shell/veskelex/PostQueue.h"
 
-namespace nimbora {
+namespace nimbora::shell {
 
 struct PostQueue::Source {
     GSource base;
@@ -125,4 +125,4 @@ gboolean PostQueue::Dispatch(GSource* source, GSourceFunc, gpointer) {
     return G_SOURCE_CONTINUE;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

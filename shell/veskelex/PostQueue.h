@@ -11,7 +11,7 @@
 #include <mutex>
 #include <optional>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 struct Posted {
     HWND window = nullptr;
@@ -56,4 +56,4 @@ private:
     std::function<void(Posted&)> deliver_;
 };
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 struct ShellWindow {
     HWND handle = nullptr;
@@ -23,4 +23,4 @@ struct ShellWindow {
     std::unique_ptr<SkinnedWindow> skin; // the window object, for skinned windows
 };
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 constexpr HRESULT kNoInterface = static_cast<HRESULT>(0x80004002);
@@ -288,4 +288,4 @@ void SkinnedWindow::Compose() {
     SendHints(); // layers may have moved or changed size
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

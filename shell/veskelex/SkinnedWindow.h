@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 // What GetVersion reports.
 constexpr std::int32_t kVeskelExVersion = 19300;
@@ -114,4 +114,4 @@ private:
     std::vector<HintView> sentHints_;
 };
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -9,7 +9,7 @@
 
 #include "shell/veskelex/Backend.h"
 
-namespace nimbora {
+namespace nimbora::shell {
 
 class StandInBackend final : public Backend {
 public:
@@ -25,4 +25,4 @@ public:
     int PixelsPerInch() const override { return 96; }
 };
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -1,6 +1,6 @@
 #include "shell/veskelex/TextCodec.h"
 
-namespace nimbora {
+namespace nimbora::shell {
 
 CodePage CodePageForCharSet(int charSet) {
     switch (charSet) {
@@ -44,4 +44,4 @@ std::optional<std::string> EncodeToCodePage(std::string_view utf8, CodePage page
     return text::ToPage(page, utf8);
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

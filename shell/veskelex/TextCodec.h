@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 using text::CodePage;
 
@@ -36,4 +36,4 @@ std::string DecodeText(std::string_view bytes, CodePage page);
 // character that the page lacks.
 std::optional<std::string> EncodeToCodePage(std::string_view utf8, CodePage page);
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -10,7 +10,7 @@
 #include <pango/pangocairo.h>
 #include <string>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 // Pango's font map is per thread, and so is this context.
@@ -148,4 +148,4 @@ void DrawText(cairo_surface_t* image, std::string_view bytes, const RECT& rect,
     g_object_unref(layout);
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 // A longer text is cut to this many bytes: nothing past it could show in a window.
 constexpr std::size_t kMaxTextBytes = 64 * 1024;
@@ -47,4 +47,4 @@ void DrawText(cairo_surface_t* image, std::string_view bytes, const RECT& rect,
 // The text as it is laid out: line breaks normalised to "\n", decoded to UTF-8, cut.
 std::string TextForDrawing(std::string_view bytes, int charSet);
 
-} // namespace nimbora
+} // namespace nimbora::shell

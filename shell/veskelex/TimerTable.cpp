@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 void TimerTable::Set(Timer timer, std::uint64_t now) {
     Kill(timer.window, timer.id, timer.internal);
@@ -58,4 +58,4 @@ std::optional<Timer> TimerTable::TakeDue(std::uint64_t limit, std::uint64_t notB
     return fired;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

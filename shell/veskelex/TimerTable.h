@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 struct Timer {
     HWND window = nullptr;
@@ -47,4 +47,4 @@ private:
     std::uint64_t nextOrder_ = 0;
 };
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -11,9 +11,9 @@ extern "C" VESKEL_EXPORT VeskelWND* VESKEL_CDECL CreateVeskelWND(std::int32_t x,
                                                                  std::uint32_t flags,
                                                                  WNDPROC windowProc, std::uint32_t,
                                                                  std::int32_t transparent) {
-    nimbora::WindowSystem& ws = nimbora::WindowSystem::StartedOrStandIn();
-    auto skin = std::make_unique<nimbora::SkinnedWindow>(flags, zOrder, transparent);
-    nimbora::SkinnedWindow* object = skin.get();
+    nimbora::shell::WindowSystem& ws = nimbora::shell::WindowSystem::StartedOrStandIn();
+    auto skin = std::make_unique<nimbora::shell::SkinnedWindow>(flags, zOrder, transparent);
+    nimbora::shell::SkinnedWindow* object = skin.get();
     ws.CreateWindow(windowProc, std::move(skin), RECT{x, y, x, y});
     return object; // hidden, no size until its background is loaded
 }

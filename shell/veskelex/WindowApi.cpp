@@ -3,8 +3,8 @@
 #include "host/SystemServices.h"
 #include "shell/veskelex/WindowSystem.h"
 
-using nimbora::ShellWindow;
-using nimbora::WindowSystem;
+using nimbora::shell::ShellWindow;
+using nimbora::shell::WindowSystem;
 
 extern "C" {
 

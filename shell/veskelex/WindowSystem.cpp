@@ -8,7 +8,7 @@
 #include <limits>
 #include <utility>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 // A window's rectangle stays in the coordinate range: an origin too far out for its extent
@@ -512,4 +512,4 @@ void WindowSystem::DropPaintSource() {
     }
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

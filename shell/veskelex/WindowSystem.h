@@ -34,7 +34,7 @@
 #include <thread>
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 class WindowSystem final : public BackendHost {
 public:
@@ -166,4 +166,4 @@ private:
     PictureCache pictures_;
 };
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -12,7 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 std::set<long> ListThreads() {
@@ -126,4 +126,4 @@ int WorkerWatch::Running() const {
     return count;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -9,7 +9,7 @@
 #include <set>
 #include <utility>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 class WorkerWatch {
 public:
@@ -23,4 +23,4 @@ private:
     std::set<std::pair<long, unsigned long long>> baseline_; // id, start time
 };
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -20,6 +20,8 @@
 #include <thread>
 
 namespace nimbora::test {
+
+using namespace nimbora::shell;
 namespace {
 
 using std::chrono::seconds;

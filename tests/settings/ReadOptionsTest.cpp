@@ -218,7 +218,7 @@ TEST_F(ReadOptionsTest, FontsTakeTheStoredFaceAndDrawingOrderColours) {
     EXPECT_EQ(f.Effect, 1);
     EXPECT_EQ(f.EffectColor, 0x665544u);
 
-    const auto font = FontFromHandle(f.FontHandle);
+    const auto font = shell::FontFromHandle(f.FontHandle);
     ASSERT_TRUE(font.has_value());
     HDC dc = GetDC(nullptr);
     const int dpi = GetDeviceCaps(dc, LOGPIXELSY);

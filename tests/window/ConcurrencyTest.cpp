@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 
 namespace nimbora::test {
+
+using namespace nimbora::shell;
 namespace {
 
 std::time_t Modified(const std::string& path) {

@@ -9,6 +9,8 @@
 #include <fstream>
 
 namespace nimbora::test {
+
+using namespace nimbora::shell;
 namespace {
 
 class CreateWindow : public WindowTest {

@@ -11,6 +11,8 @@
 #include <iostream>
 
 namespace nimbora::test {
+
+using namespace nimbora::shell;
 namespace {
 
 class Snapshot : public WindowTest {};

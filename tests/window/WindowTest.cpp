@@ -24,6 +24,8 @@
 #include <unistd.h>
 
 namespace nimbora::test {
+
+using namespace nimbora::shell;
 namespace {
 
 void Copy(char (&field)[kPathBufferSize], const std::string& text) {

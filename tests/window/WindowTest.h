@@ -26,6 +26,8 @@
 
 namespace nimbora::test {
 
+using namespace nimbora::shell;
+
 // The texts of the build under test, as UTF-8.
 struct BuildTexts {
     const char* loadError;

@@ -37,14 +37,14 @@ std::string ReadFile(const std::string& path) {
 }
 
 int Config(std::vector<std::string> words, std::string& out) {
-    nimbora::CommandLine line;
-    line.command = nimbora::CommandLine::Command::Config;
+    nimbora::shell::CommandLine line;
+    line.command = nimbora::shell::CommandLine::Command::Config;
     line.plugin = NIMBORA_PLUGIN;
     line.configDir = configDir;
     line.settings = std::move(words);
     std::ostringstream printed;
     std::ostringstream errors;
-    const int status = nimbora::Config(line, printed, errors);
+    const int status = nimbora::shell::Config(line, printed, errors);
     out = printed.str();
     return status;
 }
@@ -61,10 +61,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
           "the plug-in does not load");
     // A password given as "-" is read from standard input: an empty one here.
     Check(std::freopen("/dev/null", "r", stdin) != nullptr, "no /dev/null");
-    nimbora::CommandLine line;
+    nimbora::shell::CommandLine line;
     line.plugin = NIMBORA_PLUGIN;
     line.configDir = configDir;
-    storePath = nimbora::StorePathFor(line);
+    storePath = nimbora::shell::StorePathFor(line);
     return 0;
 }
 

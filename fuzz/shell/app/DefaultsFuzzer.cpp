@@ -27,8 +27,10 @@
 
 namespace {
 
+using namespace nimbora::shell;
+
 const TPluginInfo* info = nullptr;
-std::optional<nimbora::SettingsModel> model;
+std::optional<nimbora::shell::SettingsModel> model;
 std::string folder;
 std::string defaultsPath;
 std::string storePath;
@@ -62,7 +64,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Check(getInfo != nullptr, "no GetPluginInfo");
     info = getInfo();
     std::string error;
-    model = nimbora::SettingsModel::Build(info, error);
+    model = nimbora::shell::SettingsModel::Build(info, error);
     Check(model.has_value(), "no settings model", error);
 
     // A skin as the shipped defaults name it: pictures and an icon folder beside the file.

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    const std::string fault = nimbora::CheckPluginFile(path);
+    const std::string fault = nimbora::shell::CheckPluginFile(path);
     // Anything shorter than an ELF header cannot pass.
     if (size < 64 && fault.empty()) {
         std::abort();

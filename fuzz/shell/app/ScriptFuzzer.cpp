@@ -27,7 +27,9 @@
 
 namespace {
 
-nimbora::OffscreenBackend* backend = nullptr;
+using namespace nimbora::shell;
+
+nimbora::shell::OffscreenBackend* backend = nullptr;
 VeskelWND* windows[2] = {};
 std::string folder;
 
@@ -82,8 +84,8 @@ std::string Confined(const std::string& script) {
     std::string line;
     while (std::getline(in, line)) {
         std::string error;
-        const auto command = nimbora::ParseScriptCommand(line, error);
-        if (command && command->verb == nimbora::ScriptCommand::Verb::Snapshot) {
+        const auto command = nimbora::shell::ParseScriptCommand(line, error);
+        if (command && command->verb == nimbora::shell::ScriptCommand::Verb::Snapshot) {
             line = "snapshot " + std::to_string(command->window) + " shot.png";
         } else if (!command) {
             Check(!error.empty(), "a line refused without a reason");

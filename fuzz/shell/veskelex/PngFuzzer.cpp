@@ -18,6 +18,8 @@
 
 namespace {
 
+using namespace nimbora::shell;
+
 VeskelWND* window = nullptr;
 std::string path;
 

@@ -24,6 +24,8 @@
 
 namespace {
 
+using namespace nimbora::shell;
+
 VeskelWND* window = nullptr;
 std::vector<HFONT> fonts;
 

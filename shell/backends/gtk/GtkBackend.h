@@ -47,7 +47,7 @@
 typedef struct _GtkWidget GtkWidget;
 typedef union _GdkEvent GdkEvent;
 
-namespace nimbora {
+namespace nimbora::shell {
 
 class GtkBackend final : public Backend {
 public:
@@ -109,4 +109,4 @@ private:
     friend struct GtkBackendSignals;
 };
 
-} // namespace nimbora
+} // namespace nimbora::shell

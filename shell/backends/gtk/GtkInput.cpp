@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 POINT RootPoint(double x, double y) {
@@ -119,4 +119,4 @@ std::string GtkBackend::TooltipAt(HWND window, POINT point) const {
     return hint ? ReadableText(hint->text) : std::string();
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

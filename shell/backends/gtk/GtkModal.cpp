@@ -8,7 +8,7 @@
 #include "shell/backends/toolkit/GtkMessageBox.h"
 #include "shell/backends/toolkit/GtkScreen.h"
 
-namespace nimbora {
+namespace nimbora::shell {
 
 UINT_PTR GtkBackend::TrackMenu(const MenuView& view) {
     MenuPlace place;
@@ -41,4 +41,4 @@ std::optional<DesktopArea> GtkBackend::FreeArea() {
     return MonitorsWithWorkArea();
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

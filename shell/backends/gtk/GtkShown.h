@@ -9,7 +9,7 @@
 
 #include <gtk/gtk.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 struct GtkBackend::Shown {
     GtkBackend* backend = nullptr;
@@ -42,4 +42,4 @@ struct GtkBackendSignals {
                             gpointer shown);
 };
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -14,7 +14,7 @@
 #include <gdk/gdkx.h>
 #include <unistd.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 // How often the pointer is looked at while a window hides under it.
@@ -300,4 +300,4 @@ unsigned long GtkBackend::Xid(HWND window) const {
     return GDK_WINDOW_XID(gtk_widget_get_window(shown->widget));
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -13,7 +13,7 @@
 #include <gtk-layer-shell.h>
 #include <gtk/gtk.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 // How long the compositor may take to size the probe.
@@ -105,4 +105,4 @@ std::optional<DesktopArea> LayerShellBackend::FreeArea() {
     return desktop;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -7,7 +7,7 @@
 #include "shell/backends/toolkit/GtkMessageBox.h"
 #include "shell/backends/toolkit/GtkScreen.h"
 
-namespace nimbora {
+namespace nimbora::shell {
 
 UINT_PTR LayerShellBackend::TrackMenu(const MenuView& view) {
     // Wayland shows a popup only for an input event of its own (GTK's press, which may still
@@ -52,4 +52,4 @@ int LayerShellBackend::DeviceScale() const {
     return ScreenDeviceScale();
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -11,7 +11,7 @@
 #include <vector>
 #include <wayland-client.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 // The highest wl_seat version whose pointer events we answer.
@@ -341,4 +341,4 @@ void LayerPointer::OnButton(uint32_t time, uint32_t button, bool pressed) {
     }
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

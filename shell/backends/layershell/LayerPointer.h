@@ -36,7 +36,7 @@ struct wl_surface;
 struct zwp_relative_pointer_manager_v1;
 struct zwp_relative_pointer_v1;
 
-namespace nimbora {
+namespace nimbora::shell {
 
 class LayerPointer {
 public:
@@ -104,4 +104,4 @@ private:
     DoubleClick clicks_;
 };
 
-} // namespace nimbora
+} // namespace nimbora::shell

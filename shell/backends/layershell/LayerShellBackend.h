@@ -41,7 +41,7 @@
 
 typedef union _GdkEvent GdkEvent;
 
-namespace nimbora {
+namespace nimbora::shell {
 
 class LayerShellBackend final : public Backend {
 public:
@@ -101,4 +101,4 @@ private:
     friend struct LayerSignals;
 };
 
-} // namespace nimbora
+} // namespace nimbora::shell

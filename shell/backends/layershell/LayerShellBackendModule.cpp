@@ -6,12 +6,12 @@
 #include "shell/backends/toolkit/ToolkitTheme.h"
 #include "shell/veskelex/BackendModule.h"
 
-extern "C" __attribute__((visibility("default"))) nimbora::Backend*
-VeskelOpenBackend(nimbora::BackendOpening* opening) {
-    if (opening->version != nimbora::kBackendModuleVersion) {
+extern "C" __attribute__((visibility("default"))) nimbora::shell::Backend*
+VeskelOpenBackend(nimbora::shell::BackendOpening* opening) {
+    if (opening->version != nimbora::shell::kBackendModuleVersion) {
         opening->error = "the layer-shell backend module is from another build of veskel";
         return nullptr;
     }
-    nimbora::RegisterBareTheme();
-    return nimbora::LayerShellBackend::Open(opening->links, opening->error).release();
+    nimbora::shell::RegisterBareTheme();
+    return nimbora::shell::LayerShellBackend::Open(opening->links, opening->error).release();
 }

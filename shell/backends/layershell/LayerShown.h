@@ -7,7 +7,7 @@
 
 #include <gtk/gtk.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 struct LayerShellBackend::Shown {
     LayerShellBackend* backend = nullptr;
@@ -23,4 +23,4 @@ struct LayerShellBackend::Shown {
     wl_surface* surface = nullptr; // while mapped
 };
 
-} // namespace nimbora
+} // namespace nimbora::shell

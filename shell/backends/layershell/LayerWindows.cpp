@@ -19,7 +19,7 @@
 #include <gtk-layer-shell.h>
 #include <string>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 int MonitorIndex(GdkMonitor* monitor) {
@@ -347,4 +347,4 @@ std::optional<LayerShellBackend::Placement> LayerShellBackend::PlacementOf(HWND 
                      static_cast<int>(gtk_layer_get_layer(GTK_WINDOW(shown.widget)))};
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

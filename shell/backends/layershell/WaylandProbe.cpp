@@ -6,7 +6,7 @@
 #include <poll.h>
 #include <wayland-client.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 void OnGlobal(void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
@@ -95,4 +95,4 @@ WaylandOffer ProbeWayland(std::string& detail) {
     return WaylandOffer::LayerShell;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

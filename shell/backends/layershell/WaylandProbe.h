@@ -7,11 +7,11 @@
 
 #include <string>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 enum class WaylandOffer { NoDisplay, Refused, NoLayerShell, LayerShell };
 
 // `detail` says why, for a message, when the answer is not LayerShell.
 WaylandOffer ProbeWayland(std::string& detail);
 
-} // namespace nimbora
+} // namespace nimbora::shell

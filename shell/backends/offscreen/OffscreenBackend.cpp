@@ -3,7 +3,7 @@
 #include "shell/veskelex/PluginLog.h"
 #include "shell/veskelex/PopupMenu.h"
 
-namespace nimbora {
+namespace nimbora::shell {
 
 void OffscreenBackend::WindowCreated(const WindowView& window) {
     windows_[window.handle].view = window;
@@ -124,4 +124,4 @@ std::vector<HintView> OffscreenBackend::Hints(HWND window) const {
     return it == windows_.end() ? std::vector<HintView>{} : it->second.hints;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

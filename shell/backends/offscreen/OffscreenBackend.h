@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 struct MenuRecord {
     MenuView menu;
@@ -102,4 +102,4 @@ private:
     bool browser_ = true;
 };
 
-} // namespace nimbora
+} // namespace nimbora::shell

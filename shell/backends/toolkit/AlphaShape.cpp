@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 // More than half opaque: the toolkit's threshold for a shape from alpha.
@@ -61,4 +61,4 @@ std::vector<RECT> OpaqueRectangles(cairo_surface_t* image) {
     return rects;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -10,10 +10,10 @@
 #include <cairo.h>
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 // Rectangles in the image's pixels (ARGB32, premultiplied); none for an image that is clear
 // everywhere or is no ARGB32 image.
 std::vector<RECT> OpaqueRectangles(cairo_surface_t* image);
 
-} // namespace nimbora
+} // namespace nimbora::shell

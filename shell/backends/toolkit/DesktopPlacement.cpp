@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 double OpacityForTransparent(int transparent) {
     const int clamped = std::clamp(transparent, 0, 100);
@@ -110,4 +110,4 @@ OutputPlace PlaceOnOutput(RECT window, const std::vector<RECT>& outputs) {
     return {chosen, {margin(window.left, o.left), margin(window.top, o.top)}};
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

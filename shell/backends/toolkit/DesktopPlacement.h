@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 // Transparent is a percentage of transparency: 0 opaque, 100 clear. Values outside 0..100
 // are clamped, and the opacity never goes below kMinOpacity so that a widget cannot become
@@ -36,4 +36,4 @@ struct OutputPlace {
 };
 OutputPlace PlaceOnOutput(RECT window, const std::vector<RECT>& outputs);
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 bool DoubleClick::Press(HWND window, std::uint32_t time, POINT at, ClickLimits limits) {
     const bool pair = window_ == window && time - time_ <= limits.time &&
@@ -18,4 +18,4 @@ bool DoubleClick::Press(HWND window, std::uint32_t time, POINT at, ClickLimits l
     return pair;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 // The desktop's double-click time (milliseconds) and distance (pixels each way).
 struct ClickLimits {
@@ -30,4 +30,4 @@ private:
     POINT at_{};
 };
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <gtk/gtk.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 struct MenuRun {
@@ -71,4 +71,4 @@ UINT_PTR RunGtkMenu(const MenuView& view, const MenuPlace& place, BackendHost& h
     return IsChoosable(view.items, run.chosen) ? run.chosen : 0;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

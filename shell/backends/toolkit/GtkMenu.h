@@ -9,7 +9,7 @@
 typedef struct _GdkWindow GdkWindow;
 typedef union _GdkEvent GdkEvent;
 
-namespace nimbora {
+namespace nimbora::shell {
 
 // Where a menu opens: at the pointer of the press that led to it when there is one (GTK
 // grabs the pointer with it), else with its top-left corner at `at` in `anchor`'s
@@ -25,4 +25,4 @@ struct MenuPlace {
 // of the run can end it.
 UINT_PTR RunGtkMenu(const MenuView& view, const MenuPlace& place, BackendHost& host);
 
-} // namespace nimbora
+} // namespace nimbora::shell

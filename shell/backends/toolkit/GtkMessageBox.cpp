@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 // Button values of the platform's message box.
@@ -93,4 +93,4 @@ int RunGtkMessageBox(const std::string& text, const std::string& caption, UINT t
     return response > 0 ? response : closed;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

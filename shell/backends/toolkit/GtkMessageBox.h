@@ -7,11 +7,11 @@
 
 #include <string>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 // Texts are code-page bytes; `type` holds the platform's MB_* button and icon values. Returns
 // the button chosen (IDOK, ...); closing the box answers what its Cancel (or No, or Abort)
 // would, or IDOK when it has only OK.
 int RunGtkMessageBox(const std::string& text, const std::string& caption, UINT type);
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -9,7 +9,7 @@
 
 #include <gtk/gtk.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 // How far from the pointer the tooltip stands, as GTK's own tooltips do.
@@ -106,11 +106,11 @@ private:
 };
 
 } // namespace
-} // namespace nimbora
+} // namespace nimbora::shell
 
-extern "C" __attribute__((visibility("default"))) nimbora::Popups*
-VeskelOpenPopups(nimbora::PopupOpening* opening) {
-    using namespace nimbora;
+extern "C" __attribute__((visibility("default"))) nimbora::shell::Popups*
+VeskelOpenPopups(nimbora::shell::PopupOpening* opening) {
+    using namespace nimbora::shell;
     if (opening->version != kPopupModuleVersion) {
         opening->error = "the popups module is from another build of veskel";
         return nullptr;

@@ -7,7 +7,7 @@
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 bool OpenWithDefaultHandler(const std::string& url) {
     GError* error = nullptr;
@@ -74,4 +74,4 @@ DesktopArea MonitorsWithWorkArea() {
     return desktop;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

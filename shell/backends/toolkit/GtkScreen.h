@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 // Opens the address with the desktop's default handler; says why on standard error when it
 // cannot.
@@ -28,4 +28,4 @@ std::vector<RECT> MonitorRects();
 // from the window manager: on X11 the _NET_WORKAREA that the panels' struts leave.
 DesktopArea MonitorsWithWorkArea();
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -2,7 +2,7 @@
 
 #include "shell/veskelex/TextCodec.h"
 
-namespace nimbora {
+namespace nimbora::shell {
 
 std::string ReadableText(const std::string& bytes) {
     const std::string text = DecodeText(bytes, kShellCodePage);
@@ -40,4 +40,4 @@ std::string MenuCaption(const std::string& bytes) {
     return out;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

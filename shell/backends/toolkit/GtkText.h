@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 // UTF-8 with carriage returns (and CR LF pairs) as newlines.
 std::string ReadableText(const std::string& bytes);
@@ -14,4 +14,4 @@ std::string ReadableText(const std::string& bytes);
 // "&", "_" is kept as itself, and line breaks and tabs become spaces.
 std::string MenuCaption(const std::string& bytes);
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -1,6 +1,6 @@
 #include "shell/backends/toolkit/HintLookup.h"
 
-namespace nimbora {
+namespace nimbora::shell {
 
 const HintView* HintAt(const std::vector<HintView>& hints, int x, int y) {
     for (auto it = hints.rbegin(); it != hints.rend(); ++it) {
@@ -12,4 +12,4 @@ const HintView* HintAt(const std::vector<HintView>& hints, int x, int y) {
     return nullptr;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

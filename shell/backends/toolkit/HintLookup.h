@@ -7,9 +7,9 @@
 
 #include <vector>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 // The topmost hint whose area holds the point (window coordinates), or null.
 const HintView* HintAt(const std::vector<HintView>& hints, int x, int y);
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -18,7 +18,7 @@
 
 #include <string>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 // Raised whenever Popups or PopupOpening change their layout.
 constexpr int kPopupModuleVersion = 1;
@@ -47,4 +47,4 @@ struct PopupOpening {
 
 using PopupEntry = Popups* (*)(PopupOpening* opening);
 
-} // namespace nimbora
+} // namespace nimbora::shell

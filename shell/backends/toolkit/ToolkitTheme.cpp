@@ -5,7 +5,7 @@
 
 extern "C" void veskel_bare_theme_register_resource(void);
 
-namespace nimbora {
+namespace nimbora::shell {
 
 void RegisterBareTheme() {
     static const bool registered = [] {
@@ -34,4 +34,4 @@ void KeepBareThemeFrom(GAppLaunchContext* context) {
     }
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

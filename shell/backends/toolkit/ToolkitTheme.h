@@ -12,7 +12,7 @@
 
 typedef struct _GAppLaunchContext GAppLaunchContext;
 
-namespace nimbora {
+namespace nimbora::shell {
 
 inline constexpr char kBareTheme[] = "VeskelBare";
 
@@ -30,4 +30,4 @@ void UseDesktopTheme();
 // run has it, the context takes GTK_THEME away from the program's environment.
 void KeepBareThemeFrom(GAppLaunchContext* context);
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -10,7 +10,7 @@
 #include <map>
 #include <memory>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 template <typename Shown>
 class WindowTable {
@@ -49,4 +49,4 @@ private:
     std::map<HWND, std::unique_ptr<Shown>> windows_;
 };
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -64,7 +64,7 @@
 typedef struct xcb_connection_t xcb_connection_t;
 typedef struct _GSource GSource;
 
-namespace nimbora {
+namespace nimbora::shell {
 
 class XcbBackend final : public Backend {
 public:
@@ -191,4 +191,4 @@ private:
     friend struct XcbSignals;
 };
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -4,13 +4,13 @@
 #include "shell/backends/xcb/XcbBackend.h"
 #include "shell/veskelex/BackendModule.h"
 
-extern "C" __attribute__((visibility("default"))) nimbora::Backend*
-VeskelOpenBackend(nimbora::BackendOpening* opening) {
-    if (opening->version != nimbora::kBackendModuleVersion) {
+extern "C" __attribute__((visibility("default"))) nimbora::shell::Backend*
+VeskelOpenBackend(nimbora::shell::BackendOpening* opening) {
+    if (opening->version != nimbora::shell::kBackendModuleVersion) {
         opening->error = "the xcb backend module is from another build of veskel";
         return nullptr;
     }
-    return nimbora::XcbBackend::Open(opening->links, opening->openModule, opening->childEnvironment,
-                                     opening->error)
+    return nimbora::shell::XcbBackend::Open(opening->links, opening->openModule,
+                                            opening->childEnvironment, opening->error)
         .release();
 }

@@ -12,7 +12,7 @@
 #include <xcb/xcb_xrm.h>
 #include <xcb/xfixes.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 // The resolution the desktop's scale 1 stands for.
@@ -420,4 +420,4 @@ Popups* XcbBackend::LoadPopups() {
     return popups_.get();
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <glib.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 // How often the pointer is looked at while a window hides under it.
@@ -194,4 +194,4 @@ void XcbBackend::HideTooltip() {
     tipText_.clear();
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <gio/gio.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 UINT_PTR XcbBackend::TrackMenu(const MenuView& view) {
     HideTooltip();
@@ -53,4 +53,4 @@ bool XcbBackend::OpenUrl(const std::string& url) {
     return true;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -8,7 +8,7 @@
 #include <cairo.h>
 #include <xcb/xcb.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 
 struct XcbBackend::Shown {
     HWND handle = nullptr;
@@ -50,4 +50,4 @@ struct XcbBackend::Atoms {
     xcb_atom_t compositor = 0; // _NET_WM_CM_Sn of the screen
 };
 
-} // namespace nimbora
+} // namespace nimbora::shell

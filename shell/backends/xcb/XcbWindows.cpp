@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <xcb/shape.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 // ICCCM's WM_HINTS and WM_NORMAL_HINTS fields and flags.
@@ -374,4 +374,4 @@ unsigned long XcbBackend::Xid(HWND window) const {
     return shown && shown->mapped ? shown->xid : 0;
 }
 
-} // namespace nimbora
+} // namespace nimbora::shell

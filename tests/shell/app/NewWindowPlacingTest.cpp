@@ -10,6 +10,8 @@
 #include <sstream>
 
 namespace nimbora::test {
+
+using namespace nimbora::shell;
 namespace {
 
 const TSettingItem kItems[] = {

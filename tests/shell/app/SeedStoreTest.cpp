@@ -21,6 +21,8 @@
 #include <unistd.h>
 
 namespace nimbora::test {
+
+using namespace nimbora::shell;
 namespace {
 
 const char* const kChoices[] = {"a", "b", "c"};

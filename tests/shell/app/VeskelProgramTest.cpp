@@ -22,6 +22,8 @@
 #include <vector>
 
 namespace nimbora::test {
+
+using namespace nimbora::shell;
 namespace {
 
 using Outcome = ProcessResult;

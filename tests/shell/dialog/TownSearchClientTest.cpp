@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 TEST(TownSearchClient, TheTypedTextIsCleanedAndBounded) {
@@ -53,4 +53,4 @@ TEST(TownSearchClient, AnswersBecomeCandidatesOrALineToShow) {
 }
 
 } // namespace
-} // namespace nimbora
+} // namespace nimbora::shell

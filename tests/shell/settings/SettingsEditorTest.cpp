@@ -17,6 +17,8 @@
 #include <string>
 
 namespace nimbora::test {
+
+using namespace nimbora::shell;
 namespace {
 
 const char* const kZOrder[] = {"Desktop", "Normal", "Always on top"};

@@ -11,6 +11,8 @@
 #include <string>
 
 namespace nimbora::test {
+
+using namespace nimbora::shell;
 namespace {
 
 struct Build {

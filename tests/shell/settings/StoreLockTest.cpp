@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 namespace nimbora::test {
+
+using namespace nimbora::shell;
 namespace {
 
 TEST(StoreLock, AStuckHolderIsWaitedForWithinTheBoundAndNamed) {

@@ -77,7 +77,7 @@ HFONT VESKEL_STDCALL CreateFontA(int height, int width, int escapement, int orie
 
 } // extern "C"
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 TCfgFont Font(const char* face, int pointSize, int style, int charSet) {
@@ -188,4 +188,4 @@ TEST(SwapRB, ExchangesRedAndBlueAndClearsTheHighestByte) {
 }
 
 } // namespace
-} // namespace nimbora
+} // namespace nimbora::shell

@@ -7,6 +7,8 @@
 #include <climits>
 
 namespace nimbora::test {
+
+using namespace nimbora::shell;
 namespace {
 
 using DesktopServices = ShellTest;

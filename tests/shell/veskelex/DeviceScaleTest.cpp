@@ -9,6 +9,8 @@
 #include <thread>
 
 namespace nimbora::test {
+
+using namespace nimbora::shell;
 namespace {
 
 // A screen of two device pixels per unit that keeps the last painted image.

@@ -7,6 +7,8 @@
 #include <vector>
 
 namespace nimbora::test {
+
+using namespace nimbora::shell;
 namespace {
 
 struct Got {

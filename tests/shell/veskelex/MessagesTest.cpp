@@ -11,6 +11,8 @@
 #include <vector>
 
 namespace nimbora::test {
+
+using namespace nimbora::shell;
 namespace {
 
 struct Received {

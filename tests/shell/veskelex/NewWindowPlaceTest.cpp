@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 bool Inside(const RECT& r, const RECT& area) {
@@ -122,4 +122,4 @@ TEST(NewWindowPlace, StoredPlacesAtTheEndsOfTheRangeDoNotOverflow) {
 }
 
 } // namespace
-} // namespace nimbora
+} // namespace nimbora::shell

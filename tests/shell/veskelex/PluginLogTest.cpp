@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 TEST(PluginLog, ALineNamesThePlugInAndStaysOneHarmlessLine) {
@@ -19,4 +19,4 @@ TEST(PluginLog, ALineNamesThePlugInAndStaysOneHarmlessLine) {
 }
 
 } // namespace
-} // namespace nimbora
+} // namespace nimbora::shell

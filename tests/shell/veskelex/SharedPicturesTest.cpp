@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 
 namespace nimbora::test {
+
+using namespace nimbora::shell;
 namespace {
 
 class SharedPictures : public ShellTest {

@@ -6,6 +6,8 @@
 
 namespace nimbora::test {
 
+using namespace nimbora::shell;
+
 Rgba PixelAt(cairo_surface_t* image, int x, int y) {
     cairo_surface_flush(image);
     const unsigned char* data = cairo_image_surface_get_data(image);

@@ -16,6 +16,8 @@
 
 namespace nimbora::test {
 
+using namespace nimbora::shell;
+
 struct Rgba {
     int r = 0;
     int g = 0;

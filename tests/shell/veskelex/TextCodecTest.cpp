@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-namespace nimbora {
+namespace nimbora::shell {
 namespace {
 
 // The system's converter, or U+FFFD where it knows no character for the byte.
@@ -95,4 +95,4 @@ TEST(TextCodec, EncodingGivesBackEveryByteTheCodePageDefines) {
 }
 
 } // namespace
-} // namespace nimbora
+} // namespace nimbora::shell

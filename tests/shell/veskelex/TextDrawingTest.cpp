@@ -9,6 +9,8 @@
 #include <cstring>
 
 namespace nimbora::test {
+
+using namespace nimbora::shell;
 namespace {
 
 constexpr std::uint32_t kBlack = 0x000000;

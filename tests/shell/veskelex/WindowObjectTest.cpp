@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 
 namespace nimbora::test {
+
+using namespace nimbora::shell;
 namespace {
 
 class WindowObject : public ShellTest {

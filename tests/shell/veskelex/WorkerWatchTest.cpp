@@ -10,6 +10,8 @@
 #include <vector>
 
 namespace nimbora::test {
+
+using namespace nimbora::shell;
 namespace {
 
 // Threads that wait until they are let go.

@@ -5,6 +5,8 @@
 #include "tests/shell/backends/gtk/DesktopTest.h"
 
 namespace nimbora::test {
+
+using namespace nimbora::shell;
 namespace {
 
 class DesktopInput : public DesktopTest {

@@ -4,12 +4,14 @@
 #include <glib.h>
 
 namespace nimbora::test {
+
+using namespace nimbora::shell;
 void DesktopTest::SetUp() {
     ASSERT_TRUE(Desktop().Running());
     std::string error;
     WindowSystem& system = WindowSystem::WithoutStarting();
     const BackendLinks links{system.Input(), system};
-    std::unique_ptr<nimbora::Backend> backend;
+    std::unique_ptr<nimbora::shell::Backend> backend;
     if (GetParam() == DesktopKind::Gtk) {
         std::unique_ptr<GtkBackend> gtk = GtkBackend::Open(links, error);
         gtk_ = gtk.get();

@@ -24,6 +24,8 @@
 
 namespace nimbora::test {
 
+using namespace nimbora::shell;
+
 // The X server of this binary.
 XServer& Desktop();
 // Folders with the recorder that stands in for the default web browser (see DesktopMain).

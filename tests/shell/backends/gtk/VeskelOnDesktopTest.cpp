@@ -22,6 +22,8 @@
 #include <vector>
 
 namespace nimbora::test {
+
+using namespace nimbora::shell;
 namespace {
 
 // A menu may be the run's first use of the toolkit, which then loads: slow under the

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 namespace nimbora::test {
+
+using namespace nimbora::shell;
 namespace {
 
 void* NoModule(const std::string& file, const char*, std::string& error) {

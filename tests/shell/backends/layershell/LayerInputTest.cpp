@@ -12,6 +12,8 @@
 #include <thread>
 
 namespace nimbora::test {
+
+using namespace nimbora::shell;
 namespace {
 
 class LayerInput : public LayerTest {

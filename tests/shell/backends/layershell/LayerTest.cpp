@@ -8,6 +8,8 @@
 
 namespace nimbora::test {
 
+using namespace nimbora::shell;
+
 void MatchPointerToOutputs() {
     // The pointer's points are the layout's: outputs a test added stay. Without a display of
     // our own yet, no test has added one.

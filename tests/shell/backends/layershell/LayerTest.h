@@ -24,6 +24,8 @@
 
 namespace nimbora::test {
 
+using namespace nimbora::shell;
+
 // The desktop of this binary, its pointer, and why there is none (empty when there is).
 SwayServer& Sway();
 VirtualPointer& Pointer();

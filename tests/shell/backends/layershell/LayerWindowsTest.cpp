@@ -7,6 +7,8 @@
 #include <gtk-layer-shell.h>
 
 namespace nimbora::test {
+
+using namespace nimbora::shell;
 namespace {
 
 class LayerWindows : public LayerTest {};

@@ -14,6 +14,8 @@
 #include <wayland-server.h>
 
 namespace nimbora::test {
+
+using namespace nimbora::shell;
 namespace {
 
 // A Wayland display with no globals but wl_shm, on a socket in a folder of its own; it

@@ -8,6 +8,8 @@
 #include <string>
 
 namespace nimbora::test {
+
+using namespace nimbora::shell;
 namespace {
 
 // An ARGB32 image drawn from rows of text: '#' opaque, '+' alpha 128, '-' alpha 127, '.' clear.

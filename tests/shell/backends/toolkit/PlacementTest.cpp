@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 namespace nimbora::test {
+
+using namespace nimbora::shell;
 namespace {
 
 TEST(Placement, TransparentIsAPercentageWithAFloorOfOpacity) {
