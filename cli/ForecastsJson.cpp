@@ -28,8 +28,8 @@ void AppendIndex(std::string& out, const std::optional<int>& index) {
 
 void AppendPeriod(std::string& out, const TForecast& p) {
     const struct {
-        const char* name;
-        long long value;
+        const char* Name;
+        long long Value;
     } fields[] = {
         {"Day", p.Day},
         {"Month", p.Month},
@@ -60,9 +60,9 @@ void AppendPeriod(std::string& out, const TForecast& p) {
         }
         first = false;
         out += '"';
-        out += f.name;
+        out += f.Name;
         out += "\":";
-        out += std::to_string(f.value);
+        out += std::to_string(f.Value);
     }
     out += '}';
 }

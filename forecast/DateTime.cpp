@@ -17,9 +17,9 @@ long long DaysFromCivil(long long y, unsigned m, unsigned d) {
 }
 
 struct CivilDate {
-    long long year;
-    unsigned month;
-    unsigned day;
+    long long Year;
+    unsigned Month;
+    unsigned Day;
 };
 
 CivilDate CivilFromDays(long long z) {
@@ -73,8 +73,8 @@ std::string FormatDateTime(TDateTime value) {
     const CivilDate date = CivilFromDays(days + kEpochOffset);
     const int minutes = static_cast<int>(ms / 60000);
     char text[64];
-    std::snprintf(text, sizeof text, "%02u.%02u.%04d %02d:%02d", date.day, date.month,
-                  static_cast<int>(date.year), minutes / 60, minutes % 60);
+    std::snprintf(text, sizeof text, "%02u.%02u.%04d %02d:%02d", date.Day, date.Month,
+                  static_cast<int>(date.Year), minutes / 60, minutes % 60);
     return text;
 }
 

@@ -34,9 +34,9 @@ using namespace nimbora::test;
 using Clock = std::chrono::steady_clock;
 
 struct Load {
-    double rate = 0;   // good answers per second
-    long refusals = 0; // socket errors and non-2xx answers
-    double p99Ms = -1;
+    double Rate = 0;   // good answers per second
+    long Refusals = 0; // socket errors and non-2xx answers
+    double P99Ms = -1;
 };
 
 double Milliseconds(const std::string& number, const std::string& unit) {
@@ -54,7 +54,7 @@ Load RunWrk(const std::string& url, int clients, bool keepAlive, int seconds) {
     }
     args.push_back(url);
     ProcessLaunch launch{"wrk", args};
-    launch.searchPath = true;
+    launch.SearchPath = true;
     Process wrk(launch);
     wrk.Wait(std::chrono::seconds(seconds + 60));
     const std::string out = wrk.Out();
@@ -64,22 +64,22 @@ Load RunWrk(const std::string& url, int clients, bool keepAlive, int seconds) {
     if (std::regex_search(out, match, std::regex(R"((\d+) requests in ([\d.]+)(\w+))"))) {
         requests = std::atol(match[1].str().c_str());
         const double time = Milliseconds(match[2], match[3]) / 1000;
-        load.rate = requests / std::max(time, 0.001);
+        load.Rate = requests / std::max(time, 0.001);
     }
     if (std::regex_search(out, match, std::regex(R"(Non-2xx or 3xx responses: (\d+))"))) {
-        load.refusals += std::atol(match[1].str().c_str());
+        load.Refusals += std::atol(match[1].str().c_str());
     }
     if (std::regex_search(out, match,
                           std::regex(R"(connect (\d+), read (\d+), write (\d+), timeout (\d+))"))) {
         for (int i = 1; i <= 4; ++i) {
-            load.refusals += std::atol(match[i].str().c_str());
+            load.Refusals += std::atol(match[i].str().c_str());
         }
     }
     if (requests > 0) {
-        load.rate *= std::max(0.0, 1.0 - static_cast<double>(load.refusals) / requests);
+        load.Rate *= std::max(0.0, 1.0 - static_cast<double>(load.Refusals) / requests);
     }
     if (std::regex_search(out, match, std::regex(R"(99%\s+([\d.]+)(us|ms|s))"))) {
-        load.p99Ms = Milliseconds(match[1], match[2]);
+        load.P99Ms = Milliseconds(match[1], match[2]);
     }
     return load;
 }
@@ -133,9 +133,9 @@ int main(int argc, char** argv) {
     fake.AddTown(Berlin());
     for (int i = 0; i < 20; ++i) {
         FakeTown town = Berlin();
-        town.id = 3000000 + i;
-        town.names = {{"en", "Slowtown " + std::to_string(i)}};
-        town.latitude += 0.1 * (i + 1);
+        town.Id = 3000000 + i;
+        town.Names = {{"en", "Slowtown " + std::to_string(i)}};
+        town.Latitude += 0.1 * (i + 1);
         fake.AddTown(town);
     }
     FeedsService service(FEEDS_PROGRAM, ProviderArguments(fake, folder.File("cache"), 30));
@@ -147,15 +147,15 @@ int main(int argc, char** argv) {
     const std::string pagePath = "/en/towns/2950159.htm";
     const HttpAnswer feed = service.Get(feedPath, {"Accept-Language: en"});
     const HttpAnswer page = service.Get(pagePath);
-    if (feed.status != 200 || page.status != 200) {
+    if (feed.Status != 200 || page.Status != 200) {
         std::cerr << "bench_serve: no feed or page to serve\n";
         return 1;
     }
 
     // nginx serves the same bytes from files.
     const std::string root = folder.File("www");
-    WriteFile(root + feedPath, feed.body);
-    WriteFile(root + pagePath, page.body);
+    WriteFile(root + feedPath, feed.Body);
+    WriteFile(root + pagePath, page.Body);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
         std::filesystem::permissions(
             entry.path(), std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
@@ -180,12 +180,12 @@ int main(int argc, char** argv) {
     ProcessLaunch nginxLaunch{
         "nginx",
         {"-c", folder.File("nginx/nginx.conf"), "-p", folder.File("nginx"), "-g", "daemon off;"}};
-    nginxLaunch.searchPath = true;
+    nginxLaunch.SearchPath = true;
     Process nginx(nginxLaunch);
     bool listening = false;
     for (int i = 0; i < 500 && !listening && nginx.Running(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        listening = HttpGet(nginxPort, feedPath).status == 200;
+        listening = HttpGet(nginxPort, feedPath).Status == 200;
     }
     if (!listening) {
         std::cerr << "bench_serve: nginx does not serve (is bench/setup done?): " << nginx.Err()
@@ -204,9 +204,9 @@ int main(int argc, char** argv) {
                 const Load peer = RunWrk("http://127.0.0.1:" + std::to_string(nginxPort) + path,
                                          clients, keepAlive, seconds);
                 std::printf("%-5s %7d %-10s %12.0f %12.0f %7.2f %9ld %9.2f %9.2f\n", name, clients,
-                            keepAlive ? "yes" : "no", ours.rate, peer.rate,
-                            peer.rate > 0 ? ours.rate / peer.rate : 0.0, ours.refusals, ours.p99Ms,
-                            peer.p99Ms);
+                            keepAlive ? "yes" : "no", ours.Rate, peer.Rate,
+                            peer.Rate > 0 ? ours.Rate / peer.Rate : 0.0, ours.Refusals, ours.P99Ms,
+                            peer.P99Ms);
                 std::fflush(stdout);
             }
         }
@@ -230,7 +230,7 @@ int main(int argc, char** argv) {
     int good = 0;
     for (int i = 0; i < 50; ++i) {
         const auto start = Clock::now();
-        good += service.Get(pagePath).status == 200;
+        good += service.Get(pagePath).Status == 200;
         latencies.push_back(
             std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }

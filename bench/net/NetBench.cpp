@@ -38,35 +38,35 @@ std::string SampleFeed() {
 }
 
 struct Setup {
-    std::string feed = SampleFeed();
-    test::FeedServer server;
-    test::TempFolder temp;
-    TDownloadParams params; // through the server as proxy, as the module would download
+    std::string Feed = SampleFeed();
+    test::FeedServer Server;
+    test::TempFolder Temp;
+    TDownloadParams Params; // through the server as proxy, as the module would download
 };
 Setup* setup = nullptr;
 
 void BM_LoadForecastXML(benchmark::State& state) {
     for (auto _ : state) {
-        const TForecastText result = LoadForecastXML(kTown, setup->params);
-        if (result.Text.size() != setup->feed.size()) {
+        const TForecastText result = LoadForecastXML(kTown, setup->Params);
+        if (result.Text.size() != setup->Feed.size()) {
             state.SkipWithError("the feed did not come back whole");
             break;
         }
-        setup->server.ClearRequests();
+        setup->Server.ClearRequests();
     }
 }
 BENCHMARK(BM_LoadForecastXML)->UseRealTime();
 
 void BM_DownloadToStream(benchmark::State& state) {
-    TDownloadParams params = setup->params;
+    TDownloadParams params = setup->Params;
     params.URL = kUrl;
     for (auto _ : state) {
         TMemoryStream stream;
-        if (!DownloadToStream(params, stream) || stream.Size() != setup->feed.size()) {
+        if (!DownloadToStream(params, stream) || stream.Size() != setup->Feed.size()) {
             state.SkipWithError("the download failed");
             break;
         }
-        setup->server.ClearRequests();
+        setup->Server.ClearRequests();
     }
 }
 BENCHMARK(BM_DownloadToStream)->UseRealTime();
@@ -74,7 +74,7 @@ BENCHMARK(BM_DownloadToStream)->UseRealTime();
 void BM_CacheFileReplace(benchmark::State& state) {
     const std::string path = CacheFileName(kTown + 1);
     for (auto _ : state) {
-        WriteCacheFile(path, setup->feed);
+        WriteCacheFile(path, setup->Feed);
         benchmark::DoNotOptimize(ReadCacheFile(path));
     }
 }
@@ -87,7 +87,7 @@ std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user)
 
 // What any program would do for one GET into memory: a fresh handle, the same proxy.
 void BM_BareCurlGet(benchmark::State& state) {
-    const std::string proxy = setup->server.Address();
+    const std::string proxy = setup->Server.Address();
     for (auto _ : state) {
         std::string body;
         CURL* easy = curl_easy_init();
@@ -98,11 +98,11 @@ void BM_BareCurlGet(benchmark::State& state) {
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
         const CURLcode result = curl_easy_perform(easy);
         curl_easy_cleanup(easy);
-        if (result != CURLE_OK || body.size() != setup->feed.size()) {
+        if (result != CURLE_OK || body.size() != setup->Feed.size()) {
             state.SkipWithError("the bare GET failed");
             break;
         }
-        setup->server.ClearRequests();
+        setup->Server.ClearRequests();
     }
 }
 BENCHMARK(BM_BareCurlGet)->UseRealTime();
@@ -113,13 +113,13 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred) {
-                times[run.benchmark_name()] =
+                Times[run.benchmark_name()] =
                     run.real_accumulated_time / static_cast<double>(run.iterations);
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> times;
+    std::map<std::string, double> Times;
 };
 
 } // namespace
@@ -131,12 +131,12 @@ int main(int argc, char** argv) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     auto owned = std::make_unique<Setup>();
     setup = owned.get();
-    if (setup->feed.empty()) {
+    if (setup->Feed.empty()) {
         std::fprintf(stderr, "bench_net: cannot read %s\n", NIMBORA_SAMPLE_FEED);
         return 1;
     }
-    setup->server.Serve(test::FeedAnswer::Ok(setup->feed));
-    setup->params.ProxyAddress = setup->server.Address();
+    setup->Server.Serve(test::FeedAnswer::Ok(setup->Feed));
+    setup->Params.ProxyAddress = setup->Server.Address();
 
     benchmark::Initialize(&argc, argv);
     RecordingReporter reporter;
@@ -144,8 +144,8 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     const auto time = [&](const char* name) {
-        const auto it = reporter.times.find(std::string(name) + "/real_time");
-        return it != reporter.times.end() ? it->second : 0.0;
+        const auto it = reporter.Times.find(std::string(name) + "/real_time");
+        return it != reporter.Times.end() ? it->second : 0.0;
     };
     const double bare = time("BM_BareCurlGet");
     if (bare > 0 && time("BM_LoadForecastXML") > 0) {

@@ -86,22 +86,22 @@ double Median(std::vector<double> values) {
 // The desktop, the feed server, a store of five towns with the default skin (seeded by
 // veskel from the plug-in's defaults), every feed in the cache, and the peer's files.
 struct Desktop {
-    test::TempFolder temp;
-    test::FeedServer server;
-    test::XServer x;
-    bench::Screen screen;
-    std::string veskel = Setting("NIMBORA_BENCH_VESKEL", VESKEL_PROGRAM);
-    std::string plugin = Setting("NIMBORA_BENCH_PLUGIN", PLUGIN_EN);
-    std::string config = temp.File("config");
-    bench::PeerCommand peer = bench::Conky(temp.File("peer"));
-    std::string error;
+    test::TempFolder Temp;
+    test::FeedServer Server;
+    test::XServer X;
+    bench::Screen Screen;
+    std::string Veskel = Setting("NIMBORA_BENCH_VESKEL", VESKEL_PROGRAM);
+    std::string Plugin = Setting("NIMBORA_BENCH_PLUGIN", PLUGIN_EN);
+    std::string Config = Temp.File("config");
+    bench::PeerCommand Peer = bench::Conky(Temp.File("peer"));
+    std::string Error;
 
     Desktop() {
-        std::filesystem::create_directories(config);
-        server.Serve(test::FeedAnswer::Ok(ReadText(SAMPLE_FEED_EN)));
-        test::RunScript(plugin, config, "quit\n"); // seeds the store
-        std::vector<std::string> settings = {"config", "--config-dir", config, plugin,
-                                             "ProxyAdress=" + server.Address()};
+        std::filesystem::create_directories(Config);
+        Server.Serve(test::FeedAnswer::Ok(ReadText(SAMPLE_FEED_EN)));
+        test::RunScript(Plugin, Config, "quit\n"); // seeds the store
+        std::vector<std::string> settings = {"config", "--config-dir", Config, Plugin,
+                                             "ProxyAdress=" + Server.Address()};
         const int towns[] = {27612, 1234, 7, 10000, 99999};
         for (int slot = 0; slot < 5; ++slot) {
             const std::string suffix = slot ? std::to_string(slot + 1) : "";
@@ -109,18 +109,18 @@ struct Desktop {
             settings.push_back("X" + suffix + "=" + std::to_string(kWindowX[slot]));
             settings.push_back("Y" + suffix + "=" + std::to_string(kWindowY));
         }
-        const test::ProcessResult configure = test::RunProcess({veskel, settings}, {}, 30s);
-        if (configure.status != 0) {
-            error = "veskel config failed: " + configure.err;
+        const test::ProcessResult configure = test::RunProcess({Veskel, settings}, {}, 30s);
+        if (configure.Status != 0) {
+            Error = "veskel config failed: " + configure.Err;
             return;
         }
-        test::RunScript(plugin, config, "print\nquit\n"); // every feed in the cache
-        if (!x.Start(error) || !x.SetCompositor(test::Compositor::Picom, error) ||
-            !screen.Open(x.DisplayName(), kBackground, error)) {
+        test::RunScript(Plugin, Config, "print\nquit\n"); // every feed in the cache
+        if (!X.Start(Error) || !X.SetCompositor(test::Compositor::Picom, Error) ||
+            !Screen.Open(X.DisplayName(), kBackground, Error)) {
             return;
         }
-        if (peer.argv.empty()) {
-            error = "the peer is not installed (bench/setup installs it)";
+        if (Peer.Argv.empty()) {
+            Error = "the peer is not installed (bench/setup installs it)";
         }
     }
 
@@ -141,7 +141,7 @@ struct Desktop {
         return test::XServer::WaitFor(
             [&] {
                 for (const ScreenPoint& point : points) {
-                    if (screen.Painted({point})) {
+                    if (Screen.Painted({point})) {
                         return false;
                     }
                 }
@@ -157,39 +157,39 @@ Desktop& TheDesktop() {
 }
 
 struct Start {
-    double seconds = -1;  // to painted
-    bench::Memory memory; // a second after
+    double Seconds = -1;  // to painted
+    bench::Memory Memory; // a second after
 };
 
 // Medians of the rounds, in milliseconds and megabytes.
 struct Figures {
-    std::vector<double> startMs, pss, uss, rss;
+    std::vector<double> StartMs, Pss, Uss, Rss;
     void Add(const Start& start) {
-        startMs.push_back(start.seconds * 1000);
-        Add(start.memory);
+        StartMs.push_back(start.Seconds * 1000);
+        Add(start.Memory);
     }
     void Add(const bench::Memory& memory) {
-        pss.push_back(memory.pssMb);
-        uss.push_back(memory.ussMb);
-        rss.push_back(memory.rssMb);
+        Pss.push_back(memory.PssMb);
+        Uss.push_back(memory.UssMb);
+        Rss.push_back(memory.RssMb);
     }
 };
 
 void Count(benchmark::State& state, const char* who, const Figures& figures) {
     const std::string prefix = who;
-    if (!figures.startMs.empty()) {
-        state.counters[prefix + "_start_ms"] = Median(figures.startMs);
+    if (!figures.StartMs.empty()) {
+        state.counters[prefix + "_start_ms"] = Median(figures.StartMs);
     }
-    state.counters[prefix + "_pss_MB"] = Median(figures.pss);
-    state.counters[prefix + "_uss_MB"] = Median(figures.uss);
-    state.counters[prefix + "_rss_MB"] = Median(figures.rss);
+    state.counters[prefix + "_pss_MB"] = Median(figures.Pss);
+    state.counters[prefix + "_uss_MB"] = Median(figures.Uss);
+    state.counters[prefix + "_rss_MB"] = Median(figures.Rss);
 }
 
 // "Pss 6.42 MB (own 4.10, resident 15.2)"
 std::string MemoryText(const Figures& figures) {
     char text[96];
-    std::snprintf(text, sizeof text, "Pss %.2f MB (own %.2f, resident %.1f)", Median(figures.pss),
-                  Median(figures.uss), Median(figures.rss));
+    std::snprintf(text, sizeof text, "Pss %.2f MB (own %.2f, resident %.1f)", Median(figures.Pss),
+                  Median(figures.Uss), Median(figures.Rss));
     return text;
 }
 
@@ -203,28 +203,28 @@ Start StartAndMeasure(Desktop& desktop, const std::vector<std::string>& argv,
     }
     const auto began = std::chrono::steady_clock::now();
     Program program(argv, environment);
-    start.seconds = desktop.screen.WaitPainted(points, began, 20s);
+    start.Seconds = desktop.Screen.WaitPainted(points, began, 20s);
     std::this_thread::sleep_for(1s);
     if (program.Running()) {
-        start.memory = bench::MemoryOf(program.Pid());
+        start.Memory = bench::MemoryOf(program.Pid());
     }
     program.Stop();
     return start;
 }
 
 Start Peer(Desktop& desktop) {
-    return StartAndMeasure(desktop, desktop.peer.argv,
-                           Desktop::SessionEnvironment(desktop.peer.environment),
+    return StartAndMeasure(desktop, desktop.Peer.Argv,
+                           Desktop::SessionEnvironment(desktop.Peer.Environment),
                            {bench::kConkyPoint});
 }
 
 // `toolkitWindows`: with the toolkit's windows (--backend gtk) instead of the xcb backend.
 Start Veskel(Desktop& desktop, bool toolkitWindows = false) {
-    std::vector<std::string> argv{desktop.veskel, "run"};
+    std::vector<std::string> argv{desktop.Veskel, "run"};
     if (toolkitWindows) {
         argv.insert(argv.end(), {"--backend", "gtk"});
     }
-    argv.insert(argv.end(), {"--config-dir", desktop.config, desktop.plugin});
+    argv.insert(argv.end(), {"--config-dir", desktop.Config, desktop.Plugin});
     return StartAndMeasure(desktop, argv, Desktop::SessionEnvironment(), desktop.WindowPoints());
 }
 
@@ -238,8 +238,8 @@ int Rounds() {
 
 void BM_OffscreenMemoryAgainstPeer(benchmark::State& state) {
     Desktop& desktop = TheDesktop();
-    if (!desktop.error.empty()) {
-        state.SkipWithError(desktop.error.c_str());
+    if (!desktop.Error.empty()) {
+        state.SkipWithError(desktop.Error.c_str());
         return;
     }
     const int rounds = std::max(1, Rounds() / 2);
@@ -247,10 +247,10 @@ void BM_OffscreenMemoryAgainstPeer(benchmark::State& state) {
     Figures peerFigures;
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
-            peerFigures.Add(Peer(desktop).memory);
-            test::Process veskel({desktop.veskel,
-                                  {"run", "--offscreen", "--config-dir", desktop.config, "--script",
-                                   "-", desktop.plugin}});
+            peerFigures.Add(Peer(desktop).Memory);
+            test::Process veskel({desktop.Veskel,
+                                  {"run", "--offscreen", "--config-dir", desktop.Config, "--script",
+                                   "-", desktop.Plugin}});
             veskel.Write("wait\nprint\n");
             const auto deadline = std::chrono::steady_clock::now() + 30s;
             while (test::PrintedLists(veskel.Out()).empty() &&
@@ -264,7 +264,7 @@ void BM_OffscreenMemoryAgainstPeer(benchmark::State& state) {
             veskel.Wait(30s);
         }
     }
-    const double ratio = Median(veskelFigures.pss) / Median(peerFigures.pss);
+    const double ratio = Median(veskelFigures.Pss) / Median(peerFigures.Pss);
     Count(state, "veskel", veskelFigures);
     Count(state, "peer", peerFigures);
     state.counters["pss_ratio"] = ratio;
@@ -277,8 +277,8 @@ BENCHMARK(BM_OffscreenMemoryAgainstPeer)->Iterations(1)->Unit(benchmark::kMillis
 
 void BM_X11DesktopAgainstPeer(benchmark::State& state) {
     Desktop& desktop = TheDesktop();
-    if (!desktop.error.empty()) {
-        state.SkipWithError(desktop.error.c_str());
+    if (!desktop.Error.empty()) {
+        state.SkipWithError(desktop.Error.c_str());
         return;
     }
     const int rounds = Rounds();
@@ -290,8 +290,8 @@ void BM_X11DesktopAgainstPeer(benchmark::State& state) {
             const Start peer = Peer(desktop);
             const Start veskel = Veskel(desktop);
             const Start toolkit = Veskel(desktop, true);
-            if (peer.seconds < 0 || veskel.seconds < 0 || toolkit.seconds < 0) {
-                state.SkipWithError(peer.seconds < 0 ? "the peer never painted"
+            if (peer.Seconds < 0 || veskel.Seconds < 0 || toolkit.Seconds < 0) {
+                state.SkipWithError(peer.Seconds < 0 ? "the peer never painted"
                                                      : "veskel's windows never all painted");
                 return;
             }
@@ -300,12 +300,12 @@ void BM_X11DesktopAgainstPeer(benchmark::State& state) {
             toolkitFigures.Add(toolkit);
         }
     }
-    const double ps = Median(peerFigures.startMs);
-    const double pp = Median(peerFigures.pss);
-    const double vs = Median(veskelFigures.startMs);
-    const double memoryRatio = Median(veskelFigures.pss) / pp;
-    const double ts = Median(toolkitFigures.startMs);
-    const double toolkitMemoryRatio = Median(toolkitFigures.pss) / pp;
+    const double ps = Median(peerFigures.StartMs);
+    const double pp = Median(peerFigures.Pss);
+    const double vs = Median(veskelFigures.StartMs);
+    const double memoryRatio = Median(veskelFigures.Pss) / pp;
+    const double ts = Median(toolkitFigures.StartMs);
+    const double toolkitMemoryRatio = Median(toolkitFigures.Pss) / pp;
     Count(state, "veskel", veskelFigures);
     Count(state, "gtk", toolkitFigures);
     Count(state, "peer", peerFigures);

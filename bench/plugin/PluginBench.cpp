@@ -58,25 +58,25 @@ long ContextSwitches(pid_t pid) {
 
 // Five towns, a skin, the server as proxy, the cache filled by a first run.
 struct Setup {
-    test::TempFolder temp;
-    test::FeedServer server;
-    std::string config = temp.File("config");
+    test::TempFolder Temp;
+    test::FeedServer Server;
+    std::string Config = Temp.File("config");
 
     Setup() {
-        std::filesystem::create_directories(config);
-        server.Serve(test::FeedAnswer::Ok(test::ReadFile(SAMPLE_FEED_EN)));
-        test::StoreLines lines = {{"ProxyAdress", server.Address()}};
-        for (const auto& line : test::SkinLines(test::DrawSkin(temp.Path(), false))) {
+        std::filesystem::create_directories(Config);
+        Server.Serve(test::FeedAnswer::Ok(test::ReadFile(SAMPLE_FEED_EN)));
+        test::StoreLines lines = {{"ProxyAdress", Server.Address()}};
+        for (const auto& line : test::SkinLines(test::DrawSkin(Temp.Path(), false))) {
             lines.push_back(line);
         }
         for (const auto& line : test::TownLines({27612, 1234, 7, 10000, 99999})) {
             lines.push_back(line);
         }
-        test::WriteStore(config + "/libnimbora-en.ini", lines);
-        test::RunScript(PLUGIN_EN, config, "print\nquit\n");
+        test::WriteStore(Config + "/libnimbora-en.ini", lines);
+        test::RunScript(PLUGIN_EN, Config, "print\nquit\n");
     }
 
-    std::vector<std::string> Run() const { return {"run", "--offscreen", "--config-dir", config}; }
+    std::vector<std::string> Run() const { return {"run", "--offscreen", "--config-dir", Config}; }
 };
 
 Setup& TheSetup() {
@@ -96,12 +96,12 @@ void BM_IdleWakeUps(benchmark::State& state) {
     const double seconds = configured ? std::atof(configured) : 10.0;
     double perMinute = 0;
     for (auto _ : state) {
-        setup.server.ClearRequests();
+        setup.Server.ClearRequests();
         std::vector<std::string> args = setup.Run();
         args.push_back(PLUGIN_EN);
         Process veskel({VESKEL_PROGRAM, args, {}, {}});
         // Started: every town loaded (on the calling thread), then a moment to settle.
-        setup.server.WaitForRequests(5, 30s);
+        setup.Server.WaitForRequests(5, 30s);
         std::this_thread::sleep_for(500ms);
         const long before = ContextSwitches(veskel.Pid());
         const auto start = std::chrono::steady_clock::now();

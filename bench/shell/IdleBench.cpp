@@ -141,8 +141,8 @@ void Idle(benchmark::State& state, bool desktop) {
     state.counters["added_private_MB"] = addedPrivate;
     state.counters["rss_MB"] = ResidentMegabytes();
     const bench::Memory memory = bench::MemoryOf(getpid());
-    state.counters["pss_MB"] = memory.pssMb;
-    state.counters["uss_MB"] = memory.ussMb;
+    state.counters["pss_MB"] = memory.PssMb;
+    state.counters["uss_MB"] = memory.UssMb;
 
     for (VeskelWND* w : windows) {
         DestroyWindow(w->GetHandle());
@@ -184,7 +184,7 @@ bool ownDesktop = false;
 void BM_PeerOnTheSameDesktop(benchmark::State& state) {
     const std::string folder = "/tmp/nimbora-bench-peer-" + std::to_string(getpid());
     const bench::PeerCommand peer = bench::Conky(folder);
-    if (peer.argv.empty()) {
+    if (peer.Argv.empty()) {
         state.SkipWithError("the peer is not installed (bench/setup installs it)");
         return;
     }
@@ -192,7 +192,7 @@ void BM_PeerOnTheSameDesktop(benchmark::State& state) {
     std::string error;
     const bool looking = ownDesktop && screen.Open(g_getenv("DISPLAY"), 0x00A000, error);
     const auto began = std::chrono::steady_clock::now();
-    bench::Program program(peer.argv, peer.environment);
+    bench::Program program(peer.Argv, peer.Environment);
     const double painted =
         looking ? screen.WaitPainted({bench::kConkyPoint}, began, std::chrono::seconds(20)) : -1;
     Pump(1000);
@@ -206,9 +206,9 @@ void BM_PeerOnTheSameDesktop(benchmark::State& state) {
         static_cast<double>(after - before) /
         static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["start_to_paint_ms"] = painted * 1000;
-    state.counters["pss_MB"] = memory.pssMb;
-    state.counters["uss_MB"] = memory.ussMb;
-    state.counters["rss_MB"] = memory.rssMb;
+    state.counters["pss_MB"] = memory.PssMb;
+    state.counters["uss_MB"] = memory.UssMb;
+    state.counters["rss_MB"] = memory.RssMb;
     program.Stop();
     std::filesystem::remove_all(folder);
 }

@@ -32,16 +32,16 @@ Memory MemoryOf(pid_t pid) {
         const std::string field = line.substr(0, colon);
         const double kb = std::atof(line.c_str() + colon + 1);
         if (field == "Pss") {
-            memory.pssMb = kb / 1024.0;
+            memory.PssMb = kb / 1024.0;
         } else if (field == "Rss") {
-            memory.rssMb = kb / 1024.0;
+            memory.RssMb = kb / 1024.0;
         } else if (field == "Private_Clean" || field == "Private_Dirty") {
             privateKb += kb;
             ++privateFields;
         }
     }
     if (privateFields == 2) {
-        memory.ussMb = privateKb / 1024.0;
+        memory.UssMb = privateKb / 1024.0;
     }
     return memory;
 }
@@ -67,7 +67,7 @@ bool Screen::Painted(const std::vector<ScreenPoint>& points) {
     const Window root = DefaultRootWindow(display);
     for (const ScreenPoint& point : points) {
         XImage* image =
-            XGetImage(display, root, point.x - 2, point.y - 2, 4, 4, AllPlanes, ZPixmap);
+            XGetImage(display, root, point.X - 2, point.Y - 2, 4, 4, AllPlanes, ZPixmap);
         if (!image) {
             return false;
         }

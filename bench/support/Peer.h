@@ -24,15 +24,15 @@
 namespace nimbora::bench {
 
 struct Memory {
-    double pssMb = -1; // negative when the process cannot be read
-    double ussMb = -1;
-    double rssMb = -1;
+    double PssMb = -1; // negative when the process cannot be read
+    double UssMb = -1;
+    double RssMb = -1;
 };
 Memory MemoryOf(pid_t pid);
 
 struct ScreenPoint {
-    int x = 0;
-    int y = 0;
+    int X = 0;
+    int Y = 0;
 };
 
 class Screen {
@@ -77,8 +77,8 @@ private:
 // The peer's command line and the environment it needs: the configuration and the towns'
 // files are written into `folder` (created). Empty when the peer is not installed.
 struct PeerCommand {
-    std::vector<std::string> argv;
-    std::vector<std::string> environment;
+    std::vector<std::string> Argv;
+    std::vector<std::string> Environment;
 };
 PeerCommand Conky(const std::string& folder);
 // A point inside the peer's window (gap_x, gap_y of the configuration).

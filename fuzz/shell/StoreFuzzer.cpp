@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string input(reinterpret_cast<const char*>(data), size);
     WriteFile(stores->fuzzed, data, size);
     const nimbora::shell::LoadedStore loaded = nimbora::shell::LoadStoreBytes(input);
-    const std::vector<Entry> entries = EntriesOf(loaded.keys.get());
+    const std::vector<Entry> entries = EntriesOf(loaded.Keys.get());
 
     // Every key of the file, and the plug-in's own keys, as every kind of value.
     TCfgHandle handle{};
@@ -179,17 +179,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CloseCFGw(stores->fuzzedStore, 0, &handle);
     const nimbora::shell::LoadedStore written =
         nimbora::shell::LoadStoreBytes(ReadFile(stores->fuzzed));
-    Check(written.state == nimbora::shell::StoreFileState::Parsed,
+    Check(written.State == nimbora::shell::StoreFileState::Parsed,
           "a written store does not parse");
-    gchar* x = g_key_file_get_value(written.keys.get(), "Nimbora", "X", nullptr);
+    gchar* x = g_key_file_get_value(written.Keys.get(), "Nimbora", "X", nullptr);
     Check(x != nullptr && std::strcmp(x, "12345") == 0, "the value written is not there");
     g_free(x);
-    if (loaded.state == nimbora::shell::StoreFileState::Parsed) {
+    if (loaded.State == nimbora::shell::StoreFileState::Parsed) {
         for (const Entry& entry : entries) {
             if (entry.section == "Nimbora" && entry.key == "X") {
                 continue;
             }
-            gchar* after = g_key_file_get_value(written.keys.get(), entry.section.c_str(),
+            gchar* after = g_key_file_get_value(written.Keys.get(), entry.section.c_str(),
                                                 entry.key.c_str(), nullptr);
             Check(after != nullptr &&
                       WithoutTrailingReturns(entry.raw) == WithoutTrailingReturns(after),

@@ -33,22 +33,22 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     }
     CommandLine line;
     if (args[0] == "describe") {
-        line.command = CommandLine::Command::Describe;
+        line.Command = CommandLine::Command::Describe;
     } else if (args[0] == "run") {
-        line.command = CommandLine::Command::Run;
+        line.Command = CommandLine::Command::Run;
     } else if (args[0] == "config") {
-        line.command = CommandLine::Command::Config;
+        line.Command = CommandLine::Command::Config;
     } else if (args[0] == "settings") {
-        line.command = CommandLine::Command::Settings;
+        line.Command = CommandLine::Command::Settings;
     } else {
         error = "unknown command \"" + args[0] + "\"";
         return std::nullopt;
     }
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const bool run = line.command == CommandLine::Command::Run;
-        const bool store = run || line.command == CommandLine::Command::Config ||
-                           line.command == CommandLine::Command::Settings;
+        const bool run = line.Command == CommandLine::Command::Run;
+        const bool store = run || line.Command == CommandLine::Command::Config ||
+                           line.Command == CommandLine::Command::Settings;
         const auto value = [&](std::optional<std::string>& into) {
             if (i + 1 >= args.size()) {
                 error = arg + " needs a value";
@@ -58,46 +58,46 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             return true;
         };
         if (run && arg == "--offscreen") {
-            line.offscreen = true;
+            line.Offscreen = true;
         } else if (run && arg == "--verbose") {
-            line.verbose = true;
+            line.Verbose = true;
         } else if (store && arg == "--config-dir") {
-            if (!value(line.configDir)) {
+            if (!value(line.ConfigDir)) {
                 return std::nullopt;
             }
-        } else if (line.command == CommandLine::Command::Settings && arg == "--focus") {
-            if (!value(line.focus)) {
+        } else if (line.Command == CommandLine::Command::Settings && arg == "--focus") {
+            if (!value(line.Focus)) {
                 return std::nullopt;
             }
         } else if (run && arg == "--backend") {
-            if (!value(line.backend)) {
+            if (!value(line.Backend)) {
                 return std::nullopt;
             }
-            if (*line.backend != "xcb" && *line.backend != "gtk") {
-                error = "--backend takes xcb or gtk, not \"" + *line.backend + "\"";
+            if (*line.Backend != "xcb" && *line.Backend != "gtk") {
+                error = "--backend takes xcb or gtk, not \"" + *line.Backend + "\"";
                 return std::nullopt;
             }
         } else if (run && arg == "--script") {
-            if (!value(line.script)) {
+            if (!value(line.Script)) {
                 return std::nullopt;
             }
         } else if (run && arg == "--snapshots") {
-            if (!value(line.snapshots)) {
+            if (!value(line.Snapshots)) {
                 return std::nullopt;
             }
         } else if (arg.starts_with("--") && arg != "--") {
             error = "unknown option " + arg;
             return std::nullopt;
-        } else if (line.plugin.empty()) {
-            line.plugin = arg == "--" && i + 1 < args.size() ? args[++i] : arg;
-        } else if (line.command == CommandLine::Command::Config) {
-            line.settings.push_back(arg);
+        } else if (line.Plugin.empty()) {
+            line.Plugin = arg == "--" && i + 1 < args.size() ? args[++i] : arg;
+        } else if (line.Command == CommandLine::Command::Config) {
+            line.Settings.push_back(arg);
         } else {
             error = "more than one plug-in file";
             return std::nullopt;
         }
     }
-    if (line.plugin.empty()) {
+    if (line.Plugin.empty()) {
         error = "no plug-in file";
         return std::nullopt;
     }

@@ -11,18 +11,18 @@ namespace nimbora::shell {
 
 struct CommandLine {
     enum class Command { Describe, Run, Config, Settings };
-    Command command = Command::Describe;
-    std::string plugin;
-    bool offscreen = false;
-    bool verbose = false; // run: the host's reports on a desktop too
+    Command Command = Command::Describe;
+    std::string Plugin;
+    bool Offscreen = false;
+    bool Verbose = false; // run: the host's reports on a desktop too
     // run: the X11 backend asked for ("gtk": the toolkit's windows; else the lighter one,
     // falling back to the toolkit's when its module is missing).
-    std::optional<std::string> backend;
-    std::optional<std::string> configDir;
-    std::optional<std::string> script; // a file, or "-" for standard input
-    std::optional<std::string> snapshots;
-    std::vector<std::string> settings; // config: the KEY and KEY=VALUE words after the plug-in
-    std::optional<std::string> focus;  // settings: the row whose control has the focus
+    std::optional<std::string> Backend;
+    std::optional<std::string> ConfigDir;
+    std::optional<std::string> Script; // a file, or "-" for standard input
+    std::optional<std::string> Snapshots;
+    std::vector<std::string> Settings; // config: the KEY and KEY=VALUE words after the plug-in
+    std::optional<std::string> Focus;  // settings: the row whose control has the focus
 };
 
 // The parsed command line, or nothing with `error` set.

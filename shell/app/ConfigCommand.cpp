@@ -19,13 +19,13 @@ namespace {
 void PrintRow(std::ostream& out, const SettingsEditor& editor, const SettingRow& row) {
     const StoredSetting* stored = editor.Stored(row);
     if (!stored) {
-        out << "# " << row.key << ": not stored\n";
-    } else if (!stored->value) {
-        out << "# " << row.key << ": stored "
-            << (row.secret ? std::string("a value") : Quoted(DecodeText(stored->text)))
+        out << "# " << row.Key << ": not stored\n";
+    } else if (!stored->Value) {
+        out << "# " << row.Key << ": stored "
+            << (row.Secret ? std::string("a value") : Quoted(DecodeText(stored->Text)))
             << ", which is not " << ExpectedForm(row) << "\n";
     } else {
-        out << row.key << "=" << TypedTextOf(row, *stored->value) << "\n";
+        out << row.Key << "=" << TypedTextOf(row, *stored->Value) << "\n";
     }
 }
 
@@ -36,14 +36,14 @@ std::string ForOutput(const std::string& line, bool terminal) {
 
 // A secret row given as "KEY=-": its password comes from standard input.
 struct SecretFromInput {
-    const SettingRow* row;
-    std::string password;
+    const SettingRow* Row;
+    std::string Password;
 };
 
 bool IsSecretFromInput(const SettingsModel& model, const std::string& word) {
     const std::size_t equals = word.find('=');
     const SettingRow* row = model.Find(word.substr(0, equals));
-    return row && row->secret && word.compare(equals + 1, std::string::npos, "-") == 0;
+    return row && row->Secret && word.compare(equals + 1, std::string::npos, "-") == 0;
 }
 
 } // namespace
@@ -53,28 +53,28 @@ int Config(const CommandLine& line, std::ostream& out, std::ostream& err) {
     if (!OpenPluginSettings(line, settings, err)) {
         return 1;
     }
-    const SettingsModel& model = *settings.model;
-    SettingsEditor& editor = *settings.editor;
+    const SettingsModel& model = *settings.Model;
+    SettingsEditor& editor = *settings.Editor;
 
     std::vector<std::string> assignments;
     std::vector<SecretFromInput> secrets;
     std::vector<const SettingRow*> shown;
     struct Wipe {
-        std::vector<SecretFromInput>& secrets;
+        std::vector<SecretFromInput>& Secrets;
         ~Wipe() {
-            for (SecretFromInput& secret : secrets) {
-                std::fill(secret.password.begin(), secret.password.end(), '\0');
+            for (SecretFromInput& secret : Secrets) {
+                std::fill(secret.Password.begin(), secret.Password.end(), '\0');
             }
         }
     } wipe{secrets};
-    for (const std::string& word : line.settings) {
+    for (const std::string& word : line.Settings) {
         if (IsSecretFromInput(model, word)) {
             const SettingRow* row = model.Find(word.substr(0, word.find('=')));
             std::string error;
             std::optional<std::string> password =
-                ReadSecretLine(row->key + " (not shown)", kMaxProxyTextBytes, error);
+                ReadSecretLine(row->Key + " (not shown)", kMaxProxyTextBytes, error);
             if (!password) {
-                err << "veskel: " << row->key << "=- reads the value from standard input: " << error
+                err << "veskel: " << row->Key << "=- reads the value from standard input: " << error
                     << "; nothing was written\n";
                 return 1;
             }
@@ -92,10 +92,10 @@ int Config(const CommandLine& line, std::ostream& out, std::ostream& err) {
         }
         shown.push_back(row);
     }
-    if (line.settings.empty()) {
+    if (line.Settings.empty()) {
         std::set<std::string> seen;
         for (const SettingRow& row : model.Rows()) {
-            if (row.holdsValue && seen.insert(row.key).second) {
+            if (row.HoldsValue && seen.insert(row.Key).second) {
                 shown.push_back(&row);
             }
         }
@@ -105,7 +105,7 @@ int Config(const CommandLine& line, std::ostream& out, std::ostream& err) {
     if (!assignments.empty() || !secrets.empty()) {
         bool staged = editor.Stage(assignments, error);
         for (const SecretFromInput& secret : secrets) {
-            staged = staged && editor.Stage(*secret.row, SettingValue(secret.password), error);
+            staged = staged && editor.Stage(*secret.Row, SettingValue(secret.Password), error);
         }
         if (!staged) {
             err << "veskel: " << text::EscapeControls(error, text::StrayHighBytes::Escape)
@@ -124,7 +124,7 @@ int Config(const CommandLine& line, std::ostream& out, std::ostream& err) {
     }
     out << ForOutput(rows.str(), terminal);
     for (const std::string& problem : model.Problems()) {
-        err << "veskel: " << line.plugin << ": "
+        err << "veskel: " << line.Plugin << ": "
             << text::EscapeControls(problem, text::StrayHighBytes::Escape) << "\n";
     }
     return 0;

@@ -11,8 +11,8 @@ namespace nimbora::shell {
 namespace {
 
 struct Candidate {
-    const char* file;
-    const char* shown;
+    const char* File;
+    const char* Shown;
 };
 
 } // namespace
@@ -35,19 +35,19 @@ DesktopBackend OpenDesktopBackend(BackendLinks links, bool toolkitWindows,
     for (const Candidate& candidate : candidates) {
         std::string error;
         auto entry =
-            reinterpret_cast<BackendEntry>(OpenModuleEntry(candidate.file, kBackendEntry, error));
+            reinterpret_cast<BackendEntry>(OpenModuleEntry(candidate.File, kBackendEntry, error));
         if (entry) {
             BackendOpening opening{
                 kBackendModuleVersion, links, &OpenModuleEntry, childEnvironment, {}};
             if (Backend* backend = entry(&opening)) {
-                opened.backend.reset(backend);
-                opened.shown = candidate.shown;
-                opened.toolkitLater = std::string(candidate.file) == kXcbBackendModule;
+                opened.Backend.reset(backend);
+                opened.Shown = candidate.Shown;
+                opened.ToolkitLater = std::string(candidate.File) == kXcbBackendModule;
                 return opened;
             }
-            error = opening.error;
+            error = opening.Error;
         }
-        opened.error += (opened.error.empty() ? "" : "; ") + error;
+        opened.Error += (opened.Error.empty() ? "" : "; ") + error;
     }
     return opened;
 }

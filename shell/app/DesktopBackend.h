@@ -18,12 +18,12 @@
 namespace nimbora::shell {
 
 struct DesktopBackend {
-    std::unique_ptr<Backend> backend; // null when no desktop could be opened
-    std::string shown;                // what it shows on ("X11", ...), for the person
+    std::unique_ptr<shell::Backend> Backend; // null when no desktop could be opened
+    std::string Shown;                       // what it shows on ("X11", ...), for the person
     // Why no backend was opened, or, with one, why those tried before it were not.
-    std::string error;
+    std::string Error;
     // The backend starts the toolkit only for its first popup (the xcb backend).
-    bool toolkitLater = false;
+    bool ToolkitLater = false;
 };
 
 // The backend is given `links` to use for the rest of its life. On X11 the xcb backend is

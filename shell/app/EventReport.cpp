@@ -19,12 +19,12 @@ void EventReport::Report() {
     const auto& menus = backend_.Menus();
     for (; menusSeen_ < menus.size(); ++menusSeen_) {
         const MenuRecord& record = menus[menusSeen_];
-        out_ << DescribeMenu(record.menu) << " -> "
-             << (record.chosen ? std::to_string(record.chosen) : "dismissed") << std::endl;
+        out_ << DescribeMenu(record.Menu) << " -> "
+             << (record.Chosen ? std::to_string(record.Chosen) : "dismissed") << std::endl;
     }
     const auto& boxes = backend_.MessageBoxes();
     for (; boxesSeen_ < boxes.size(); ++boxesSeen_) {
-        out_ << DescribeMessageBox(boxes[boxesSeen_]) << " -> " << boxes[boxesSeen_].answer
+        out_ << DescribeMessageBox(boxes[boxesSeen_]) << " -> " << boxes[boxesSeen_].Answer
              << std::endl;
     }
     const auto& urls = backend_.OpenedUrls();

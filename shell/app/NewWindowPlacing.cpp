@@ -23,14 +23,14 @@ constexpr std::size_t kMaxDefaultsBytes = 1024 * 1024;
 constexpr WindowSize kUnknownSize{64, 64};
 
 struct WindowKeys {
-    std::string shown;
-    std::string x;
-    std::string y;
+    std::string Shown;
+    std::string X;
+    std::string Y;
 };
 
 struct Layout {
-    std::vector<WindowKeys> windows;
-    std::string pictureKey;
+    std::vector<WindowKeys> Windows;
+    std::string PictureKey;
 };
 
 struct GFree {
@@ -55,14 +55,14 @@ std::optional<Layout> ReadLayout(const std::string& defaultsPath) {
     }
     Layout layout;
     GCharPtr picture(g_key_file_get_value(defaults.get(), kWindowsGroup, "Picture", nullptr));
-    layout.pictureKey = picture ? picture.get() : "";
+    layout.PictureKey = picture ? picture.get() : "";
     std::istringstream entries(keys.get());
     std::string entry;
     while (std::getline(entries, entry, ';')) {
         std::istringstream words(entry);
         WindowKeys window;
-        if (words >> window.shown >> window.x >> window.y) {
-            layout.windows.push_back(window);
+        if (words >> window.Shown >> window.X >> window.Y) {
+            layout.Windows.push_back(window);
         }
     }
     return layout;
@@ -70,7 +70,7 @@ std::optional<Layout> ReadLayout(const std::string& defaultsPath) {
 
 std::optional<std::int32_t> IntIn(const LoadedStore& store, const std::string& section,
                                   const std::string& key) {
-    GCharPtr raw(g_key_file_get_value(store.keys.get(), section.c_str(), key.c_str(), nullptr));
+    GCharPtr raw(g_key_file_get_value(store.Keys.get(), section.c_str(), key.c_str(), nullptr));
     return raw ? ParseInt(raw.get()) : std::nullopt;
 }
 
@@ -79,7 +79,7 @@ WindowSize PictureSize(const LoadedStore& store, const std::string& section,
     if (key.empty()) {
         return kUnknownSize;
     }
-    GCharPtr raw(g_key_file_get_value(store.keys.get(), section.c_str(), key.c_str(), nullptr));
+    GCharPtr raw(g_key_file_get_value(store.Keys.get(), section.c_str(), key.c_str(), nullptr));
     if (!raw) {
         return kUnknownSize;
     }
@@ -92,28 +92,28 @@ WindowSize PictureSize(const LoadedStore& store, const std::string& section,
 }
 
 struct Plan {
-    std::vector<RECT> taken;
-    std::vector<std::size_t> unplaced; // indexes into the layout's windows
-    std::vector<WindowSize> sizes;
+    std::vector<RECT> Taken;
+    std::vector<std::size_t> Unplaced; // indexes into the layout's windows
+    std::vector<WindowSize> Sizes;
 };
 
 Plan PlanOf(const Layout& layout, const LoadedStore& store, const std::string& section) {
     Plan plan;
-    const WindowSize size = PictureSize(store, section, layout.pictureKey);
-    for (std::size_t i = 0; i < layout.windows.size(); ++i) {
-        const WindowKeys& keys = layout.windows[i];
-        const std::optional<std::int32_t> shown = IntIn(store, section, keys.shown);
+    const WindowSize size = PictureSize(store, section, layout.PictureKey);
+    for (std::size_t i = 0; i < layout.Windows.size(); ++i) {
+        const WindowKeys& keys = layout.Windows[i];
+        const std::optional<std::int32_t> shown = IntIn(store, section, keys.Shown);
         if (!shown || *shown <= 0) {
             continue;
         }
-        const std::optional<std::int32_t> x = IntIn(store, section, keys.x);
-        const std::optional<std::int32_t> y = IntIn(store, section, keys.y);
+        const std::optional<std::int32_t> x = IntIn(store, section, keys.X);
+        const std::optional<std::int32_t> y = IntIn(store, section, keys.Y);
         if (x && y) {
-            plan.taken.push_back(RECT{*x, *y, static_cast<LONG>(std::int64_t{*x} + size.width),
-                                      static_cast<LONG>(std::int64_t{*y} + size.height)});
+            plan.Taken.push_back(RECT{*x, *y, static_cast<LONG>(std::int64_t{*x} + size.Width),
+                                      static_cast<LONG>(std::int64_t{*y} + size.Height)});
         } else {
-            plan.unplaced.push_back(i);
-            plan.sizes.push_back(size);
+            plan.Unplaced.push_back(i);
+            plan.Sizes.push_back(size);
         }
     }
     return plan;
@@ -127,7 +127,7 @@ void PlaceNewWindowsInStore(const std::string& defaultsPath, const TPluginInfo* 
         return;
     }
     const std::optional<Layout> layout = ReadLayout(defaultsPath);
-    if (!layout || layout->windows.empty()) {
+    if (!layout || layout->Windows.empty()) {
         return;
     }
     std::string error;
@@ -139,9 +139,9 @@ void PlaceNewWindowsInStore(const std::string& defaultsPath, const TPluginInfo* 
     // A look without the lock first: most starts place nothing and ask the desktop nothing.
     {
         const LoadedStore store = LoadStoreFile(storePath);
-        if (store.state == StoreFileState::Unreadable ||
-            store.state == StoreFileState::NotAKeyFile ||
-            PlanOf(*layout, store, section).unplaced.empty()) {
+        if (store.State == StoreFileState::Unreadable ||
+            store.State == StoreFileState::NotAKeyFile ||
+            PlanOf(*layout, store, section).Unplaced.empty()) {
             return;
         }
     }
@@ -158,19 +158,19 @@ void PlaceNewWindowsInStore(const std::string& defaultsPath, const TPluginInfo* 
         return;
     }
     LoadedStore store = LoadStoreFile(storePath);
-    if (store.state != StoreFileState::Parsed) {
+    if (store.State != StoreFileState::Parsed) {
         return;
     }
     const Plan plan = PlanOf(*layout, store, section);
-    if (plan.unplaced.empty()) {
+    if (plan.Unplaced.empty()) {
         return;
     }
-    const std::vector<POINT> places = PlaceNewWindows(area, plan.taken, plan.sizes);
-    for (std::size_t i = 0; i < plan.unplaced.size(); ++i) {
-        const WindowKeys& keys = layout->windows[plan.unplaced[i]];
-        g_key_file_set_value(store.keys.get(), section.c_str(), keys.x.c_str(),
+    const std::vector<POINT> places = PlaceNewWindows(area, plan.Taken, plan.Sizes);
+    for (std::size_t i = 0; i < plan.Unplaced.size(); ++i) {
+        const WindowKeys& keys = layout->Windows[plan.Unplaced[i]];
+        g_key_file_set_value(store.Keys.get(), section.c_str(), keys.X.c_str(),
                              std::to_string(places[i].x).c_str());
-        g_key_file_set_value(store.keys.get(), section.c_str(), keys.y.c_str(),
+        g_key_file_set_value(store.Keys.get(), section.c_str(), keys.Y.c_str(),
                              std::to_string(places[i].y).c_str());
     }
     if (!SaveStoreFile(storePath, store, error)) {

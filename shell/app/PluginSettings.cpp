@@ -6,30 +6,30 @@
 namespace nimbora::shell {
 
 std::string StorePathFor(const CommandLine& line) {
-    return ConfigFolder(line) + "/" + ModuleNameOf(line.plugin) + ".ini";
+    return ConfigFolder(line) + "/" + ModuleNameOf(line.Plugin) + ".ini";
 }
 
 bool OpenPluginSettings(const CommandLine& line, PluginSettings& into, std::ostream& err) {
     PluginLibrary library;
     std::string error;
-    if (!library.Open(line.plugin, error)) {
-        err << "veskel: cannot load " << line.plugin << ": " << error << "\n";
+    if (!library.Open(line.Plugin, error)) {
+        err << "veskel: cannot load " << line.Plugin << ": " << error << "\n";
         return false;
     }
     const TGetPluginInfo getPluginInfo = library.GetPluginInfo();
     if (!getPluginInfo) {
-        err << "veskel: " << line.plugin << " is not a Veskel plug-in: it does not export "
+        err << "veskel: " << line.Plugin << " is not a Veskel plug-in: it does not export "
             << "GetPluginInfo\n";
         return false;
     }
-    into.model = SettingsModel::Build(getPluginInfo(), error);
-    if (!into.model) {
-        err << "veskel: " << line.plugin << ": " << error << "\n";
+    into.Model = SettingsModel::Build(getPluginInfo(), error);
+    if (!into.Model) {
+        err << "veskel: " << line.Plugin << ": " << error << "\n";
         return false;
     }
-    into.editor = std::make_unique<SettingsEditor>(
-        *into.model, SettingsStore(StorePathFor(line), into.model->Section()));
-    if (!into.editor->Load(error)) {
+    into.Editor = std::make_unique<SettingsEditor>(
+        *into.Model, SettingsStore(StorePathFor(line), into.Model->Section()));
+    if (!into.Editor->Load(error)) {
         err << "veskel: " << error << "\n";
         return false;
     }

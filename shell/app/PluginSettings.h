@@ -15,8 +15,8 @@
 namespace nimbora::shell {
 
 struct PluginSettings {
-    std::optional<SettingsModel> model;
-    std::unique_ptr<SettingsEditor> editor; // on the model, its values loaded
+    std::optional<SettingsModel> Model;
+    std::unique_ptr<SettingsEditor> Editor; // on the model, its values loaded
 };
 
 // Loads the plug-in, builds its model and reads its store; the plug-in is unloaded again (the

@@ -77,28 +77,28 @@ std::unique_ptr<Backend> ChooseBackend(const CommandLine& line,
                                        const std::optional<ToolkitEnvironment>& toolkit,
                                        std::ostream& err, bool& toolkitLater) {
     toolkitLater = false;
-    if (line.offscreen || line.script) {
+    if (line.Offscreen || line.Script) {
         return std::make_unique<OffscreenBackend>();
     }
     WindowSystem& system = WindowSystem::WithoutStarting();
     DesktopBackend desktop = OpenDesktopBackend(
-        BackendLinks{system.Input(), system}, line.backend && *line.backend == "gtk",
+        BackendLinks{system.Input(), system}, line.Backend && *line.Backend == "gtk",
         toolkit ? toolkit->SetHere() : std::vector<std::string>{});
-    toolkitLater = desktop.toolkitLater;
-    if (desktop.backend) {
-        err << "veskel: windows on " << desktop.shown
-            << (desktop.error.empty() ? "" : " (" + desktop.error + ")") << "\n";
-        return std::move(desktop.backend);
+    toolkitLater = desktop.ToolkitLater;
+    if (desktop.Backend) {
+        err << "veskel: windows on " << desktop.Shown
+            << (desktop.Error.empty() ? "" : " (" + desktop.Error + ")") << "\n";
+        return std::move(desktop.Backend);
     }
-    err << "veskel: " << desktop.error << "; running offscreen (windows are kept in memory)\n";
+    err << "veskel: " << desktop.Error << "; running offscreen (windows are kept in memory)\n";
     return std::make_unique<OffscreenBackend>();
 }
 
 } // namespace
 
 std::string ConfigFolder(const CommandLine& line) {
-    if (line.configDir) {
-        return *line.configDir;
+    if (line.ConfigDir) {
+        return *line.ConfigDir;
     }
     const char* xdg = g_getenv("XDG_CONFIG_HOME");
     if (xdg && g_path_is_absolute(xdg)) {
@@ -113,18 +113,18 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
     // none never reads them.)
     std::optional<ToolkitEnvironment> toolkit;
     std::optional<FontSetUp> fonts;
-    if (!line.offscreen && !line.script) {
+    if (!line.Offscreen && !line.Script) {
         toolkit.emplace(ToolkitUse::Windows);
         fonts.emplace();
     }
     PluginLibrary library;
     std::string error;
-    if (!library.Open(line.plugin, error)) {
-        err << "veskel: cannot load " << line.plugin << ": " << error << "\n";
+    if (!library.Open(line.Plugin, error)) {
+        err << "veskel: cannot load " << line.Plugin << ": " << error << "\n";
         return 1;
     }
     if (const std::vector<std::string> missing = library.MissingExports(); !missing.empty()) {
-        err << "veskel: " << line.plugin << " is not a Veskel plug-in: it does not export";
+        err << "veskel: " << line.Plugin << " is not a Veskel plug-in: it does not export";
         for (std::size_t i = 0; i < missing.size(); ++i) {
             err << (i ? ", " : " ") << missing[i];
         }
@@ -133,15 +133,15 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
     }
 
     RegularFile scriptFile;
-    if (line.script && *line.script != "-") {
-        scriptFile = RegularFile::Open(*line.script, ScriptSource::kMaxScriptBytes, true);
+    if (line.Script && *line.Script != "-") {
+        scriptFile = RegularFile::Open(*line.Script, ScriptSource::kMaxScriptBytes, true);
         if (!scriptFile.Ok()) {
-            err << "veskel: the script " << *line.script << " " << scriptFile.Problem() << "\n";
+            err << "veskel: the script " << *line.Script << " " << scriptFile.Problem() << "\n";
             return 1;
         }
     }
 
-    const std::string moduleName = ModuleNameOf(line.plugin);
+    const std::string moduleName = ModuleNameOf(line.Plugin);
     const std::string storePath = ConfigFolder(line) + "/" + moduleName + ".ini";
     if (!CheckStore(storePath, err)) {
         return 1;
@@ -162,7 +162,7 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
     // From here on a signal ends the run where it is, at the latest when the plug-in has
     // started.
     const StopSignals stop;
-    SeedNewStoreAndReport(line.plugin, library.GetPluginInfo()(), storePath, err);
+    SeedNewStoreAndReport(line.Plugin, library.GetPluginInfo()(), storePath, err);
     const TConfigStore store = StarterOpenStore(storePath.c_str());
     if (store == 0) {
         err << "veskel: cannot open the store " << storePath << "\n";
@@ -182,7 +182,7 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
         toolkit->Started();
     }
     auto* offscreen = dynamic_cast<OffscreenBackend*>(chosen.get());
-    ws.Start(std::move(chosen), line.script ? ClockMode::Manual : ClockMode::Real);
+    ws.Start(std::move(chosen), line.Script ? ClockMode::Manual : ClockMode::Real);
 
     const TPluginInfo* info = library.GetPluginInfo()();
     int status = 0;
@@ -191,7 +191,7 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
         // --verbose; a person's terminal gets what concerns the person.
         std::ostream quiet(nullptr);
         auto host =
-            std::make_unique<HostWindow>(offscreen || line.verbose ? out : quiet, info, store);
+            std::make_unique<HostWindow>(offscreen || line.Verbose ? out : quiet, info, store);
         std::optional<EventReport> events;
         if (offscreen) {
             events.emplace(*offscreen, out);
@@ -208,16 +208,16 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
 
         std::unique_ptr<ScriptSource> source;
         std::unique_ptr<ScriptRunner> runner;
-        if (line.script) {
+        if (line.Script) {
             source = std::make_unique<ScriptSource>(
-                *line.script == "-" ? STDIN_FILENO : scriptFile.Fd(), stop.Fd());
+                *line.Script == "-" ? STDIN_FILENO : scriptFile.Fd(), stop.Fd());
             runner = std::make_unique<ScriptRunner>(*source, *offscreen, out,
-                                                    line.snapshots.value_or("."));
+                                                    line.Snapshots.value_or("."));
         }
 
         // Windows the store holds no place for get one on the free desktop, at the start and
         // at every restart (a town added meanwhile).
-        const std::string defaultsPath = DefaultsPathFor(line.plugin);
+        const std::string defaultsPath = DefaultsPathFor(line.Plugin);
         const auto placeNewWindows = [&] {
             PlaceNewWindowsInStore(defaultsPath, info, storePath, ws.DisplayBackend(), err);
         };

@@ -33,19 +33,19 @@ void RunSettingsDialog::Open() {
         return;
     }
     DialogOpening opening;
-    opening.editor = editor;
-    opening.options.towns =
+    opening.Editor = editor;
+    opening.Options.Towns =
         TownChooserOf(defaultsPath_, editor->Store().Path(), editor->Model().Section());
     // A backend without the toolkit (xcb) has not opened its display: the module does then.
-    opening.openDisplay = true;
-    opening.options.onApplied = [this] {
+    opening.OpenDisplay = true;
+    opening.Options.OnApplied = [this] {
         out_ << "host: settings applied; the plug-in restarts" << std::endl;
         session_.Restart();
     };
-    opening.options.onClosed = [this] { open_ = false; };
+    opening.Options.OnClosed = [this] { open_ = false; };
     window_.reset(entry(&opening));
     if (!window_) {
-        out_ << "host: the settings cannot be opened: " << opening.error << std::endl;
+        out_ << "host: the settings cannot be opened: " << opening.Error << std::endl;
         editor->Discard();
         return;
     }

@@ -120,26 +120,26 @@ std::optional<ScriptCommand> ParseScriptCommand(std::string_view line, std::stri
         return std::nullopt;
     }
     ScriptCommand command;
-    command.verb = verb->second;
+    command.Action = verb->second;
     const std::string name(words[0]);
     const std::size_t count = words.size() - 1;
     const auto fail = [&](const std::string& usage) {
         error = name + " " + usage;
         return std::nullopt;
     };
-    switch (command.verb) {
+    switch (command.Action) {
     case Verb::Move:
     case Verb::Click:
     case Verb::DoubleClick:
     case Verb::RightClick:
-        if (count != 2 || !Number(words[1], command.window, 1, 1000000) ||
-            !Pair(words[2], command.point)) {
+        if (count != 2 || !Number(words[1], command.Window, 1, 1000000) ||
+            !Pair(words[2], command.Point)) {
             return fail("needs a window number and a point X,Y");
         }
         break;
     case Verb::Drag:
-        if (count != 2 || !Number(words[1], command.window, 1, 1000000) ||
-            !Pair(words[2], command.point)) {
+        if (count != 2 || !Number(words[1], command.Window, 1, 1000000) ||
+            !Pair(words[2], command.Point)) {
             return fail("needs a window number and an offset DX,DY");
         }
         break;
@@ -150,7 +150,7 @@ std::optional<ScriptCommand> ParseScriptCommand(std::string_view line, std::stri
         if (!assignments || assignments->empty()) {
             return fail("needs KEY=VALUE words (\"KEY=A VALUE\" in quotes for spaces)");
         }
-        command.words = std::move(*assignments);
+        command.Words = std::move(*assignments);
         break;
     }
     case Verb::Hover:
@@ -164,32 +164,32 @@ std::optional<ScriptCommand> ParseScriptCommand(std::string_view line, std::stri
         break;
     case Verb::Menu:
         if (count == 1 && words[1] == "dismiss") {
-            command.number = 0;
-        } else if (count != 1 || !Number<std::int64_t>(words[1], command.number, 1, 0xFFFF)) {
+            command.Number = 0;
+        } else if (count != 1 || !Number<std::int64_t>(words[1], command.Number, 1, 0xFFFF)) {
             return fail("needs an item id (1 to 65535) or \"dismiss\"");
         }
         break;
     case Verb::MessageBox:
-        if (count != 1 || !Number<std::int64_t>(words[1], command.number, 0, INT32_MAX)) {
+        if (count != 1 || !Number<std::int64_t>(words[1], command.Number, 0, INT32_MAX)) {
             return fail("needs the button's number (1 is OK)");
         }
         break;
     case Verb::Clock:
-        if (count != 2 || !UtcTime(words[1], words[2], command.number)) {
+        if (count != 2 || !UtcTime(words[1], words[2], command.Number)) {
             return fail("needs a UTC time YYYY-MM-DD HH:MM[:SS]");
         }
         break;
     case Verb::Advance:
         if (count != 1 ||
-            !Number<std::int64_t>(words[1], command.number, 0, kMaxAdvanceMilliseconds)) {
+            !Number<std::int64_t>(words[1], command.Number, 0, kMaxAdvanceMilliseconds)) {
             return fail("needs milliseconds, at most " + std::to_string(kMaxAdvanceMilliseconds) +
                         " (a week)");
         }
         break;
     case Verb::Wait:
-        command.number = kDefaultWaitMilliseconds;
+        command.Number = kDefaultWaitMilliseconds;
         if (count > 1 ||
-            (count == 1 && !Number<std::int64_t>(words[1], command.number, 0, 3600000))) {
+            (count == 1 && !Number<std::int64_t>(words[1], command.Number, 0, 3600000))) {
             return fail("takes at most a time-out in milliseconds (up to 3600000)");
         }
         break;
@@ -197,14 +197,14 @@ std::optional<ScriptCommand> ParseScriptCommand(std::string_view line, std::stri
         if (count != 1 || (words[1] != "none" && words[1] != "default")) {
             return fail("needs \"none\" or \"default\"");
         }
-        command.number = words[1] == "default" ? 1 : 0;
+        command.Number = words[1] == "default" ? 1 : 0;
         break;
     case Verb::Snapshot:
-        if (count < 1 || count > 2 || !Number(words[1], command.window, 1, 1000000)) {
+        if (count < 1 || count > 2 || !Number(words[1], command.Window, 1, 1000000)) {
             return fail("needs a window number and maybe a file name");
         }
-        command.file = count == 2 ? std::string(words[2])
-                                  : "window-" + std::to_string(command.window) + ".png";
+        command.File = count == 2 ? std::string(words[2])
+                                  : "window-" + std::to_string(command.Window) + ".png";
         break;
     }
     return command;

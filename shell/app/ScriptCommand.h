@@ -54,13 +54,13 @@ struct ScriptCommand {
         Apply,
         Browser,
     };
-    Verb verb = Verb::Print;
-    int window = 0;
-    POINT point{}; // a point, or the offset of a drag
+    Verb Action = Verb::Print;
+    int Window = 0;
+    POINT Point{}; // a point, or the offset of a drag
     // menu item id (0: dismiss), box answer, milliseconds, UTC time, browser (0: none)
-    std::int64_t number = 0;
-    std::string file;
-    std::vector<std::string> words; // settings: the KEY=VALUE words
+    std::int64_t Number = 0;
+    std::string File;
+    std::vector<std::string> Words; // settings: the KEY=VALUE words
 };
 
 constexpr unsigned kDefaultWaitMilliseconds = 10000;

@@ -41,14 +41,14 @@ std::optional<UINT_PTR> ScriptRunner::AnswerMenu(const MenuView& menu) {
     const ScriptLine* next = source_.Peek();
     std::string ignored;
     const std::optional<ScriptCommand> command =
-        next ? ParseScriptCommand(next->text, ignored) : std::nullopt;
-    if (!command || command->verb != Verb::Menu) {
+        next ? ParseScriptCommand(next->Text, ignored) : std::nullopt;
+    if (!command || command->Action != Verb::Menu) {
         return std::nullopt; // dismissed; the line runs later
     }
-    const int line = next->number;
+    const int line = next->Number;
     source_.Take();
-    const auto id = static_cast<UINT_PTR>(command->number);
-    if (id != 0 && !IsChoosable(menu.items, id)) {
+    const auto id = static_cast<UINT_PTR>(command->Number);
+    if (id != 0 && !IsChoosable(menu.Items, id)) {
         Fail(line, "the menu has no item " + std::to_string(id) + " that can be chosen");
         return UINT_PTR{0};
     }
@@ -59,22 +59,22 @@ std::optional<int> ScriptRunner::AnswerMessageBox() {
     const ScriptLine* next = source_.Peek();
     std::string ignored;
     const std::optional<ScriptCommand> command =
-        next ? ParseScriptCommand(next->text, ignored) : std::nullopt;
-    if (!command || command->verb != Verb::MessageBox) {
+        next ? ParseScriptCommand(next->Text, ignored) : std::nullopt;
+    if (!command || command->Action != Verb::MessageBox) {
         return std::nullopt; // OK
     }
     source_.Take();
-    return static_cast<int>(command->number);
+    return static_cast<int>(command->Number);
 }
 
 void ScriptRunner::RunLeadingClock() {
     while (const ScriptLine* next = source_.Peek()) {
         std::string ignored;
-        const std::optional<ScriptCommand> command = ParseScriptCommand(next->text, ignored);
-        if (!command || command->verb != Verb::Clock) {
+        const std::optional<ScriptCommand> command = ParseScriptCommand(next->Text, ignored);
+        if (!command || command->Action != Verb::Clock) {
             return;
         }
-        WindowSystem::StartedOrStandIn().ShellClock().SetUtcMilliseconds(command->number);
+        WindowSystem::StartedOrStandIn().ShellClock().SetUtcMilliseconds(command->Number);
         source_.Take();
     }
 }
@@ -82,8 +82,8 @@ void ScriptRunner::RunLeadingClock() {
 bool ScriptRunner::Run(const std::function<bool()>& stopped) {
     stopped_ = &stopped;
     struct Reset {
-        const std::function<bool()>*& stopped;
-        ~Reset() { stopped = nullptr; }
+        const std::function<bool()>*& Stopped;
+        ~Reset() { Stopped = nullptr; }
     } reset{stopped_};
     WindowSystem& ws = WindowSystem::StartedOrStandIn();
     while (!Failed() && !(stopped && stopped())) {
@@ -94,11 +94,11 @@ bool ScriptRunner::Run(const std::function<bool()>& stopped) {
         const ScriptLine line = *next;
         source_.Take();
         std::string error;
-        const std::optional<ScriptCommand> command = ParseScriptCommand(line.text, error);
+        const std::optional<ScriptCommand> command = ParseScriptCommand(line.Text, error);
         if (!command) {
-            return Fail(line.number, error);
+            return Fail(line.Number, error);
         }
-        if (command->verb == Verb::Quit) {
+        if (command->Action == Verb::Quit) {
             return true;
         }
         if (!Execute(line, *command)) {
@@ -119,33 +119,33 @@ bool ScriptRunner::StopRequested() const {
 bool ScriptRunner::Execute(const ScriptLine& line, const ScriptCommand& command) {
     WindowSystem& ws = WindowSystem::StartedOrStandIn();
     HWND window = nullptr;
-    const bool needsWindow = command.verb == Verb::Move || command.verb == Verb::Click ||
-                             command.verb == Verb::DoubleClick ||
-                             command.verb == Verb::RightClick || command.verb == Verb::Drag ||
-                             command.verb == Verb::Snapshot;
+    const bool needsWindow = command.Action == Verb::Move || command.Action == Verb::Click ||
+                             command.Action == Verb::DoubleClick ||
+                             command.Action == Verb::RightClick || command.Action == Verb::Drag ||
+                             command.Action == Verb::Snapshot;
     if (needsWindow) {
-        window = ws.WindowByNumber(command.window);
+        window = ws.WindowByNumber(command.Window);
         if (!window) {
-            return Fail(line.number, "no window " + std::to_string(command.window));
+            return Fail(line.Number, "no window " + std::to_string(command.Window));
         }
     }
-    const std::string name = "window " + std::to_string(command.window);
+    const std::string name = "window " + std::to_string(command.Window);
     InputResult input = InputResult::Delivered;
-    switch (command.verb) {
+    switch (command.Action) {
     case Verb::Move:
-        input = ws.Input().MoveTo(window, command.point);
+        input = ws.Input().MoveTo(window, command.Point);
         break;
     case Verb::Click:
-        input = ws.Input().Click(window, command.point);
+        input = ws.Input().Click(window, command.Point);
         break;
     case Verb::DoubleClick:
-        input = ws.Input().DoubleClick(window, command.point);
+        input = ws.Input().DoubleClick(window, command.Point);
         break;
     case Verb::RightClick:
-        input = ws.Input().RightClick(window, command.point);
+        input = ws.Input().RightClick(window, command.Point);
         break;
     case Verb::Drag:
-        input = ws.Input().Drag(window, command.point.x, command.point.y);
+        input = ws.Input().Drag(window, command.Point.x, command.Point.y);
         break;
     case Verb::Hover:
         ws.Advance(kHoverTimeMilliseconds);
@@ -154,17 +154,17 @@ bool ScriptRunner::Execute(const ScriptLine& line, const ScriptCommand& command)
         ws.Input().Leave();
         break;
     case Verb::Menu:
-        return Fail(line.number, "no menu is open (a menu answer goes on the line after the one "
+        return Fail(line.Number, "no menu is open (a menu answer goes on the line after the one "
                                  "that opens the menu)");
     case Verb::MessageBox:
-        return Fail(line.number, "no message box is open (an answer goes on the line after the "
+        return Fail(line.Number, "no message box is open (an answer goes on the line after the "
                                  "one that opens the box)");
     case Verb::Clock:
-        ws.ShellClock().SetUtcMilliseconds(command.number);
+        ws.ShellClock().SetUtcMilliseconds(command.Number);
         break;
     case Verb::Advance: {
         // In steps, each firing every timer due in it: the same firings as one step.
-        auto left = static_cast<std::uint64_t>(command.number);
+        auto left = static_cast<std::uint64_t>(command.Number);
         while (left > 0 && !StopRequested()) {
             const std::uint64_t step = std::min(left, kAdvanceStepMilliseconds);
             ws.Advance(step);
@@ -173,7 +173,7 @@ bool ScriptRunner::Execute(const ScriptLine& line, const ScriptCommand& command)
         break;
     }
     case Verb::Wait: {
-        auto left = static_cast<unsigned>(command.number);
+        auto left = static_cast<unsigned>(command.Number);
         bool idle = false;
         do {
             const unsigned step = std::min(left, kWaitStepMilliseconds);
@@ -181,15 +181,15 @@ bool ScriptRunner::Execute(const ScriptLine& line, const ScriptCommand& command)
             left -= step;
         } while (!idle && left > 0 && !StopRequested());
         if (!idle && !StopRequested()) {
-            return Fail(line.number,
-                        "not idle after " + std::to_string(command.number) + " ms: " +
+            return Fail(line.Number,
+                        "not idle after " + std::to_string(command.Number) + " ms: " +
                             std::to_string(ws.PendingPosts()) + " posted messages pending, " +
                             std::to_string(ws.RunningWorkers()) + " worker threads running");
         }
         break;
     }
     case Verb::Snapshot: {
-        std::string path = command.file;
+        std::string path = command.File;
         if (!g_path_is_absolute(path.c_str())) {
             path = snapshotFolder_ + "/" + path;
         }
@@ -199,7 +199,7 @@ bool ScriptRunner::Execute(const ScriptLine& line, const ScriptCommand& command)
         std::string error;
         ws.PaintDirty(); // what was drawn since the last paint
         if (!backend_.WritePng(window, path, error)) {
-            return Fail(line.number, "cannot write " + path + ": " + error);
+            return Fail(line.Number, "cannot write " + path + ": " + error);
         }
         out_ << "snapshot of " << name << ": " << path << std::endl;
         break;
@@ -211,15 +211,15 @@ bool ScriptRunner::Execute(const ScriptLine& line, const ScriptCommand& command)
     case Verb::Apply: {
         std::string error;
         if (!settings_) {
-            return Fail(line.number, "this run has no settings to change");
+            return Fail(line.Number, "this run has no settings to change");
         }
         const bool changes = settings_->Editor() && settings_->Editor()->HasStaged();
-        const bool done = command.verb == Verb::Settings ? settings_->Stage(command.words, error)
-                                                         : settings_->Apply(error);
+        const bool done = command.Action == Verb::Settings ? settings_->Stage(command.Words, error)
+                                                           : settings_->Apply(error);
         if (!done) {
-            return Fail(line.number, error);
+            return Fail(line.Number, error);
         }
-        if (command.verb == Verb::Apply) {
+        if (command.Action == Verb::Apply) {
             out_ << (changes ? "settings applied; the plug-in restarted" : "settings unchanged")
                  << std::endl;
         }
@@ -228,7 +228,7 @@ bool ScriptRunner::Execute(const ScriptLine& line, const ScriptCommand& command)
     case Verb::Quit:
         break;
     case Verb::Browser:
-        backend_.SetBrowser(command.number != 0);
+        backend_.SetBrowser(command.Number != 0);
         break;
     }
     switch (input) {
@@ -245,9 +245,9 @@ bool ScriptRunner::Execute(const ScriptLine& line, const ScriptCommand& command)
              << std::endl;
         break;
     case InputResult::Hidden:
-        return Fail(line.number, name + " is hidden");
+        return Fail(line.Number, name + " is hidden");
     case InputResult::NoWindow:
-        return Fail(line.number, "no window " + std::to_string(command.window));
+        return Fail(line.Number, "no window " + std::to_string(command.Window));
     }
     return !Failed();
 }

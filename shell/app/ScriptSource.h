@@ -14,8 +14,8 @@
 namespace nimbora::shell {
 
 struct ScriptLine {
-    int number = 0; // from 1
-    std::string text;
+    int Number = 0; // from 1
+    std::string Text;
 };
 
 class ScriptSource {

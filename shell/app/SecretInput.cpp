@@ -12,51 +12,51 @@ namespace {
 
 // The terminal's settings before the echo was turned off, for the signal handler too.
 struct EchoState {
-    termios saved{};
-    volatile std::sig_atomic_t off = 0;
-    struct sigaction previousInt {};
-    struct sigaction previousTerm {};
+    termios Saved{};
+    volatile std::sig_atomic_t Off = 0;
+    struct sigaction PreviousInt {};
+    struct sigaction PreviousTerm {};
 };
 
 EchoState echo;
 
 void RestoreEcho() {
-    if (echo.off) {
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &echo.saved);
-        echo.off = 0;
+    if (echo.Off) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &echo.Saved);
+        echo.Off = 0;
     }
 }
 
 void OnSignalWhileHidden(int number) {
     RestoreEcho();
     // Then the signal does what it would have done.
-    sigaction(number, number == SIGINT ? &echo.previousInt : &echo.previousTerm, nullptr);
+    sigaction(number, number == SIGINT ? &echo.PreviousInt : &echo.PreviousTerm, nullptr);
     raise(number);
 }
 
 class HiddenInput {
 public:
     HiddenInput() {
-        if (tcgetattr(STDIN_FILENO, &echo.saved) != 0) {
+        if (tcgetattr(STDIN_FILENO, &echo.Saved) != 0) {
             return;
         }
         struct sigaction action {};
         action.sa_handler = &OnSignalWhileHidden;
         sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &echo.previousInt);
-        sigaction(SIGTERM, &action, &echo.previousTerm);
-        termios quiet = echo.saved;
+        sigaction(SIGINT, &action, &echo.PreviousInt);
+        sigaction(SIGTERM, &action, &echo.PreviousTerm);
+        termios quiet = echo.Saved;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         quiet.c_lflag |= ECHONL;
-        echo.off = 1;
+        echo.Off = 1;
         if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) != 0) {
-            echo.off = 0;
+            echo.Off = 0;
         }
     }
     ~HiddenInput() {
         RestoreEcho();
-        sigaction(SIGINT, &echo.previousInt, nullptr);
-        sigaction(SIGTERM, &echo.previousTerm, nullptr);
+        sigaction(SIGINT, &echo.PreviousInt, nullptr);
+        sigaction(SIGTERM, &echo.PreviousTerm, nullptr);
     }
     HiddenInput(const HiddenInput&) = delete;
     HiddenInput& operator=(const HiddenInput&) = delete;

@@ -71,31 +71,31 @@ bool IsReadablePng(const std::string& path) {
 std::optional<std::string> CheckedValue(const SettingRow& row, const std::string& raw,
                                         const std::string& skinFolder, std::string& problem) {
     std::optional<SettingValue> value;
-    if (row.kind == skPictureFile || row.kind == skFolder) {
+    if (row.Kind == skPictureFile || row.Kind == skFolder) {
         const std::string relative = DecodeText(raw);
         if (relative.empty()) {
-            problem = row.key + " names no file";
+            problem = row.Key + " names no file";
             return std::nullopt;
         }
         const std::string path = Joined(skinFolder, relative);
         if (path.size() > kMaxPathBytes) {
-            problem = row.key + " names " + path + ", longer than the " +
+            problem = row.Key + " names " + path + ", longer than the " +
                       std::to_string(kMaxPathBytes) + " bytes a plug-in reads";
             return std::nullopt;
         }
-        if (row.kind == skFolder && !g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
-            problem = row.key + " names the folder " + path + ", which does not exist";
+        if (row.Kind == skFolder && !g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
+            problem = row.Key + " names the folder " + path + ", which does not exist";
             return std::nullopt;
         }
-        if (row.kind == skPictureFile && !IsReadablePng(path)) {
-            problem = row.key + " names " + path + ", which is missing or not a PNG picture";
+        if (row.Kind == skPictureFile && !IsReadablePng(path)) {
+            problem = row.Key + " names " + path + ", which is missing or not a PNG picture";
             return std::nullopt;
         }
         value = path;
     } else {
         value = ValueFromStoreText(row, raw);
         if (!value) {
-            problem = row.key + " is not " + ExpectedForm(row);
+            problem = row.Key + " is not " + ExpectedForm(row);
             return std::nullopt;
         }
     }
@@ -146,7 +146,7 @@ std::optional<std::string> GroupForCountry(const std::vector<std::string>& group
 }
 
 bool WasSeeded(const LoadedStore& store) {
-    return g_key_file_get_boolean(store.keys.get(), kSeededGroup, kSeededKey, nullptr);
+    return g_key_file_get_boolean(store.Keys.get(), kSeededGroup, kSeededKey, nullptr);
 }
 
 } // namespace
@@ -180,7 +180,7 @@ SeedOutcome SeedNewStore(const std::string& defaultsPath, const TPluginInfo& inf
         return SeedOutcome::Refused;
     }
     LoadedStore store = LoadStoreFile(storePath);
-    if (store.state == StoreFileState::Unreadable || store.state == StoreFileState::NotAKeyFile ||
+    if (store.State == StoreFileState::Unreadable || store.State == StoreFileState::NotAKeyFile ||
         WasSeeded(store)) {
         return SeedOutcome::StoreInUse;
     }
@@ -232,9 +232,9 @@ SeedOutcome SeedNewStore(const std::string& defaultsPath, const TPluginInfo& inf
     }
 
     struct Seed {
-        std::string key;
-        std::string text;
-        std::string scrambledKey; // a password's: it goes there scrambled, the key holds "***"
+        std::string Key;
+        std::string Text;
+        std::string ScrambledKey; // a password's: it goes there scrambled, the key holds "***"
     };
     // The values of one group, each checked; a problem refuses the whole file.
     const auto groupValues = [&](const std::string& group, std::vector<Seed>& values,
@@ -283,7 +283,7 @@ SeedOutcome SeedNewStore(const std::string& defaultsPath, const TPluginInfo& inf
         }
         for (Seed& seed : countryValues) {
             const auto same = std::find_if(values.begin(), values.end(), [&](const Seed& other) {
-                return other.key == seed.key;
+                return other.Key == seed.Key;
             });
             if (same != values.end()) {
                 *same = std::move(seed);
@@ -297,20 +297,20 @@ SeedOutcome SeedNewStore(const std::string& defaultsPath, const TPluginInfo& inf
     // the rest.
     int taken = 0;
     for (const Seed& seed : values) {
-        GKeyFile* stored = store.keys.get();
-        if (!g_key_file_has_key(stored, section.c_str(), seed.key.c_str(), nullptr)) {
-            if (seed.scrambledKey.empty()) {
-                g_key_file_set_value(stored, section.c_str(), seed.key.c_str(), seed.text.c_str());
+        GKeyFile* stored = store.Keys.get();
+        if (!g_key_file_has_key(stored, section.c_str(), seed.Key.c_str(), nullptr)) {
+            if (seed.ScrambledKey.empty()) {
+                g_key_file_set_value(stored, section.c_str(), seed.Key.c_str(), seed.Text.c_str());
             } else {
-                g_key_file_set_value(stored, section.c_str(), seed.key.c_str(),
+                g_key_file_set_value(stored, section.c_str(), seed.Key.c_str(),
                                      std::string(kMaskedSecret).c_str());
-                g_key_file_set_value(stored, section.c_str(), seed.scrambledKey.c_str(),
-                                     seed.text.c_str());
+                g_key_file_set_value(stored, section.c_str(), seed.ScrambledKey.c_str(),
+                                     seed.Text.c_str());
             }
             ++taken;
         }
     }
-    g_key_file_set_boolean(store.keys.get(), kSeededGroup, kSeededKey, TRUE);
+    g_key_file_set_boolean(store.Keys.get(), kSeededGroup, kSeededKey, TRUE);
     if (!SaveStoreFile(storePath, store, error)) {
         message = "cannot write the store " + storePath + " (" + error + "); it is not seeded";
         return SeedOutcome::Refused;

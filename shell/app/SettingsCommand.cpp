@@ -25,30 +25,30 @@ int OpenSettings(const CommandLine& line, std::ostream& out, std::ostream& err) 
         return 1;
     }
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-    const std::string& path = settings.editor->Store().Path();
+    const std::string& path = settings.Editor->Store().Path();
     DialogOpening opening;
-    opening.editor = settings.editor.get();
-    opening.openDisplay = true;
-    opening.options.focusKey = line.focus.value_or("");
-    opening.options.towns =
-        TownChooserOf(DefaultsPathFor(line.plugin), path, settings.model->Section());
-    opening.options.onApplied = [&] { out << "settings saved in " << path << std::endl; };
-    opening.options.onClosed = [loop] { g_main_loop_quit(loop); };
+    opening.Editor = settings.Editor.get();
+    opening.OpenDisplay = true;
+    opening.Options.FocusKey = line.Focus.value_or("");
+    opening.Options.Towns =
+        TownChooserOf(DefaultsPathFor(line.Plugin), path, settings.Model->Section());
+    opening.Options.OnApplied = [&] { out << "settings saved in " << path << std::endl; };
+    opening.Options.OnClosed = [loop] { g_main_loop_quit(loop); };
     std::unique_ptr<SettingsDialogWindow> dialog(entry(&opening));
     toolkit.Started();
     if (!dialog) {
         g_main_loop_unref(loop);
-        err << "veskel: " << opening.error << "; veskel config changes the settings without one\n";
+        err << "veskel: " << opening.Error << "; veskel config changes the settings without one\n";
         return 1;
     }
     std::string pages;
     std::string pageList;
-    for (const SettingRow& row : settings.model->Rows()) {
+    for (const SettingRow& row : settings.Model->Rows()) {
         // A heading that repeats a page's caption adds to that page, as the dialog shows it.
-        if (row.kind == skSectionHeading &&
-            ("|" + pageList + "|").find("|" + row.caption + "|") == std::string::npos) {
-            pages += (pages.empty() ? "" : ", ") + row.caption;
-            pageList += (pageList.empty() ? "" : "|") + row.caption;
+        if (row.Kind == skSectionHeading &&
+            ("|" + pageList + "|").find("|" + row.Caption + "|") == std::string::npos) {
+            pages += (pages.empty() ? "" : ", ") + row.Caption;
+            pageList += (pageList.empty() ? "" : "|") + row.Caption;
         }
     }
     out << "settings dialog open" << (pages.empty() ? "" : ": " + pages) << std::endl;

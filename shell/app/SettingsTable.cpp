@@ -24,25 +24,25 @@ std::string Hex(std::uint32_t value) {
 }
 
 std::string Shown(const SettingRow& row, const StoredSetting& stored) {
-    if (!stored.value) {
-        return "(does not fit: " + Quoted(DecodeText(stored.text)) + ")";
+    if (!stored.Value) {
+        return "(does not fit: " + Quoted(DecodeText(stored.Text)) + ")";
     }
-    const SettingValue& value = *stored.value;
+    const SettingValue& value = *stored.Value;
     if (const auto* n = std::get_if<std::int32_t>(&value)) {
         std::string text = std::to_string(*n);
-        if (row.kind == skList && *n >= 0 && static_cast<std::size_t>(*n) < row.choices.size()) {
-            text += " " + Quoted(row.choices[static_cast<std::size_t>(*n)]);
+        if (row.Kind == skList && *n >= 0 && static_cast<std::size_t>(*n) < row.Choices.size()) {
+            text += " " + Quoted(row.Choices[static_cast<std::size_t>(*n)]);
         }
         return text;
     }
     if (const auto* text = std::get_if<std::string>(&value)) {
-        return row.secret ? TypedTextOf(row, value) : Quoted(*text);
+        return row.Secret ? TypedTextOf(row, value) : Quoted(*text);
     }
     if (const auto* font = std::get_if<FontValue>(&value)) {
-        return "face " + Quoted(font->face) + " size " + std::to_string(font->pointSize) +
-               " style " + std::to_string(font->style) + " charset " +
-               std::to_string(font->charSet) + " colour " + Hex(font->color) + " effect " +
-               std::to_string(font->effect) + " effect colour " + Hex(font->effectColor);
+        return "face " + Quoted(font->Face) + " size " + std::to_string(font->PointSize) +
+               " style " + std::to_string(font->Style) + " charset " +
+               std::to_string(font->CharSet) + " colour " + Hex(font->Color) + " effect " +
+               std::to_string(font->Effect) + " effect colour " + Hex(font->EffectColor);
     }
     return StoreTextOf(value);
 }
@@ -77,23 +77,23 @@ void PrintSettingsTable(std::ostream& out, const SettingsModel& model,
     out << "settings: " << model.Rows().size() << " rows\n";
     for (const SettingRow& row : model.Rows()) {
         char index[16];
-        std::snprintf(index, sizeof index, "%3d", row.index);
-        std::string line = std::string(index) + "  " + Padded(ShellText(row.key), 14) + " " +
-                           Padded(KindName(row.kind), 16) + " " + row.caption;
-        if (row.kind == skList) {
+        std::snprintf(index, sizeof index, "%3d", row.Index);
+        std::string line = std::string(index) + "  " + Padded(ShellText(row.Key), 14) + " " +
+                           Padded(KindName(row.Kind), 16) + " " + row.Caption;
+        if (row.Kind == skList) {
             line += "  [";
-            for (std::size_t i = 0; i < row.choices.size(); ++i) {
-                line += (i ? " | " : "") + std::to_string(i) + " " + row.choices[i];
+            for (std::size_t i = 0; i < row.Choices.size(); ++i) {
+                line += (i ? " | " : "") + std::to_string(i) + " " + row.Choices[i];
             }
-            line += row.choices.empty() ? "no choices]" : "]";
+            line += row.Choices.empty() ? "no choices]" : "]";
         }
-        if (values && row.holdsValue) {
+        if (values && row.HoldsValue) {
             const StoredSetting* stored = values->Stored(row);
             line += "  = " + (stored ? Shown(row, *stored) : std::string("(not stored)"));
         }
         out << line << "\n";
-        if (!row.note.empty()) {
-            out << "       " << row.note << "\n";
+        if (!row.Note.empty()) {
+            out << "       " << row.Note << "\n";
         }
     }
     for (const std::string& problem : model.Problems()) {

@@ -55,20 +55,20 @@ TownChooserPlan TownChooserOf(const std::string& defaultsPath, const std::string
     std::string key;
     while (std::getline(keys, key, ',')) {
         if (!key.empty()) {
-            plan.keys.push_back(key);
+            plan.Keys.push_back(key);
         }
     }
     const std::string language = ValueOf(defaults.get(), kGroup, "Language");
-    plan.language = language == "ru" ? "ru" : "en";
-    plan.zoneTown = ParseInt(ValueOf(defaults.get(), kGroup, "ZoneTown")).value_or(0);
-    plan.service = ValueOf(defaults.get(), kGroup, "DefaultService");
+    plan.Language = language == "ru" ? "ru" : "en";
+    plan.ZoneTown = ParseInt(ValueOf(defaults.get(), kGroup, "ZoneTown")).value_or(0);
+    plan.Service = ValueOf(defaults.get(), kGroup, "DefaultService");
     const std::string serviceKey = ValueOf(defaults.get(), kGroup, "Service");
     if (!serviceKey.empty()) {
         const LoadedStore store = LoadStoreFile(storePath);
         GCharPtr named(
-            g_key_file_get_value(store.keys.get(), section.c_str(), serviceKey.c_str(), nullptr));
+            g_key_file_get_value(store.Keys.get(), section.c_str(), serviceKey.c_str(), nullptr));
         if (named && IsLoopbackService(DecodeText(named.get()))) {
-            plan.service = DecodeText(named.get());
+            plan.Service = DecodeText(named.get());
         }
     }
     return plan;

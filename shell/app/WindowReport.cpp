@@ -45,18 +45,18 @@ std::string Size(const SurfacePtr& image) {
 // One line per layer in index order, each canvas followed by the texts drawn into it.
 void PrintLayers(std::ostream& out, const SkinnedWindow& skin) {
     for (const auto& [index, layer] : skin.Layers().Layers()) {
-        out << "  layer " << index << (layer.canvas ? " canvas" : " picture") << " at " << layer.x
-            << "," << layer.y << " ";
-        if (layer.canvas) {
-            out << Size(layer.image);
+        out << "  layer " << index << (layer.Canvas ? " canvas" : " picture") << " at " << layer.X
+            << "," << layer.Y << " ";
+        if (layer.Canvas) {
+            out << Size(layer.Image);
         } else {
-            out << (layer.image ? Size(layer.image) : "not loaded") << " " << Quoted(layer.source);
+            out << (layer.Image ? Size(layer.Image) : "not loaded") << " " << Quoted(layer.Source);
         }
         out << "\n";
-        for (const DrawnText& text : layer.texts) {
+        for (const DrawnText& text : layer.Texts) {
             // The text is UTF-8 already; quoting keeps UTF-8 as it is.
-            out << "    text in " << text.rect.left << "," << text.rect.top << ","
-                << text.rect.right << "," << text.rect.bottom << " " << Quoted(text.text) << "\n";
+            out << "    text in " << text.Rect.left << "," << text.Rect.top << ","
+                << text.Rect.right << "," << text.Rect.bottom << " " << Quoted(text.Text) << "\n";
         }
     }
 }
@@ -65,7 +65,7 @@ void PrintLayers(std::ostream& out, const SkinnedWindow& skin) {
 
 int WindowNumber(HWND window) {
     ShellWindow* w = WindowSystem::StartedOrStandIn().Find(window);
-    return w ? w->number : 0;
+    return w ? w->Number : 0;
 }
 
 void PrintWindows(std::ostream& out) {
@@ -77,16 +77,16 @@ void PrintWindows(std::ostream& out) {
     }
     for (const HWND handle : windows) {
         const ShellWindow& w = *ws.Find(handle);
-        const SkinnedWindow& skin = *w.skin;
-        out << "window " << w.number << " handle " << Hex(reinterpret_cast<std::uintptr_t>(handle))
-            << " at " << w.rect.left << "," << w.rect.top << " size "
-            << (w.rect.right - w.rect.left) << "x" << (w.rect.bottom - w.rect.top) << " "
-            << (w.visible ? "visible" : "hidden") << " userflag " << skin.UserFlag() << " flags "
+        const SkinnedWindow& skin = *w.Skin;
+        out << "window " << w.Number << " handle " << Hex(reinterpret_cast<std::uintptr_t>(handle))
+            << " at " << w.Rect.left << "," << w.Rect.top << " size "
+            << (w.Rect.right - w.Rect.left) << "x" << (w.Rect.bottom - w.Rect.top) << " "
+            << (w.Visible ? "visible" : "hidden") << " userflag " << skin.UserFlag() << " flags "
             << Hex(skin.Flags()) << " " << FlagNames(skin.Flags()) << " zorder " << skin.ZOrder()
             << " transparent " << skin.Transparent();
         for (const auto& [index, layer] : skin.Layers().Layers()) {
-            if (!layer.hint.empty()) {
-                out << " hint[" << index << "] " << Quoted(layer.hint);
+            if (!layer.Hint.empty()) {
+                out << " hint[" << index << "] " << Quoted(layer.Hint);
             }
         }
         out << "\n";
@@ -95,29 +95,29 @@ void PrintWindows(std::ostream& out) {
     // each window holds follows them.
     for (const HWND handle : windows) {
         const ShellWindow& w = *ws.Find(handle);
-        out << "layers of window " << w.number;
-        if (!w.proc) {
+        out << "layers of window " << w.Number;
+        if (!w.Proc) {
             // The shell's one sign of a plug-in's hint window: nothing handles its messages.
             out << " (a hint window: no window procedure)";
         }
         out << ":\n";
-        PrintLayers(out, *w.skin);
+        PrintLayers(out, *w.Skin);
     }
     out.flush();
 }
 
 std::string DescribeMenu(const MenuView& menu) {
-    std::string text = "menu of window " + std::to_string(WindowNumber(menu.owner)) + " at " +
-                       std::to_string(menu.at.x) + "," + std::to_string(menu.at.y) + ":";
+    std::string text = "menu of window " + std::to_string(WindowNumber(menu.Owner)) + " at " +
+                       std::to_string(menu.At.x) + "," + std::to_string(menu.At.y) + ":";
     bool first = true;
-    for (const MenuItemView& item : menu.items) {
+    for (const MenuItemView& item : menu.Items) {
         text += first ? " " : " | ";
         first = false;
-        if (item.separator) {
+        if (item.Separator) {
             text += "-";
         } else {
-            text += std::to_string(item.id) + " " + Quoted(item.text);
-            if (!item.enabled) {
+            text += std::to_string(item.Id) + " " + Quoted(item.Text);
+            if (!item.Enabled) {
                 text += " (disabled)";
             }
         }
@@ -126,7 +126,7 @@ std::string DescribeMenu(const MenuView& menu) {
 }
 
 std::string DescribeMessageBox(const MessageBoxRecord& box) {
-    return "msgbox " + Quoted(box.caption) + " " + Quoted(box.text) + " type " + Hex(box.type, 0);
+    return "msgbox " + Quoted(box.Caption) + " " + Quoted(box.Text) + " type " + Hex(box.Type, 0);
 }
 
 } // namespace nimbora::shell

@@ -27,19 +27,19 @@ int main(int argc, char** argv) {
         std::cerr << "veskel: " << error << "\n" << nimbora::shell::kUsage;
         return 2;
     }
-    const std::optional<std::string> plugin = nimbora::shell::FindPlugin(line->plugin, error);
+    const std::optional<std::string> plugin = nimbora::shell::FindPlugin(line->Plugin, error);
     if (!plugin) {
         std::cerr << "veskel: " << error << "\n";
         return 1;
     }
-    line->plugin = *plugin;
-    if (line->command == nimbora::shell::CommandLine::Command::Describe) {
-        return nimbora::shell::Describe(line->plugin, std::cout, std::cerr);
+    line->Plugin = *plugin;
+    if (line->Command == nimbora::shell::CommandLine::Command::Describe) {
+        return nimbora::shell::Describe(line->Plugin, std::cout, std::cerr);
     }
-    if (line->command == nimbora::shell::CommandLine::Command::Config) {
+    if (line->Command == nimbora::shell::CommandLine::Command::Config) {
         return nimbora::shell::Config(*line, std::cout, std::cerr);
     }
-    if (line->command == nimbora::shell::CommandLine::Command::Settings) {
+    if (line->Command == nimbora::shell::CommandLine::Command::Settings) {
         return nimbora::shell::OpenSettings(*line, std::cout, std::cerr);
     }
     return nimbora::shell::Run(*line, std::cout, std::cerr);

@@ -13,17 +13,17 @@ namespace {
 class OpenDialog final : public SettingsDialogWindow {
 public:
     ~OpenDialog() override {
-        if (GtkWidget* window = window_) {
+        if (GtkWidget* window = Window) {
             gtk_widget_destroy(window); // its onClosed clears window_
         }
     }
     void Present() override {
-        if (window_) {
-            gtk_window_present(GTK_WINDOW(window_));
+        if (Window) {
+            gtk_window_present(GTK_WINDOW(Window));
         }
     }
 
-    GtkWidget* window_ = nullptr;
+    GtkWidget* Window = nullptr;
 };
 
 } // namespace
@@ -32,29 +32,29 @@ public:
 extern "C" __attribute__((visibility("default"))) nimbora::shell::SettingsDialogWindow*
 VeskelOpenSettingsDialog(nimbora::shell::DialogOpening* opening) {
     using namespace nimbora::shell;
-    if (opening->version != kDialogModuleVersion) {
-        opening->error = "the settings dialog module is from another build of veskel";
+    if (opening->Version != kDialogModuleVersion) {
+        opening->Error = "the settings dialog module is from another build of veskel";
         return nullptr;
     }
-    if (opening->openDisplay && !gtk_init_check(nullptr, nullptr)) {
-        opening->error = std::string("the settings dialog needs a display, and there is none "
+    if (opening->OpenDisplay && !gtk_init_check(nullptr, nullptr)) {
+        opening->Error = std::string("the settings dialog needs a display, and there is none "
                                      "(DISPLAY is ") +
                          (g_getenv("DISPLAY") ? "not usable" : "not set") + ")";
         return nullptr;
     }
     if (!gdk_display_get_default()) {
-        opening->error = "the settings dialog needs a display, and none is open";
+        opening->Error = "the settings dialog needs a display, and none is open";
         return nullptr;
     }
     UseDesktopTheme(); // a desktop run starts with a bare one
     auto dialog = std::make_unique<OpenDialog>();
-    SettingsDialogOptions options = std::move(opening->options);
-    options.onClosed = [window = dialog.get(), closed = std::move(options.onClosed)] {
-        window->window_ = nullptr;
+    SettingsDialogOptions options = std::move(opening->Options);
+    options.OnClosed = [window = dialog.get(), closed = std::move(options.OnClosed)] {
+        window->Window = nullptr;
         if (closed) {
             closed();
         }
     };
-    dialog->window_ = OpenSettingsDialog(*opening->editor, std::move(options));
+    dialog->Window = OpenSettingsDialog(*opening->Editor, std::move(options));
     return dialog.release();
 }

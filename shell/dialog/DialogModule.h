@@ -44,11 +44,11 @@ public:
 };
 
 struct DialogOpening {
-    int version = kDialogModuleVersion;
-    SettingsEditor* editor = nullptr; // its values loaded; outlives the dialog
-    SettingsDialogOptions options;
-    bool openDisplay = false; // no backend has opened the display: the module does
-    std::string error;        // why no dialog was returned
+    int Version = kDialogModuleVersion;
+    SettingsEditor* Editor = nullptr; // its values loaded; outlives the dialog
+    SettingsDialogOptions Options;
+    bool OpenDisplay = false; // no backend has opened the display: the module does
+    std::string Error;        // why no dialog was returned
 };
 
 using DialogEntry = SettingsDialogWindow* (*)(DialogOpening* opening);

@@ -18,27 +18,27 @@ constexpr const char* kEffects[] = {"None", "Shadow", "Outline"};
 
 // Whether a person changed a row's control since its value was last shown. Owned by the
 // control's main widget; the dialog reads it while its widgets live.
-struct Touched {
-    const bool* showing = nullptr; // the dialog is putting values in: not a person's change
-    bool touched = false;
+struct ChangeMark {
+    const bool* Showing = nullptr; // the dialog is putting values in: not a person's change
+    bool Touched = false;
 };
 
 // One row's control: what it shows as the row's typed value, and how to put one in. Only
 // rows that a person touched are written, so that a value that is not stored stays so.
 struct RowControl {
-    const SettingRow* row = nullptr;
-    GtkWidget* focus = nullptr; // takes the focus for the row
-    int page = 0;
-    std::function<std::string()> get;
-    std::function<void(const std::string&)> set;
-    std::vector<std::pair<GtkWidget*, const char*>> signals; // the signals of a change
-    Touched* touched = nullptr;
+    const SettingRow* Row = nullptr;
+    GtkWidget* Focus = nullptr; // takes the focus for the row
+    int Page = 0;
+    std::function<std::string()> Get;
+    std::function<void(const std::string&)> Set;
+    std::vector<std::pair<GtkWidget*, const char*>> Signals; // the signals of a change
+    ChangeMark* Mark = nullptr;
 };
 
 void OnTouched(gpointer data) {
-    auto* touched = static_cast<Touched*>(data);
-    if (!*touched->showing) {
-        touched->touched = true;
+    auto* touched = static_cast<ChangeMark*>(data);
+    if (!*touched->Showing) {
+        touched->Touched = true;
     }
 }
 
@@ -158,8 +158,8 @@ private:
     RowControl NumberSpin(const SettingRow& row);
 
     struct KindControl {
-        std::int32_t kind;
-        RowControl (SettingsDialog::*make)(const SettingRow& row);
+        std::int32_t Kind;
+        RowControl (SettingsDialog::*Make)(const SettingRow& row);
     };
     static const KindControl kControls[];
     void ShowValues();
@@ -232,15 +232,15 @@ RowControl SettingsDialog::Entry(const SettingRow& row) {
     GtkWidget* entry = gtk_entry_new();
     gtk_entry_set_width_chars(GTK_ENTRY(entry), 40);
     gtk_widget_set_hexpand(entry, TRUE);
-    if (row.secret) {
+    if (row.Secret) {
         gtk_entry_set_visibility(GTK_ENTRY(entry), FALSE);
         gtk_entry_set_input_purpose(GTK_ENTRY(entry), GTK_INPUT_PURPOSE_PASSWORD);
     }
     RowControl control;
-    control.focus = entry;
-    control.signals = {{entry, "changed"}};
-    control.get = [entry] { return std::string(gtk_entry_get_text(GTK_ENTRY(entry))); };
-    control.set = [entry](const std::string& text) {
+    control.Focus = entry;
+    control.Signals = {{entry, "changed"}};
+    control.Get = [entry] { return std::string(gtk_entry_get_text(GTK_ENTRY(entry))); };
+    control.Set = [entry](const std::string& text) {
         gtk_entry_set_text(GTK_ENTRY(entry), text.c_str());
     };
     return control;
@@ -248,7 +248,7 @@ RowControl SettingsDialog::Entry(const SettingRow& row) {
 
 RowControl SettingsDialog::PathEntry(const SettingRow& row, bool folder) {
     RowControl control = Entry(row);
-    GtkWidget* entry = control.focus;
+    GtkWidget* entry = control.Focus;
     GtkWidget* button = gtk_button_new_with_label(folder ? "Choose folder…" : "Choose picture…");
     g_signal_connect_swapped(button, "clicked",
                              folder ? G_CALLBACK(+[](GtkWidget* e) { Choose(e, true); })
@@ -257,7 +257,7 @@ RowControl SettingsDialog::PathEntry(const SettingRow& row, bool folder) {
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
     gtk_box_pack_start(GTK_BOX(box), entry, TRUE, TRUE, 0);
     gtk_box_pack_start(GTK_BOX(box), button, FALSE, FALSE, 0);
-    control.focus = entry;
+    control.Focus = entry;
     g_object_set_data(G_OBJECT(entry), "nimbora-row-widget", box);
     return control;
 }
@@ -274,53 +274,53 @@ RowControl SettingsDialog::FontControls(const SettingRow&) {
     GtkWidget* effectColor = gtk_color_button_new();
     gtk_widget_set_tooltip_text(effectColor, "Effect colour");
     GtkWidget* underline = gtk_check_button_new_with_label("Underline");
-    auto charSet = std::make_shared<std::int32_t>(DefaultFont().charSet);
+    auto charSet = std::make_shared<std::int32_t>(DefaultFont().CharSet);
 
     RowControl control;
-    control.focus = font;
-    control.signals = {{font, "font-set"},
+    control.Focus = font;
+    control.Signals = {{font, "font-set"},
                        {color, "color-set"},
                        {effect, "changed"},
                        {effectColor, "color-set"},
                        {underline, "toggled"}};
-    control.get = [=] {
+    control.Get = [=] {
         FontValue value = DefaultFont();
         PangoFontDescription* desc = gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(font));
         if (desc) {
             const char* family = pango_font_description_get_family(desc);
-            value.face = family ? family : value.face;
+            value.Face = family ? family : value.Face;
             const int size = pango_font_description_get_size(desc);
-            value.pointSize = size > 0 ? (size + PANGO_SCALE / 2) / PANGO_SCALE : value.pointSize;
-            value.style =
+            value.PointSize = size > 0 ? (size + PANGO_SCALE / 2) / PANGO_SCALE : value.PointSize;
+            value.Style =
                 (pango_font_description_get_weight(desc) >= PANGO_WEIGHT_SEMIBOLD ? 100 : 0) +
                 (pango_font_description_get_style(desc) != PANGO_STYLE_NORMAL ? 16 : 0);
             pango_font_description_free(desc);
         }
-        value.style += gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(underline)) ? 1 : 0;
-        value.charSet = *charSet;
-        value.color = StoreColor(color);
-        value.effect = std::max(0, gtk_combo_box_get_active(GTK_COMBO_BOX(effect)));
-        value.effectColor = StoreColor(effectColor);
+        value.Style += gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(underline)) ? 1 : 0;
+        value.CharSet = *charSet;
+        value.Color = StoreColor(color);
+        value.Effect = std::max(0, gtk_combo_box_get_active(GTK_COMBO_BOX(effect)));
+        value.EffectColor = StoreColor(effectColor);
         return FormatFont(value);
     };
-    control.set = [=](const std::string& text) {
+    control.Set = [=](const std::string& text) {
         const FontValue value = ParseFont(text).value_or(DefaultFont());
         PangoFontDescription* desc = pango_font_description_new();
-        pango_font_description_set_family(desc, value.face.c_str());
-        pango_font_description_set_size(desc, value.pointSize * PANGO_SCALE);
-        pango_font_description_set_weight(desc, value.style / 100 == 1 ? PANGO_WEIGHT_BOLD
+        pango_font_description_set_family(desc, value.Face.c_str());
+        pango_font_description_set_size(desc, value.PointSize * PANGO_SCALE);
+        pango_font_description_set_weight(desc, value.Style / 100 == 1 ? PANGO_WEIGHT_BOLD
                                                                        : PANGO_WEIGHT_NORMAL);
-        pango_font_description_set_style(desc, (value.style & 16) ? PANGO_STYLE_ITALIC
+        pango_font_description_set_style(desc, (value.Style & 16) ? PANGO_STYLE_ITALIC
                                                                   : PANGO_STYLE_NORMAL);
         gtk_font_chooser_set_font_desc(GTK_FONT_CHOOSER(font), desc);
         pango_font_description_free(desc);
-        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(underline), (value.style & 1) != 0);
-        *charSet = value.charSet;
-        const GdkRGBA rgba = Rgba(value.color);
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(underline), (value.Style & 1) != 0);
+        *charSet = value.CharSet;
+        const GdkRGBA rgba = Rgba(value.Color);
         gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(color), &rgba);
         gtk_combo_box_set_active(GTK_COMBO_BOX(effect),
-                                 value.effect >= 0 && value.effect <= 2 ? value.effect : 0);
-        const GdkRGBA effectRgba = Rgba(value.effectColor);
+                                 value.Effect >= 0 && value.Effect <= 2 ? value.Effect : 0);
+        const GdkRGBA effectRgba = Rgba(value.EffectColor);
         gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(effectColor), &effectRgba);
     };
     GtkWidget* box = Row({font, color, SmallLabel("Effect"), effect, effectColor, underline});
@@ -330,18 +330,18 @@ RowControl SettingsDialog::FontControls(const SettingRow&) {
 
 RowControl SettingsDialog::ListControl(const SettingRow& row) {
     GtkWidget* combo = gtk_combo_box_text_new();
-    for (const std::string& choice : row.choices) {
+    for (const std::string& choice : row.Choices) {
         gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(combo), choice.c_str());
     }
     RowControl control;
-    control.focus = combo;
-    control.signals = {{combo, "changed"}};
+    control.Focus = combo;
+    control.Signals = {{combo, "changed"}};
     gtk_widget_set_halign(combo, GTK_ALIGN_START);
-    control.get = [combo] {
+    control.Get = [combo] {
         const int active = gtk_combo_box_get_active(GTK_COMBO_BOX(combo));
         return active < 0 ? std::string() : std::to_string(active);
     };
-    control.set = [combo](const std::string& text) {
+    control.Set = [combo](const std::string& text) {
         // Not stored: the first choice, as a number that is not stored reads 0.
         const std::optional<std::int32_t> n = ParseInt(text);
         gtk_combo_box_set_active(GTK_COMBO_BOX(combo), n.value_or(0));
@@ -363,12 +363,12 @@ RowControl SettingsDialog::TransparencyScale(const SettingRow&) {
     gtk_scale_set_value_pos(GTK_SCALE(scale), GTK_POS_RIGHT);
     gtk_widget_set_hexpand(scale, TRUE);
     RowControl control;
-    control.focus = scale;
-    control.signals = {{scale, "value-changed"}};
-    control.get = [scale] {
+    control.Focus = scale;
+    control.Signals = {{scale, "value-changed"}};
+    control.Get = [scale] {
         return std::to_string(static_cast<int>(std::lround(gtk_range_get_value(GTK_RANGE(scale)))));
     };
-    control.set = [scale](const std::string& text) {
+    control.Set = [scale](const std::string& text) {
         gtk_range_set_value(GTK_RANGE(scale), ParseInt(text).value_or(0));
     };
     return control;
@@ -376,7 +376,7 @@ RowControl SettingsDialog::TransparencyScale(const SettingRow&) {
 
 // A point (X, Y) or a rectangle (Left, Top, Right, Bottom): one spin button per coordinate.
 RowControl SettingsDialog::CoordinateSpins(const SettingRow& row) {
-    const bool point = row.kind == skPoint;
+    const bool point = row.Kind == skPoint;
     const std::vector<const char*> names =
         point ? std::vector<const char*>{"X", "Y"}
               : std::vector<const char*>{"Left", "Top", "Right", "Bottom"};
@@ -388,25 +388,25 @@ RowControl SettingsDialog::CoordinateSpins(const SettingRow& row) {
         gtk_box_pack_start(GTK_BOX(box), SmallLabel(name), FALSE, FALSE, 0);
         gtk_box_pack_start(GTK_BOX(box), spin, FALSE, FALSE, 0);
         spins.push_back(spin);
-        control.signals.emplace_back(spin, "changed");
+        control.Signals.emplace_back(spin, "changed");
     }
-    control.focus = spins[0];
+    control.Focus = spins[0];
     g_object_set_data(G_OBJECT(spins[0]), "nimbora-row-widget", box);
-    control.get = [spins] {
+    control.Get = [spins] {
         std::string text;
         for (GtkWidget* spin : spins) {
             text += (text.empty() ? "" : ",") + SpinText(spin);
         }
         return text;
     };
-    control.set = [spins, point](const std::string& text) {
+    control.Set = [spins, point](const std::string& text) {
         std::vector<std::int32_t> values(spins.size(), 0);
         if (point) {
             if (const auto p = ParsePoint(text)) {
-                values = {p->x, p->y};
+                values = {p->X, p->Y};
             }
         } else if (const auto r = ParseRect(text)) {
-            values = {r->left, r->top, r->right, r->bottom};
+            values = {r->Left, r->Top, r->Right, r->Bottom};
         }
         for (std::size_t i = 0; i < spins.size(); ++i) {
             gtk_spin_button_set_value(GTK_SPIN_BUTTON(spins[i]), values[i]);
@@ -419,11 +419,11 @@ RowControl SettingsDialog::NumberSpin(const SettingRow&) {
     GtkWidget* spin = Spin(INT32_MIN, INT32_MAX);
     gtk_entry_set_width_chars(GTK_ENTRY(spin), 11);
     RowControl control;
-    control.focus = spin;
-    control.signals = {{spin, "changed"}};
+    control.Focus = spin;
+    control.Signals = {{spin, "changed"}};
     gtk_widget_set_halign(spin, GTK_ALIGN_START);
-    control.get = [spin] { return SpinText(spin); };
-    control.set = [spin](const std::string& text) {
+    control.Get = [spin] { return SpinText(spin); };
+    control.Set = [spin](const std::string& text) {
         gtk_spin_button_set_value(GTK_SPIN_BUTTON(spin), ParseInt(text).value_or(0));
     };
     return control;
@@ -445,25 +445,25 @@ const SettingsDialog::KindControl SettingsDialog::kControls[] = {
 RowControl SettingsDialog::MakeControl(const SettingRow& row) {
     RowControl control;
     for (const KindControl& entry : kControls) {
-        if (entry.kind == row.kind) {
-            control = (this->*entry.make)(row);
+        if (entry.Kind == row.Kind) {
+            control = (this->*entry.Make)(row);
             break;
         }
     }
-    control.row = &row;
+    control.Row = &row;
     return control;
 }
 
 void SettingsDialog::AddRow(const SettingRow& row) {
-    if (row.kind == skSectionHeading) {
-        AddPage(row.caption);
+    if (row.Kind == skSectionHeading) {
+        AddPage(row.Caption);
         return;
     }
-    if (row.kind == skGroupHeading) {
+    if (row.Kind == skGroupHeading) {
         if (!page_) {
             AddPage("General");
         }
-        GtkWidget* frame = gtk_frame_new(row.caption.c_str());
+        GtkWidget* frame = gtk_frame_new(row.Caption.c_str());
         grid_ = gtk_grid_new();
         gtk_grid_set_row_spacing(GTK_GRID(grid_), 6);
         gtk_grid_set_column_spacing(GTK_GRID(grid_), 12);
@@ -474,40 +474,40 @@ void SettingsDialog::AddRow(const SettingRow& row) {
         return;
     }
     GtkWidget* grid = CurrentGrid();
-    GtkWidget* label = gtk_label_new(row.caption.empty() ? row.key.c_str() : row.caption.c_str());
+    GtkWidget* label = gtk_label_new(row.Caption.empty() ? row.Key.c_str() : row.Caption.c_str());
     gtk_label_set_xalign(GTK_LABEL(label), 0);
     gtk_widget_set_tooltip_text(
-        label, row.note.empty() ? row.key.c_str() : (row.note + "\n(" + row.key + ")").c_str());
+        label, row.Note.empty() ? row.Key.c_str() : (row.Note + "\n(" + row.Key + ")").c_str());
     gtk_size_group_add_widget(labels_, label);
     gtk_grid_attach(GTK_GRID(grid), label, 0, gridRows_, 1, 1);
-    if (!row.holdsValue) {
+    if (!row.HoldsValue) {
         gtk_grid_attach(GTK_GRID(grid), SmallLabel("(this row cannot be edited)"), 1, gridRows_, 1,
                         1);
         ++gridRows_;
         return;
     }
     RowControl control = MakeControl(row);
-    control.page = currentPage_;
-    control.touched = new Touched{&showing_, false};
-    g_object_set_data_full(G_OBJECT(control.focus), "nimbora-touched", control.touched,
-                           [](gpointer data) { delete static_cast<Touched*>(data); });
-    for (const auto& [widget, signal] : control.signals) {
-        g_signal_connect_swapped(widget, signal, G_CALLBACK(OnTouched), control.touched);
+    control.Page = currentPage_;
+    control.Mark = new ChangeMark{&showing_, false};
+    g_object_set_data_full(G_OBJECT(control.Focus), "nimbora-touched", control.Mark,
+                           [](gpointer data) { delete static_cast<ChangeMark*>(data); });
+    for (const auto& [widget, signal] : control.Signals) {
+        g_signal_connect_swapped(widget, signal, G_CALLBACK(OnTouched), control.Mark);
     }
     auto* widget =
-        static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(control.focus), "nimbora-row-widget"));
-    GtkWidget* place = widget ? widget : control.focus;
-    const std::vector<std::string>& townKeys = options_.towns.keys;
-    if (row.kind == skNumber &&
-        std::find(townKeys.begin(), townKeys.end(), row.key) != townKeys.end()) {
-        place = MakeTownChooser(control.focus, options_.towns);
+        static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(control.Focus), "nimbora-row-widget"));
+    GtkWidget* place = widget ? widget : control.Focus;
+    const std::vector<std::string>& townKeys = options_.Towns.Keys;
+    if (row.Kind == skNumber &&
+        std::find(townKeys.begin(), townKeys.end(), row.Key) != townKeys.end()) {
+        place = MakeTownChooser(control.Focus, options_.Towns);
     }
     gtk_grid_attach(GTK_GRID(grid), place, 1, gridRows_, 1, 1);
-    if (!row.note.empty()) {
+    if (!row.Note.empty()) {
         // A person hovers the control as often as its caption.
-        gtk_widget_set_tooltip_text(widget ? widget : control.focus, row.note.c_str());
+        gtk_widget_set_tooltip_text(widget ? widget : control.Focus, row.Note.c_str());
     }
-    gtk_label_set_mnemonic_widget(GTK_LABEL(label), control.focus);
+    gtk_label_set_mnemonic_widget(GTK_LABEL(label), control.Focus);
     ++gridRows_;
     controls_.push_back(std::move(control));
 }
@@ -515,13 +515,13 @@ void SettingsDialog::AddRow(const SettingRow& row) {
 void SettingsDialog::ShowValues() {
     showing_ = true;
     for (RowControl& control : controls_) {
-        const StoredSetting* stored = editor_.Stored(*control.row);
+        const StoredSetting* stored = editor_.Stored(*control.Row);
         std::string text;
-        if (stored && stored->value) {
-            text = TypedTextOf(*control.row, *stored->value);
+        if (stored && stored->Value) {
+            text = TypedTextOf(*control.Row, *stored->Value);
         }
-        control.set(text);
-        control.touched->touched = false;
+        control.Set(text);
+        control.Mark->Touched = false;
     }
     showing_ = false;
 }
@@ -536,8 +536,8 @@ void SettingsDialog::Message(GtkMessageType type, const std::string& text) {
 bool SettingsDialog::Apply() {
     std::vector<std::string> changes;
     for (const RowControl& control : controls_) {
-        if (control.touched->touched) {
-            changes.push_back(control.row->key + "=" + control.get());
+        if (control.Mark->Touched) {
+            changes.push_back(control.Row->Key + "=" + control.Get());
         }
     }
     std::string error;
@@ -555,10 +555,10 @@ bool SettingsDialog::Apply() {
         return false;
     }
     for (RowControl& control : controls_) {
-        control.touched->touched = false;
+        control.Mark->Touched = false;
     }
-    if (options_.onApplied) {
-        options_.onApplied();
+    if (options_.OnApplied) {
+        options_.OnApplied();
     }
     return true;
 }
@@ -582,8 +582,8 @@ void SettingsDialog::OnDestroy(GtkWidget*, gpointer data) {
         g_object_unref(labels);
     }
     self->editor_.Discard();
-    if (self->options_.onClosed) {
-        self->options_.onClosed();
+    if (self->options_.OnClosed) {
+        self->options_.OnClosed();
     }
 }
 
@@ -627,13 +627,13 @@ GtkWidget* SettingsDialog::Open() {
     // The focus starts in the row asked for, else in the first row.
     const RowControl* focused = controls_.empty() ? nullptr : &controls_.front();
     for (const RowControl& control : controls_) {
-        if (!options_.focusKey.empty() && control.row->key == options_.focusKey) {
+        if (!options_.FocusKey.empty() && control.Row->Key == options_.FocusKey) {
             focused = &control;
         }
     }
     if (focused) {
-        gtk_notebook_set_current_page(GTK_NOTEBOOK(notebook_), focused->page);
-        gtk_widget_grab_focus(focused->focus);
+        gtk_notebook_set_current_page(GTK_NOTEBOOK(notebook_), focused->Page);
+        gtk_widget_grab_focus(focused->Focus);
     }
     return dialog_;
 }

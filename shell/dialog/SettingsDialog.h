@@ -18,11 +18,11 @@ typedef struct _GtkWidget GtkWidget;
 namespace nimbora::shell {
 
 struct SettingsDialogOptions {
-    std::function<void()> onApplied; // after each write (Apply, OK)
-    std::function<void()> onClosed;  // once the dialog is gone
-    std::string focusKey;            // a row whose control has the focus at the start
+    std::function<void()> OnApplied; // after each write (Apply, OK)
+    std::function<void()> OnClosed;  // once the dialog is gone
+    std::string FocusKey;            // a row whose control has the focus at the start
     // Number rows of these keys get a town search beside them (TownChooser.h).
-    TownChooserPlan towns;
+    TownChooserPlan Towns;
 };
 
 // Opens the dialog on the editor (its values loaded) and returns at once; the editor must

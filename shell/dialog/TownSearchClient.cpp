@@ -26,17 +26,17 @@ double NumberOf(const nlohmann::json& object, const char* key) {
 
 TownSearchResult Failed(std::string message) {
     TownSearchResult result;
-    result.outcome = TownSearchResult::Outcome::Failed;
-    result.message = std::move(message);
+    result.Outcome = TownSearchResult::Outcome::Failed;
+    result.Message = std::move(message);
     return result;
 }
 
 } // namespace
 
 std::string TownCandidate::Label() const {
-    std::string label = name;
-    for (const std::string* part : {&region, &country}) {
-        if (!part->empty() && *part != name) {
+    std::string label = Name;
+    for (const std::string* part : {&Region, &Country}) {
+        if (!part->empty() && *part != Name) {
             label += ", " + *part;
         }
     }
@@ -80,7 +80,7 @@ TownSearchResult ReadTownSearchAnswer(int status, std::string_view body) {
         return Failed("The town search failed" + (error.empty() ? "" : ": " + error) + ".");
     }
     TownSearchResult result;
-    result.outcome = TownSearchResult::Outcome::Found;
+    result.Outcome = TownSearchResult::Outcome::Found;
     const auto towns = json.find("towns");
     if (towns == json.end() || !towns->is_array()) {
         return Failed("The feed service's answer holds no towns.");
@@ -90,16 +90,16 @@ TownSearchResult ReadTownSearchAnswer(int status, std::string_view body) {
             continue;
         }
         TownCandidate town;
-        town.id = item["id"].get<std::int64_t>();
-        if (town.id < 1 || town.id > 2147483647) {
+        town.Id = item["id"].get<std::int64_t>();
+        if (town.Id < 1 || town.Id > 2147483647) {
             continue;
         }
-        town.name = StringOf(item, "name");
-        town.region = StringOf(item, "region");
-        town.country = StringOf(item, "country");
-        town.latitude = NumberOf(item, "latitude");
-        town.longitude = NumberOf(item, "longitude");
-        result.towns.push_back(std::move(town));
+        town.Name = StringOf(item, "name");
+        town.Region = StringOf(item, "region");
+        town.Country = StringOf(item, "country");
+        town.Latitude = NumberOf(item, "latitude");
+        town.Longitude = NumberOf(item, "longitude");
+        result.Towns.push_back(std::move(town));
     }
     return result;
 }
@@ -129,8 +129,8 @@ TownSearchResult AskTownSearch(const std::string& service, const std::string& te
     if (!connection) {
         g_clear_error(&error);
         TownSearchResult result;
-        result.outcome = TownSearchResult::Outcome::NoService;
-        result.message = noService;
+        result.Outcome = TownSearchResult::Outcome::NoService;
+        result.Message = noService;
         return result;
     }
     const std::string request = "GET " + target + "&lang=" + QueryValue(language) +

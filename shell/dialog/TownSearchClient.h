@@ -18,24 +18,24 @@ namespace nimbora::shell {
 // keys that hold town ids, the service that searches towns, the language of its names, and
 // the id that stands for the town of this computer's time zone (0: none).
 struct TownChooserPlan {
-    std::vector<std::string> keys;
-    std::string service; // "127.0.0.1:PORT"
-    std::string language = "en";
-    std::int64_t zoneTown = 0;
+    std::vector<std::string> Keys;
+    std::string Service; // "127.0.0.1:PORT"
+    std::string Language = "en";
+    std::int64_t ZoneTown = 0;
 };
 
 struct TownCandidate {
-    std::int64_t id = 0;
-    std::string name, region, country; // UTF-8
-    double latitude = 0, longitude = 0;
+    std::int64_t Id = 0;
+    std::string Name, Region, Country; // UTF-8
+    double Latitude = 0, Longitude = 0;
     // "Berlin, State of Berlin, Germany": the parts there are, in that order.
     std::string Label() const;
 };
 
 struct TownSearchResult {
-    enum class Outcome { Found, NoService, Failed } outcome = Outcome::Failed;
-    std::vector<TownCandidate> towns; // Found: best first; may be empty
-    std::string message;              // NoService, Failed: what to tell the person
+    enum class Outcome { Found, NoService, Failed } Outcome = Outcome::Failed;
+    std::vector<TownCandidate> Towns; // Found: best first; may be empty
+    std::string Message;              // NoService, Failed: what to tell the person
 };
 
 // The longest one search may take, from the connection to the last byte.

@@ -40,13 +40,13 @@ std::optional<std::string> NearKey(const SettingsModel& model, std::string_view 
     std::optional<std::string> best;
     std::size_t bestDistance = allowed + 1;
     for (const SettingRow& row : model.Rows()) {
-        if (!row.holdsValue) {
+        if (!row.HoldsValue) {
             continue;
         }
-        const std::size_t d = Distance(typed, row.key);
+        const std::size_t d = Distance(typed, row.Key);
         if (d < bestDistance) {
             bestDistance = d;
-            best = row.key;
+            best = row.Key;
         }
     }
     return best;

@@ -22,10 +22,10 @@ bool IsTextKind(std::int32_t kind) {
 // plug-ins read paths into 261-byte buffers, templates into 201 and the proxy's address,
 // user name and password into 101; a longer value would be cut short without a word.
 std::size_t MaxTextBytes(const SettingRow& row) {
-    if (row.kind == skPictureFile || row.kind == skFolder) {
+    if (row.Kind == skPictureFile || row.Kind == skFolder) {
         return kMaxPathBytes;
     }
-    if (row.secret || row.key.starts_with("Proxy")) {
+    if (row.Secret || row.Key.starts_with("Proxy")) {
         return kMaxProxyTextBytes;
     }
     return kMaxTextBytes;
@@ -37,14 +37,14 @@ std::size_t MaxTextBytes(const SettingRow& row) {
 bool IsTownNumber(const SettingRow& row) {
     static constexpr std::string_view kKeys[] = {"tounid", "tounid2", "tounid3", "tounid4",
                                                  "tounid5"};
-    return std::find(std::begin(kKeys), std::end(kKeys), row.key) != std::end(kKeys);
+    return std::find(std::begin(kKeys), std::end(kKeys), row.Key) != std::end(kKeys);
 }
 
 bool IsCoordinateNumber(const SettingRow& row) {
     static constexpr std::string_view kKeys[] = {"HintPicDY", "X",  "Y",  "X2", "Y2", "X3",
                                                  "Y3",        "X4", "Y4", "X5", "Y5"};
     for (const std::string_view key : kKeys) {
-        if (row.key == key) {
+        if (row.Key == key) {
             return true;
         }
     }
@@ -69,7 +69,7 @@ bool IsValidStyle(std::int32_t style) {
 
 // What is wrong with a value of the row's kind, or "" when nothing is.
 std::string Fault(const SettingRow& row, const SettingValue& value) {
-    switch (row.kind) {
+    switch (row.Kind) {
     case skNumber: {
         const auto* n = std::get_if<std::int32_t>(&value);
         if (!n) {
@@ -86,14 +86,14 @@ std::string Fault(const SettingRow& row, const SettingValue& value) {
     }
     case skList: {
         const auto* n = std::get_if<std::int32_t>(&value);
-        return n && *n >= 0 && static_cast<std::size_t>(*n) < row.choices.size() ? ""
+        return n && *n >= 0 && static_cast<std::size_t>(*n) < row.Choices.size() ? ""
                                                                                  : "not a choice";
     }
     case skText:
     case skPictureFile:
     case skFolder: {
         const auto* text = std::get_if<std::string>(&value);
-        if (text && row.secret) {
+        if (text && row.Secret) {
             // A zero byte ends the store's texts; the scrambling byte becomes one.
             if (const std::size_t at = text->find_first_of(std::string_view("\0\x1F", 2));
                 at != std::string::npos) {
@@ -110,7 +110,7 @@ std::string Fault(const SettingRow& row, const SettingValue& value) {
             return "longer than the " + std::to_string(MaxTextBytes(row)) +
                    " bytes the plug-in keeps";
         }
-        if (row.secret && !text->empty() && (*text)[0] == '*') {
+        if (row.Secret && !text->empty() && (*text)[0] == '*') {
             return "a new password cannot begin with \"*\"";
         }
         return "";
@@ -120,15 +120,15 @@ std::string Fault(const SettingRow& row, const SettingValue& value) {
         if (!p) {
             return "not a point";
         }
-        return IsCoordinate(p->x) && IsCoordinate(p->y) ? "" : CoordinateRange();
+        return IsCoordinate(p->X) && IsCoordinate(p->Y) ? "" : CoordinateRange();
     }
     case skRectangle: {
         const auto* r = std::get_if<RectValue>(&value);
-        if (!r || r->left > r->right || r->top > r->bottom) {
+        if (!r || r->Left > r->Right || r->Top > r->Bottom) {
             return "not a rectangle";
         }
-        return IsCoordinate(r->left) && IsCoordinate(r->top) && IsCoordinate(r->right) &&
-                       IsCoordinate(r->bottom)
+        return IsCoordinate(r->Left) && IsCoordinate(r->Top) && IsCoordinate(r->Right) &&
+                       IsCoordinate(r->Bottom)
                    ? ""
                    : CoordinateRange();
     }
@@ -138,22 +138,22 @@ std::string Fault(const SettingRow& row, const SettingValue& value) {
             return "not a font";
         }
         // A zero byte ends the face where the plug-in reads it.
-        if (f->face.empty() || f->face.size() > kMaxFaceLength ||
-            f->face.find_first_of(std::string_view(",\0", 2)) != std::string::npos) {
+        if (f->Face.empty() || f->Face.size() > kMaxFaceLength ||
+            f->Face.find_first_of(std::string_view(",\0", 2)) != std::string::npos) {
             return "the face needs 1 to " + std::to_string(kMaxFaceLength) +
                    " bytes, no comma, no zero byte";
         }
-        if (f->pointSize < 1 || f->pointSize > kMaxPointSize) {
+        if (f->PointSize < 1 || f->PointSize > kMaxPointSize) {
             return "the size is out of range";
         }
-        if (!IsValidStyle(f->style)) {
+        if (!IsValidStyle(f->Style)) {
             return "the style is none of 0, 1, 16, 17, 100, 101, 116, 117";
         }
-        if (f->charSet < 0 || f->charSet > 255) {
+        if (f->CharSet < 0 || f->CharSet > 255) {
             return "the charset is out of range";
         }
-        if (f->effect < teNone || f->effect > teOutline || f->color > 0xFFFFFF ||
-            f->effectColor > 0xFFFFFF) {
+        if (f->Effect < teNone || f->Effect > teOutline || f->Color > 0xFFFFFF ||
+            f->EffectColor > 0xFFFFFF) {
             return "the effect is none of 0, 1, 2";
         }
         return "";
@@ -164,7 +164,7 @@ std::string Fault(const SettingRow& row, const SettingValue& value) {
 }
 
 std::string Refusal(const SettingRow& row, std::string_view typed, const std::string& fault) {
-    std::string message = row.key + ": " + (row.secret ? std::string("the value") : Quoted(typed));
+    std::string message = row.Key + ": " + (row.Secret ? std::string("the value") : Quoted(typed));
     message += " is not " + ExpectedForm(row);
     if (!fault.empty() && fault.find("not ") != 0) {
         message += " (" + fault + ")";
@@ -175,7 +175,7 @@ std::string Refusal(const SettingRow& row, std::string_view typed, const std::st
 } // namespace
 
 std::string_view ScrambledSecretKeyOf(const SettingRow& row) {
-    return row.secret && row.key == store::kPasswordKey ? kScrambledSecretKey : std::string_view();
+    return row.Secret && row.Key == store::kPasswordKey ? kScrambledSecretKey : std::string_view();
 }
 
 std::string ScrambleSecret(std::string_view text) {
@@ -190,16 +190,16 @@ std::string TextFromUtf8(std::string_view utf8) {
 }
 
 std::optional<SettingValue> ValueFromStoreText(const SettingRow& row, std::string_view text) {
-    if (IsNumberKind(row.kind)) {
+    if (IsNumberKind(row.Kind)) {
         if (const std::optional<std::int32_t> n = ParseInt(text)) {
             return *n;
         }
         return std::nullopt;
     }
-    if (IsTextKind(row.kind)) {
+    if (IsTextKind(row.Kind)) {
         return DecodeText(text);
     }
-    switch (row.kind) {
+    switch (row.Kind) {
     case skPoint:
         if (const auto p = ParsePoint(text)) {
             return *p;
@@ -235,22 +235,22 @@ std::optional<SettingValue> ParseTypedValue(const SettingRow& row, std::string_v
                                             std::string& error) {
     std::optional<SettingValue> value;
     std::string fault;
-    if (!row.holdsValue) {
-        error = row.key + ": this row holds no value";
+    if (!row.HoldsValue) {
+        error = row.Key + ": this row holds no value";
         return std::nullopt;
     }
-    if (row.kind == skList) {
-        for (std::size_t i = 0; i < row.choices.size() && !value; ++i) {
-            if (row.choices[i] == typed) {
+    if (row.Kind == skList) {
+        for (std::size_t i = 0; i < row.Choices.size() && !value; ++i) {
+            if (row.Choices[i] == typed) {
                 value = static_cast<std::int32_t>(i);
             }
         }
     }
-    if (!value && row.kind == skText) {
+    if (!value && row.Kind == skText) {
         const std::string bytes = DecodeText(typed);
         value =
             g_utf8_validate_len(bytes.data(), bytes.size(), nullptr) ? TextFromUtf8(bytes) : bytes;
-    } else if (!value && row.kind == skFont) {
+    } else if (!value && row.Kind == skFont) {
         value = ParseFont(typed);
         if (value) {
             // The face is taken as a text row takes its text, so that what `veskel config`
@@ -265,11 +265,11 @@ std::optional<SettingValue> ParseTypedValue(const SettingRow& row, std::string_v
             const std::string bytes = DecodeText(face);
             FontValue& font = std::get<FontValue>(*value);
             if (!bytes.empty()) {
-                font.face = g_utf8_validate_len(bytes.data(), bytes.size(), nullptr)
+                font.Face = g_utf8_validate_len(bytes.data(), bytes.size(), nullptr)
                                 ? TextFromUtf8(bytes)
                                 : bytes;
             }
-            if (font.face.size() > kMaxFaceLength) {
+            if (font.Face.size() > kMaxFaceLength) {
                 fault = "the face is too long";
                 value.reset();
             }
@@ -296,7 +296,7 @@ std::string InCharacters(const SettingValue& value) {
     }
     if (const auto* font = std::get_if<FontValue>(&value)) {
         FontValue shown = *font;
-        shown.face = ShellText(font->face);
+        shown.Face = ShellText(font->Face);
         return FormatFont(shown);
     }
     return StoreTextOf(value);
@@ -305,7 +305,7 @@ std::string InCharacters(const SettingValue& value) {
 } // namespace
 
 std::string TypedTextOf(const SettingRow& row, const SettingValue& value) {
-    if (const auto* text = std::get_if<std::string>(&value); text && row.secret) {
+    if (const auto* text = std::get_if<std::string>(&value); text && row.Secret) {
         return text->empty() ? "" : std::string(kMaskedSecret);
     }
     // In characters when that form is taken back as the same value; else byte for byte, in
@@ -327,20 +327,20 @@ std::string TypedTextOf(const SettingRow& row, const SettingValue& value) {
 }
 
 bool CheckValue(const SettingRow& row, const SettingValue& value, std::string& error) {
-    if (!row.holdsValue) {
-        error = row.key + ": this row holds no value";
+    if (!row.HoldsValue) {
+        error = row.Key + ": this row holds no value";
         return false;
     }
     const std::string fault = Fault(row, value);
     if (!fault.empty()) {
-        error = Refusal(row, row.secret ? "" : TypedTextOf(row, value), fault);
+        error = Refusal(row, row.Secret ? "" : TypedTextOf(row, value), fault);
         return false;
     }
     return true;
 }
 
 std::string ExpectedForm(const SettingRow& row) {
-    switch (row.kind) {
+    switch (row.Kind) {
     case skNumber:
         if (IsTownNumber(row)) {
             return "a town id from 0 (no window) to " + std::to_string(INT32_MAX);
@@ -351,14 +351,14 @@ std::string ExpectedForm(const SettingRow& row) {
     case skTransparency:
         return "a whole number from 0 to " + std::to_string(kTransparencyMax);
     case skList: {
-        std::string form = "a choice from 0 to " + std::to_string(row.choices.size() - 1) + " (";
-        for (std::size_t i = 0; i < row.choices.size(); ++i) {
-            form += (i ? ", " : "") + std::to_string(i) + " " + Quoted(row.choices[i]);
+        std::string form = "a choice from 0 to " + std::to_string(row.Choices.size() - 1) + " (";
+        for (std::size_t i = 0; i < row.Choices.size(); ++i) {
+            form += (i ? ", " : "") + std::to_string(i) + " " + Quoted(row.Choices[i]);
         }
         return form + ")";
     }
     case skText:
-        return row.secret ? "a password of at most " + std::to_string(MaxTextBytes(row)) +
+        return row.Secret ? "a password of at most " + std::to_string(MaxTextBytes(row)) +
                                 " bytes that does not begin with \"*\""
                           : "a text of at most " + std::to_string(MaxTextBytes(row)) + " bytes";
     case skPictureFile:

@@ -14,17 +14,17 @@ namespace {
 // plug-in reads "\" as "/". An empty path stays allowed (no picture).
 std::string MissingPath(const SettingRow& row, const SettingValue& value) {
     const auto* text = std::get_if<std::string>(&value);
-    if ((row.kind != skPictureFile && row.kind != skFolder) || !text || text->empty()) {
+    if ((row.Kind != skPictureFile && row.Kind != skFolder) || !text || text->empty()) {
         return {};
     }
     std::string path = *text;
     std::replace(path.begin(), path.end(), '\\', '/');
     struct stat info {};
     const bool there = ::stat(path.c_str(), &info) == 0;
-    if (row.kind == skFolder) {
-        return there && S_ISDIR(info.st_mode) ? "" : row.key + ": no folder " + Quoted(*text);
+    if (row.Kind == skFolder) {
+        return there && S_ISDIR(info.st_mode) ? "" : row.Key + ": no folder " + Quoted(*text);
     }
-    return there && S_ISREG(info.st_mode) ? "" : row.key + ": no picture file " + Quoted(*text);
+    return there && S_ISREG(info.st_mode) ? "" : row.Key + ": no picture file " + Quoted(*text);
 }
 
 } // namespace
@@ -44,24 +44,24 @@ bool SettingsEditor::Load(std::string& error) {
     for (const auto& [key, text] : texts) {
         StoredSetting setting;
         if (const SettingRow* row = model_.Find(key)) {
-            setting.value = ValueFromStoreText(*row, text);
+            setting.Value = ValueFromStoreText(*row, text);
             // A scrambled password: its value is the password, empty when none was set.
             const std::string_view scrambledKey = ScrambledSecretKeyOf(*row);
             if (!scrambledKey.empty() && text.starts_with('*')) {
                 const auto scrambled = texts.find(std::string(scrambledKey));
-                setting.value = scrambled == texts.end()
+                setting.Value = scrambled == texts.end()
                                     ? std::string()
                                     : ScrambleSecret(DecodeText(scrambled->second));
             }
         }
-        setting.text = text; // copied: a password's row reads its scrambled key too
+        setting.Text = text; // copied: a password's row reads its scrambled key too
         stored_.emplace(key, std::move(setting));
     }
     return true;
 }
 
 const StoredSetting* SettingsEditor::Stored(const SettingRow& row) const {
-    const auto found = stored_.find(row.key);
+    const auto found = stored_.find(row.Key);
     return found == stored_.end() ? nullptr : &found->second;
 }
 
@@ -80,7 +80,7 @@ bool SettingsEditor::Stage(const std::vector<std::string>& assignments, std::str
             error = NoSettingMessage(model_, key);
             return false;
         }
-        if (row->secret && typed == kMaskedSecret) {
+        if (row->Secret && typed == kMaskedSecret) {
             continue;
         }
         std::optional<SettingValue> value = ParseTypedValue(*row, typed, error);
@@ -91,12 +91,12 @@ bool SettingsEditor::Stage(const std::vector<std::string>& assignments, std::str
             error = missing;
             return false;
         }
-        staged.insert_or_assign(row->index, std::move(*value));
+        staged.insert_or_assign(row->Index, std::move(*value));
     }
     for (auto& [index, value] : staged) {
         const SettingRow& row = model_.Rows()[static_cast<std::size_t>(index)];
         const StoredSetting* stored = Stored(row);
-        if (stored && stored->value == value) {
+        if (stored && stored->Value == value) {
             staged_.erase(index);
         } else {
             staged_.insert_or_assign(index, std::move(value));
@@ -110,10 +110,10 @@ bool SettingsEditor::Stage(const SettingRow& row, const SettingValue& value, std
         return false;
     }
     const StoredSetting* stored = Stored(row);
-    if (stored && stored->value == value) {
-        staged_.erase(row.index);
+    if (stored && stored->Value == value) {
+        staged_.erase(row.Index);
     } else {
-        staged_.insert_or_assign(row.index, value);
+        staged_.insert_or_assign(row.Index, value);
     }
     return true;
 }
@@ -128,13 +128,13 @@ bool SettingsEditor::Apply(std::string& error) {
         const std::string_view scrambledKey = ScrambledSecretKeyOf(row);
         const auto* password = std::get_if<std::string>(&value);
         if (scrambledKey.empty() || !password) {
-            texts.emplace_back(row.key, StoreTextOf(value));
+            texts.emplace_back(row.Key, StoreTextOf(value));
         } else if (password->empty()) {
-            texts.emplace_back(row.key, "");
+            texts.emplace_back(row.Key, "");
             texts.emplace_back(scrambledKey, "");
         } else {
             // Never in clear: as the plug-in keeps it after its first start.
-            texts.emplace_back(row.key, std::string(kMaskedSecret));
+            texts.emplace_back(row.Key, std::string(kMaskedSecret));
             texts.emplace_back(scrambledKey, StoreTextOf(ScrambleSecret(*password)));
         }
     }

@@ -18,8 +18,8 @@
 namespace nimbora::shell {
 
 struct StoredSetting {
-    std::string text;                  // as the store's file holds it
-    std::optional<SettingValue> value; // nothing when the text does not fit the row's kind
+    std::string Text;                  // as the store's file holds it
+    std::optional<SettingValue> Value; // nothing when the text does not fit the row's kind
 };
 
 class SettingsEditor {

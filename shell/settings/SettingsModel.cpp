@@ -68,15 +68,15 @@ std::optional<SettingsModel> SettingsModel::Build(const TPluginInfo* info, std::
     for (std::int32_t i = 0; i < info->ItemCount; ++i) {
         const TSettingItem& item = info->Items[i];
         SettingRow row;
-        row.index = i;
-        row.key = std::string(Bytes(item.Key));
-        row.kind = item.Kind;
-        row.caption = ShellText(Bytes(item.Caption));
+        row.Index = i;
+        row.Key = std::string(Bytes(item.Key));
+        row.Kind = item.Kind;
+        row.Caption = ShellText(Bytes(item.Caption));
         // Lines after the first are a note on the row.
-        if (const std::size_t end = row.caption.find_first_of("\r\n"); end != std::string::npos) {
-            const std::size_t note = row.caption.find_first_not_of("\r\n", end);
-            row.note = note == std::string::npos ? "" : row.caption.substr(note);
-            row.caption.resize(end);
+        if (const std::size_t end = row.Caption.find_first_of("\r\n"); end != std::string::npos) {
+            const std::size_t note = row.Caption.find_first_not_of("\r\n", end);
+            row.Note = note == std::string::npos ? "" : row.Caption.substr(note);
+            row.Caption.resize(end);
         }
         const std::string name = "row " + std::to_string(i);
         bool usable = true;
@@ -93,19 +93,19 @@ std::optional<SettingsModel> SettingsModel::Build(const TPluginInfo* info, std::
                 usable = false;
             } else {
                 for (std::int32_t c = 0; c <= item.MaxIndex; ++c) {
-                    row.choices.push_back(ShellText(Bytes(item.Choices[c])));
+                    row.Choices.push_back(ShellText(Bytes(item.Choices[c])));
                 }
             }
         }
         if (!row.IsHeading() && usable) {
-            if (!IsStorableKey(row.key.c_str())) {
+            if (!IsStorableKey(row.Key.c_str())) {
                 model.problems_.push_back(
                     name + ": " +
-                    (row.key.empty() ? std::string("no key")
-                                     : "the key " + Quoted(row.key) + " cannot be stored"));
+                    (row.Key.empty() ? std::string("no key")
+                                     : "the key " + Quoted(row.Key) + " cannot be stored"));
             } else {
-                row.holdsValue = true;
-                row.secret = item.Kind == skText && IsSecretKey(row.key);
+                row.HoldsValue = true;
+                row.Secret = item.Kind == skText && IsSecretKey(row.Key);
             }
         }
         model.rows_.push_back(std::move(row));
@@ -115,7 +115,7 @@ std::optional<SettingsModel> SettingsModel::Build(const TPluginInfo* info, std::
 
 const SettingRow* SettingsModel::Find(std::string_view key) const {
     for (const SettingRow& row : rows_) {
-        if (row.holdsValue && row.key == key) {
+        if (row.HoldsValue && row.Key == key) {
             return &row;
         }
     }

@@ -23,16 +23,16 @@ inline constexpr std::int32_t kMaxRows = 10000;
 inline constexpr std::int32_t kMaxChoiceIndex = 255;
 
 struct SettingRow {
-    int index = 0;
-    std::string key; // the key's bytes as the plug-in gave them (ASCII in practice)
-    std::int32_t kind = 0;
-    std::string caption;              // UTF-8, the first line of the plug-in's caption
-    std::string note;                 // UTF-8, the caption's further lines (a tooltip)
-    std::vector<std::string> choices; // UTF-8; list rows only
-    bool holdsValue = false;          // a value row whose key and kind the store can take
-    bool secret = false;              // a password: never shown in clear
+    int Index = 0;
+    std::string Key; // the key's bytes as the plug-in gave them (ASCII in practice)
+    std::int32_t Kind = 0;
+    std::string Caption;              // UTF-8, the first line of the plug-in's caption
+    std::string Note;                 // UTF-8, the caption's further lines (a tooltip)
+    std::vector<std::string> Choices; // UTF-8; list rows only
+    bool HoldsValue = false;          // a value row whose key and kind the store can take
+    bool Secret = false;              // a password: never shown in clear
 
-    bool IsHeading() const { return kind == skSectionHeading || kind == skGroupHeading; }
+    bool IsHeading() const { return Kind == skSectionHeading || Kind == skGroupHeading; }
 };
 
 class SettingsModel {

@@ -13,12 +13,12 @@ bool SettingsStore::Read(std::map<std::string, std::string>& values, std::string
         return false;
     }
     LoadedStore loaded = LoadStoreFile(path_);
-    if (loaded.state == StoreFileState::Unreadable) {
-        error = "the store " + path_ + " " + loaded.problem;
+    if (loaded.State == StoreFileState::Unreadable) {
+        error = "the store " + path_ + " " + loaded.Problem;
         return false;
     }
     gsize count = 0;
-    gchar** keys = g_key_file_get_keys(loaded.keys.get(), section_.c_str(), &count, nullptr);
+    gchar** keys = g_key_file_get_keys(loaded.Keys.get(), section_.c_str(), &count, nullptr);
     StoreSession session(std::move(loaded));
     session.FindSection(section_.c_str(), false);
     for (gsize i = 0; keys && i < count; ++i) {
@@ -44,8 +44,8 @@ bool SettingsStore::Write(const std::vector<std::pair<std::string, std::string>>
         return false;
     }
     LoadedStore loaded = LoadStoreFile(path_);
-    if (loaded.state == StoreFileState::Unreadable) {
-        error = "the store " + path_ + " " + loaded.problem + ", so it is not replaced";
+    if (loaded.State == StoreFileState::Unreadable) {
+        error = "the store " + path_ + " " + loaded.Problem + ", so it is not replaced";
         return false;
     }
     StoreSession session(std::move(loaded));

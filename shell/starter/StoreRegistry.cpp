@@ -7,9 +7,9 @@ namespace nimbora::shell {
 namespace {
 
 struct Registry {
-    std::mutex lock;
-    std::map<TConfigStore, std::string> paths;
-    TConfigStore next = 1;
+    std::mutex Lock;
+    std::map<TConfigStore, std::string> Paths;
+    TConfigStore Next = 1;
 };
 
 Registry& TheRegistry() {
@@ -21,9 +21,9 @@ Registry& TheRegistry() {
 
 std::string RegisteredStorePath(TConfigStore store) {
     Registry& registry = TheRegistry();
-    const std::lock_guard guard(registry.lock);
-    const auto found = registry.paths.find(store);
-    return found == registry.paths.end() ? std::string() : found->second;
+    const std::lock_guard guard(registry.Lock);
+    const auto found = registry.Paths.find(store);
+    return found == registry.Paths.end() ? std::string() : found->second;
 }
 
 } // namespace nimbora::shell
@@ -36,25 +36,25 @@ extern "C" VESKEL_EXPORT TConfigStore StarterOpenStore(const char* path) {
         return 0;
     }
     Registry& registry = TheRegistry();
-    const std::lock_guard guard(registry.lock);
+    const std::lock_guard guard(registry.Lock);
     // Handles are not reused while registered, and 0 is never one.
-    while (registry.next == 0 || registry.paths.contains(registry.next)) {
-        ++registry.next;
+    while (registry.Next == 0 || registry.Paths.contains(registry.Next)) {
+        ++registry.Next;
     }
-    const TConfigStore store = registry.next++;
-    registry.paths.emplace(store, path);
+    const TConfigStore store = registry.Next++;
+    registry.Paths.emplace(store, path);
     return store;
 }
 
 extern "C" VESKEL_EXPORT void StarterCloseStore(TConfigStore store) {
     Registry& registry = TheRegistry();
-    const std::lock_guard guard(registry.lock);
-    registry.paths.erase(store);
+    const std::lock_guard guard(registry.Lock);
+    registry.Paths.erase(store);
 }
 
 extern "C" VESKEL_EXPORT const char* StarterStorePath(TConfigStore store) {
     Registry& registry = TheRegistry();
-    const std::lock_guard guard(registry.lock);
-    const auto found = registry.paths.find(store);
-    return found == registry.paths.end() ? nullptr : found->second.c_str();
+    const std::lock_guard guard(registry.Lock);
+    const auto found = registry.Paths.find(store);
+    return found == registry.Paths.end() ? nullptr : found->second.c_str();
 }

@@ -74,21 +74,21 @@ bool KeepBrokenCopy(const std::string& path, std::string_view bytes, std::string
 
 LoadedStore LoadStoreBytes(std::string_view bytes) {
     LoadedStore store;
-    store.keys = EmptyKeyFile();
+    store.Keys = EmptyKeyFile();
     if (bytes.starts_with(kByteOrderMark)) {
         bytes.remove_prefix(kByteOrderMark.size());
     }
     GError* error = nullptr;
     const auto flags =
         static_cast<GKeyFileFlags>(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS);
-    if (g_key_file_load_from_data(store.keys.get(), bytes.data(), bytes.size(), flags, &error)) {
-        store.state = StoreFileState::Parsed;
+    if (g_key_file_load_from_data(store.Keys.get(), bytes.data(), bytes.size(), flags, &error)) {
+        store.State = StoreFileState::Parsed;
         return store;
     }
     g_clear_error(&error);
-    store.keys = EmptyKeyFile(); // what a failed load left behind is not to be written back
-    store.state = StoreFileState::NotAKeyFile;
-    store.original.assign(bytes.data(), bytes.size());
+    store.Keys = EmptyKeyFile(); // what a failed load left behind is not to be written back
+    store.State = StoreFileState::NotAKeyFile;
+    store.Original.assign(bytes.data(), bytes.size());
     return store;
 }
 
@@ -97,15 +97,15 @@ LoadedStore LoadStoreFile(const std::string& path) {
     std::string bytes;
     if (!file.Ok() || !file.ReadAll(bytes)) {
         LoadedStore store;
-        store.keys = EmptyKeyFile();
-        store.state = file.State() == RegularFileState::Missing ? StoreFileState::Missing
+        store.Keys = EmptyKeyFile();
+        store.State = file.State() == RegularFileState::Missing ? StoreFileState::Missing
                                                                 : StoreFileState::Unreadable;
-        store.problem = file.Problem();
+        store.Problem = file.Problem();
         return store;
     }
     LoadedStore store = LoadStoreBytes(bytes);
-    if (store.state == StoreFileState::NotAKeyFile) {
-        store.original = std::move(bytes); // set aside exactly as found, mark and all
+    if (store.State == StoreFileState::NotAKeyFile) {
+        store.Original = std::move(bytes); // set aside exactly as found, mark and all
     }
     return store;
 }
@@ -115,8 +115,8 @@ bool SaveStoreFile(const std::string& path, const LoadedStore& store, std::strin
         error = "no path";
         return false;
     }
-    if (store.state == StoreFileState::Unreadable) {
-        error = store.problem.empty() ? "cannot be read" : store.problem;
+    if (store.State == StoreFileState::Unreadable) {
+        error = store.Problem.empty() ? "cannot be read" : store.Problem;
         error += ", so it is not replaced";
         return false;
     }
@@ -126,12 +126,12 @@ bool SaveStoreFile(const std::string& path, const LoadedStore& store, std::strin
         return false;
     }
     std::string kept;
-    if (store.state == StoreFileState::NotAKeyFile && !KeepBrokenCopy(path, store.original, kept)) {
+    if (store.State == StoreFileState::NotAKeyFile && !KeepBrokenCopy(path, store.Original, kept)) {
         error = "the unreadable old file cannot be set aside";
         return false;
     }
     gsize length = 0;
-    const GCharPtr data(g_key_file_to_data(store.keys.get(), &length, nullptr));
+    const GCharPtr data(g_key_file_to_data(store.Keys.get(), &length, nullptr));
     GError* failure = nullptr;
     const bool saved =
         g_file_set_contents_full(path.c_str(), data.get(), static_cast<gssize>(length),

@@ -32,10 +32,10 @@ enum class StoreFileState {
 inline constexpr std::size_t kMaxStoreBytes = 4 * 1024 * 1024;
 
 struct LoadedStore {
-    KeyFilePtr keys; // never null; empty unless the file parsed
-    StoreFileState state = StoreFileState::Missing;
-    std::string original; // the bytes of a file that did not parse
-    std::string problem;  // Unreadable: why, to follow the path ("is not a regular file")
+    KeyFilePtr Keys; // never null; empty unless the file parsed
+    StoreFileState State = StoreFileState::Missing;
+    std::string Original; // the bytes of a file that did not parse
+    std::string Problem;  // Unreadable: why, to follow the path ("is not a regular file")
 };
 
 // A file that is missing, empty or broken gives an empty key file; a UTF-8 byte-order mark

@@ -37,7 +37,7 @@ void StoreSession::FindSection(const char* name, bool create) {
         return;
     }
     section_ = name;
-    GKeyFile* keys = store_.keys.get();
+    GKeyFile* keys = store_.Keys.get();
     if (create && !g_key_file_has_group(keys, name)) {
         // A key file has no call that adds an empty group; a key added and removed leaves one.
         g_key_file_set_value(keys, name, "placeholder", "");
@@ -49,7 +49,7 @@ std::optional<std::string> StoreSession::Value(const char* key) const {
     if (!section_ || !IsStorableKey(key)) {
         return std::nullopt;
     }
-    gchar* value = g_key_file_get_value(store_.keys.get(), section_->c_str(), key, nullptr);
+    gchar* value = g_key_file_get_value(store_.Keys.get(), section_->c_str(), key, nullptr);
     if (value == nullptr) {
         return std::nullopt;
     }
@@ -60,7 +60,7 @@ std::optional<std::string> StoreSession::Value(const char* key) const {
 
 void StoreSession::SetValue(const char* key, const std::string& text) {
     if (section_ && IsStorableKey(key)) {
-        g_key_file_set_value(store_.keys.get(), section_->c_str(), key, text.c_str());
+        g_key_file_set_value(store_.Keys.get(), section_->c_str(), key, text.c_str());
     }
 }
 

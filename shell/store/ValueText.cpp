@@ -145,17 +145,17 @@ std::optional<FontValue> ParseFont(std::string_view text) {
     };
     const std::string_view face = Trim(fields[0]);
     if (!face.empty()) {
-        font.face = DecodeText(face);
-        if (font.face.size() > kMaxFaceLength) {
-            font.face.resize(kMaxFaceLength);
+        font.Face = DecodeText(face);
+        if (font.Face.size() > kMaxFaceLength) {
+            font.Face.resize(kMaxFaceLength);
         }
     }
-    number(1, font.pointSize);
-    number(2, font.style);
-    number(3, font.charSet);
-    color(4, font.color);
-    number(5, font.effect);
-    color(6, font.effectColor);
+    number(1, font.PointSize);
+    number(2, font.Style);
+    number(3, font.CharSet);
+    color(4, font.Color);
+    number(5, font.Effect);
+    color(6, font.EffectColor);
     if (!readable) {
         return std::nullopt;
     }
@@ -163,12 +163,12 @@ std::optional<FontValue> ParseFont(std::string_view text) {
 }
 
 std::string FormatPoint(const PointValue& point) {
-    return std::to_string(point.x) + "," + std::to_string(point.y);
+    return std::to_string(point.X) + "," + std::to_string(point.Y);
 }
 
 std::string FormatRect(const RectValue& rect) {
-    return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
-           std::to_string(rect.right) + "," + std::to_string(rect.bottom);
+    return std::to_string(rect.Left) + "," + std::to_string(rect.Top) + "," +
+           std::to_string(rect.Right) + "," + std::to_string(rect.Bottom);
 }
 
 std::string FormatColor(std::uint32_t color) {
@@ -180,10 +180,10 @@ std::string FormatColor(std::uint32_t color) {
 }
 
 std::string FormatFont(const FontValue& font) {
-    return EncodeText(font.face) + "," + std::to_string(font.pointSize) + "," +
-           std::to_string(font.style) + "," + std::to_string(font.charSet) + "," +
-           FormatColor(font.color) + "," + std::to_string(font.effect) + "," +
-           FormatColor(font.effectColor);
+    return EncodeText(font.Face) + "," + std::to_string(font.PointSize) + "," +
+           std::to_string(font.Style) + "," + std::to_string(font.CharSet) + "," +
+           FormatColor(font.Color) + "," + std::to_string(font.Effect) + "," +
+           FormatColor(font.EffectColor);
 }
 
 std::string EncodeText(std::string_view bytes) {

@@ -29,27 +29,27 @@
 namespace nimbora::shell {
 
 struct PointValue {
-    std::int32_t x;
-    std::int32_t y;
+    std::int32_t X;
+    std::int32_t Y;
     bool operator==(const PointValue&) const = default;
 };
 
 struct RectValue {
-    std::int32_t left;
-    std::int32_t top;
-    std::int32_t right;
-    std::int32_t bottom;
+    std::int32_t Left;
+    std::int32_t Top;
+    std::int32_t Right;
+    std::int32_t Bottom;
     bool operator==(const RectValue&) const = default;
 };
 
 struct FontValue {
-    std::string face;
-    std::int32_t pointSize;
-    std::int32_t style;
-    std::int32_t charSet;
-    std::uint32_t color; // store order, 0x00RRGGBB
-    std::int32_t effect;
-    std::uint32_t effectColor;
+    std::string Face;
+    std::int32_t PointSize;
+    std::int32_t Style;
+    std::int32_t CharSet;
+    std::uint32_t Color; // store order, 0x00RRGGBB
+    std::int32_t Effect;
+    std::uint32_t EffectColor;
     bool operator==(const FontValue&) const = default;
 };
 

@@ -31,30 +31,30 @@ namespace nimbora::shell {
 
 // What a backend may know of a window.
 struct WindowView {
-    HWND handle = nullptr;
-    int number = 0; // creation order among skinned windows, from 1
-    RECT rect{};    // on the screen
-    bool visible = false;
-    std::uint32_t flags = 0; // VWF_* creation flags
-    int zOrder = 0;          // 0 desktop level, 1 normal, 2 always on top
-    int transparent = 0;     // as the plug-in passed it
+    HWND Handle = nullptr;
+    int Number = 0; // creation order among skinned windows, from 1
+    RECT Rect{};    // on the screen
+    bool Visible = false;
+    std::uint32_t Flags = 0; // VWF_* creation flags
+    int ZOrder = 0;          // 0 desktop level, 1 normal, 2 always on top
+    int Transparent = 0;     // as the plug-in passed it
     // A hide-on-mouse-over window while the cursor is over it: shown as nothing, and input
     // passes through it to what is below.
-    bool veiled = false;
+    bool Veiled = false;
 };
 
 // A layer's tooltip: the layer's area in window coordinates and its text (code-page bytes,
 // carriage returns between lines). Later entries lie over earlier ones.
 struct HintView {
-    RECT area{};
-    std::string text;
+    RECT Area{};
+    std::string Text;
 };
 
 struct MenuItemView {
-    UINT_PTR id = 0;
-    std::string text; // code-page bytes as the plug-in gave them
-    bool separator = false;
-    bool enabled = true;
+    UINT_PTR Id = 0;
+    std::string Text; // code-page bytes as the plug-in gave them
+    bool Separator = false;
+    bool Enabled = true;
 };
 
 // A backend's mark of one press of its desktop's pointer (InputRouter::ButtonDown): the
@@ -63,10 +63,10 @@ struct MenuItemView {
 using InputToken = std::uint64_t;
 
 struct MenuView {
-    HWND owner = nullptr;
-    POINT at{};
-    InputToken trigger = 0; // the press being handled when the menu was asked for
-    std::vector<MenuItemView> items;
+    HWND Owner = nullptr;
+    POINT At{};
+    InputToken Trigger = 0; // the press being handled when the menu was asked for
+    std::vector<MenuItemView> Items;
 };
 
 class Backend {

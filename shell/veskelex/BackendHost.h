@@ -25,8 +25,8 @@ public:
 
 // Both live as long as the backend: the backend keeps the references.
 struct BackendLinks {
-    InputRouter& input;
-    BackendHost& host;
+    InputRouter& Input;
+    BackendHost& Host;
 };
 
 } // namespace nimbora::shell

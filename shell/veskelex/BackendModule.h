@@ -51,13 +51,13 @@ inline constexpr char kLayerShellBackendModule[] = "backend-layershell.so";
 using ModuleOpener = void* (*)(const std::string& file, const char* entry, std::string& error);
 
 struct BackendOpening {
-    int version = kBackendModuleVersion;
-    BackendLinks links;                // what the backend is given to use (BackendHost.h)
-    ModuleOpener openModule = nullptr; // for a module the backend loads when first needed
+    int Version = kBackendModuleVersion;
+    BackendLinks Links;                // what the backend is given to use (BackendHost.h)
+    ModuleOpener OpenModule = nullptr; // for a module the backend loads when first needed
     // Variables veskel set for the toolkit's start, which programs started by the backend
     // (an address's handler) must not get.
-    std::vector<std::string> childEnvironment;
-    std::string error; // why no backend was returned
+    std::vector<std::string> ChildEnvironment;
+    std::string Error; // why no backend was returned
 };
 
 using BackendEntry = Backend* (*)(BackendOpening* opening);

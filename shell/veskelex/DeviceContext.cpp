@@ -9,7 +9,7 @@
 namespace {
 
 struct DesktopContext {
-    int unused;
+    int Unused;
 };
 DesktopContext desktopContext{0};
 

@@ -13,14 +13,14 @@
 namespace nimbora::shell {
 
 struct Font {
-    std::string face;     // as given; empty means the shell's default face
-    int height = 0;       // as given: negative is the character height, positive the cell height
-    int pixelHeight = 16; // the character height in pixels that text is drawn with
-    int weight = 400;     // 1 to 1000; 400 regular, 700 bold
-    bool italic = false;
-    bool underline = false;
-    bool strikeOut = false;
-    int charSet = 1; // 0 western, 1 the shell's default, 204 Cyrillic, ...
+    std::string Face;     // as given; empty means the shell's default face
+    int Height = 0;       // as given: negative is the character height, positive the cell height
+    int PixelHeight = 16; // the character height in pixels that text is drawn with
+    int Weight = 400;     // 1 to 1000; 400 regular, 700 bold
+    bool Italic = false;
+    bool Underline = false;
+    bool StrikeOut = false;
+    int CharSet = 1; // 0 western, 1 the shell's default, 204 Cyrillic, ...
 };
 
 // Pixel height used when CreateFontA gets height 0, and the largest one drawn.

@@ -14,8 +14,8 @@ namespace nimbora::shell {
 namespace {
 
 struct FontTable {
-    std::mutex mutex;
-    std::unordered_map<const Font*, std::unique_ptr<Font>> fonts;
+    std::mutex Mutex;
+    std::unordered_map<const Font*, std::unique_ptr<Font>> Fonts;
 };
 
 FontTable& Fonts() {
@@ -36,9 +36,9 @@ int PixelHeight(int height) {
 
 std::optional<Font> FontFromHandle(HFONT handle) {
     FontTable& table = Fonts();
-    std::lock_guard lock(table.mutex);
-    const auto it = table.fonts.find(reinterpret_cast<const Font*>(handle));
-    if (it == table.fonts.end()) {
+    std::lock_guard lock(table.Mutex);
+    const auto it = table.Fonts.find(reinterpret_cast<const Font*>(handle));
+    if (it == table.Fonts.end()) {
         return std::nullopt;
     }
     return *it->second;
@@ -46,8 +46,8 @@ std::optional<Font> FontFromHandle(HFONT handle) {
 
 std::size_t LiveFontCount() {
     FontTable& table = Fonts();
-    std::lock_guard lock(table.mutex);
-    return table.fonts.size();
+    std::lock_guard lock(table.Mutex);
+    return table.Fonts.size();
 }
 
 } // namespace nimbora::shell
@@ -59,23 +59,23 @@ extern "C" VESKEL_EXPORT HFONT VESKEL_STDCALL CreateFontA(int height, int, int, 
                                                           DWORD strikeOut, DWORD charSet, DWORD,
                                                           DWORD, DWORD, DWORD, const char* face) {
     auto font = std::make_unique<Font>();
-    font->face = face ? face : "";
-    font->height = height;
-    font->pixelHeight = nimbora::shell::PixelHeight(height);
-    font->weight = weight <= 0 ? 400 : std::min(weight, 1000);
-    font->italic = italic != 0;
-    font->underline = underline != 0;
-    font->strikeOut = strikeOut != 0;
-    font->charSet = static_cast<int>(charSet & 0xFF);
+    font->Face = face ? face : "";
+    font->Height = height;
+    font->PixelHeight = nimbora::shell::PixelHeight(height);
+    font->Weight = weight <= 0 ? 400 : std::min(weight, 1000);
+    font->Italic = italic != 0;
+    font->Underline = underline != 0;
+    font->StrikeOut = strikeOut != 0;
+    font->CharSet = static_cast<int>(charSet & 0xFF);
     nimbora::shell::FontTable& table = nimbora::shell::Fonts();
-    std::lock_guard lock(table.mutex);
+    std::lock_guard lock(table.Mutex);
     Font* raw = font.get();
-    table.fonts.emplace(raw, std::move(font));
+    table.Fonts.emplace(raw, std::move(font));
     return reinterpret_cast<HFONT>(raw);
 }
 
 extern "C" VESKEL_EXPORT BOOL VESKEL_STDCALL DeleteObject(HGDIOBJ object) {
     nimbora::shell::FontTable& table = nimbora::shell::Fonts();
-    std::lock_guard lock(table.mutex);
-    return table.fonts.erase(static_cast<const Font*>(object)) ? 1 : 0;
+    std::lock_guard lock(table.Mutex);
+    return table.Fonts.erase(static_cast<const Font*>(object)) ? 1 : 0;
 }

@@ -21,13 +21,13 @@ std::uint32_t FlagsOf(HWND window) {
 
 InputResult InputRouter::Check(HWND window, bool forDrag) const {
     ShellWindow* w = WindowSystem::StartedOrStandIn().Find(window);
-    if (!w || w->destroying) {
+    if (!w || w->Destroying) {
         return InputResult::NoWindow;
     }
-    if (!w->visible) {
+    if (!w->Visible) {
         return InputResult::Hidden;
     }
-    if (w->veiled) {
+    if (w->Veiled) {
         return InputResult::Veiled;
     }
     const std::uint32_t flags = FlagsOf(window);
@@ -45,7 +45,7 @@ POINT InputRouter::ClientPoint(HWND window) const {
     if (!w) {
         return {0, 0};
     }
-    return {cursor_.x - w->rect.left, cursor_.y - w->rect.top};
+    return {cursor_.x - w->Rect.left, cursor_.y - w->Rect.top};
 }
 
 void InputRouter::SetHot(HWND window) {
@@ -70,7 +70,7 @@ void InputRouter::LiftVeils(bool all) {
         if (!w) {
             return true;
         }
-        const RECT& r = w->rect;
+        const RECT& r = w->Rect;
         if (!all && cursor_.x >= r.left && cursor_.x < r.right && cursor_.y >= r.top &&
             cursor_.y < r.bottom) {
             return false;
@@ -115,7 +115,7 @@ InputResult InputRouter::MoveTo(HWND window, POINT point) {
     if (!w) {
         return InputResult::NoWindow;
     }
-    return Enter(window, POINT{w->rect.left + point.x, w->rect.top + point.y});
+    return Enter(window, POINT{w->Rect.left + point.x, w->Rect.top + point.y});
 }
 
 InputResult InputRouter::Click(HWND window, POINT point) {
@@ -232,7 +232,7 @@ void InputRouter::StartMove(HWND window) {
         return;
     }
     moving_ = window;
-    grab_ = {pressedAt_.x - w->rect.left, pressedAt_.y - w->rect.top};
+    grab_ = {pressedAt_.x - w->Rect.left, pressedAt_.y - w->Rect.top};
     WindowSystem::StartedOrStandIn().Post(window, WM_ENTERSIZEMOVE, 0, 0);
 }
 

@@ -58,12 +58,12 @@ void LayerStack::Compose(cairo_surface_t* target) const {
     for (const auto& [index, layer] : layers_) {
         // A layer placed far outside is left out: cairo's fixed-point coordinates end at
         // about eight million.
-        if (layer.image && ClippedTo(AreaAt(layer.x, layer.y, ImageWidth(layer.image.get()),
-                                            ImageHeight(layer.image.get())),
+        if (layer.Image && ClippedTo(AreaAt(layer.X, layer.Y, ImageWidth(layer.Image.get()),
+                                            ImageHeight(layer.Image.get())),
                                      ImageWidth(target), ImageHeight(target))) {
-            cairo_set_source_surface(cr.get(), layer.image.get(), layer.x, layer.y);
-            if (cairo_image_surface_get_width(layer.image.get()) !=
-                ImageWidth(layer.image.get()) * ScaleOf(target)) {
+            cairo_set_source_surface(cr.get(), layer.Image.get(), layer.X, layer.Y);
+            if (cairo_image_surface_get_width(layer.Image.get()) !=
+                ImageWidth(layer.Image.get()) * ScaleOf(target)) {
                 // A picture on a HiDPI image: enlarged crisp rather than blurred.
                 cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_NEAREST);
             }

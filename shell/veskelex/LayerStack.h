@@ -20,18 +20,18 @@ namespace nimbora::shell {
 
 // A text drawn into a canvas, kept so that a driver can tell what the canvas shows.
 struct DrawnText {
-    RECT rect{};      // in window coordinates, as given
-    std::string text; // UTF-8, decoded with the font's code page
+    RECT Rect{};      // in window coordinates, as given
+    std::string Text; // UTF-8, decoded with the font's code page
 };
 
 struct Layer {
-    int x = 0;
-    int y = 0;
-    SurfacePtr image;             // null for an empty layer (a picture that could not be read)
-    std::string hint;             // tooltip text, code-page bytes
-    bool canvas = false;          // made by InsertCanvas rather than from a picture file
-    std::string source;           // a picture's path as given, code-page bytes
-    std::vector<DrawnText> texts; // a canvas's texts, oldest first (the latest kMaxDrawnTexts)
+    int X = 0;
+    int Y = 0;
+    SurfacePtr Image;             // null for an empty layer (a picture that could not be read)
+    std::string Hint;             // tooltip text, code-page bytes
+    bool Canvas = false;          // made by InsertCanvas rather than from a picture file
+    std::string Source;           // a picture's path as given, code-page bytes
+    std::vector<DrawnText> Texts; // a canvas's texts, oldest first (the latest kMaxDrawnTexts)
 };
 
 // Texts remembered per canvas; a window that keeps drawing failures over one canvas keeps

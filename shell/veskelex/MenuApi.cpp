@@ -26,10 +26,10 @@ VESKEL_EXPORT BOOL VESKEL_STDCALL TrackPopupMenu(HMENU menu, UINT flags, int x, 
         return 0;
     }
     nimbora::shell::MenuView view;
-    view.owner = owner;
-    view.at = {x, y};
-    view.trigger = ws.DeliveringInput();
-    view.items = *items; // a copy: the menu may be destroyed while it is tracked
+    view.Owner = owner;
+    view.At = {x, y};
+    view.Trigger = ws.DeliveringInput();
+    view.Items = *items; // a copy: the menu may be destroyed while it is tracked
     const UINT_PTR chosen = ws.DisplayBackend().TrackMenu(view);
     if (flags & TPM_RETURNCMD) {
         return static_cast<BOOL>(chosen);

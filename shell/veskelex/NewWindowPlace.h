@@ -17,13 +17,13 @@ namespace nimbora::shell {
 // leave, in the same coordinates as window positions. The work area may be empty, or lie
 // off every monitor, when the desktop says something odd.
 struct DesktopArea {
-    std::vector<RECT> monitors;
-    RECT work{};
+    std::vector<RECT> Monitors;
+    RECT Work{};
 };
 
 struct WindowSize {
-    int width = 0;
-    int height = 0;
+    int Width = 0;
+    int Height = 0;
 };
 
 // Space kept between two windows and between a window and the area's edge.

@@ -47,17 +47,17 @@ bool DeclaresBoundedSize(std::string_view bytes) {
 }
 
 struct Reader {
-    std::string_view bytes;
-    std::size_t at = 0;
+    std::string_view Bytes;
+    std::size_t At = 0;
 };
 
 cairo_status_t ReadPiece(void* closure, unsigned char* data, unsigned int length) {
     auto* reader = static_cast<Reader*>(closure);
-    if (reader->bytes.size() - reader->at < length) {
+    if (reader->Bytes.size() - reader->At < length) {
         return CAIRO_STATUS_READ_ERROR;
     }
-    std::memcpy(data, reader->bytes.data() + reader->at, length);
-    reader->at += length;
+    std::memcpy(data, reader->Bytes.data() + reader->At, length);
+    reader->At += length;
     return CAIRO_STATUS_SUCCESS;
 }
 

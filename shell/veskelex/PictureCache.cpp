@@ -28,23 +28,24 @@ SurfacePtr PictureCache::Load(const char* path) {
     if (stat(native.c_str(), &info) != 0) {
         std::lock_guard lock(mutex_);
         if (auto found = entries_.find(native); found != entries_.end()) {
-            ages_.erase(found->second.age);
+            ages_.erase(found->second.Age);
             entries_.erase(found);
         }
         return nullptr;
     }
-    const Identity identity{info.st_dev, info.st_ino, info.st_size,
-                            std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec};
+    const FileIdentity identity{info.st_dev, info.st_ino, info.st_size,
+                                std::int64_t{info.st_mtim.tv_sec} * 1000000000 +
+                                    info.st_mtim.tv_nsec};
     std::lock_guard lock(mutex_);
     auto found = entries_.find(native);
-    if (found != entries_.end() && found->second.identity == identity) {
-        ages_.splice(ages_.end(), ages_, found->second.age);
-        return Share(found->second.image.get());
+    if (found != entries_.end() && found->second.Identity == identity) {
+        ages_.splice(ages_.end(), ages_, found->second.Age);
+        return Share(found->second.Image.get());
     }
     SurfacePtr image = LoadPng(native.c_str());
     ++decodes_;
     if (found != entries_.end()) {
-        ages_.erase(found->second.age);
+        ages_.erase(found->second.Age);
         entries_.erase(found);
     }
     if (!image) {
@@ -61,7 +62,7 @@ void PictureCache::Sweep(const std::string& keep) {
     std::vector<std::string> beyond;
     // Newest first: the oldest unused pictures are the ones beyond the budget.
     for (auto age = ages_.rbegin(); age != ages_.rend(); ++age) {
-        cairo_surface_t* image = entries_.at(*age).image.get();
+        cairo_surface_t* image = entries_.at(*age).Image.get();
         if (*age == keep || cairo_surface_get_reference_count(image) > 1) {
             continue;
         }
@@ -72,7 +73,7 @@ void PictureCache::Sweep(const std::string& keep) {
     }
     for (const std::string& name : beyond) {
         auto entry = entries_.find(name);
-        ages_.erase(entry->second.age);
+        ages_.erase(entry->second.Age);
         entries_.erase(entry);
     }
 }

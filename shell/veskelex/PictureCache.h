@@ -34,17 +34,17 @@ public:
     std::uint64_t Decodes() const;
 
 private:
-    struct Identity {
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = 0;
-        std::int64_t modifiedNs = 0;
-        bool operator==(const Identity&) const = default;
+    struct FileIdentity {
+        dev_t Device = 0;
+        ino_t Inode = 0;
+        off_t Size = 0;
+        std::int64_t ModifiedNs = 0;
+        bool operator==(const FileIdentity&) const = default;
     };
     struct Entry {
-        Identity identity;
-        SurfacePtr image;
-        std::list<std::string>::iterator age; // in ages_, the last used at the back
+        FileIdentity Identity;
+        SurfacePtr Image;
+        std::list<std::string>::iterator Age; // in ages_, the last used at the back
     };
     void Sweep(const std::string& keep);
 

@@ -13,8 +13,8 @@ namespace {
 
 // The module's one piece of state: whose lines these are.
 struct LogState {
-    std::mutex mutex;
-    std::string pluginName = "plug-in";
+    std::mutex Mutex;
+    std::string PluginName = "plug-in";
 };
 
 LogState& State() {
@@ -24,16 +24,16 @@ LogState& State() {
 
 std::string PluginName() {
     LogState& state = State();
-    const std::lock_guard<std::mutex> lock(state.mutex);
-    return state.pluginName;
+    const std::lock_guard<std::mutex> lock(state.Mutex);
+    return state.PluginName;
 }
 
 } // namespace
 
 void SetLoggedPluginName(std::string_view name) {
     LogState& state = State();
-    const std::lock_guard<std::mutex> lock(state.mutex);
-    state.pluginName = name.empty() ? "plug-in" : std::string(name);
+    const std::lock_guard<std::mutex> lock(state.Mutex);
+    state.PluginName = name.empty() ? "plug-in" : std::string(name);
 }
 
 std::string PluginLogLine(std::string_view codePageText) {

@@ -22,11 +22,11 @@ bool MenuTable::Append(HMENU menu, UINT flags, UINT_PTR id, const char* text) {
         return false;
     }
     MenuItemView item;
-    item.separator = (flags & MF_SEPARATOR) != 0;
-    if (!item.separator) {
-        item.id = id;
-        item.text.assign(text ? text : "", text ? strnlen(text, kMaxMenuText) : 0);
-        item.enabled = (flags & (kGrayed | kDisabled)) == 0;
+    item.Separator = (flags & MF_SEPARATOR) != 0;
+    if (!item.Separator) {
+        item.Id = id;
+        item.Text.assign(text ? text : "", text ? strnlen(text, kMaxMenuText) : 0);
+        item.Enabled = (flags & (kGrayed | kDisabled)) == 0;
     }
     it->second.push_back(std::move(item));
     return true;
@@ -43,7 +43,7 @@ const std::vector<MenuItemView>* MenuTable::Items(HMENU menu) const {
 
 bool IsChoosable(const std::vector<MenuItemView>& items, UINT_PTR id) {
     return id != 0 && std::any_of(items.begin(), items.end(), [&](const MenuItemView& item) {
-               return !item.separator && item.enabled && item.id == id;
+               return !item.Separator && item.Enabled && item.Id == id;
            });
 }
 

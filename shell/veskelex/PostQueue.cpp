@@ -3,8 +3,8 @@
 namespace nimbora::shell {
 
 struct PostQueue::Source {
-    GSource base;
-    PostQueue* queue;
+    GSource Base;
+    PostQueue* Queue;
 };
 
 namespace {
@@ -22,7 +22,7 @@ void PostQueue::Attach(GMainContext* context, std::function<void(Posted&)> deliv
     sourceFuncs.dispatch = &PostQueue::Dispatch;
     deliver_ = std::move(deliver);
     GSource* source = g_source_new(&sourceFuncs, sizeof(Source));
-    reinterpret_cast<Source*>(source)->queue = this;
+    reinterpret_cast<Source*>(source)->Queue = this;
     g_source_set_name(source, "veskel posted messages");
     g_source_attach(source, context);
     std::lock_guard lock(mutex_);
@@ -94,19 +94,19 @@ std::size_t PostQueue::Pending() const {
 
 gboolean PostQueue::Prepare(GSource* source, gint* timeout) {
     *timeout = -1;
-    PostQueue* self = reinterpret_cast<Source*>(source)->queue;
+    PostQueue* self = reinterpret_cast<Source*>(source)->Queue;
     std::lock_guard lock(self->mutex_);
     return !self->queue_.empty();
 }
 
 gboolean PostQueue::Check(GSource* source) {
-    PostQueue* self = reinterpret_cast<Source*>(source)->queue;
+    PostQueue* self = reinterpret_cast<Source*>(source)->Queue;
     std::lock_guard lock(self->mutex_);
     return !self->queue_.empty();
 }
 
 gboolean PostQueue::Dispatch(GSource* source, GSourceFunc, gpointer) {
-    PostQueue* self = reinterpret_cast<Source*>(source)->queue;
+    PostQueue* self = reinterpret_cast<Source*>(source)->Queue;
     // Only what was queued before this dispatch, so that a message that posts itself again
     // cannot starve the rest of the loop.
     std::size_t count = 0;

@@ -14,12 +14,12 @@
 namespace nimbora::shell {
 
 struct Posted {
-    HWND window = nullptr;
-    UINT message = 0;
-    WPARAM wParam = 0;
-    LPARAM lParam = 0;
-    std::function<void()> task; // set for the shell's own tasks instead of a message
-    InputToken input = 0;       // the backend's press that this message comes from
+    HWND Window = nullptr;
+    UINT Message = 0;
+    WPARAM WParam = 0;
+    LPARAM LParam = 0;
+    std::function<void()> Task; // set for the shell's own tasks instead of a message
+    InputToken Input = 0;       // the backend's press that this message comes from
 };
 
 class PostQueue {

@@ -12,15 +12,15 @@
 namespace nimbora::shell {
 
 struct ShellWindow {
-    HWND handle = nullptr;
-    WNDPROC proc = nullptr;
-    LONG_PTR userData = 0;
-    RECT rect{}; // on the screen
-    bool visible = false;
-    bool veiled = false; // hide-on-mouse-over, while the cursor is over it
-    bool destroying = false;
-    int number = 0;                      // creation order among skinned windows, from 1
-    std::unique_ptr<SkinnedWindow> skin; // the window object, for skinned windows
+    HWND Handle = nullptr;
+    WNDPROC Proc = nullptr;
+    LONG_PTR UserData = 0;
+    RECT Rect{}; // on the screen
+    bool Visible = false;
+    bool Veiled = false; // hide-on-mouse-over, while the cursor is over it
+    bool Destroying = false;
+    int Number = 0;                      // creation order among skinned windows, from 1
+    std::unique_ptr<SkinnedWindow> Skin; // the window object, for skinned windows
 };
 
 } // namespace nimbora::shell

@@ -54,10 +54,10 @@ SurfacePtr SharpPicture(const char* path, SurfacePtr picture) {
 
 Layer PictureLayer(int x, int y, const char* path) {
     Layer layer;
-    layer.x = x;
-    layer.y = y;
-    layer.image = SharpPicture(path, WindowSystem::StartedOrStandIn().Pictures().Load(path));
-    layer.source = path ? path : "";
+    layer.X = x;
+    layer.Y = y;
+    layer.Image = SharpPicture(path, WindowSystem::StartedOrStandIn().Pictures().Load(path));
+    layer.Source = path ? path : "";
     return layer;
 }
 
@@ -124,13 +124,13 @@ void VESKEL_STDCALL SkinnedWindow::SetPosition(std::int32_t x, std::int32_t y) {
 
 std::int32_t VESKEL_STDCALL SkinnedWindow::LoadPicture(const char* path) {
     Layer layer = PictureLayer(0, 0, path);
-    if (!layer.image) {
+    if (!layer.Image) {
         return -1;
     }
-    const int width = ImageWidth(layer.image.get());
-    const int height = ImageHeight(layer.image.get());
+    const int width = ImageWidth(layer.Image.get());
+    const int height = ImageHeight(layer.Image.get());
     if (const Layer* old = layers_.Find(0)) {
-        layer.hint = old->hint;
+        layer.Hint = old->Hint;
     }
     layers_.Put(0, std::move(layer));
     WindowSystem::StartedOrStandIn().SetSize(handle_, width, height);
@@ -157,11 +157,11 @@ std::int32_t VESKEL_STDCALL SkinnedWindow::InsertCanvas(std::int32_t index, std:
                                                         std::int32_t height, std::int32_t,
                                                         std::int32_t) {
     Layer layer;
-    layer.x = x;
-    layer.y = y;
-    layer.canvas = true;
+    layer.X = x;
+    layer.Y = y;
+    layer.Canvas = true;
     if (width > 0 && height > 0 && width <= kMaxCanvasSide && height <= kMaxCanvasSide) {
-        layer.image = NewImage(width, height, DeviceScale()); // starts transparent
+        layer.Image = NewImage(width, height, DeviceScale()); // starts transparent
     }
     Changed(handle_);
     return layers_.Insert(index, std::move(layer));
@@ -179,36 +179,36 @@ void VESKEL_STDCALL SkinnedWindow::DrawLayerText(std::int32_t index, const char*
         // Text for a layer that does not exist yet (a first refresh that failed) still shows:
         // it gets a transparent canvas of the window's size at that index.
         const Layer* back = layers_.Find(0);
-        if (back && back->image) {
+        if (back && back->Image) {
             Layer canvas;
-            canvas.canvas = true;
-            canvas.image = NewImage(ImageWidth(back->image.get()), ImageHeight(back->image.get()),
+            canvas.Canvas = true;
+            canvas.Image = NewImage(ImageWidth(back->Image.get()), ImageHeight(back->Image.get()),
                                     DeviceScale());
             layers_.Put(index, std::move(canvas));
             layer = layers_.Find(index);
         }
     }
-    if (!layer || !layer->image) {
+    if (!layer || !layer->Image) {
         return;
     }
     TextStyle style;
     if (std::optional<Font> chosen = FontFromHandle(font)) {
-        style.font = *chosen;
+        style.Font = *chosen;
     }
-    style.color = color;
-    style.effect = effect;
-    style.effectColor = effectColor;
+    style.Color = color;
+    style.Effect = effect;
+    style.EffectColor = effectColor;
     // The rectangle is in window coordinates; the layer's image starts at the layer's place.
-    const RECT inLayer = Shifted(*rect, -std::int64_t{layer->x}, -std::int64_t{layer->y});
+    const RECT inLayer = Shifted(*rect, -std::int64_t{layer->X}, -std::int64_t{layer->Y});
     const std::string_view bytes(text, strnlen(text, kMaxTextBytes));
-    layer->image = Writable(std::move(layer->image)); // a picture may be shared
-    DrawText(layer->image.get(), bytes, inLayer, style);
-    cairo_surface_mark_dirty(layer->image.get());
-    if (layer->texts.size() == kMaxDrawnTexts) {
-        layer->texts.erase(layer->texts.begin());
+    layer->Image = Writable(std::move(layer->Image)); // a picture may be shared
+    DrawText(layer->Image.get(), bytes, inLayer, style);
+    cairo_surface_mark_dirty(layer->Image.get());
+    if (layer->Texts.size() == kMaxDrawnTexts) {
+        layer->Texts.erase(layer->Texts.begin());
     }
-    layer->texts.push_back(
-        DrawnText{*rect, DecodeText(bytes, CodePageForCharSet(style.font.charSet))});
+    layer->Texts.push_back(
+        DrawnText{*rect, DecodeText(bytes, CodePageForCharSet(style.Font.CharSet))});
     Changed(handle_);
 }
 
@@ -217,16 +217,16 @@ BOOL VESKEL_STDCALL SkinnedWindow::GetLayerRect(std::int32_t index, RECT* rect) 
     if (!layer || !rect) {
         return 0;
     }
-    rect->left = layer->x;
-    rect->top = layer->y;
-    rect->right = layer->image ? ImageWidth(layer->image.get()) : 0;
-    rect->bottom = layer->image ? ImageHeight(layer->image.get()) : 0;
+    rect->left = layer->X;
+    rect->top = layer->Y;
+    rect->right = layer->Image ? ImageWidth(layer->Image.get()) : 0;
+    rect->bottom = layer->Image ? ImageHeight(layer->Image.get()) : 0;
     return 1;
 }
 
 void VESKEL_STDCALL SkinnedWindow::SetLayerHint(std::int32_t index, const char* text) {
     if (Layer* layer = layers_.Find(index)) {
-        layer->hint.assign(text ? text : "", text ? strnlen(text, kMaxHintBytes) : 0);
+        layer->Hint.assign(text ? text : "", text ? strnlen(text, kMaxHintBytes) : 0);
         SendHints();
     }
 }
@@ -234,12 +234,12 @@ void VESKEL_STDCALL SkinnedWindow::SetLayerHint(std::int32_t index, const char* 
 std::vector<HintView> SkinnedWindow::Hints() const {
     std::vector<HintView> hints;
     for (const auto& [index, layer] : layers_.Layers()) {
-        if (layer.hint.empty() || !layer.image) {
+        if (layer.Hint.empty() || !layer.Image) {
             continue;
         }
-        const int width = ImageWidth(layer.image.get());
-        const int height = ImageHeight(layer.image.get());
-        hints.push_back(HintView{AreaAt(layer.x, layer.y, width, height), layer.hint});
+        const int width = ImageWidth(layer.Image.get());
+        const int height = ImageHeight(layer.Image.get());
+        hints.push_back(HintView{AreaAt(layer.X, layer.Y, width, height), layer.Hint});
     }
     return hints;
 }
@@ -247,8 +247,8 @@ std::vector<HintView> SkinnedWindow::Hints() const {
 void SkinnedWindow::SendHints() {
     std::vector<HintView> now = Hints();
     const auto same = [](const HintView& a, const HintView& b) {
-        return a.text == b.text && a.area.left == b.area.left && a.area.top == b.area.top &&
-               a.area.right == b.area.right && a.area.bottom == b.area.bottom;
+        return a.Text == b.Text && a.Area.left == b.Area.left && a.Area.top == b.Area.top &&
+               a.Area.right == b.Area.right && a.Area.bottom == b.Area.bottom;
     };
     if (std::equal(now.begin(), now.end(), sentHints_.begin(), sentHints_.end(), same)) {
         return;
@@ -271,8 +271,8 @@ void SkinnedWindow::Compose() {
     if (!window) {
         return;
     }
-    const int width = window->rect.right - window->rect.left;
-    const int height = window->rect.bottom - window->rect.top;
+    const int width = window->Rect.right - window->Rect.left;
+    const int height = window->Rect.bottom - window->Rect.top;
     const int scale = DeviceScale();
     if (!image_ || ImageWidth(image_.get()) != width || ImageHeight(image_.get()) != height ||
         cairo_image_surface_get_width(image_.get()) != width * scale) {

@@ -46,14 +46,14 @@ void SetColor(cairo_t* cr, std::uint32_t color) {
 
 PangoFontDescription* Description(const Font& font) {
     PangoFontDescription* description = pango_font_description_new();
-    const std::string face = DecodeText(font.face, CodePageForCharSet(font.charSet));
+    const std::string face = DecodeText(font.Face, CodePageForCharSet(font.CharSet));
     pango_font_description_set_family(description, face.empty() ? "Sans" : face.c_str());
     pango_font_description_set_absolute_size(description,
-                                             static_cast<double>(font.pixelHeight) * PANGO_SCALE);
+                                             static_cast<double>(font.PixelHeight) * PANGO_SCALE);
     pango_font_description_set_weight(description,
-                                      static_cast<PangoWeight>(std::clamp(font.weight, 100, 1000)));
+                                      static_cast<PangoWeight>(std::clamp(font.Weight, 100, 1000)));
     pango_font_description_set_style(description,
-                                     font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+                                     font.Italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     return description;
 }
 
@@ -91,11 +91,11 @@ void DrawText(cairo_surface_t* image, std::string_view bytes, const RECT& rect,
     }
     // Lines wrap at the rectangle's width; past kMaxTextLayoutWidth nothing could show.
     const std::int64_t layoutWidth = std::min(width, kMaxTextLayoutWidth);
-    std::string text = TextForDrawing(bytes, style.font.charSet);
+    std::string text = TextForDrawing(bytes, style.Font.CharSet);
     // No more characters than could show: lines of at least the font's height down to the
     // canvas's end, glyphs at least a tenth of it wide. Laying out a long unbroken word
     // costs time in the square of its length.
-    const std::int64_t px = std::max(1, style.font.pixelHeight);
+    const std::int64_t px = std::max(1, style.Font.PixelHeight);
     const std::int64_t visible = ((clip->bottom - top) / px + 2) * (layoutWidth * 10 / px + 2);
     if (static_cast<std::int64_t>(g_utf8_strlen(text.data(), static_cast<gssize>(text.size()))) >
         visible) {
@@ -113,36 +113,36 @@ void DrawText(cairo_surface_t* image, std::string_view bytes, const RECT& rect,
 
     PangoLayout* layout = pango_layout_new(context);
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-    PangoFontDescription* description = Description(style.font);
+    PangoFontDescription* description = Description(style.Font);
     pango_layout_set_font_description(layout, description);
     pango_font_description_free(description);
     pango_layout_set_width(layout, static_cast<int>(layoutWidth * PANGO_SCALE));
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    if (style.font.underline || style.font.strikeOut) {
+    if (style.Font.Underline || style.Font.StrikeOut) {
         PangoAttrList* attributes = pango_attr_list_new();
-        if (style.font.underline) {
+        if (style.Font.Underline) {
             pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
         }
-        if (style.font.strikeOut) {
+        if (style.Font.StrikeOut) {
             pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
         }
         pango_layout_set_attributes(layout, attributes);
         pango_attr_list_unref(attributes);
     }
 
-    if (style.effect == 1) {
-        SetColor(cr.get(), style.effectColor);
+    if (style.Effect == 1) {
+        SetColor(cr.get(), style.EffectColor);
         cairo_move_to(cr.get(), 1, 1);
         pango_cairo_show_layout(cr.get(), layout);
-    } else if (style.effect == 2) {
-        SetColor(cr.get(), style.effectColor);
+    } else if (style.Effect == 2) {
+        SetColor(cr.get(), style.EffectColor);
         cairo_move_to(cr.get(), 0, 0);
         pango_cairo_layout_path(cr.get(), layout);
         cairo_set_line_width(cr.get(), 2.0);
         cairo_set_line_join(cr.get(), CAIRO_LINE_JOIN_ROUND);
         cairo_stroke(cr.get());
     }
-    SetColor(cr.get(), style.color);
+    SetColor(cr.get(), style.Color);
     cairo_move_to(cr.get(), 0, 0);
     pango_cairo_show_layout(cr.get(), layout);
     g_object_unref(layout);

@@ -34,10 +34,10 @@ constexpr std::int64_t kMaxTextReach = 1 << 16;
 constexpr std::int64_t kMaxTextLayoutWidth = 2 * kMaxTextReach;
 
 struct TextStyle {
-    Font font;
-    std::uint32_t color = 0;
-    std::int32_t effect = 0;
-    std::uint32_t effectColor = 0;
+    shell::Font Font;
+    std::uint32_t Color = 0;
+    std::int32_t Effect = 0;
+    std::uint32_t EffectColor = 0;
 };
 
 // Draws the text into the image, in the rectangle given in the image's coordinates.

@@ -5,16 +5,16 @@
 namespace nimbora::shell {
 
 void TimerTable::Set(Timer timer, std::uint64_t now) {
-    Kill(timer.window, timer.id, timer.internal);
-    timer.elapse = std::max(timer.elapse, timer.internal ? 0u : kMinTimerElapse);
-    timer.due = now + timer.elapse;
-    timer.order = nextOrder_++;
+    Kill(timer.Window, timer.Id, timer.Internal);
+    timer.Elapse = std::max(timer.Elapse, timer.Internal ? 0u : kMinTimerElapse);
+    timer.Due = now + timer.Elapse;
+    timer.Order = nextOrder_++;
     timers_.push_back(std::move(timer));
 }
 
 bool TimerTable::Kill(HWND window, UINT_PTR id, bool internal) {
     const auto it = std::find_if(timers_.begin(), timers_.end(), [&](const Timer& t) {
-        return t.window == window && t.id == id && t.internal == internal;
+        return t.Window == window && t.Id == id && t.Internal == internal;
     });
     if (it == timers_.end()) {
         return false;
@@ -24,14 +24,14 @@ bool TimerTable::Kill(HWND window, UINT_PTR id, bool internal) {
 }
 
 void TimerTable::KillAll(HWND window) {
-    std::erase_if(timers_, [&](const Timer& t) { return t.window == window; });
+    std::erase_if(timers_, [&](const Timer& t) { return t.Window == window; });
 }
 
 std::optional<std::uint64_t> TimerTable::NextDue() const {
     std::optional<std::uint64_t> due;
     for (const Timer& t : timers_) {
-        if (!due || t.due < *due) {
-            due = t.due;
+        if (!due || t.Due < *due) {
+            due = t.Due;
         }
     }
     return due;
@@ -40,8 +40,8 @@ std::optional<std::uint64_t> TimerTable::NextDue() const {
 std::optional<Timer> TimerTable::TakeDue(std::uint64_t limit, std::uint64_t notBefore) {
     auto earliest = timers_.end();
     for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-        if (it->due <= limit && (earliest == timers_.end() || it->due < earliest->due ||
-                                 (it->due == earliest->due && it->order < earliest->order))) {
+        if (it->Due <= limit && (earliest == timers_.end() || it->Due < earliest->Due ||
+                                 (it->Due == earliest->Due && it->Order < earliest->Order))) {
             earliest = it;
         }
     }
@@ -49,11 +49,11 @@ std::optional<Timer> TimerTable::TakeDue(std::uint64_t limit, std::uint64_t notB
         return std::nullopt;
     }
     Timer fired = *earliest;
-    if (fired.internal) {
+    if (fired.Internal) {
         timers_.erase(earliest);
     } else {
-        earliest->due = std::max(earliest->due + earliest->elapse, notBefore);
-        earliest->order = nextOrder_++;
+        earliest->Due = std::max(earliest->Due + earliest->Elapse, notBefore);
+        earliest->Order = nextOrder_++;
     }
     return fired;
 }

@@ -14,14 +14,14 @@
 namespace nimbora::shell {
 
 struct Timer {
-    HWND window = nullptr;
-    UINT_PTR id = 0;
-    bool internal = false;
-    UINT elapse = 0;
-    TIMERPROC proc = nullptr;
-    std::function<void()> action; // internal timers
-    std::uint64_t due = 0;
-    std::uint64_t order = 0; // ties on `due` fire in the order the timers were set
+    HWND Window = nullptr;
+    UINT_PTR Id = 0;
+    bool Internal = false;
+    UINT Elapse = 0;
+    TIMERPROC Proc = nullptr;
+    std::function<void()> Action; // internal timers
+    std::uint64_t Due = 0;
+    std::uint64_t Order = 0; // ties on `due` fire in the order the timers were set
 };
 
 // Shortest period, as the platform clamps it.

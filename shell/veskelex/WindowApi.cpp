@@ -10,7 +10,7 @@ extern "C" {
 
 VESKEL_EXPORT LONG_PTR VESKEL_STDCALL GetWindowLongPtrA(HWND window, int index) {
     ShellWindow* w = WindowSystem::StartedOrStandIn().Find(window);
-    return w && index == GWL_USERDATA ? w->userData : 0;
+    return w && index == GWL_USERDATA ? w->UserData : 0;
 }
 
 VESKEL_EXPORT LONG_PTR VESKEL_STDCALL SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
@@ -18,8 +18,8 @@ VESKEL_EXPORT LONG_PTR VESKEL_STDCALL SetWindowLongPtrA(HWND window, int index, 
     if (!w || index != GWL_USERDATA) {
         return 0;
     }
-    const LONG_PTR old = w->userData;
-    w->userData = value;
+    const LONG_PTR old = w->UserData;
+    w->UserData = value;
     return old;
 }
 
@@ -28,7 +28,7 @@ VESKEL_EXPORT BOOL VESKEL_STDCALL GetWindowRect(HWND window, RECT* rect) {
     if (!w || !rect) {
         return 0;
     }
-    *rect = w->rect;
+    *rect = w->Rect;
     return 1;
 }
 

@@ -105,22 +105,22 @@ int WindowSystem::PixelsPerInch() {
 
 HWND WindowSystem::CreateWindow(WNDPROC proc, std::unique_ptr<SkinnedWindow> skin, RECT rect) {
     auto window = std::make_unique<ShellWindow>();
-    window->handle = reinterpret_cast<HWND>(nextHandle_);
+    window->Handle = reinterpret_cast<HWND>(nextHandle_);
     nextHandle_ += 4;
-    window->proc = proc;
-    window->rect = rect;
-    window->skin = std::move(skin);
-    if (window->skin) {
-        window->number = nextNumber_++;
-        window->skin->Attach(window->handle);
+    window->Proc = proc;
+    window->Rect = rect;
+    window->Skin = std::move(skin);
+    if (window->Skin) {
+        window->Number = nextNumber_++;
+        window->Skin->Attach(window->Handle);
     }
-    const HWND handle = window->handle;
+    const HWND handle = window->Handle;
     ShellWindow* raw = window.get();
     {
         std::lock_guard lock(windowsMutex_);
         windows_.emplace(handle, std::move(window));
     }
-    if (raw->skin) {
+    if (raw->Skin) {
         DisplayBackend().WindowCreated(View(*raw));
     }
     return handle;
@@ -134,33 +134,33 @@ ShellWindow* WindowSystem::Find(HWND handle) {
 bool WindowSystem::IsWindow(HWND handle) const {
     std::lock_guard lock(windowsMutex_);
     const auto it = windows_.find(handle);
-    return it != windows_.end() && !it->second->destroying;
+    return it != windows_.end() && !it->second->Destroying;
 }
 
 SkinnedWindow* WindowSystem::Skin(HWND handle) {
     ShellWindow* window = Find(handle);
-    return window ? window->skin.get() : nullptr;
+    return window ? window->Skin.get() : nullptr;
 }
 
 std::vector<HWND> WindowSystem::SkinnedWindows() const {
     std::vector<const ShellWindow*> skinned;
     for (const auto& [handle, window] : windows_) {
-        if (window->skin && !window->destroying) {
+        if (window->Skin && !window->Destroying) {
             skinned.push_back(window.get());
         }
     }
     std::sort(skinned.begin(), skinned.end(),
-              [](const ShellWindow* a, const ShellWindow* b) { return a->number < b->number; });
+              [](const ShellWindow* a, const ShellWindow* b) { return a->Number < b->Number; });
     std::vector<HWND> handles;
     for (const ShellWindow* window : skinned) {
-        handles.push_back(window->handle);
+        handles.push_back(window->Handle);
     }
     return handles;
 }
 
 HWND WindowSystem::WindowByNumber(int number) const {
     for (const auto& [handle, window] : windows_) {
-        if (window->skin && !window->destroying && window->number == number) {
+        if (window->Skin && !window->Destroying && window->Number == number) {
             return handle;
         }
     }
@@ -169,20 +169,20 @@ HWND WindowSystem::WindowByNumber(int number) const {
 
 bool WindowSystem::DestroyWindow(HWND handle) {
     ShellWindow* window = Find(handle);
-    if (!window || window->destroying) {
+    if (!window || window->Destroying) {
         return false;
     }
     {
         std::lock_guard lock(windowsMutex_);
-        window->destroying = true;
+        window->Destroying = true;
     }
-    if (window->proc) {
-        window->proc(handle, WM_DESTROY, 0, 0);
+    if (window->Proc) {
+        window->Proc(handle, WM_DESTROY, 0, 0);
     }
     timers_.KillAll(handle);
     input_.WindowGone(handle);
     dirty_.erase(handle);
-    const bool skinned = window->skin != nullptr;
+    const bool skinned = window->Skin != nullptr;
     std::unique_ptr<ShellWindow> ended;
     {
         std::lock_guard lock(windowsMutex_);
@@ -203,7 +203,7 @@ void WindowSystem::DestroyAll() {
         ended.swap(windows_);
     }
     for (const auto& [handle, window] : ended) {
-        if (window->skin && backend_) {
+        if (window->Skin && backend_) {
             backend_->WindowDestroyed(handle);
         }
     }
@@ -211,22 +211,22 @@ void WindowSystem::DestroyAll() {
 
 WindowView WindowSystem::View(const ShellWindow& window) const {
     WindowView v;
-    v.handle = window.handle;
-    v.number = window.number;
-    v.rect = window.rect;
-    v.visible = window.visible;
-    v.veiled = window.veiled;
-    if (window.skin) {
-        v.flags = window.skin->Flags();
-        v.zOrder = window.skin->ZOrder();
-        v.transparent = window.skin->Transparent();
+    v.Handle = window.Handle;
+    v.Number = window.Number;
+    v.Rect = window.Rect;
+    v.Visible = window.Visible;
+    v.Veiled = window.Veiled;
+    if (window.Skin) {
+        v.Flags = window.Skin->Flags();
+        v.ZOrder = window.Skin->ZOrder();
+        v.Transparent = window.Skin->Transparent();
     }
     return v;
 }
 
 void WindowSystem::NotifyChanged(HWND handle) {
     ShellWindow* window = Find(handle);
-    if (window && window->skin) {
+    if (window && window->Skin) {
         DisplayBackend().WindowChanged(View(*window));
     }
 }
@@ -236,11 +236,11 @@ void WindowSystem::SetPosition(HWND handle, int x, int y) {
     if (!window) {
         return;
     }
-    const LONG width = window->rect.right - window->rect.left;
-    const LONG height = window->rect.bottom - window->rect.top;
+    const LONG width = window->Rect.right - window->Rect.left;
+    const LONG height = window->Rect.bottom - window->Rect.top;
     const LONG left = FittingOrigin(x, width);
     const LONG top = FittingOrigin(y, height);
-    window->rect = {left, top, left + width, top + height};
+    window->Rect = {left, top, left + width, top + height};
     NotifyChanged(handle);
 }
 
@@ -249,28 +249,28 @@ void WindowSystem::SetSize(HWND handle, int width, int height) {
     if (!window) {
         return;
     }
-    window->rect.left = FittingOrigin(window->rect.left, width);
-    window->rect.top = FittingOrigin(window->rect.top, height);
-    window->rect.right = window->rect.left + width;
-    window->rect.bottom = window->rect.top + height;
+    window->Rect.left = FittingOrigin(window->Rect.left, width);
+    window->Rect.top = FittingOrigin(window->Rect.top, height);
+    window->Rect.right = window->Rect.left + width;
+    window->Rect.bottom = window->Rect.top + height;
     NotifyChanged(handle);
 }
 
 void WindowSystem::SetVisible(HWND handle, bool visible) {
     ShellWindow* window = Find(handle);
-    if (!window || window->visible == visible) {
+    if (!window || window->Visible == visible) {
         return;
     }
-    window->visible = visible;
+    window->Visible = visible;
     NotifyChanged(handle);
 }
 
 void WindowSystem::SetVeiled(HWND handle, bool veiled) {
     ShellWindow* window = Find(handle);
-    if (!window || window->veiled == veiled) {
+    if (!window || window->Veiled == veiled) {
         return;
     }
-    window->veiled = veiled;
+    window->Veiled = veiled;
     NotifyChanged(handle);
 }
 
@@ -281,10 +281,10 @@ LRESULT WindowSystem::Send(HWND handle, UINT message, WPARAM wParam, LPARAM lPar
         return 0; // only the user-interface thread runs window procedures
     }
     ShellWindow* window = Find(handle);
-    if (!window || !window->proc) {
+    if (!window || !window->Proc) {
         return 0;
     }
-    return window->proc(handle, message, wParam, lParam);
+    return window->Proc(handle, message, wParam, lParam);
 }
 
 bool WindowSystem::Post(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -309,16 +309,16 @@ void WindowSystem::PostTask(std::function<void()> task) {
 }
 
 void WindowSystem::DeliverPosted(Posted& message) {
-    if (message.task) {
-        message.task();
+    if (message.Task) {
+        message.Task();
         return;
     }
     // A message for a window that has gone since it was posted is dropped.
-    ShellWindow* window = Find(message.window);
-    if (window && !window->destroying && window->proc) {
+    ShellWindow* window = Find(message.Window);
+    if (window && !window->Destroying && window->Proc) {
         const InputToken outer = delivering_; // a modal loop delivers inside a delivery
-        delivering_ = message.input;
-        window->proc(message.window, message.message, message.wParam, message.lParam);
+        delivering_ = message.Input;
+        window->Proc(message.Window, message.Message, message.WParam, message.LParam);
         delivering_ = outer;
     }
 }
@@ -349,10 +349,10 @@ UINT_PTR WindowSystem::SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC
         id = ++nextId;
     }
     Timer timer;
-    timer.window = window;
-    timer.id = id;
-    timer.elapse = elapse;
-    timer.proc = proc;
+    timer.Window = window;
+    timer.Id = id;
+    timer.Elapse = elapse;
+    timer.Proc = proc;
     timers_.Set(std::move(timer), clock_->Now());
     ArmRealTimer();
     return id != 0 ? id : 1;
@@ -367,11 +367,11 @@ bool WindowSystem::KillTimer(HWND window, UINT_PTR id) {
 void WindowSystem::SetInternalTimer(HWND window, UINT_PTR key, UINT elapse,
                                     std::function<void()> action) {
     Timer timer;
-    timer.window = window;
-    timer.id = key;
-    timer.internal = true;
-    timer.elapse = elapse;
-    timer.action = std::move(action);
+    timer.Window = window;
+    timer.Id = key;
+    timer.Internal = true;
+    timer.Elapse = elapse;
+    timer.Action = std::move(action);
     timers_.Set(std::move(timer), clock_->Now());
     ArmRealTimer();
 }
@@ -382,12 +382,12 @@ void WindowSystem::KillInternalTimer(HWND window, UINT_PTR key) {
 }
 
 void WindowSystem::Fire(const Timer& timer) {
-    if (timer.internal) {
-        timer.action();
-    } else if (timer.proc) {
-        timer.proc(timer.window, WM_TIMER, timer.id, static_cast<DWORD>(clock_->Now()));
-    } else if (timer.window) {
-        Send(timer.window, WM_TIMER, timer.id, 0);
+    if (timer.Internal) {
+        timer.Action();
+    } else if (timer.Proc) {
+        timer.Proc(timer.Window, WM_TIMER, timer.Id, static_cast<DWORD>(clock_->Now()));
+    } else if (timer.Window) {
+        Send(timer.Window, WM_TIMER, timer.Id, 0);
     }
 }
 
@@ -398,7 +398,7 @@ void WindowSystem::Advance(std::uint64_t milliseconds) {
     const std::uint64_t target = clock_->Now() + milliseconds;
     Drain();
     while (std::optional<Timer> timer = timers_.TakeDue(target)) {
-        clock_->AdvanceTo(timer->due);
+        clock_->AdvanceTo(timer->Due);
         Fire(*timer);
         Drain();
     }
@@ -493,8 +493,8 @@ void WindowSystem::PaintDirty() {
     dirty.swap(dirty_);
     for (const HWND handle : dirty) {
         ShellWindow* window = Find(handle);
-        if (window && window->skin && window->visible && !window->destroying) {
-            window->skin->Paint();
+        if (window && window->Skin && window->Visible && !window->Destroying) {
+            window->Skin->Paint();
         }
     }
 }

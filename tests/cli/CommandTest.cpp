@@ -42,8 +42,8 @@ std::string FeedText(const std::string& townAttrs, std::vector<PeriodFields> per
 
 PeriodFields Period(int tod, int hour) {
     PeriodFields p;
-    p.tod = tod;
-    p.hour = hour;
+    p.Tod = tod;
+    p.Hour = hour;
     return p;
 }
 
@@ -91,13 +91,13 @@ TEST_F(Command, ParsePrintsTheRecordAsJson) {
     const std::string path = Feed(FeedText(R"( sname="New+York")", FourPeriods()));
     for (const auto& run : {En, Ru}) {
         CommandResult r = run({"parse", path});
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(TakeLoaded(r.out), EncodeDateTime(2021, 6, 1, 12, 34, 56));
-        EXPECT_EQ(r.out, "{\"ok\":true,\"Town\":\"New+York\",\"DayPeriod\":2,\"NightPeriod\":0,"
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        EXPECT_EQ(TakeLoaded(r.Out), EncodeDateTime(2021, 6, 1, 12, 34, 56));
+        EXPECT_EQ(r.Out, "{\"ok\":true,\"Town\":\"New+York\",\"DayPeriod\":2,\"NightPeriod\":0,"
                          "\"Loaded\":,\"Periods\":[" +
                              PeriodJson(3, 0) + "," + PeriodJson(9, 1) + "," + PeriodJson(15, 2) +
                              "," + PeriodJson(21, 3) + "]}\n");
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.Err, "");
     }
 }
 
@@ -105,33 +105,33 @@ TEST_F(Command, ParseOfAFeedWithoutForecastsExitsOne) {
     const std::string path =
         Feed(R"(<TOWN sname="Tiny"><FORECAST day="1" tod="2"></FORECAST></TOWN>)");
     CommandResult r = En({"parse", path});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(TakeLoaded(r.out), 0);
-    EXPECT_EQ(r.out.substr(0, r.out.find("\"Periods\"")),
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(TakeLoaded(r.Out), 0);
+    EXPECT_EQ(r.Out.substr(0, r.Out.find("\"Periods\"")),
               "{\"ok\":false,\"Town\":\"Tiny\",\"DayPeriod\":null,\"NightPeriod\":null,"
               "\"Loaded\":,");
-    EXPECT_NE(r.out.find("{\"Day\":0,\"Month\":0,\"Year\":0,\"Hour\":0,"), std::string::npos);
-    EXPECT_EQ(r.out.find("2026"), std::string::npos);
+    EXPECT_NE(r.Out.find("{\"Day\":0,\"Month\":0,\"Year\":0,\"Hour\":0,"), std::string::npos);
+    EXPECT_EQ(r.Out.find("2026"), std::string::npos);
 }
 
 TEST_F(Command, ParseEscapesEveryByteThatIsNotPrintableAscii) {
     const std::string path = Feed(FeedText("  sname=\"\xcc\xee\\\x01\x7f\xff\"", FourPeriods()));
     const CommandResult r = En({"parse", path});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find(R"("Town":"\u00cc\u00ee\\\u0001\u007f\u00ff")"), std::string::npos)
-        << r.out;
-    for (const char c : r.out.substr(0, r.out.size() - 1)) {
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_NE(r.Out.find(R"("Town":"\u00cc\u00ee\\\u0001\u007f\u00ff")"), std::string::npos)
+        << r.Out;
+    for (const char c : r.Out.substr(0, r.Out.size() - 1)) {
         EXPECT_TRUE(c >= 0x20 && c < 0x7f) << static_cast<int>(c);
     }
 }
 
 TEST_F(Command, FormatWritesTheTemplateOfOnePeriod) {
     std::vector<PeriodFields> periods = FourPeriods();
-    periods[0].temperatureMax = -8;
+    periods[0].TemperatureMax = -8;
     const std::string path = Feed(FeedText(R"( sname="New+York")", periods));
     struct Case {
-        std::vector<std::string> args;
-        std::string out;
+        std::vector<std::string> Args;
+        std::string Out;
     };
     const Case cases[] = {
         {{"format", R"(%town% %hour%h\n\r%loaded%)", path}, "New York 15h\r01.06.2021 12:34\n"},
@@ -144,9 +144,9 @@ TEST_F(Command, FormatWritesTheTemplateOfOnePeriod) {
         {{"format", "--", "--%day%", path}, "--18\n"},
     };
     for (const Case& c : cases) {
-        const CommandResult r = En(c.args);
-        EXPECT_EQ(r.status, 0) << c.args[1] << r.err;
-        EXPECT_EQ(r.out, c.out) << c.args[1];
+        const CommandResult r = En(c.Args);
+        EXPECT_EQ(r.Status, 0) << c.Args[1] << r.Err;
+        EXPECT_EQ(r.Out, c.Out) << c.Args[1];
     }
 }
 
@@ -157,9 +157,9 @@ TEST_F(Command, FormatWritesTheChosenUnitsElseTheLocales) {
                              "%temperature_average%, %wind_max% %wind_unit%, %pressure_max% "
                              "%pressure_unit%";
     struct Case {
-        const char* lang;
-        std::vector<std::string> units;
-        const char* out; // UTF-8
+        const char* Lang;
+        std::vector<std::string> Units;
+        const char* Out; // UTF-8
     };
     const Case cases[] = {
         {"C.UTF-8", {}, "-4..-2 °C, -3, 5 m/s, 745 mm Hg"},
@@ -173,24 +173,24 @@ TEST_F(Command, FormatWritesTheChosenUnitsElseTheLocales) {
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"format", tmpl, path};
-        args.insert(args.end(), c.units.begin(), c.units.end());
+        args.insert(args.end(), c.Units.begin(), c.Units.end());
         const CommandResult r = test::RunProcess({NIMBORA_EN,
                                                   args,
-                                                  {"TZ=UTC", std::string("LANG=") + c.lang},
+                                                  {"TZ=UTC", std::string("LANG=") + c.Lang},
                                                   {"LC_ALL", "LC_MEASUREMENT"}});
-        EXPECT_EQ(r.status, 0) << c.lang << r.err;
+        EXPECT_EQ(r.Status, 0) << c.Lang << r.Err;
         // A UTF-8 locale gets UTF-8, whatever the build's code page.
-        EXPECT_EQ(r.out, std::string(c.out) + "\n") << c.lang;
+        EXPECT_EQ(r.Out, std::string(c.Out) + "\n") << c.Lang;
     }
     // The Russian build's labels; the default template reads its literal units as labels.
     const CommandResult ru = Ru({"format", tmpl, path, "--units", "imperial"});
     EXPECT_EQ(
-        ru.out,
+        ru.Out,
         test::Iconv("25..28 °F, 26, 11 миль/ч, 29.33 дюйм рт. ст.\n", "UTF-8", "CP1251").value());
-    const std::string defaultTemplate = Ru({"default-template"}).out;
+    const std::string defaultTemplate = Ru({"default-template"}).Out;
     const CommandResult day = Ru({"format", defaultTemplate.substr(0, defaultTemplate.size() - 1),
                                   path, "--units=f,kmh,inhg"});
-    EXPECT_EQ(day.out, test::Iconv("18/12 Пт, день:\rоблачно,без осадков, 25..28 °F, Давление: "
+    EXPECT_EQ(day.Out, test::Iconv("18/12 Пт, день:\rоблачно,без осадков, 25..28 °F, Давление: "
                                    "29.33 дюйм рт. ст.\rВлажность: 86%, Ветер С-З, 18 км/ч\n",
                                    "UTF-8", "CP1251")
                            .value());
@@ -200,9 +200,9 @@ TEST_F(Command, FormatWritesTheChosenUnitsElseTheLocales) {
         std::vector<std::string> args = {"format", tmpl, path};
         args.insert(args.end(), bad.begin(), bad.end());
         const CommandResult r = En(args);
-        EXPECT_EQ(r.status, 64) << bad[0];
-        EXPECT_NE(r.err.find("--units "), std::string::npos) << r.err;
-        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.Status, 64) << bad[0];
+        EXPECT_NE(r.Err.find("--units "), std::string::npos) << r.Err;
+        EXPECT_EQ(r.Out, "");
     }
 }
 
@@ -217,22 +217,22 @@ TEST_F(Command, ControlBytesOfAFeedAreEscapedOnATerminalOnly) {
     for (const char* program : {NIMBORA_EN, NIMBORA_RU}) {
         SCOPED_TRACE(program);
         const test::TerminalRun shown = test::RunOnTerminal({program, "format", "%town%", path});
-        EXPECT_EQ(shown.status, 0) << shown.shown;
-        EXPECT_EQ(shown.shown, "a\\x1B]0;x\\x07\\xC2\\x9B\\x9B\\x7F\t\xC3\xA9\n");
+        EXPECT_EQ(shown.Status, 0) << shown.Shown;
+        EXPECT_EQ(shown.Shown, "a\\x1B]0;x\\x07\\xC2\\x9B\\x9B\\x7F\t\xC3\xA9\n");
         const CommandResult piped =
             test::RunProcess({program, {"format", "%town%", path}, kUtc, {}});
-        EXPECT_EQ(piped.out, raw);
+        EXPECT_EQ(piped.Out, raw);
     }
 }
 
 TEST_F(Command, FormatWritesTheBuildsBytes) {
     const std::string path = Feed(FeedText(R"( sname="%CC%EE%F1%EA%E2%E0")", FourPeriods()));
     const CommandResult ru = Ru({"format", "%town%: %weekday% %tod%, %cl_pr%", path});
-    EXPECT_EQ(ru.status, 0);
-    EXPECT_EQ(ru.out, "\xcc\xee\xf1\xea\xe2\xe0: \xcf\xf2 \xe4\xe5\xed\xfc, "
+    EXPECT_EQ(ru.Status, 0);
+    EXPECT_EQ(ru.Out, "\xcc\xee\xf1\xea\xe2\xe0: \xcf\xf2 \xe4\xe5\xed\xfc, "
                       "\xce\xe1\xeb\xe0\xf7\xed\xee\n");
     const CommandResult en = En({"format", "%town%: %weekday% %tod%, %cl_pr%", path});
-    EXPECT_EQ(en.out, "\xcc\xee\xf1\xea\xe2\xe0: Fri day, \xce\xe1\xeb\xe0\xf7\xed\xee\n");
+    EXPECT_EQ(en.Out, "\xcc\xee\xf1\xea\xe2\xe0: Fri day, \xce\xe1\xeb\xe0\xf7\xed\xee\n");
 }
 
 // Where the locale reads UTF-8 the text goes out in UTF-8: the build's code-page bytes
@@ -243,10 +243,10 @@ TEST_F(Command, FormatWritesTheLocalesCharacterSet) {
     // Windows-1251 leaves undefined.
     const std::string path = Feed(FeedText(R"( sname="Troms%C3%B8%20%98")", FourPeriods()));
     struct Case {
-        const char* program;
-        std::vector<std::string> args;
-        const char* locale;
-        std::string out;
+        const char* Program;
+        std::vector<std::string> Args;
+        const char* Locale;
+        std::string Out;
     };
     const Case cases[] = {
         {NIMBORA_RU, {"%weekday% %tod% \xB0"}, "C.UTF-8", "Пт день °\n"},
@@ -270,64 +270,64 @@ TEST_F(Command, FormatWritesTheLocalesCharacterSet) {
          "C\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args[0] + " " + c.locale);
-        std::vector<std::string> args = {"format", c.args[0], path};
-        args.insert(args.end(), c.args.begin() + 1, c.args.end());
+        SCOPED_TRACE(c.Args[0] + " " + c.Locale);
+        std::vector<std::string> args = {"format", c.Args[0], path};
+        args.insert(args.end(), c.Args.begin() + 1, c.Args.end());
         const CommandResult r =
-            test::RunProcess({c.program, args, {"TZ=UTC", std::string("LC_ALL=") + c.locale}, {}});
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, c.out);
+            test::RunProcess({c.Program, args, {"TZ=UTC", std::string("LC_ALL=") + c.Locale}, {}});
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        EXPECT_EQ(r.Out, c.Out);
     }
     // A terminal gets the same, with its controls still escaped.
     const test::ScopedEnv locale("LC_ALL", "C.UTF-8");
     const test::TerminalRun shown =
         test::RunOnTerminal({NIMBORA_RU, "format", "%tod%\x1B[2J", path});
-    EXPECT_EQ(shown.shown, "день\\x1B[2J\n");
+    EXPECT_EQ(shown.Shown, "день\\x1B[2J\n");
 }
 
 TEST_F(Command, FormatFailures) {
     const std::string badTown = Feed(FeedText(R"( sname="Omsk%4")", FourPeriods()), "bad.xml");
     std::vector<PeriodFields> noDay = FourPeriods();
-    noDay[2].tod = 1;
+    noDay[2].Tod = 1;
     const std::string withoutDay = Feed(FeedText(R"( sname="A")", noDay), "noday.xml");
     const std::string tiny = Feed(R"(<TOWN sname="A"></TOWN>)", "tiny.xml");
 
     CommandResult r = En({"format", "no placeholder", badTown});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Error decoding URL style (%XX) encoded string at position 5\n");
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err, "Error decoding URL style (%XX) encoded string at position 5\n");
 
     r = En({"format", "%day%", withoutDay});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("no day period"), std::string::npos) << r.err;
-    EXPECT_EQ(En({"format", "%day%", withoutDay, "--period", "2"}).out, "18\n");
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Err.find("no day period"), std::string::npos) << r.Err;
+    EXPECT_EQ(En({"format", "%day%", withoutDay, "--period", "2"}).Out, "18\n");
 
     r = En({"format", "%day%", tiny});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("no forecast"), std::string::npos) << r.err;
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Err.find("no forecast"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Out, "");
 }
 
 TEST_F(Command, DefaultTemplateIsTheBuildsOwnBytes) {
     const CommandResult en = En({"default-template"});
-    EXPECT_EQ(en.status, 0);
-    EXPECT_EQ(en.out.rfind("%day%/%month% %weekday%, %tod%:\\n\\r", 0), 0u) << en.out;
-    EXPECT_NE(en.out.find("%temperature_max% \xb0"
+    EXPECT_EQ(en.Status, 0);
+    EXPECT_EQ(en.Out.rfind("%day%/%month% %weekday%, %tod%:\\n\\r", 0), 0u) << en.Out;
+    EXPECT_NE(en.Out.find("%temperature_max% \xb0"
                           "C, pressure: %pressure_max% mm"),
               std::string::npos);
     const CommandResult ru = Ru({"default-template"});
-    EXPECT_EQ(ru.status, 0);
-    EXPECT_NE(ru.out.find("\xb0"
+    EXPECT_EQ(ru.Status, 0);
+    EXPECT_NE(ru.Out.find("\xb0"
                           "C, \xc4\xe0\xe2\xeb\xe5\xed\xe8\xe5: %pressure_max%"),
               std::string::npos);
     // What format makes of it for the sample's day period, as a script would chain them.
     const std::string path = Feed(FeedText(R"( sname="A")", FourPeriods()));
-    std::string tmpl = en.out.substr(0, en.out.size() - 1);
-    EXPECT_EQ(En({"format", tmpl, path}).out,
+    std::string tmpl = en.Out.substr(0, en.Out.size() - 1);
+    EXPECT_EQ(En({"format", tmpl, path}).Out,
               "18/12 Fri, day:\rcloudy,no precipitation, -4..-2 \xb0"
               "C, pressure: 745 mm\r"
               "relwet: 86%, wind N-W, 5 m/s\n");
-    EXPECT_EQ(En({"default-template", "x"}).status, 64);
+    EXPECT_EQ(En({"default-template", "x"}).Status, 64);
 }
 
 TEST_F(Command, BadUsageExits64AndAnUnreadableFile66) {
@@ -346,15 +346,15 @@ TEST_F(Command, BadUsageExits64AndAnUnreadableFile66) {
     };
     for (const auto& args : usages) {
         const CommandResult r = En(args);
-        EXPECT_EQ(r.status, 64) << (args.empty() ? "" : args[0]);
-        EXPECT_NE(r.err.find("usage: nimbora-en"), std::string::npos);
-        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.Status, 64) << (args.empty() ? "" : args[0]);
+        EXPECT_NE(r.Err.find("usage: nimbora-en"), std::string::npos);
+        EXPECT_EQ(r.Out, "");
     }
-    EXPECT_NE(Ru({}).err.find("usage: nimbora-ru"), std::string::npos);
+    EXPECT_NE(Ru({}).Err.find("usage: nimbora-ru"), std::string::npos);
 
     const CommandResult help = En({"help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("parse FILE"), std::string::npos);
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_NE(help.Out.find("parse FILE"), std::string::npos);
 
     const std::string missing = scratch_.File("missing.xml");
     const std::string fifo = scratch_.File("fifo.xml");
@@ -364,8 +364,8 @@ TEST_F(Command, BadUsageExits64AndAnUnreadableFile66) {
           std::vector<std::string>{"format", "%day%", missing},
           std::vector<std::string>{"parse", scratch_.Path()}}) {
         const CommandResult r = En(args);
-        EXPECT_EQ(r.status, 66) << args[1];
-        EXPECT_NE(r.err.find(args.back()), std::string::npos) << r.err;
+        EXPECT_EQ(r.Status, 66) << args[1];
+        EXPECT_NE(r.Err.find(args.back()), std::string::npos) << r.Err;
     }
 }
 

@@ -49,8 +49,8 @@ protected:
         test::ProcessResult result = test::RunProcess(
             {NIMBORA_EN, args, {"NIMBORA_PROXY_PASSWORD=" + password, "LC_ALL=" + locale}, {}});
         // The password is never shown, whatever happened.
-        EXPECT_EQ(result.out.find(kPassword), std::string::npos);
-        EXPECT_EQ(result.err.find(kPassword), std::string::npos);
+        EXPECT_EQ(result.Out.find(kPassword), std::string::npos);
+        EXPECT_EQ(result.Err.find(kPassword), std::string::npos);
         return result;
     }
 
@@ -77,37 +77,37 @@ protected:
 
 TEST_F(ShowCommandTest, PrintsTheDefaultTemplateForTheDayPeriod) {
     const test::ProcessResult result = Show(ViaProxy({"12345"}));
-    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_EQ(result.Status, 0) << result.Err;
     const TForecasts forecasts = CachedForecasts();
     ASSERT_NE(forecasts.DayForecast(), nullptr);
-    EXPECT_EQ(result.out, WithLineFeeds(FormatForecast(DefaultTextFormat, forecasts,
+    EXPECT_EQ(result.Out, WithLineFeeds(FormatForecast(DefaultTextFormat, forecasts,
                                                        *forecasts.DayForecast())) +
                               "\n");
-    EXPECT_EQ(result.out.find('\r'), std::string::npos);
+    EXPECT_EQ(result.Out.find('\r'), std::string::npos);
 }
 
 // A UTF-8 locale reads UTF-8: the template's "°" (the build's byte 0xB0) goes out as U+00B0,
 // unless --raw asks for the build's bytes; JSON is the same in every locale.
 TEST_F(ShowCommandTest, TheTextGoesOutInTheLocalesCharacterSet) {
-    const std::string asBuilt = Show(ViaProxy({"12345"})).out;
+    const std::string asBuilt = Show(ViaProxy({"12345"})).Out;
     ASSERT_NE(asBuilt.find(" \xB0"
                            "C"),
               std::string::npos)
         << asBuilt;
     const test::ProcessResult utf8 = Show(ViaProxy({"12345"}), kPassword, "C.UTF-8");
-    ASSERT_EQ(utf8.status, 0) << utf8.err;
+    ASSERT_EQ(utf8.Status, 0) << utf8.Err;
     std::string expected = asBuilt;
     expected.replace(expected.find("\xB0"), 1, "\xC2\xB0");
-    EXPECT_EQ(utf8.out, expected);
-    EXPECT_EQ(Show(ViaProxy({"12345", "--raw"}), kPassword, "C.UTF-8").out, asBuilt);
-    EXPECT_EQ(Show(ViaProxy({"12345", "--json"}), kPassword, "C.UTF-8").out,
-              Show(ViaProxy({"12345", "--json"})).out);
+    EXPECT_EQ(utf8.Out, expected);
+    EXPECT_EQ(Show(ViaProxy({"12345", "--raw"}), kPassword, "C.UTF-8").Out, asBuilt);
+    EXPECT_EQ(Show(ViaProxy({"12345", "--json"}), kPassword, "C.UTF-8").Out,
+              Show(ViaProxy({"12345", "--json"})).Out);
 }
 
 TEST_F(ShowCommandTest, JsonHoldsTheTextAndTheFourPeriods) {
     const std::string format = "%town% %tod%: %temperature_min%..%temperature_max%";
     const test::ProcessResult result = Show(ViaProxy({"--json", "12345", "--format=" + format}));
-    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_EQ(result.Status, 0) << result.Err;
     const TForecasts forecasts = CachedForecasts();
     std::string tooltip;
     for (const TForecast& period : forecasts.Periods) {
@@ -127,7 +127,7 @@ TEST_F(ShowCommandTest, JsonHoldsTheTextAndTheFourPeriods) {
         value("wind_max", std::to_string(day.WindMax), "m/s") + ", " +
         value("pressure_min", std::to_string(day.PressureMin), "mm Hg") + ", " +
         value("pressure_max", std::to_string(day.PressureMax), "mm Hg") + "}";
-    EXPECT_EQ(result.out, "{\"text\": " + JsonString(FormatForecast(format, forecasts, day)) +
+    EXPECT_EQ(result.Out, "{\"text\": " + JsonString(FormatForecast(format, forecasts, day)) +
                               ", \"tooltip\": " + JsonString(tooltip) +
                               ", \"units\": \"c,ms,mmhg\", \"values\": " + values + "}\n");
 }
@@ -136,36 +136,36 @@ TEST_F(ShowCommandTest, JsonHoldsTheTextAndTheFourPeriods) {
 // each value with its unit.
 TEST_F(ShowCommandTest, UnitsOfTheOptionReachTheTextAndTheJson) {
     const test::ProcessResult text = Show(ViaProxy({"12345", "--units", "imperial"}));
-    ASSERT_EQ(text.status, 0) << text.err;
-    EXPECT_EQ(text.out, "18/12 Fri, day:\ncloudy,rain, 34..37 \xB0"
+    ASSERT_EQ(text.Status, 0) << text.Err;
+    EXPECT_EQ(text.Out, "18/12 Fri, day:\ncloudy,rain, 34..37 \xB0"
                         "F, pressure: 29.53 inHg\nrelwet: 90%, wind S, 18 mph\n");
     const test::ProcessResult json = Show(ViaProxy({"12345", "--units=f,kn,hpa", "--json"}));
-    ASSERT_EQ(json.status, 0) << json.err;
+    ASSERT_EQ(json.Status, 0) << json.Err;
     for (const char* part : {"\"units\": \"f,kn,hpa\"",
                              "\"temperature_average\": {\"value\": 35, \"unit\": \"\\u00b0F\"}",
                              "\"wind_max\": {\"value\": 16, \"unit\": \"kn\"}",
                              "\"pressure_min\": {\"value\": ", ", \"unit\": \"hPa\"}}}\n"}) {
-        EXPECT_NE(json.out.find(part), std::string::npos) << part << "\n" << json.out;
+        EXPECT_NE(json.Out.find(part), std::string::npos) << part << "\n" << json.Out;
     }
     const test::ProcessResult bad = Show(ViaProxy({"12345", "--units", "si"}));
-    EXPECT_EQ(bad.status, 64);
-    EXPECT_NE(bad.err.find("--units takes metric, imperial"), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.Status, 64);
+    EXPECT_NE(bad.Err.find("--units takes metric, imperial"), std::string::npos) << bad.Err;
 }
 
 TEST_F(ShowCommandTest, WithoutAFeedThereIsNothingToShow) {
     // A refused login, and no earlier feed kept.
     const test::ProcessResult refused = Show(ViaProxy({"12345"}), "wrong");
-    EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.Status, 1);
+    EXPECT_EQ(refused.Out, "");
     EXPECT_FALSE(std::filesystem::exists(temp.File("12345.xml")));
 
     // Once a feed was fetched, a failed download still shows it.
-    ASSERT_EQ(Show(ViaProxy({"12345"})).status, 0);
+    ASSERT_EQ(Show(ViaProxy({"12345"})).Status, 0);
     server.Serve(test::FeedAnswer::Status(500, "down"));
     const test::ProcessResult cached = Show(ViaProxy({"12345", "--format", "%town%"}));
-    EXPECT_EQ(cached.status, 0) << cached.err;
+    EXPECT_EQ(cached.Status, 0) << cached.Err;
     const TForecasts forecasts = CachedForecasts();
-    EXPECT_EQ(cached.out, FormatForecast("%town%", forecasts, *forecasts.DayForecast()) + "\n");
+    EXPECT_EQ(cached.Out, FormatForecast("%town%", forecasts, *forecasts.DayForecast()) + "\n");
 }
 
 TEST_F(ShowCommandTest, AFullDiskStillShowsTheNewForecastAndSaysWhy) {
@@ -180,13 +180,13 @@ TEST_F(ShowCommandTest, AFullDiskStillShowsTheNewForecastAndSaysWhy) {
         const test::ScopedEnv cache("temp", disk);
         return Show(ViaProxy({"12345", "--format", "%town%"}));
     }();
-    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.Status, 0) << result.Err;
     TForecasts forecasts;
     ASSERT_TRUE(ParseForecasts(feed, 0, forecasts));
-    EXPECT_EQ(result.out, FormatForecast("%town%", forecasts, *forecasts.DayForecast()) + "\n");
-    EXPECT_NE(result.err.find("the new feed of town 12345 was not kept"), std::string::npos)
-        << result.err;
-    EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
+    EXPECT_EQ(result.Out, FormatForecast("%town%", forecasts, *forecasts.DayForecast()) + "\n");
+    EXPECT_NE(result.Err.find("the new feed of town 12345 was not kept"), std::string::npos)
+        << result.Err;
+    EXPECT_NE(result.Err.find("No space left on device"), std::string::npos) << result.Err;
     EXPECT_FALSE(std::filesystem::exists(disk + "/12345.xml"));
 }
 
@@ -204,10 +204,10 @@ TEST_F(ShowCommandTest, GoesThroughTheFeedServiceInstalledBesideIt) {
     const std::vector<std::string> env = {"NIMBORA_FEEDS_ADDRESS=" + server.Address(),
                                           "http_proxy=" + environmentProxy.Address()};
     struct Case {
-        const char* what;
-        const char* serviceFile; // nullptr: none beside the command
-        std::vector<std::string> args;
-        bool viaService;
+        const char* What;
+        const char* ServiceFile; // nullptr: none beside the command
+        std::vector<std::string> Args;
+        bool ViaService;
     };
     const Case cases[] = {
         {"installed beside", "#!/bin/sh\n", {"12345"}, true},
@@ -216,22 +216,22 @@ TEST_F(ShowCommandTest, GoesThroughTheFeedServiceInstalledBesideIt) {
         {"not a program", "", {"12345"}, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         std::filesystem::remove(service);
-        if (c.serviceFile != nullptr) {
-            std::ofstream(service) << c.serviceFile;
-            std::filesystem::permissions(service, c.serviceFile[0] == '\0'
+        if (c.ServiceFile != nullptr) {
+            std::ofstream(service) << c.ServiceFile;
+            std::filesystem::permissions(service, c.ServiceFile[0] == '\0'
                                                       ? std::filesystem::perms::owner_read
                                                       : std::filesystem::perms::owner_all);
         }
         const std::size_t viaService = server.RequestCount();
         const std::size_t viaEnvironment = environmentProxy.RequestCount();
-        std::vector<std::string> args = c.args;
+        std::vector<std::string> args = c.Args;
         args.insert(args.begin(), "show");
         const test::ProcessResult result = test::RunProcess({command, args, env, {}});
-        EXPECT_EQ(result.status, 0) << result.err;
-        EXPECT_EQ(server.RequestCount() - viaService, c.viaService ? 1u : 0u);
-        EXPECT_EQ(environmentProxy.RequestCount() - viaEnvironment, c.viaService ? 0u : 1u);
+        EXPECT_EQ(result.Status, 0) << result.Err;
+        EXPECT_EQ(server.RequestCount() - viaService, c.ViaService ? 1u : 0u);
+        EXPECT_EQ(environmentProxy.RequestCount() - viaEnvironment, c.ViaService ? 0u : 1u);
     }
     // A proxy named on the command line wins over the service.
     std::ofstream(service) << "#!/bin/sh\n";
@@ -243,7 +243,7 @@ TEST_F(ShowCommandTest, GoesThroughTheFeedServiceInstalledBesideIt) {
     EXPECT_EQ(server.RequestCount(), viaService);
     EXPECT_EQ(test::RunProcess(
                   {command, {"show", "12345", "--proxy", named.Address(), "--direct"}, env, {}})
-                  .status,
+                  .Status,
               64);
 }
 
@@ -255,7 +255,7 @@ TEST_F(ShowCommandTest, BadUsageExits64) {
                                                {"99999999999"},
                                                {"12345", "--format"},
                                                {"12345", "--password", "x"}}) {
-        EXPECT_EQ(Show(args).status, 64) << (args.empty() ? "" : args[0]);
+        EXPECT_EQ(Show(args).Status, 64) << (args.empty() ? "" : args[0]);
     }
     EXPECT_EQ(server.RequestCount(), 0u);
 }

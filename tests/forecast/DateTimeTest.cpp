@@ -11,8 +11,8 @@ namespace {
 
 TEST(DateTime, FormatsDayCounts) {
     struct Case {
-        TDateTime value;
-        const char* text;
+        TDateTime Value;
+        const char* Text;
     };
     const Case cases[] = {
         {0.0, "30.12.1899 00:00"},
@@ -22,7 +22,7 @@ TEST(DateTime, FormatsDayCounts) {
         {2.0 - 0.0001 / 86400, "01.01.1900 00:00"}, // rounds up to the next midnight
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FormatDateTime(c.value), c.text) << c.value;
+        EXPECT_EQ(FormatDateTime(c.Value), c.Text) << c.Value;
     }
 }
 

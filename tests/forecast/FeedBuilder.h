@@ -7,10 +7,10 @@
 namespace nimbora::test {
 
 struct PeriodFields {
-    int day = 18, month = 12, year = 2026, hour = 15, tod = 2, weekday = 6;
-    int cloudiness = 2, precipitation = 10, rpower = 0, spower = 1;
-    int pressureMax = 745, pressureMin = 743, temperatureMax = -2, temperatureMin = -4;
-    int windMin = 3, windMax = 5, windDirection = 7, relWet = 86;
+    int Day = 18, Month = 12, Year = 2026, Hour = 15, Tod = 2, Weekday = 6;
+    int Cloudiness = 2, Precipitation = 10, Rpower = 0, Spower = 1;
+    int PressureMax = 745, PressureMin = 743, TemperatureMax = -2, TemperatureMin = -4;
+    int WindMin = 3, WindMax = 5, WindDirection = 7, RelWet = 86;
 };
 
 inline std::string Attr(std::string_view name, int value) {
@@ -19,15 +19,15 @@ inline std::string Attr(std::string_view name, int value) {
 
 // One FORECAST element with its five children, each closed by "/>".
 inline std::string ForecastElement(const PeriodFields& p) {
-    return "<FORECAST" + Attr("day", p.day) + Attr("month", p.month) + Attr("year", p.year) +
-           Attr("hour", p.hour) + Attr("tod", p.tod) + Attr("weekday", p.weekday) + ">" +
-           "<PHENOMENA" + Attr("cloudiness", p.cloudiness) +
-           Attr("precipitation", p.precipitation) + Attr("rpower", p.rpower) +
-           Attr("spower", p.spower) + "/>" + "<PRESSURE" + Attr("max", p.pressureMax) +
-           Attr("min", p.pressureMin) + "/>" + "<TEMPERATURE" + Attr("max", p.temperatureMax) +
-           Attr("min", p.temperatureMin) + "/>" + "<WIND" + Attr("min", p.windMin) +
-           Attr("max", p.windMax) + Attr("direction", p.windDirection) + "/>" + "<RELWET" +
-           Attr("max", p.relWet) + "/>" + "</FORECAST>";
+    return "<FORECAST" + Attr("day", p.Day) + Attr("month", p.Month) + Attr("year", p.Year) +
+           Attr("hour", p.Hour) + Attr("tod", p.Tod) + Attr("weekday", p.Weekday) + ">" +
+           "<PHENOMENA" + Attr("cloudiness", p.Cloudiness) +
+           Attr("precipitation", p.Precipitation) + Attr("rpower", p.Rpower) +
+           Attr("spower", p.Spower) + "/>" + "<PRESSURE" + Attr("max", p.PressureMax) +
+           Attr("min", p.PressureMin) + "/>" + "<TEMPERATURE" + Attr("max", p.TemperatureMax) +
+           Attr("min", p.TemperatureMin) + "/>" + "<WIND" + Attr("min", p.WindMin) +
+           Attr("max", p.WindMax) + Attr("direction", p.WindDirection) + "/>" + "<RELWET" +
+           Attr("max", p.RelWet) + "/>" + "</FORECAST>";
 }
 
 // A TOWN element of exactly length characters (when body leaves room), padded with an

@@ -32,8 +32,8 @@ std::string Format(std::string_view tmpl, const TForecast& p = SamplePeriod(),
 
 TEST(FormatForecast, ReplacesEachPlaceholderOnceInStepOrder) {
     struct Case {
-        const char* tmpl;
-        std::string expected;
+        const char* Tmpl;
+        std::string Expected;
     };
     const Case cases[] = {
         {"plain text", "plain text"},
@@ -57,14 +57,14 @@ TEST(FormatForecast, ReplacesEachPlaceholderOnceInStepOrder) {
         {"", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Format(c.tmpl), c.expected) << c.tmpl;
+        EXPECT_EQ(Format(c.Tmpl), c.Expected) << c.Tmpl;
     }
 }
 
 TEST(FormatForecast, AveragesTowardZeroWithoutOverflow) {
     struct Case {
-        std::int32_t max, min;
-        const char* average;
+        std::int32_t Max, Min;
+        const char* Average;
     };
     const Case cases[] = {
         {5, -2, "1"},
@@ -77,9 +77,9 @@ TEST(FormatForecast, AveragesTowardZeroWithoutOverflow) {
     };
     for (const Case& c : cases) {
         TForecast p = SamplePeriod();
-        p.TemperatureMax = c.max;
-        p.TemperatureMin = c.min;
-        EXPECT_EQ(Format("%temperature_average%", p), c.average) << c.max << " " << c.min;
+        p.TemperatureMax = c.Max;
+        p.TemperatureMin = c.Min;
+        EXPECT_EQ(Format("%temperature_average%", p), c.Average) << c.Max << " " << c.Min;
     }
 }
 
@@ -112,9 +112,9 @@ TEST(FormatForecast, WritesAnIndexOutsideItsTableAsTheNumber) {
 TEST(FormatForecast, DecodesTheTownAndFormatsTheLoadTime) {
     const TDateTime loaded = EncodeDateTime(2026, 12, 18, 9, 5, 0);
     struct Case {
-        const char* town;
-        const char* tmpl;
-        const char* expected;
+        const char* Town;
+        const char* Tmpl;
+        const char* Expected;
     };
     const Case cases[] = {
         {"New+York", "%town%", "New York"},
@@ -128,7 +128,7 @@ TEST(FormatForecast, DecodesTheTownAndFormatsTheLoadTime) {
         {"X", "%loaded%", "18.12.2026 09:05"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Format(c.tmpl, SamplePeriod(), Town(c.town, loaded)), c.expected) << c.town;
+        EXPECT_EQ(Format(c.Tmpl, SamplePeriod(), Town(c.Town, loaded)), c.Expected) << c.Town;
     }
 }
 

@@ -22,8 +22,8 @@ std::string ReadSample(const char* name) {
 
 PeriodFields Period(int tod, int hour) {
     PeriodFields p;
-    p.tod = tod;
-    p.hour = hour;
+    p.Tod = tod;
+    p.Hour = hour;
     return p;
 }
 
@@ -168,10 +168,10 @@ TEST(ParseForecasts, ReferencesFollowTheLastMatchAndAreNeverCleared) {
 
 TEST(ParsePeriod, ReadsEveryFieldAndResolvesTheCondition) {
     PeriodFields s;
-    s.day = 1, s.month = 2, s.year = 2027, s.hour = 4, s.tod = 3, s.weekday = 7;
-    s.cloudiness = 3, s.precipitation = 6, s.rpower = 1, s.spower = 2;
-    s.pressureMax = 750, s.pressureMin = 748, s.temperatureMax = 5, s.temperatureMin = -3;
-    s.windMin = 2, s.windMax = 9, s.windDirection = 4, s.relWet = 77;
+    s.Day = 1, s.Month = 2, s.Year = 2027, s.Hour = 4, s.Tod = 3, s.Weekday = 7;
+    s.Cloudiness = 3, s.Precipitation = 6, s.Rpower = 1, s.Spower = 2;
+    s.PressureMax = 750, s.PressureMin = 748, s.TemperatureMax = 5, s.TemperatureMin = -3;
+    s.WindMin = 2, s.WindMax = 9, s.WindDirection = 4, s.RelWet = 77;
     TForecast p;
     ParsePeriod(ForecastElement(s), p);
     const TForecast expected{1, 2, 2027, 4, 7, 3, 3, 6, 1, 2, 750, 748, 5, -3, 9, 2, 4, 77, 7, 6};
@@ -180,10 +180,10 @@ TEST(ParsePeriod, ReadsEveryFieldAndResolvesTheCondition) {
 
 TEST(ParsePeriod, FollowsTheSearchRulesOnOddElements) {
     struct Case {
-        const char* name;
-        std::string text;
-        std::int32_t TForecast::*field;
-        std::int32_t value;
+        const char* Name;
+        std::string Text;
+        std::int32_t TForecast::*Field;
+        std::int32_t Value;
     };
     const std::string base = ForecastElement(PeriodFields{});
     auto replaced = [&](const std::string& from, const std::string& to) {
@@ -215,20 +215,20 @@ TEST(ParsePeriod, FollowsTheSearchRulesOnOddElements) {
     };
     for (const Case& c : cases) {
         TForecast p;
-        ParsePeriod(c.text, p);
-        EXPECT_EQ(p.*c.field, c.value) << c.name << ": " << c.text;
+        ParsePeriod(c.Text, p);
+        EXPECT_EQ(p.*c.Field, c.Value) << c.Name << ": " << c.Text;
         TForecast slow;
-        literal::ParsePeriod(c.text, slow);
-        EXPECT_EQ(p, slow) << c.name;
+        literal::ParsePeriod(c.Text, slow);
+        EXPECT_EQ(p, slow) << c.Name;
     }
 }
 
 TEST(ResolveCondition, GivesIconAndConditionFromAZeroStart) {
     // Icon/Condition by precipitation (rows) and cloudiness 0, 1, 2, 3, -1, 4, 300.
     struct Row {
-        std::int32_t precipitation;
-        int icon[7];
-        int condition[7];
+        std::int32_t Precipitation;
+        int Icon[7];
+        int Condition[7];
     };
     const std::int32_t cloudiness[7] = {0, 1, 2, 3, -1, 4, 300};
     const Row rows[] = {
@@ -247,29 +247,29 @@ TEST(ResolveCondition, GivesIconAndConditionFromAZeroStart) {
         for (int c = 0; c < 7; ++c) {
             std::uint8_t icon = 0;
             std::uint8_t condition = 0;
-            ResolveCondition(r.precipitation, cloudiness[c], icon, condition);
-            EXPECT_EQ(icon, r.icon[c]) << r.precipitation << "/" << cloudiness[c];
-            EXPECT_EQ(condition, r.condition[c]) << r.precipitation << "/" << cloudiness[c];
+            ResolveCondition(r.Precipitation, cloudiness[c], icon, condition);
+            EXPECT_EQ(icon, r.Icon[c]) << r.Precipitation << "/" << cloudiness[c];
+            EXPECT_EQ(condition, r.Condition[c]) << r.Precipitation << "/" << cloudiness[c];
         }
     }
 }
 
 TEST(ResolveCondition, KeepsWhatNoRuleSets) {
     struct Case {
-        std::int32_t precipitation, cloudiness;
-        std::uint8_t icon, condition; // at the start
-        std::uint8_t iconAfter, conditionAfter;
+        std::int32_t Precipitation, Cloudiness;
+        std::uint8_t Icon, Condition; // at the start
+        std::uint8_t IconAfter, ConditionAfter;
     };
     const Case cases[] = {
         {4, 0, 7, 7, 7, 7},  {6, 1, 5, 3, 5, 6},    {9, 2, 1, 3, 9, 3},
         {10, 2, 5, 7, 2, 9}, {10, 9, 5, 250, 5, 3}, {-1, 2, 4, 4, 4, 4},
     };
     for (const Case& c : cases) {
-        std::uint8_t icon = c.icon;
-        std::uint8_t condition = c.condition;
-        ResolveCondition(c.precipitation, c.cloudiness, icon, condition);
-        EXPECT_EQ(icon, c.iconAfter) << c.precipitation << "/" << c.cloudiness;
-        EXPECT_EQ(condition, c.conditionAfter) << c.precipitation << "/" << c.cloudiness;
+        std::uint8_t icon = c.Icon;
+        std::uint8_t condition = c.Condition;
+        ResolveCondition(c.Precipitation, c.Cloudiness, icon, condition);
+        EXPECT_EQ(icon, c.IconAfter) << c.Precipitation << "/" << c.Cloudiness;
+        EXPECT_EQ(condition, c.ConditionAfter) << c.Precipitation << "/" << c.Cloudiness;
     }
 }
 

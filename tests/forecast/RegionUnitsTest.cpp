@@ -20,8 +20,8 @@ constexpr TUnits kMetric{TempUnit::Celsius, WindUnit::KilometresPerHour,
 
 TEST(RegionUnits, EachLocaleGetsItsCountrysUnits) {
     const struct {
-        const char* locale;
-        TUnits units;
+        const char* Locale;
+        TUnits Units;
     } cases[] = {
         {"en_US.UTF-8", kImperial},
         {"en_LR", kImperial},
@@ -49,17 +49,17 @@ TEST(RegionUnits, EachLocaleGetsItsCountrysUnits) {
         {"es_419", kFeeds},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(UnitsForRegion(RegionOfLocale(c.locale)), c.units) << c.locale;
+        EXPECT_EQ(UnitsForRegion(RegionOfLocale(c.Locale)), c.Units) << c.Locale;
     }
     EXPECT_EQ(RegionOfLocale("en_us.utf8"), "US");
 }
 
 TEST(RegionUnits, TheMeasurementLocaleIsLcAllThenLcMeasurementThenLang) {
     const struct {
-        const char* all;
-        const char* measurement;
-        const char* lang;
-        const char* region;
+        const char* All;
+        const char* Measurement;
+        const char* Lang;
+        const char* Region;
     } cases[] = {
         {"en_US.UTF-8", "de_DE.UTF-8", "ru_RU.UTF-8", "US"},
         {"", "en_GB.UTF-8", "en_US.UTF-8", "GB"}, // an empty variable counts as unset
@@ -71,12 +71,12 @@ TEST(RegionUnits, TheMeasurementLocaleIsLcAllThenLcMeasurementThenLang) {
         const auto value = [](const char* v) {
             return v ? std::optional<std::string>(v) : std::nullopt;
         };
-        const test::ScopedEnv all("LC_ALL", value(c.all));
-        const test::ScopedEnv measurement("LC_MEASUREMENT", value(c.measurement));
-        const test::ScopedEnv lang("LANG", value(c.lang));
-        EXPECT_EQ(LocaleRegion(), c.region)
-            << (c.all ? c.all : "-") << " " << (c.measurement ? c.measurement : "-") << " "
-            << (c.lang ? c.lang : "-");
+        const test::ScopedEnv all("LC_ALL", value(c.All));
+        const test::ScopedEnv measurement("LC_MEASUREMENT", value(c.Measurement));
+        const test::ScopedEnv lang("LANG", value(c.Lang));
+        EXPECT_EQ(LocaleRegion(), c.Region)
+            << (c.All ? c.All : "-") << " " << (c.Measurement ? c.Measurement : "-") << " "
+            << (c.Lang ? c.Lang : "-");
     }
 }
 

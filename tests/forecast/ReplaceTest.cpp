@@ -7,11 +7,11 @@ namespace {
 
 TEST(Replace, FirstAndAllOccurrences) {
     struct Case {
-        const char* text;
-        const char* pattern;
-        const char* replacement;
-        const char* first;
-        const char* all;
+        const char* Text;
+        const char* Pattern;
+        const char* Replacement;
+        const char* First;
+        const char* All;
     };
     const Case cases[] = {
         {"a-b-c", "-", "+", "a+b-c", "a+b+c"},
@@ -25,8 +25,8 @@ TEST(Replace, FirstAndAllOccurrences) {
         {"abc", "abcd", "x", "abc", "abc"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ReplaceFirst(c.text, c.pattern, c.replacement), c.first) << c.text;
-        EXPECT_EQ(ReplaceAll(c.text, c.pattern, c.replacement), c.all) << c.text;
+        EXPECT_EQ(ReplaceFirst(c.Text, c.Pattern, c.Replacement), c.First) << c.Text;
+        EXPECT_EQ(ReplaceAll(c.Text, c.Pattern, c.Replacement), c.All) << c.Text;
     }
 }
 

@@ -12,10 +12,10 @@ namespace {
 
 TEST(GetTagAttr, FollowsTheSearchRules) {
     struct Case {
-        const char* text;
-        const char* tag;
-        const char* attribute;
-        const char* value;
+        const char* Text;
+        const char* Tag;
+        const char* Attribute;
+        const char* Value;
     };
     const Case cases[] = {
         {R"(<A x="1" y="22"/>)", "A", "y", "22"},
@@ -42,16 +42,16 @@ TEST(GetTagAttr, FollowsTheSearchRules) {
         {"", "A", "x", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(GetTagAttr(c.text, c.tag, c.attribute), c.value)
-            << c.text << " " << c.tag << " " << c.attribute;
-        EXPECT_EQ(literal::GetTagAttr(c.text, c.tag, c.attribute), c.value) << c.text;
+        EXPECT_EQ(GetTagAttr(c.Text, c.Tag, c.Attribute), c.Value)
+            << c.Text << " " << c.Tag << " " << c.Attribute;
+        EXPECT_EQ(literal::GetTagAttr(c.Text, c.Tag, c.Attribute), c.Value) << c.Text;
     }
 }
 
 TEST(AttrTextToInt, AcceptsDecimalAndHexadecimalOnly) {
     struct Case {
-        const char* text;
-        std::int32_t value;
+        const char* Text;
+        std::int32_t Value;
     };
     const Case cases[] = {
         {"12", 12},
@@ -101,8 +101,8 @@ TEST(AttrTextToInt, AcceptsDecimalAndHexadecimalOnly) {
         {"12\xd9", -1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(AttrTextToInt(c.text), c.value) << '"' << c.text << '"';
-        EXPECT_EQ(AttrTextToIntFast(c.text), c.value) << '"' << c.text << '"';
+        EXPECT_EQ(AttrTextToInt(c.Text), c.Value) << '"' << c.Text << '"';
+        EXPECT_EQ(AttrTextToIntFast(c.Text), c.Value) << '"' << c.Text << '"';
     }
     EXPECT_EQ(AttrTextToInt(std::string_view("1\0"
                                              "2",
@@ -118,10 +118,10 @@ TEST(GetTagAttrInt, ReadsTheValueOfTheAttribute) {
 
 TEST(ExtractTag, CopiesAndRemovesByThePositionArithmetic) {
     struct Case {
-        const char* source;
-        const char* tag;
-        const char* result;
-        const char* sourceAfterRemove;
+        const char* Source;
+        const char* Tag;
+        const char* Result;
+        const char* SourceAfterRemove;
     };
     const Case cases[] = {
         {"ab<T>x</T>cd", "T", "<T>x</T>", "abcd"},
@@ -142,12 +142,12 @@ TEST(ExtractTag, CopiesAndRemovesByThePositionArithmetic) {
         {"", "T", "", ""},
     };
     for (const Case& c : cases) {
-        std::string kept = c.source;
-        EXPECT_EQ(ExtractTag(kept, c.tag, false), c.result) << c.source;
-        EXPECT_EQ(kept, c.source);
-        std::string cut = c.source;
-        EXPECT_EQ(ExtractTag(cut, c.tag, true), c.result) << c.source;
-        EXPECT_EQ(cut, c.sourceAfterRemove) << c.source;
+        std::string kept = c.Source;
+        EXPECT_EQ(ExtractTag(kept, c.Tag, false), c.Result) << c.Source;
+        EXPECT_EQ(kept, c.Source);
+        std::string cut = c.Source;
+        EXPECT_EQ(ExtractTag(cut, c.Tag, true), c.Result) << c.Source;
+        EXPECT_EQ(cut, c.SourceAfterRemove) << c.Source;
     }
 }
 

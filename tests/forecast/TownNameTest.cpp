@@ -21,11 +21,11 @@ std::string Feed(const std::string& encoding) {
 
 TEST(TownNameTest, ANameTheBuildCannotHoldBecomesUtf8AndOneItCanIsReEncoded) {
     struct Case {
-        const char* what;
-        std::string feed;
-        std::string town;
-        CodePage build;
-        std::optional<std::string> shown; // nullopt: decoded byte for byte
+        const char* What;
+        std::string Feed;
+        std::string Town;
+        CodePage Build;
+        std::optional<std::string> Shown; // nullopt: decoded byte for byte
     };
     const Case cases[] = {
         {"a Russian name, English build", Feed("windows-1251"), "%CC%EE%F1%EA%E2%E0",
@@ -57,12 +57,12 @@ TEST(TownNameTest, ANameTheBuildCannotHoldBecomesUtf8AndOneItCanIsReEncoded) {
          std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         TForecasts forecasts;
-        forecasts.Town = c.town;
-        DecodeTown(forecasts, DeclaredCodePage(c.feed), c.build);
-        EXPECT_EQ(forecasts.Town, c.town);
-        EXPECT_EQ(forecasts.ShownTown, c.shown ? *c.shown : text::UrlDecode(c.town));
+        forecasts.Town = c.Town;
+        DecodeTown(forecasts, DeclaredCodePage(c.Feed), c.Build);
+        EXPECT_EQ(forecasts.Town, c.Town);
+        EXPECT_EQ(forecasts.ShownTown, c.Shown ? *c.Shown : text::UrlDecode(c.Town));
         EXPECT_EQ(forecasts.TownError, "");
     }
 }

@@ -14,8 +14,8 @@ namespace nimbora {
 namespace {
 
 struct Call {
-    int slot = -1;
-    std::vector<std::intptr_t> args;
+    int Slot = -1;
+    std::vector<std::intptr_t> Args;
 };
 
 template <typename... A>
@@ -25,7 +25,7 @@ std::vector<std::intptr_t> Args(A... args) {
 
 class FakeWindow final : public VeskelWND {
 public:
-    Call last;
+    Call Last;
 
     HRESULT VESKEL_STDCALL QueryInterface(const TGUID& iid, void** object) override {
         return Record(0, static_cast<HRESULT>(iid.Data1), &iid, object);
@@ -87,7 +87,7 @@ public:
 private:
     template <typename R, typename... A>
     R Record(int slot, R result, A... args) {
-        last = Call{slot, Args(args...)};
+        Last = Call{slot, Args(args...)};
         return result;
     }
 };
@@ -112,10 +112,10 @@ TEST(VeskelWND, EverySlotReachesItsFunctionWithItsArguments) {
     const HFONT font = reinterpret_cast<HFONT>(&rect);
 
     struct Case {
-        int slot;
-        std::function<std::intptr_t()> call;
-        std::intptr_t result;
-        std::vector<std::intptr_t> args;
+        int Slot;
+        std::function<std::intptr_t()> Call;
+        std::intptr_t Result;
+        std::vector<std::intptr_t> Args;
     };
     const auto noArgs = [&](int slot) {
         return Case{slot, [&, slot] { return CallSlot<std::int32_t>(object, slot); }, slot, {}};
@@ -168,10 +168,10 @@ TEST(VeskelWND, EverySlotReachesItsFunctionWithItsArguments) {
     };
     ASSERT_EQ(std::size(cases), 35u);
     for (const Case& c : cases) {
-        fake.last = Call{};
-        EXPECT_EQ(c.call(), c.result) << "slot " << c.slot;
-        EXPECT_EQ(fake.last.slot, c.slot) << "slot " << c.slot;
-        EXPECT_EQ(fake.last.args, c.args) << "slot " << c.slot;
+        fake.Last = Call{};
+        EXPECT_EQ(c.Call(), c.Result) << "slot " << c.Slot;
+        EXPECT_EQ(fake.Last.Slot, c.Slot) << "slot " << c.Slot;
+        EXPECT_EQ(fake.Last.Args, c.Args) << "slot " << c.Slot;
     }
     EXPECT_EQ(rect.right, 30) << "GetLayerRect's rectangle reaches the caller";
 }

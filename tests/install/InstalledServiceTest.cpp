@@ -61,9 +61,9 @@ protected:
         prefix_ = folder_->File("prefix");
         const ProcessResult install =
             RunProcess({CMAKE_PROGRAM, {"--install", BUILD_DIR, "--prefix", prefix_}, {}, {}});
-        installed_ = install.status == 0;
+        installed_ = install.Status == 0;
         if (!installed_) {
-            problem_ = install.out + install.err;
+            problem_ = install.Out + install.Err;
         }
     }
     static void TearDownTestSuite() {
@@ -92,12 +92,12 @@ TEST_F(Installed, TheFirstStartShowsTheWeatherOfTheTimeZonesTown) {
     // Berlin as zone1970.tab places it (+5230+01322), with weather of its own.
     FakeWeatherProvider provider;
     FakeTown berlin;
-    berlin.names = {{"en", "Berlin"}};
-    berlin.latitude = 52.5;
-    berlin.longitude = 13 + 22 / 60.0;
-    berlin.timeZone = "Europe/Berlin";
-    berlin.utcOffset = 3600;
-    berlin.weather = [](std::int64_t) { return FakeHour{17, 16, 1013.25, 3, 90, 60, 5, 0, 0, 0}; };
+    berlin.Names = {{"en", "Berlin"}};
+    berlin.Latitude = 52.5;
+    berlin.Longitude = 13 + 22 / 60.0;
+    berlin.TimeZone = "Europe/Berlin";
+    berlin.UtcOffset = 3600;
+    berlin.Weather = [](std::int64_t) { return FakeHour{17, 16, 1013.25, 3, 90, 60, 5, 0, 0, 0}; };
     provider.AddTown(berlin);
 
     const ScopedEnv tz("TZ", "Europe/Berlin");
@@ -123,10 +123,10 @@ TEST_F(Installed, TheFirstStartShowsTheWeatherOfTheTimeZonesTown) {
                                                "--script", script, std::string("nimbora-") + lang},
                                               {},
                                               {}});
-        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(run.Status, 0) << run.Err;
         // The town's name in the first block, the provider's temperatures in the second.
-        EXPECT_NE(run.out.find("\"Berlin\""), std::string::npos) << run.out;
-        EXPECT_NE(run.out.find("\"17..17 °C\""), std::string::npos) << run.out;
+        EXPECT_NE(run.Out.find("\"Berlin\""), std::string::npos) << run.Out;
+        EXPECT_NE(run.Out.find("\"17..17 °C\""), std::string::npos) << run.Out;
     }
     EXPECT_GE(provider.ForecastRequests(), 1);
     EXPECT_EQ(provider.GeocodingRequests(), 0) << "the zone's town needs no geocoding";
@@ -242,7 +242,7 @@ TEST_F(Installed, TheAutostartServiceOutlivesTheLauncherThatStartedIt) {
     ASSERT_GT(port, 0) << "the service did not say its port";
     // Still there after the launcher's end: it answers, and it does not end within a
     // moment (a service told to end with its launcher has been told already).
-    EXPECT_EQ(HttpGet(port, "/").status, 404);
+    EXPECT_EQ(HttpGet(port, "/").Status, 404);
     const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     ASSERT_GE(pidfd, 0);
     pollfd ended{pidfd, POLLIN, 0};
@@ -307,7 +307,7 @@ TEST_F(Installed, TheSocketStartsTheServiceWithTheCommandItsUnitNames) {
     ASSERT_TRUE(activation.WaitForOutput(Stream::Err, "Listening on", std::chrono::seconds(10)))
         << activation.Err();
     // The first connection starts the service; it answers on the socket it was handed.
-    EXPECT_EQ(HttpGet(port, "/").status, 404) << activation.Err();
+    EXPECT_EQ(HttpGet(port, "/").Status, 404) << activation.Err();
     EXPECT_TRUE(fs::is_directory(cacheRoot + "/nimbora-feeds")) << activation.Err();
     activation.Signal(SIGTERM);
     EXPECT_TRUE(activation.Wait(std::chrono::seconds(10)));

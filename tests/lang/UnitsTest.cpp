@@ -47,8 +47,8 @@ std::string Format(std::string_view tmpl, const TForecast& p, const TUnits& unit
 }
 
 struct Case {
-    std::int32_t feed;
-    const char* shown;
+    std::int32_t Feed;
+    const char* Shown;
 };
 
 TEST(Units, TemperatureConvertsAndRoundsAtTheEnds) {
@@ -65,38 +65,38 @@ TEST(Units, TemperatureConvertsAndRoundsAtTheEnds) {
                                {INT_MAX, "3865470597"}};
     for (const Case& c : fahrenheit) {
         TForecast p;
-        p.TemperatureMin = c.feed;
-        p.TemperatureMax = c.feed;
+        p.TemperatureMin = c.Feed;
+        p.TemperatureMax = c.Feed;
         EXPECT_EQ(Format("%temperature_min% %temperature_max% %temperature_unit%", p,
                          {TempUnit::Fahrenheit}),
-                  std::string(c.shown) + " " + c.shown + " " + InCodePage(kTempLabels[1]))
-            << c.feed;
+                  std::string(c.Shown) + " " + c.Shown + " " + InCodePage(kTempLabels[1]))
+            << c.Feed;
         EXPECT_EQ(Format("%temperature_min% %temperature_unit%", p, {}),
-                  std::to_string(c.feed) + " " + InCodePage(kTempLabels[0]));
+                  std::to_string(c.Feed) + " " + InCodePage(kTempLabels[0]));
     }
 }
 
 TEST(Units, TemperatureAverageIsOfTheConvertedValues) {
     struct Pair {
-        std::int32_t min, max;
-        const char* average;
+        std::int32_t Min, Max;
+        const char* Average;
     };
     // -99 °C is -146 °F and -97 °C -143 °F: -144.5 truncates toward zero. -18 °C and -1 °C
     // average -9 °C (15.8 °F), but of the shown 0 °F and 30 °F it is 15.
     const Pair pairs[] = {{-99, -97, "-144"}, {-18, -1, "15"}, {99, 99, "210"}};
     for (const Pair& c : pairs) {
         TForecast p;
-        p.TemperatureMin = c.min;
-        p.TemperatureMax = c.max;
-        EXPECT_EQ(Format("%temperature_average%", p, {TempUnit::Fahrenheit}), c.average)
-            << c.min << ".." << c.max;
+        p.TemperatureMin = c.Min;
+        p.TemperatureMax = c.Max;
+        EXPECT_EQ(Format("%temperature_average%", p, {TempUnit::Fahrenheit}), c.Average)
+            << c.Min << ".." << c.Max;
     }
 }
 
 TEST(Units, WindConvertsAndRoundsAtTheEnds) {
     struct WindCase {
-        WindUnit unit;
-        Case values[5];
+        WindUnit Unit;
+        Case Values[5];
     };
     const WindCase cases[] = {
         {WindUnit::MetresPerSecond, {{0, "0"}, {1, "1"}, {5, "5"}, {100, "100"}, {-1, "-1"}}},
@@ -105,16 +105,16 @@ TEST(Units, WindConvertsAndRoundsAtTheEnds) {
         {WindUnit::Knots, {{1, "2"}, {3, "6"}, {5, "10"}, {100, "194"}, {-1, "-1"}}},
     };
     for (const WindCase& unitCase : cases) {
-        const auto index = static_cast<std::size_t>(unitCase.unit);
-        for (const Case& c : unitCase.values) {
+        const auto index = static_cast<std::size_t>(unitCase.Unit);
+        for (const Case& c : unitCase.Values) {
             TForecast p;
-            p.WindMin = c.feed;
-            p.WindMax = c.feed;
+            p.WindMin = c.Feed;
+            p.WindMax = c.Feed;
             TUnits units;
-            units.Wind = unitCase.unit;
+            units.Wind = unitCase.Unit;
             EXPECT_EQ(Format("%wind_min%-%wind_max% %wind_unit%", p, units),
-                      std::string(c.shown) + "-" + c.shown + " " + InCodePage(kWindLabels[index]))
-                << "unit " << index << ", " << c.feed << " m/s";
+                      std::string(c.Shown) + "-" + c.Shown + " " + InCodePage(kWindLabels[index]))
+                << "unit " << index << ", " << c.Feed << " m/s";
         }
     }
     TForecast p;
@@ -124,8 +124,8 @@ TEST(Units, WindConvertsAndRoundsAtTheEnds) {
 
 TEST(Units, PressureConvertsAndRoundsAtTheEnds) {
     struct PressureCase {
-        PressureUnit unit;
-        Case values[6];
+        PressureUnit Unit;
+        Case Values[6];
     };
     const PressureCase cases[] = {
         {PressureUnit::MillimetresOfMercury,
@@ -136,17 +136,17 @@ TEST(Units, PressureConvertsAndRoundsAtTheEnds) {
          {{0, "0.00"}, {1, "0.04"}, {5, "0.20"}, {254, "10.00"}, {760, "29.92"}, {999, "39.33"}}},
     };
     for (const PressureCase& unitCase : cases) {
-        const auto index = static_cast<std::size_t>(unitCase.unit);
-        for (const Case& c : unitCase.values) {
+        const auto index = static_cast<std::size_t>(unitCase.Unit);
+        for (const Case& c : unitCase.Values) {
             TForecast p;
-            p.PressureMin = c.feed;
-            p.PressureMax = c.feed;
+            p.PressureMin = c.Feed;
+            p.PressureMax = c.Feed;
             TUnits units;
-            units.Pressure = unitCase.unit;
+            units.Pressure = unitCase.Unit;
             EXPECT_EQ(Format("%pressure_min%/%pressure_max% %pressure_unit%", p, units),
-                      std::string(c.shown) + "/" + c.shown + " " +
+                      std::string(c.Shown) + "/" + c.Shown + " " +
                           InCodePage(kPressureLabels[index]))
-                << "unit " << index << ", " << c.feed << " mm Hg";
+                << "unit " << index << ", " << c.Feed << " mm Hg";
         }
     }
     TForecast p;

@@ -70,10 +70,10 @@ TEST_F(CacheFolderTest, WithoutTemporaryVariablesTheUsersCacheFolderServes) {
     ::unsetenv("temp");
     server.Serve(FeedAnswer::Ok(SampleFeed()));
     const struct {
-        const char* name;
-        std::string xdg; // empty: not set
-        std::string home;
-        std::string folder;
+        const char* Name;
+        std::string Xdg; // empty: not set
+        std::string Home;
+        std::string Folder;
     } cases[] = {
         {"XDG_CACHE_HOME", temp.File("xdg"), temp.File("nohome"), temp.File("xdg/nimbora")},
         {"HOME", "", temp.File("home"), temp.File("home/.cache/nimbora")},
@@ -83,19 +83,19 @@ TEST_F(CacheFolderTest, WithoutTemporaryVariablesTheUsersCacheFolderServes) {
     };
     for (const auto& c : cases) {
         ::mkdir(temp.File("xdg").c_str(), 0700);
-        ::mkdir(c.home.c_str(), 0755);
-        if (c.xdg.empty()) {
+        ::mkdir(c.Home.c_str(), 0755);
+        if (c.Xdg.empty()) {
             ::unsetenv("XDG_CACHE_HOME");
         } else {
-            ::setenv("XDG_CACHE_HOME", c.xdg.c_str(), 1);
+            ::setenv("XDG_CACHE_HOME", c.Xdg.c_str(), 1);
         }
-        ::setenv("HOME", c.home.c_str(), 1);
-        EXPECT_EQ(CacheFileName(12345), c.folder + "/12345.xml") << c.name;
+        ::setenv("HOME", c.Home.c_str(), 1);
+        EXPECT_EQ(CacheFileName(12345), c.Folder + "/12345.xml") << c.Name;
         const TForecastText result = LoadForecastXML(12345, DownloadParams);
-        EXPECT_EQ(result.Text, SampleFeed()) << c.name;
-        EXPECT_EQ(result.CacheProblem, "") << c.name;
-        EXPECT_EQ(ReadFile(c.folder + "/12345.xml"), SampleFeed()) << c.name;
-        EXPECT_EQ(Mode(c.folder) & 07777, 0700u) << c.name;
+        EXPECT_EQ(result.Text, SampleFeed()) << c.Name;
+        EXPECT_EQ(result.CacheProblem, "") << c.Name;
+        EXPECT_EQ(ReadFile(c.Folder + "/12345.xml"), SampleFeed()) << c.Name;
+        EXPECT_EQ(Mode(c.Folder) & 07777, 0700u) << c.Name;
     }
 }
 
@@ -129,9 +129,9 @@ TEST_F(CacheFolderTest, AnotherUserCannotPlantOrReplaceTheCache) {
     // What another user can put at the subfolder's name before we come: a folder of
     // their own (empty or with a planted feed), one of ours opened to everybody, a link.
     const struct {
-        const char* name;
-        std::function<void()> plant;
-        const char* fault;
+        const char* Name;
+        std::function<void()> Plant;
+        const char* Fault;
     } cases[] = {
         {"their folder",
          [&] {
@@ -153,16 +153,16 @@ TEST_F(CacheFolderTest, AnotherUserCannotPlantOrReplaceTheCache) {
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(mine);
-        c.plant();
+        c.Plant();
         // A failed refresh never shows the planted feed.
         server.Serve(FeedAnswer::Status(503, "busy"));
-        EXPECT_EQ(LoadForecastXML(27612, DownloadParams).Text, "") << c.name;
+        EXPECT_EQ(LoadForecastXML(27612, DownloadParams).Text, "") << c.Name;
         // A good one still shows the new feed, and says why it was not kept.
         server.Serve(FeedAnswer::Ok(SampleFeed()));
         const TForecastText result = LoadForecastXML(27612, DownloadParams);
-        EXPECT_EQ(result.Text, SampleFeed()) << c.name;
-        EXPECT_NE(result.CacheProblem.find(c.fault), std::string::npos)
-            << c.name << ": " << result.CacheProblem;
+        EXPECT_EQ(result.Text, SampleFeed()) << c.Name;
+        EXPECT_NE(result.CacheProblem.find(c.Fault), std::string::npos)
+            << c.Name << ": " << result.CacheProblem;
     }
     EXPECT_EQ(ReadFile(link + "/27612.xml"), kOldFeed);
 }
@@ -171,8 +171,8 @@ TEST_F(CacheFolderTest, OddFilesAtTheCacheNameAreNeitherFollowedNorWaitedOn) {
     const std::string path = temp.File("12345.xml");
     const std::string good = PlantOldFeed("good", kOldFeed);
     const struct {
-        const char* name;
-        std::function<void()> plant;
+        const char* Name;
+        std::function<void()> Plant;
     } cases[] = {
         {"FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
         {"link to a feed", [&] { ASSERT_EQ(::symlink(good.c_str(), path.c_str()), 0); }},
@@ -181,19 +181,19 @@ TEST_F(CacheFolderTest, OddFilesAtTheCacheNameAreNeitherFollowedNorWaitedOn) {
     server.Serve(FeedAnswer::Status(503, "busy"));
     for (const auto& c : cases) {
         std::filesystem::remove_all(path);
-        c.plant();
+        c.Plant();
         auto load = std::async(std::launch::async,
                                [this] { return LoadForecastXML(12345, DownloadParams); });
         if (load.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
             // A writer lets a reader blocked on the FIFO go, so that the test can end.
             const int unblock = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
-            ADD_FAILURE() << c.name << ": the load waits on the file";
+            ADD_FAILURE() << c.Name << ": the load waits on the file";
             load.wait();
             ::close(unblock);
             continue;
         }
-        EXPECT_EQ(load.get().Text, "") << c.name;
-        EXPECT_THROW(ReadCacheFile(path), CacheFileError) << c.name;
+        EXPECT_EQ(load.get().Text, "") << c.Name;
+        EXPECT_THROW(ReadCacheFile(path), CacheFileError) << c.Name;
     }
 }
 

@@ -18,9 +18,9 @@ TEST(CompleteFeed, TakesAWholeFeedWhateverStandsAroundItsRoot) {
     const std::string& feed = SampleFeed();
     const std::string body = feed.substr(0, feed.rfind("</NIMBORA>"));
     const struct {
-        const char* name;
-        std::string text;
-        bool complete;
+        const char* Name;
+        std::string Text;
+        bool Complete;
     } cases[] = {
         {"the sample", feed, true},
         {"trailing white space", feed + " \t\r\n\r\n", true},
@@ -37,7 +37,7 @@ TEST(CompleteFeed, TakesAWholeFeedWhateverStandsAroundItsRoot) {
         {"only the closing tag", "<?xml version=\"1.0\"?></NIMBORA>", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(IsCompleteFeed(c.text), c.complete) << c.name;
+        EXPECT_EQ(IsCompleteFeed(c.Text), c.Complete) << c.Name;
     }
 }
 

@@ -63,8 +63,8 @@ TEST_F(DownloadToStreamTest, SendsTheFourHeaderLinesByteForByte) {
 TEST_F(DownloadToStreamTest, AsksForTheSlashAndThePathBehindTheServerName) {
     server.Serve(FeedAnswer::Ok("x"));
     const struct {
-        const char* url;
-        const char* requestLine;
+        const char* Url;
+        const char* RequestLine;
     } cases[] = {
         {"http://feed.nimbora.example", "GET http://feed.nimbora.example/ HTTP/1.1\r\n"},
         {"http://feed.nimbora.example/", "GET http://feed.nimbora.example/ HTTP/1.1\r\n"},
@@ -77,10 +77,10 @@ TEST_F(DownloadToStreamTest, AsksForTheSlashAndThePathBehindTheServerName) {
     for (const auto& c : cases) {
         server.ClearRequests();
         TMemoryStream out;
-        ASSERT_TRUE(DownloadToStream(Params(c.url), out)) << c.url;
+        ASSERT_TRUE(DownloadToStream(Params(c.Url), out)) << c.Url;
         const auto requests = server.Requests();
-        ASSERT_EQ(requests.size(), 1u) << c.url;
-        EXPECT_EQ(requests[0].substr(0, requests[0].find("\r\n") + 2), c.requestLine);
+        ASSERT_EQ(requests.size(), 1u) << c.Url;
+        EXPECT_EQ(requests[0].substr(0, requests[0].find("\r\n") + 2), c.RequestLine);
     }
 }
 
@@ -89,7 +89,7 @@ TEST_F(DownloadToStreamTest, ReadsADeclaredLengthWithOneRead) {
     server.Serve(FeedAnswer::Ok(body));
     ASSERT_TRUE(Download(Params()));
     EXPECT_EQ(stream.Bytes(), body);
-    EXPECT_EQ(recorder.log,
+    EXPECT_EQ(recorder.Log,
               (Strings{"OpenInternet agent='' proxy " + server.Address(),
                        "Connect feed.nimbora.example:80", "OpenRequest GET 'xml/12345_1.xml'",
                        "SetProxyCredentials '' ''", "AddHeader 13", "AddHeader 30", "AddHeader 21",
@@ -103,7 +103,7 @@ TEST_F(DownloadToStreamTest, ReadsAnUndeclaredLengthIn1024BytePieces) {
     ASSERT_TRUE(Download(Params()));
     EXPECT_EQ(stream.Bytes(), body);
     Strings reads;
-    for (const std::string& entry : recorder.log) {
+    for (const std::string& entry : recorder.Log) {
         if (entry.rfind("Read", 0) == 0 || entry.rfind("BodySize", 0) == 0) {
             reads.push_back(entry);
         }
@@ -134,10 +134,10 @@ TEST_F(DownloadToStreamTest, ErrorPagesAreDeliveredLikeAnyBody) {
 TEST_F(DownloadToStreamTest, ClampsCountAndStartToTheBody) {
     const std::string body = Pattern(100);
     const struct {
-        std::int32_t start;
-        std::uint32_t count;
-        bool declared;
-        std::string expected;
+        std::int32_t Start;
+        std::uint32_t Count;
+        bool Declared;
+        std::string Expected;
     } cases[] = {
         {0, 10, true, body.substr(0, 10)},
         {0, 500, true, body},
@@ -153,21 +153,21 @@ TEST_F(DownloadToStreamTest, ClampsCountAndStartToTheBody) {
         {0, 0xFFFFFFFF, true, body},
     };
     for (const auto& c : cases) {
-        server.Serve(FeedAnswer::Ok(body, c.declared));
+        server.Serve(FeedAnswer::Ok(body, c.Declared));
         TDownloadParams params = Params();
-        params.StartOffset = c.start;
-        params.ByteCount = c.count;
+        params.StartOffset = c.Start;
+        params.ByteCount = c.Count;
         TMemoryStream out;
-        EXPECT_TRUE(DownloadToStream(params, out)) << c.start << " " << c.count;
-        EXPECT_EQ(out.Bytes(), c.expected) << c.start << " " << c.count << " " << c.declared;
+        EXPECT_TRUE(DownloadToStream(params, out)) << c.Start << " " << c.Count;
+        EXPECT_EQ(out.Bytes(), c.Expected) << c.Start << " " << c.Count << " " << c.Declared;
     }
 }
 
 TEST_F(DownloadToStreamTest, ClosesWhatWasOpenedInReverseOrderOnEveryPath) {
     server.Serve(FeedAnswer::Ok("<?xml feed"));
     const struct {
-        const char* failAt;
-        Strings handles;
+        const char* FailAt;
+        Strings Handles;
     } cases[] = {
         {"OpenInternet", {"OpenInternet"}},
         {"Connect", {"OpenInternet", "Connect", "Close internet"}},
@@ -182,22 +182,22 @@ TEST_F(DownloadToStreamTest, ClosesWhatWasOpenedInReverseOrderOnEveryPath) {
     };
     for (const auto& c : cases) {
         RecordingHttpClient failing(curl);
-        failing.failAt = c.failAt;
+        failing.FailAt = c.FailAt;
         TMemoryStream out;
         out.Write("kept");
-        EXPECT_FALSE(DownloadToStream(Params(), out, failing)) << c.failAt;
-        EXPECT_EQ(out.Bytes(), "kept") << c.failAt;
-        EXPECT_EQ(failing.HandleLog(), c.handles) << c.failAt;
-        EXPECT_EQ(failing.OpenHandles(), 0u) << c.failAt;
+        EXPECT_FALSE(DownloadToStream(Params(), out, failing)) << c.FailAt;
+        EXPECT_EQ(out.Bytes(), "kept") << c.FailAt;
+        EXPECT_EQ(failing.HandleLog(), c.Handles) << c.FailAt;
+        EXPECT_EQ(failing.OpenHandles(), 0u) << c.FailAt;
     }
 }
 
 TEST_F(DownloadToStreamTest, AnExceptionPassesOnceEveryHandleIsClosed) {
     server.Serve(FeedAnswer::Ok("<?xml feed"));
-    recorder.throwAt = "Read";
+    recorder.ThrowAt = "Read";
     EXPECT_THROW(Download(Params()), std::bad_alloc);
     EXPECT_EQ(recorder.OpenHandles(), 0u);
-    EXPECT_EQ(recorder.log.back(), "Close internet");
+    EXPECT_EQ(recorder.Log.back(), "Close internet");
 }
 
 TEST_F(DownloadToStreamTest, ProxyCredentialsOnlyWithAProxyAddress) {
@@ -206,16 +206,16 @@ TEST_F(DownloadToStreamTest, ProxyCredentialsOnlyWithAProxyAddress) {
     params.ProxyUserName = "name";
     params.ProxyPassword = "word";
     ASSERT_TRUE(Download(params));
-    EXPECT_EQ(recorder.log[3], "SetProxyCredentials 'name' 'word'");
+    EXPECT_EQ(recorder.Log[3], "SetProxyCredentials 'name' 'word'");
 
     // Without an address the environment's proxy serves, and no credentials are set.
     const test::ScopedEnv proxy("http_proxy", "http://" + server.Address());
     params.ProxyAddress.clear();
-    recorder.log.clear();
+    recorder.Log.clear();
     server.ClearRequests();
     ASSERT_TRUE(Download(params));
-    EXPECT_EQ(recorder.log[0], "OpenInternet agent='' preconfigured");
-    for (const std::string& entry : recorder.log) {
+    EXPECT_EQ(recorder.Log[0], "OpenInternet agent='' preconfigured");
+    for (const std::string& entry : recorder.Log) {
         EXPECT_EQ(entry.find("SetProxyCredentials"), std::string::npos);
     }
     const auto requests = server.Requests();
@@ -228,8 +228,8 @@ TEST_F(DownloadToStreamTest, ABodyThatBreaksOffIsAFailedDownload) {
     const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n";
     const std::string part = "<?xml version=\"1.0\"?><partial";
     const struct {
-        const char* name;
-        FeedAnswer answer;
+        const char* Name;
+        FeedAnswer Answer;
     } cases[] = {
         {"shorter than declared", FeedAnswer::Raw(head + part)},
         {"reset with a length", FeedAnswer::Raw(head + part, FeedAnswer::End::Reset)},
@@ -252,10 +252,10 @@ TEST_F(DownloadToStreamTest, ABodyThatBreaksOffIsAFailedDownload) {
                          part)},
     };
     for (const auto& c : cases) {
-        server.Serve(c.answer);
+        server.Serve(c.Answer);
         TMemoryStream out;
-        EXPECT_FALSE(DownloadToStream(Params(), out)) << c.name;
-        EXPECT_EQ(out.Size(), 0u) << c.name;
+        EXPECT_FALSE(DownloadToStream(Params(), out)) << c.Name;
+        EXPECT_EQ(out.Size(), 0u) << c.Name;
     }
 }
 
@@ -280,8 +280,8 @@ TEST_F(DownloadToStreamTest, NoAnswerIsTakenPastTheFeedBound) {
     const std::string piece(16 * 1024, 'x');
     const std::string chunk = "4000\r\n" + piece + "\r\n";
     const struct {
-        const char* name;
-        FeedAnswer answer;
+        const char* Name;
+        FeedAnswer Answer;
     } tooLong[] = {
         {"endless chunks",
          FeedAnswer::Endless("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", chunk)},
@@ -292,13 +292,13 @@ TEST_F(DownloadToStreamTest, NoAnswerIsTakenPastTheFeedBound) {
         {"chunked one byte over", FeedAnswer::Ok(Pattern(kMaxFeedBytes + 1), false)},
     };
     for (const auto& c : tooLong) {
-        server.Serve(c.answer);
+        server.Serve(c.Answer);
         const std::uint64_t before = server.EndlessBytesSent();
         TMemoryStream out;
-        EXPECT_FALSE(DownloadToStream(Params(), out)) << c.name;
-        EXPECT_EQ(out.Size(), 0u) << c.name;
+        EXPECT_FALSE(DownloadToStream(Params(), out)) << c.Name;
+        EXPECT_EQ(out.Size(), 0u) << c.Name;
         // Loopback socket buffers hold a few megabytes at most.
-        EXPECT_LT(server.EndlessBytesSent() - before, 64u * 1024 * 1024) << c.name;
+        EXPECT_LT(server.EndlessBytesSent() - before, 64u * 1024 * 1024) << c.Name;
     }
     for (const bool declared : {true, false}) {
         server.Serve(FeedAnswer::Ok(Pattern(kMaxFeedBytes), declared));

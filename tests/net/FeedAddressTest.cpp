@@ -16,8 +16,8 @@ namespace {
 
 TEST(GetServerName, TakesTheHostOutOfAUrl) {
     const struct {
-        const char* url;
-        const char* server;
+        const char* Url;
+        const char* Server;
     } cases[] = {
         {"http://host/xml/12345_1.xml", "host"},
         {"host/xml", "host"},
@@ -29,7 +29,7 @@ TEST(GetServerName, TakesTheHostOutOfAUrl) {
         {"xhttp://host/a", "xhost"}, // the first "http://" goes wherever it stands
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(GetServerName(c.url), c.server) << c.url;
+        EXPECT_EQ(GetServerName(c.Url), c.Server) << c.Url;
     }
 }
 
@@ -37,8 +37,8 @@ TEST(FeedURL, ChoosesTheHostByTownId) {
     const std::string primary = std::string("http://") + PrimaryFeedHost;
     const std::string secondary = std::string("http://") + SecondaryFeedHost;
     const struct {
-        std::int32_t id;
-        std::string url;
+        std::int32_t Id;
+        std::string Url;
     } cases[] = {
         {12345, primary + "/xml/12345_1.xml"},
         {10000, primary + "/xml/10000_1.xml"},
@@ -51,7 +51,7 @@ TEST(FeedURL, ChoosesTheHostByTownId) {
         {-7, secondary + "/xml/0-7_1.xml"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(FeedURL(c.id), c.url) << c.id;
+        EXPECT_EQ(FeedURL(c.Id), c.Url) << c.Id;
     }
     // The service's real hosts are not ours to name; the build's defaults are reserved ones.
     EXPECT_TRUE(std::string(PrimaryFeedHost).ends_with(".example"));

@@ -26,9 +26,9 @@ TEST_F(HostileNetworkTest, AProxyLoginIsSentOnlyWhenOneIsSet) {
         return FeedAnswer::Ok("<?xml feed");
     });
     const struct {
-        const char* user;
-        const char* password;
-        const char* sent; // the header line the proxy gets, empty for none
+        const char* User;
+        const char* Password;
+        const char* Sent; // the header line the proxy gets, empty for none
     } cases[] = {
         {"", "", ""},
         {"weather", "", "Proxy-Authorization: Basic d2VhdGhlcjo=\r\n"},
@@ -37,21 +37,21 @@ TEST_F(HostileNetworkTest, AProxyLoginIsSentOnlyWhenOneIsSet) {
     for (const auto& c : cases) {
         server.ClearRequests();
         TDownloadParams params = Params();
-        params.ProxyUserName = c.user;
-        params.ProxyPassword = c.password;
+        params.ProxyUserName = c.User;
+        params.ProxyPassword = c.Password;
         TMemoryStream stream;
         const bool ok = DownloadToStream(params, stream);
         const auto requests = server.Requests();
-        ASSERT_FALSE(requests.empty()) << c.user;
-        if (*c.sent == '\0') {
+        ASSERT_FALSE(requests.empty()) << c.User;
+        if (*c.Sent == '\0') {
             EXPECT_FALSE(ok);
             for (const std::string& request : requests) {
                 EXPECT_EQ(request.find("Proxy-Authorization"), std::string::npos) << request;
             }
         } else {
-            EXPECT_TRUE(ok) << c.user;
+            EXPECT_TRUE(ok) << c.User;
             EXPECT_EQ(stream.Bytes(), "<?xml feed");
-            EXPECT_NE(requests.back().find(c.sent), std::string::npos) << requests.back();
+            EXPECT_NE(requests.back().find(c.Sent), std::string::npos) << requests.back();
         }
     }
 }

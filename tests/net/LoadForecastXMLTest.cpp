@@ -74,8 +74,8 @@ TEST_F(LoadForecastXMLTest, WithoutANewFeedThePreviousOneComesWithItsEarlierTime
     }
     const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n";
     const struct {
-        const char* name;
-        FeedAnswer answer;
+        const char* Name;
+        FeedAnswer Answer;
     } cases[] = {
         {"error page", FeedAnswer::Status(404, "<html>not found</html>")},
         {"server error", FeedAnswer::Status(500, "Internal error")},
@@ -105,11 +105,11 @@ TEST_F(LoadForecastXMLTest, WithoutANewFeedThePreviousOneComesWithItsEarlierTime
     };
     const std::string path = PlantOldFeed("12345.xml", kOldFeed);
     for (const auto& c : cases) {
-        server.Serve(c.answer);
+        server.Serve(c.Answer);
         const TForecastText result = LoadForecastXML(12345, DownloadParams);
-        EXPECT_EQ(result.Text, kOldFeed) << c.name;
-        EXPECT_EQ(result.Loaded, OldLoadTime()) << c.name;
-        EXPECT_EQ(ReadFile(path), kOldFeed) << c.name;
+        EXPECT_EQ(result.Text, kOldFeed) << c.Name;
+        EXPECT_EQ(result.Loaded, OldLoadTime()) << c.Name;
+        EXPECT_EQ(ReadFile(path), kOldFeed) << c.Name;
     }
     DownloadParams.ProxyAddress = unreachable;
     const TForecastText offline = LoadForecastXML(12345, DownloadParams);
@@ -139,10 +139,10 @@ TEST_F(LoadForecastXMLTest, ALoadWithoutANewFeedSaysWhatAnswered) {
         unreachable = gone.Address();
     }
     struct Case {
-        const char* name;
-        FeedAnswer answer;
-        long status;
-        std::string text;
+        const char* Name;
+        FeedAnswer Answer;
+        long Status;
+        std::string Text;
     };
     const Case cases[] = {
         {"unknown town", FeedAnswer::Status(404, "no such town: no town 7\n"), 404,
@@ -156,16 +156,16 @@ TEST_F(LoadForecastXMLTest, ALoadWithoutANewFeedSaysWhatAnswered) {
     };
     for (const bool kept : {false, true}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (kept ? ", a feed kept" : ", none kept"));
+            SCOPED_TRACE(std::string(c.Name) + (kept ? ", a feed kept" : ", none kept"));
             std::filesystem::remove(temp.File("12345.xml"));
             if (kept) {
                 PlantOldFeed("12345.xml", kOldFeed);
             }
-            server.Serve(c.answer);
+            server.Serve(c.Answer);
             const TForecastText result = LoadForecastXML(12345, DownloadParams);
             EXPECT_FALSE(result.Fresh);
-            EXPECT_EQ(result.Status, c.status);
-            EXPECT_EQ(result.ErrorText, c.text);
+            EXPECT_EQ(result.Status, c.Status);
+            EXPECT_EQ(result.ErrorText, c.Text);
             EXPECT_EQ(result.Text, kept ? kOldFeed : "");
         }
     }
@@ -187,9 +187,9 @@ TEST_F(LoadForecastXMLTest, ALoadWithoutANewFeedSaysWhatAnswered) {
 // so an empty text from a download that never went out cannot pass for one.
 TEST_F(LoadForecastXMLTest, NoFeedAndNoUsableCacheGiveTheEmptyText) {
     struct Case {
-        const char* name;
-        const char* planted; // the cache file's bytes, or none
-        FeedAnswer answer;
+        const char* Name;
+        const char* Planted; // the cache file's bytes, or none
+        FeedAnswer Answer;
     };
     const Case cases[] = {
         {"no cache, not found", nullptr, FeedAnswer::Status(404, "gone")},
@@ -200,20 +200,20 @@ TEST_F(LoadForecastXMLTest, NoFeedAndNoUsableCacheGiveTheEmptyText) {
     };
     const std::string path = temp.File("12345.xml");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         std::filesystem::remove(path);
-        if (c.planted != nullptr) {
-            PlantOldFeed("12345.xml", c.planted);
+        if (c.Planted != nullptr) {
+            PlantOldFeed("12345.xml", c.Planted);
         }
         server.ClearRequests();
-        server.Serve(c.answer);
+        server.Serve(c.Answer);
         const TForecastText result = LoadForecastXML(12345, DownloadParams);
         EXPECT_EQ(result.Text, "");
         EXPECT_EQ(result.CacheProblem, "");
         EXPECT_EQ(server.Requests().size(), 1u);
-        EXPECT_EQ(std::filesystem::exists(path), c.planted != nullptr);
-        if (c.planted != nullptr) {
-            EXPECT_EQ(ReadFile(path), c.planted);
+        EXPECT_EQ(std::filesystem::exists(path), c.Planted != nullptr);
+        if (c.Planted != nullptr) {
+            EXPECT_EQ(ReadFile(path), c.Planted);
             EXPECT_EQ(ModifiedTime(path), OldTime()); // neither replaced nor touched
         }
 

@@ -49,25 +49,25 @@ TEST_F(ProxyTest, TheRightLoginGetsTheFeed) {
 
 TEST_F(ProxyTest, ARefusedLoginNeverReplacesTheCache) {
     const struct {
-        const char* name;
-        const char* user;
-        const char* password;
-        bool page; // the proxy sends its refusal page; without a login it only asks for one
+        const char* Name;
+        const char* User;
+        const char* Password;
+        bool Page; // the proxy sends its refusal page; without a login it only asks for one
     } cases[] = {{"no login", "", "", false},
                  {"wrong password", "weather", "wrong", true},
                  {"wrong user", "someone", "s3cret", true}};
     const std::string path = PlantOldFeed("12345.xml", kOldFeed);
     for (const auto& c : cases) {
-        DownloadParams.ProxyUserName = c.user;
-        DownloadParams.ProxyPassword = c.password;
+        DownloadParams.ProxyUserName = c.User;
+        DownloadParams.ProxyPassword = c.Password;
         // The proxy's refusal is an XHTML page that begins like a feed.
         TMemoryStream stream;
-        EXPECT_EQ(DownloadToStream(ViaProxy(), stream), c.page) << c.name;
-        EXPECT_EQ(stream.Bytes().starts_with("<?xml"), c.page) << c.name;
+        EXPECT_EQ(DownloadToStream(ViaProxy(), stream), c.Page) << c.Name;
+        EXPECT_EQ(stream.Bytes().starts_with("<?xml"), c.Page) << c.Name;
         const TForecastText result = LoadForecastXML(12345, DownloadParams);
-        EXPECT_EQ(result.Text, kOldFeed) << c.name;
-        EXPECT_EQ(result.Loaded, OldLoadTime()) << c.name;
-        EXPECT_EQ(ReadFile(path), kOldFeed) << c.name;
+        EXPECT_EQ(result.Text, kOldFeed) << c.Name;
+        EXPECT_EQ(result.Loaded, OldLoadTime()) << c.Name;
+        EXPECT_EQ(ReadFile(path), kOldFeed) << c.Name;
     }
     EXPECT_EQ(server.RequestCount(), 0u);
 }

@@ -15,68 +15,68 @@ class RecordingHttpClient final : public IHttpClient {
 public:
     explicit RecordingHttpClient(IHttpClient& inner) : inner_(inner) {}
 
-    std::vector<std::string> log;
-    std::string failAt;  // "OpenInternet", "Connect", "OpenRequest", "Send", "Read"
-    std::string throwAt; // "Read": throws std::bad_alloc
+    std::vector<std::string> Log;
+    std::string FailAt;  // "OpenInternet", "Connect", "OpenRequest", "Send", "Read"
+    std::string ThrowAt; // "Read": throws std::bad_alloc
 
     THttpHandle OpenInternet(const std::string& agent, bool useProxy, const std::string& proxy,
                              const std::string& bypass) override {
-        log.push_back("OpenInternet agent='" + agent + "' " +
+        Log.push_back("OpenInternet agent='" + agent + "' " +
                       (useProxy ? "proxy " + proxy : std::string("preconfigured")));
-        return Opened("internet", failAt == "OpenInternet"
+        return Opened("internet", FailAt == "OpenInternet"
                                       ? nullptr
                                       : inner_.OpenInternet(agent, useProxy, proxy, bypass));
     }
     THttpHandle Connect(THttpHandle internet, const std::string& server, int port,
                         const std::string& userName, const std::string& password) override {
-        log.push_back("Connect " + server + ":" + std::to_string(port));
-        return Opened("connection", failAt == "Connect" ? nullptr
+        Log.push_back("Connect " + server + ":" + std::to_string(port));
+        return Opened("connection", FailAt == "Connect" ? nullptr
                                                         : inner_.Connect(internet, server, port,
                                                                          userName, password));
     }
     THttpHandle OpenRequest(THttpHandle connection, const std::string& verb,
                             const std::string& path) override {
-        log.push_back("OpenRequest " + verb + " '" + path + "'");
-        return Opened("request", failAt == "OpenRequest"
+        Log.push_back("OpenRequest " + verb + " '" + path + "'");
+        return Opened("request", FailAt == "OpenRequest"
                                      ? nullptr
                                      : inner_.OpenRequest(connection, verb, path));
     }
     bool SetProxyCredentials(THttpHandle request, const std::string& userName,
                              const std::string& password) override {
-        log.push_back("SetProxyCredentials '" + userName + "' '" + password + "'");
+        Log.push_back("SetProxyCredentials '" + userName + "' '" + password + "'");
         return inner_.SetProxyCredentials(request, userName, password);
     }
     bool AddHeader(THttpHandle request, std::string_view line) override {
-        log.push_back("AddHeader " + std::to_string(line.size()));
+        Log.push_back("AddHeader " + std::to_string(line.size()));
         return inner_.AddHeader(request, line);
     }
     bool Send(THttpHandle request) override {
-        log.push_back("Send");
-        return failAt != "Send" && inner_.Send(request);
+        Log.push_back("Send");
+        return FailAt != "Send" && inner_.Send(request);
     }
     std::int64_t BodySize(THttpHandle request) override {
         const std::int64_t size = inner_.BodySize(request);
-        log.push_back("BodySize " + std::to_string(size));
+        Log.push_back("BodySize " + std::to_string(size));
         return size;
     }
     std::int64_t Seek(THttpHandle request, std::int64_t offset) override {
         const std::int64_t position = inner_.Seek(request, offset);
-        log.push_back("Seek " + std::to_string(offset) + " " + std::to_string(position));
+        Log.push_back("Seek " + std::to_string(offset) + " " + std::to_string(position));
         return position;
     }
     bool Read(THttpHandle request, char* buffer, std::uint32_t count,
               std::uint32_t& delivered) override {
-        if (throwAt == "Read") {
-            log.push_back("Read throws");
+        if (ThrowAt == "Read") {
+            Log.push_back("Read throws");
             throw std::bad_alloc();
         }
-        const bool ok = failAt != "Read" && inner_.Read(request, buffer, count, delivered);
-        log.push_back("Read " + std::to_string(count) + " " +
+        const bool ok = FailAt != "Read" && inner_.Read(request, buffer, count, delivered);
+        Log.push_back("Read " + std::to_string(count) + " " +
                       (ok ? std::to_string(delivered) : std::string("failed")));
         return ok;
     }
     void Close(THttpHandle handle) override {
-        log.push_back("Close " + names_[handle]);
+        Log.push_back("Close " + names_[handle]);
         names_.erase(handle);
         inner_.Close(handle);
     }
@@ -88,7 +88,7 @@ public:
     // "OpenRequest", "Send", "Close request" and so on.
     std::vector<std::string> HandleLog() const {
         std::vector<std::string> out;
-        for (const std::string& entry : log) {
+        for (const std::string& entry : Log) {
             const std::string word = entry.substr(0, entry.find(' '));
             if (word == "Close") {
                 out.push_back(entry);

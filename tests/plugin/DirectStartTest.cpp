@@ -27,14 +27,14 @@ namespace {
 using std::chrono::seconds;
 
 struct HostMessage {
-    UINT message;
-    std::string record; // the settings record, all of its bytes
+    UINT Message;
+    std::string Record; // the settings record, all of its bytes
 };
 
 class DirectStart : public ::testing::Test {
 protected:
     void SetUp() override {
-        library_ = dlopen(kEnglish.plugin, RTLD_NOW | RTLD_LOCAL);
+        library_ = dlopen(kEnglish.Plugin, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library_, nullptr) << dlerror();
         init_ = reinterpret_cast<TInitGlobalModule>(dlsym(library_, "InitGlobalModule"));
         done_ = reinterpret_cast<TDoneModule>(dlsym(library_, "DoneModule"));
@@ -56,7 +56,7 @@ protected:
         hintSkin_ = DrawSkin(temp.File("hint"), true);
         std::strcpy(moduleName_, "libnimbora-en");
         entry_.ModuleName = moduleName_;
-        server.Serve(FeedAnswer::Ok(ReadFile(kEnglish.feed)));
+        server.Serve(FeedAnswer::Ok(ReadFile(kEnglish.Feed)));
     }
 
     void TearDown() override {
@@ -143,9 +143,9 @@ private:
 TEST_F(DirectStart, TheHostRecordsSizeDecidesWhetherTheModuleStarts) {
     constexpr auto kSize = static_cast<std::int32_t>(sizeof(THostInfo));
     struct Case {
-        const char* name;
-        std::int32_t size;
-        bool starts;
+        const char* Name;
+        std::int32_t Size;
+        bool Starts;
     };
     const Case cases[] = {
         {"one byte short", kSize - 1, false},
@@ -156,7 +156,7 @@ TEST_F(DirectStart, TheHostRecordsSizeDecidesWhetherTheModuleStarts) {
         {"larger than the record", 200, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         Store({27612, 0, 0, 0, 0});
         server.ClearRequests();
         WindowSystem& ws = WindowSystem::StartedOrStandIn();
@@ -164,19 +164,19 @@ TEST_F(DirectStart, TheHostRecordsSizeDecidesWhetherTheModuleStarts) {
         // Exactly the record's bytes: reading past them is caught by the sanitizer build.
         auto bytes = std::make_unique<unsigned char[]>(sizeof(THostInfo));
         THostInfo info = Record();
-        info.Size = c.size;
+        info.Size = c.Size;
         std::memcpy(bytes.get(), &info, sizeof info);
         init_(reinterpret_cast<THostInfo*>(bytes.get()));
         bytes.reset(); // the module keeps its own copy
         ASSERT_TRUE(ws.WaitIdle(30000));
 
-        EXPECT_EQ(Windows().size(), c.starts ? 5u : 0u);
+        EXPECT_EQ(Windows().size(), c.Starts ? 5u : 0u);
         // Reading the settings scrambles a clear proxy password in the store.
-        EXPECT_EQ(StoredValue(storePath_, "ProxyPassword") == "secret", !c.starts);
+        EXPECT_EQ(StoredValue(storePath_, "ProxyPassword") == "secret", !c.Starts);
         ws.Advance(59000); // 08:01: a refresh when the timer runs
         ASSERT_TRUE(ws.WaitIdle(30000));
         const std::vector<int> refreshed = {27612, 27612};
-        EXPECT_EQ(Requested(), c.starts ? refreshed : std::vector<int>());
+        EXPECT_EQ(Requested(), c.Starts ? refreshed : std::vector<int>());
         done_();
         ws.Drain();
         EXPECT_TRUE(Windows().empty());
@@ -190,9 +190,9 @@ TEST_F(DirectStart, WindowMessagesAnswerZeroAndCommandsGoByTheLowSixteenBits) {
     ASSERT_TRUE(WindowSystem::StartedOrStandIn().WaitIdle(30000)); // the first refreshes
     const HWND window = Windows()[0];
     struct Case {
-        WPARAM wParam;
-        std::vector<int> refreshed;
-        std::size_t opened;
+        WPARAM WParam;
+        std::vector<int> Refreshed;
+        std::size_t Opened;
     };
     const Case cases[] = {
         {1024, {}, 0},
@@ -205,14 +205,14 @@ TEST_F(DirectStart, WindowMessagesAnswerZeroAndCommandsGoByTheLowSixteenBits) {
         {(WPARAM{1} << 16) | 1024, {}, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.wParam);
+        SCOPED_TRACE(c.WParam);
         server.ClearRequests();
         hostMessages.clear();
         const std::size_t opened = backend_->OpenedUrls().size();
-        EXPECT_EQ(SendMessageA(window, WM_COMMAND, c.wParam, 0x7FFF0000), 0);
+        EXPECT_EQ(SendMessageA(window, WM_COMMAND, c.WParam, 0x7FFF0000), 0);
         ASSERT_TRUE(WindowSystem::StartedOrStandIn().WaitIdle(30000));
-        EXPECT_EQ(Requested(), c.refreshed);
-        EXPECT_EQ(backend_->OpenedUrls().size() - opened, c.opened);
+        EXPECT_EQ(Requested(), c.Refreshed);
+        EXPECT_EQ(backend_->OpenedUrls().size() - opened, c.Opened);
         EXPECT_TRUE(hostMessages.empty());
     }
     // Every other message, with any parameters, is answered 0.
@@ -239,11 +239,11 @@ TEST_F(DirectStart, TheSettingsRecordCarriesAtMost260BytesOfTheModuleName) {
         hostMessages.clear();
         EXPECT_EQ(SendMessageA(window, WM_COMMAND, 1025, 0), 0);
         ASSERT_EQ(hostMessages.size(), 1u);
-        EXPECT_EQ(hostMessages[0].message, HostMsgOpenSettings);
+        EXPECT_EQ(hostMessages[0].Message, HostMsgOpenSettings);
         // "/", the name cut at 260 bytes, and the zeros that fill the record.
         std::string expected = "/" + name.substr(0, 260);
         expected.resize(kOpenSettingsRecordSize, '\0');
-        EXPECT_EQ(hostMessages[0].record, expected);
+        EXPECT_EQ(hostMessages[0].Record, expected);
     }
 }
 
@@ -270,7 +270,7 @@ TEST_F(DirectStart, ASecondStartReadsTheSettingsAfreshAndBeginsClean) {
     ASSERT_EQ(windows.size(), 10u);
     for (int slot = 1; slot <= 5; ++slot) {
         const ShellWindow* w = ws.Find(windows[static_cast<std::size_t>(2 * (slot - 1))]);
-        EXPECT_EQ(w->visible, slot == 2 || slot == 4) << "slot " << slot;
+        EXPECT_EQ(w->Visible, slot == 2 || slot == 4) << "slot " << slot;
     }
     // Downloads are allowed again after the stop.
     ASSERT_TRUE(server.WaitForRequests(before + 2, seconds(30)));
@@ -282,12 +282,12 @@ TEST_F(DirectStart, ASecondStartReadsTheSettingsAfreshAndBeginsClean) {
     ws.Drain();
     ws.Advance(kHoverTimeMilliseconds);
     ws.Drain();
-    EXPECT_TRUE(ws.Find(windows[3])->visible);
+    EXPECT_TRUE(ws.Find(windows[3])->Visible);
     // Slot 4 is the last town: several towns, and the menu says so.
     ws.Input().RightClick(windows[2], POINT{5, 5});
     ws.Drain();
     ASSERT_FALSE(backend_->Menus().empty());
-    EXPECT_EQ(backend_->Menus().back().menu.items.size(), 6u);
+    EXPECT_EQ(backend_->Menus().back().Menu.Items.size(), 6u);
 }
 
 TEST_F(DirectStart, StoppingCancelsDownloadsStalledAtTheServer) {

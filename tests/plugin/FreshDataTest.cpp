@@ -64,7 +64,7 @@ TEST_F(FreshData, AWidgetStartedBeforeTheServiceShowsTheForecastSoonAfterItComes
     // The service comes up after three connections went nowhere: the start, the tries after
     // one and after two more minutes. The fourth, five minutes later, finds it.
     std::atomic<int> connections{0};
-    const std::string feed = ReadFile(build.feed);
+    const std::string feed = ReadFile(build.Feed);
     server.Serve([&](const std::string&) {
         return ++connections <= 3 ? FeedAnswer::Raw("", FeedAnswer::End::Reset)
                                   : FeedAnswer::Ok(feed);
@@ -73,12 +73,12 @@ TEST_F(FreshData, AWidgetStartedBeforeTheServiceShowsTheForecastSoonAfterItComes
     // 10:00 to 10:40 holds none of the schedule's minutes.
     const VeskelOutcome o = Run("clock 2024-01-15 10:00:00\nwait\nprint\n" + Ticks(7) + "print\n" +
                                 Ticks(1) + "print\n" + Ticks(31) + "quit\n");
-    ASSERT_EQ(o.status, 0) << o.err;
+    ASSERT_EQ(o.Status, 0) << o.Err;
     std::vector<std::string> shown;
-    for (const std::string& print : Prints(o.out)) {
+    for (const std::string& print : Prints(o.Out)) {
         shown.push_back(Shown(print, 1));
     }
-    ASSERT_EQ(shown.size(), 3u) << o.out;
+    ASSERT_EQ(shown.size(), 3u) << o.Out;
     EXPECT_NE(shown[0].find(kLoadError), std::string::npos) << shown[0];
     EXPECT_NE(shown[0].find("does not answer at " + server.Address()), std::string::npos)
         << shown[0];
@@ -92,8 +92,8 @@ TEST_F(FreshData, AWidgetStartedBeforeTheServiceShowsTheForecastSoonAfterItComes
 
 TEST_F(FreshData, AJumpOfTheClockRefreshesEveryWindowOnce) {
     struct Case {
-        const char* jumpTo; // set after the first tick, at 10:00:59
-        bool refreshed;
+        const char* JumpTo; // set after the first tick, at 10:00:59
+        bool Refreshed;
     };
     const Case cases[] = {
         {"2024-01-15 13:00:59", true},  // three hours on: a suspend
@@ -102,14 +102,14 @@ TEST_F(FreshData, AJumpOfTheClockRefreshesEveryWindowOnce) {
     };
     Store(TownLines({7, 0, 9, 0, 0}));
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.jumpTo);
+        SCOPED_TRACE(c.JumpTo);
         server.ClearRequests();
         const VeskelOutcome o = Run("clock 2024-01-15 10:00:00\nwait\n" + Ticks(1) + "clock " +
-                                    c.jumpTo + "\n" + Ticks(3) + "quit\n");
-        ASSERT_EQ(o.status, 0) << o.err;
+                                    c.JumpTo + "\n" + Ticks(3) + "quit\n");
+        ASSERT_EQ(o.Status, 0) << o.Err;
         const std::vector<int> once = {7, 9};
         const std::vector<int> twice = {7, 7, 9, 9};
-        EXPECT_EQ(Requested(), c.refreshed ? twice : once);
+        EXPECT_EQ(Requested(), c.Refreshed ? twice : once);
     }
 }
 
@@ -138,10 +138,10 @@ private:
 TEST_F(FreshData, AFailedWindowsHintSaysWhyAndWhatToDo) {
     DeadPort dead;
     struct Case {
-        const char* name;
-        FeedAnswer answer;
-        bool deadService;
-        std::vector<std::string> said;
+        const char* Name;
+        FeedAnswer Answer;
+        bool DeadService;
+        std::vector<std::string> Said;
     };
     const Case cases[] = {
         {"no service",
@@ -165,21 +165,21 @@ TEST_F(FreshData, AFailedWindowsHintSaysWhyAndWhatToDo) {
     };
     for (const bool extended : {false, true}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (extended ? ", extended hint" : ", plain hint"));
-            server.Serve(c.answer);
-            StoreLines lines = {{"ProxyAdress", c.deadService ? dead.Address() : server.Address()}};
+            SCOPED_TRACE(std::string(c.Name) + (extended ? ", extended hint" : ", plain hint"));
+            server.Serve(c.Answer);
+            StoreLines lines = {{"ProxyAdress", c.DeadService ? dead.Address() : server.Address()}};
             for (const auto& line : SkinLines(extended ? hintSkin : plainSkin)) {
                 lines.push_back(line);
             }
             lines.emplace_back("tounid", "7");
             WriteStore(StorePath(), lines);
             const VeskelOutcome o = Run("clock 2024-01-15 10:00:00\nwait\nprint\nquit\n");
-            ASSERT_EQ(o.status, 0) << o.err;
-            const std::string first = Shown(o.out, 1);
+            ASSERT_EQ(o.Status, 0) << o.Err;
+            const std::string first = Shown(o.Out, 1);
             EXPECT_NE(first.find(kLoadError), std::string::npos) << first;
             // The plain hint is the background's; the extended one is drawn in its window.
-            const std::string hints = extended ? Shown(o.out, 2) : first;
-            for (const std::string& line : c.said) {
+            const std::string hints = extended ? Shown(o.Out, 2) : first;
+            for (const std::string& line : c.Said) {
                 EXPECT_NE(hints.find(line), std::string::npos) << line << " in\n" << hints;
             }
         }

@@ -16,7 +16,7 @@ TEST_F(EnglishBuild, ASecondRunOfTheStoreSaysWhereTheFirstRunsAndEnds) {
     Store(TownLines({7, 0, 0, 0, 0}));
     Process first(ProcessLaunch{
         VESKEL_PROGRAM,
-        {"run", "--offscreen", "--config-dir", ConfigDir(), "--script", "-", build.plugin}});
+        {"run", "--offscreen", "--config-dir", ConfigDir(), "--script", "-", build.Plugin}});
     first.Write("wait\nprint\n");
     ASSERT_TRUE(first.WaitForOutput(Stream::Out, "layers of window 1", seconds(30))) << first.Err();
     const std::string refused = "veskel: libnimbora-en is already running with the store " +
@@ -29,9 +29,9 @@ TEST_F(EnglishBuild, ASecondRunOfTheStoreSaysWhereTheFirstRunsAndEnds) {
             first.Signal(signal);
         }
         const VeskelOutcome second = Run("print\nquit\n");
-        EXPECT_EQ(second.status, 1);
-        EXPECT_EQ(second.err, refused);
-        EXPECT_EQ(second.out, "") << "no window of a second copy";
+        EXPECT_EQ(second.Status, 1);
+        EXPECT_EQ(second.Err, refused);
+        EXPECT_EQ(second.Out, "") << "no window of a second copy";
     }
     first.Signal(SIGCONT);
     // The first goes on as before.
@@ -41,10 +41,10 @@ TEST_F(EnglishBuild, ASecondRunOfTheStoreSaysWhereTheFirstRunsAndEnds) {
     EXPECT_EQ(first.Status(), 0) << first.Err();
     const auto lists = PrintedLists(first.Out());
     ASSERT_EQ(lists.size(), 2u) << first.Out();
-    EXPECT_TRUE(Window(lists[1], 1).visible);
+    EXPECT_TRUE(Window(lists[1], 1).Visible);
     // Ended, it leaves the store to the next run.
     const VeskelOutcome next = Run("quit\n");
-    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_EQ(next.Status, 0) << next.Err;
 }
 
 } // namespace

@@ -31,10 +31,10 @@ std::string Build(const char* utf8) {
 #endif
 
 struct Row {
-    const char* key;
-    std::int32_t kind;
-    const char* caption;
-    std::vector<const char*> choices;
+    const char* Key;
+    std::int32_t Kind;
+    const char* Caption;
+    std::vector<const char*> Choices;
 };
 
 const std::vector<Row> kExpectedRows = {
@@ -161,21 +161,21 @@ TEST(PluginInfo, SettingsTableMatchesRowByRow) {
         const Row& want = kExpectedRows[i];
         const TSettingItem& row = info->Items[i];
         SCOPED_TRACE("row " + std::to_string(i));
-        EXPECT_STREQ(row.Key, want.key);
-        EXPECT_EQ(row.Kind, want.kind);
+        EXPECT_STREQ(row.Key, want.Key);
+        EXPECT_EQ(row.Kind, want.Kind);
         // The caption's first line; the unit rows carry a note on further lines.
         const std::string caption = row.Caption;
-        EXPECT_EQ(caption.substr(0, caption.find("\r\n")), Build(want.caption));
+        EXPECT_EQ(caption.substr(0, caption.find("\r\n")), Build(want.Caption));
         EXPECT_EQ(row.Reserved, 0);
-        if (want.choices.empty()) {
+        if (want.Choices.empty()) {
             EXPECT_EQ(row.MaxIndex, 0);
             EXPECT_EQ(row.Choices, nullptr);
             continue;
         }
-        EXPECT_EQ(row.MaxIndex, static_cast<std::int32_t>(want.choices.size()) - 1);
+        EXPECT_EQ(row.MaxIndex, static_cast<std::int32_t>(want.Choices.size()) - 1);
         ASSERT_NE(row.Choices, nullptr);
-        for (std::size_t c = 0; c < want.choices.size(); ++c) {
-            EXPECT_EQ(std::string(row.Choices[c]), Build(want.choices[c])) << c;
+        for (std::size_t c = 0; c < want.Choices.size(); ++c) {
+            EXPECT_EQ(std::string(row.Choices[c]), Build(want.Choices[c])) << c;
         }
     }
 }
@@ -186,19 +186,19 @@ TEST(PluginInfo, UnitRowsNoteWrittenUnitsAndShowTrueExamples) {
     const TPluginInfo* info = GetPluginInfo();
     ASSERT_EQ(info->ItemCount, 53);
     const struct {
-        int row;
-        const char* placeholder;
-        const char* written;
+        int Row;
+        const char* Placeholder;
+        const char* Written;
     } notes[] = {{50, "%temperature_unit%", "°C"},
                  {51, "%wind_unit%", CAPTION("м/с", "m/s")},
                  {52, "%pressure_unit%", CAPTION("мм", "mm")}};
     for (const auto& n : notes) {
-        const std::string caption = info->Items[n.row].Caption;
+        const std::string caption = info->Items[n.Row].Caption;
         const std::size_t lineEnd = caption.find("\r\n");
-        ASSERT_NE(lineEnd, std::string::npos) << n.row;
+        ASSERT_NE(lineEnd, std::string::npos) << n.Row;
         const std::string note = caption.substr(lineEnd + 2);
-        EXPECT_NE(note.find(n.placeholder), std::string::npos) << note;
-        EXPECT_NE(note.find("(" + Build(n.written) + ")"), std::string::npos) << note;
+        EXPECT_NE(note.find(n.Placeholder), std::string::npos) << note;
+        EXPECT_NE(note.find("(" + Build(n.Written) + ")"), std::string::npos) << note;
     }
     // The examples: 4 °C, 5 m/s and 760 mm Hg in each unit.
     const auto example = [&](int row, std::int32_t choice) {

@@ -20,11 +20,11 @@ PluginRun::PluginRun(const Build& b) : build(b) {
     ::mkdir(ConfigDir().c_str(), 0700);
     plainSkin = DrawSkin(temp.Path(), false);
     hintSkin = DrawSkin(temp.File("hint"), true);
-    server.Serve(FeedAnswer::Ok(ReadFile(build.feed)));
+    server.Serve(FeedAnswer::Ok(ReadFile(build.Feed)));
 }
 
 std::string PluginRun::StorePath() const {
-    return ConfigDir() + "/" + build.module + ".ini";
+    return ConfigDir() + "/" + build.Module + ".ini";
 }
 
 void PluginRun::Store(const StoreLines& lines, bool withHint) {
@@ -37,16 +37,16 @@ void PluginRun::Store(const StoreLines& lines, bool withHint) {
 }
 
 VeskelOutcome PluginRun::Run(const std::string& script) {
-    return RunScript(build.plugin, ConfigDir(), script);
+    return RunScript(build.Plugin, ConfigDir(), script);
 }
 
 std::string PluginRun::DetailAddress(int town, const char* units) const {
-    return std::string("http://") + build.detailHost + "/e" + std::to_string(town) +
+    return std::string("http://") + build.DetailHost + "/e" + std::to_string(town) +
            ".htm?units=" + units;
 }
 
 std::string BuildName(const ::testing::TestParamInfo<const Build*>& info) {
-    return info.param->name;
+    return info.param->Name;
 }
 
 } // namespace nimbora::test

@@ -20,16 +20,16 @@ namespace nimbora::test {
 
 // One language build of the plug-in, with the texts the shell prints for it (UTF-8).
 struct Build {
-    const char* name;
-    const char* plugin; // the plug-in file
-    const char* module; // its module name: the file name without ".so"
-    const char* feed;   // a sample feed of its language
-    const char* detailHost;
-    const char* update;
-    const char* detail;
-    const char* updateAll;
-    const char* detailAll;
-    const char* setup;
+    const char* Name;
+    const char* Plugin; // the plug-in file
+    const char* Module; // its module name: the file name without ".so"
+    const char* Feed;   // a sample feed of its language
+    const char* DetailHost;
+    const char* Update;
+    const char* Detail;
+    const char* UpdateAll;
+    const char* DetailAll;
+    const char* Setup;
 };
 
 extern const Build kEnglish;

@@ -33,9 +33,9 @@ StoreLines PositionLines(const std::array<std::pair<int, int>, 5>& positions) {
 }
 
 StoreLines SkinLines(const Skin& skin) {
-    StoreLines lines = {{"BackPic", skin.backPic}, {"IconFolder", skin.iconFolder}};
-    if (!skin.hintBack.empty()) {
-        lines.emplace_back("HintBAck", skin.hintBack);
+    StoreLines lines = {{"BackPic", skin.BackPic}, {"IconFolder", skin.IconFolder}};
+    if (!skin.HintBack.empty()) {
+        lines.emplace_back("HintBAck", skin.HintBack);
     }
     return lines;
 }

@@ -31,17 +31,17 @@ Skin DrawSkin(const std::string& folder, bool withHint) {
     const std::string skinFolder = folder + "/skin";
     std::filesystem::create_directories(skinFolder);
     Skin skin;
-    skin.backPic = skinFolder + "/back.png";
-    skin.iconFolder = skinFolder;
-    WritePicture(skin.backPic, kSkinWidth, kSkinHeight, 0.1, 0.3, 0.6);
+    skin.BackPic = skinFolder + "/back.png";
+    skin.IconFolder = skinFolder;
+    WritePicture(skin.BackPic, kSkinWidth, kSkinHeight, 0.1, 0.3, 0.6);
     for (int icon = 0; icon <= 9; ++icon) {
         const double shade = icon / 9.0;
         WritePicture(skinFolder + "/" + std::to_string(icon) + ".png", 24, 24, shade, 0.8, 0.2);
         WritePicture(skinFolder + "/" + std::to_string(icon) + "s.png", 12, 12, shade, 0.8, 0.2);
     }
     if (withHint) {
-        skin.hintBack = skinFolder + "/hint.png";
-        WritePicture(skin.hintBack, kSkinWidth, 40, 0.9, 0.9, 0.7);
+        skin.HintBack = skinFolder + "/hint.png";
+        WritePicture(skin.HintBack, kSkinWidth, 40, 0.9, 0.9, 0.7);
     }
     return skin;
 }

@@ -8,9 +8,9 @@
 namespace nimbora::test {
 
 struct Skin {
-    std::string backPic;    // 120 x 60
-    std::string iconFolder; // 0.png ... 9.png, 0s.png ... 9s.png
-    std::string hintBack;   // 120 x 40; empty when the skin has none
+    std::string BackPic;    // 120 x 60
+    std::string IconFolder; // 0.png ... 9.png, 0s.png ... 9s.png
+    std::string HintBack;   // 120 x 40; empty when the skin has none
 };
 
 constexpr int kSkinWidth = 120;

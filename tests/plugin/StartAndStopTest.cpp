@@ -27,20 +27,20 @@ const std::array<std::pair<int, int>, 5> kPositions = {
 std::string DismissedMenu(const Build& build, int number, bool severalTowns) {
     const auto& [x, y] = kPositions[static_cast<std::size_t>(number - 1)];
     std::string line = "menu of window " + std::to_string(number) + " at " + std::to_string(x + 5) +
-                       "," + std::to_string(y + 5) + ": 1026 \"" + build.update + "\" | 1027 \"" +
-                       build.detail + "\" | ";
+                       "," + std::to_string(y + 5) + ": 1026 \"" + build.Update + "\" | 1027 \"" +
+                       build.Detail + "\" | ";
     if (severalTowns) {
         line +=
-            std::string("1028 \"") + build.updateAll + "\" | 1029 \"" + build.detailAll + "\" | ";
+            std::string("1028 \"") + build.UpdateAll + "\" | 1029 \"" + build.DetailAll + "\" | ";
     }
-    return line + "- | 1025 \"" + build.setup + "\" -> dismissed";
+    return line + "- | 1025 \"" + build.Setup + "\" -> dismissed";
 }
 
 TEST_P(EachBuild, TownSlotsDecideTheWindowsShownTheTownsAskedForAndTheMenu) {
     struct Case {
-        std::array<int, 5> towns;
-        int clicked; // a visible window
-        bool severalTowns;
+        std::array<int, 5> Towns;
+        int Clicked; // a visible window
+        bool SeveralTowns;
     };
     const Case cases[] = {
         {{0, 5, 0, 0, 0}, 2, true},
@@ -49,39 +49,39 @@ TEST_P(EachBuild, TownSlotsDecideTheWindowsShownTheTownsAskedForAndTheMenu) {
         {{0, 0, 0, 0, 0}, 0, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("towns " + std::to_string(c.towns[0]) + "," + std::to_string(c.towns[1]) +
-                     "," + std::to_string(c.towns[2]));
+        SCOPED_TRACE("towns " + std::to_string(c.Towns[0]) + "," + std::to_string(c.Towns[1]) +
+                     "," + std::to_string(c.Towns[2]));
         server.ClearRequests();
-        StoreLines lines = TownLines(c.towns);
+        StoreLines lines = TownLines(c.Towns);
         for (const auto& line : PositionLines(kPositions)) {
             lines.push_back(line);
         }
         Store(lines);
         std::string script = "wait\nprint\n";
-        if (c.clicked != 0) {
-            script += "rclick " + std::to_string(c.clicked) + " 5,5\nmenu dismiss\n";
+        if (c.Clicked != 0) {
+            script += "rclick " + std::to_string(c.Clicked) + " 5,5\nmenu dismiss\n";
         }
         const VeskelOutcome o = Run(script + "quit\n");
-        ASSERT_EQ(o.status, 0) << o.err;
+        ASSERT_EQ(o.Status, 0) << o.Err;
 
-        const auto lists = PrintedLists(o.out);
-        ASSERT_EQ(lists.size(), 1u) << o.out;
-        ASSERT_EQ(lists[0].size(), 5u) << "all five windows exist\n" << o.out;
+        const auto lists = PrintedLists(o.Out);
+        ASSERT_EQ(lists.size(), 1u) << o.Out;
+        ASSERT_EQ(lists[0].size(), 5u) << "all five windows exist\n" << o.Out;
         std::vector<int> asked;
         for (int slot = 1; slot <= 5; ++slot) {
-            const int town = c.towns[static_cast<std::size_t>(slot - 1)];
+            const int town = c.Towns[static_cast<std::size_t>(slot - 1)];
             const PrintedWindow& w = Window(lists[0], slot);
-            EXPECT_EQ(w.visible, town > 0) << "slot " << slot;
-            EXPECT_EQ(w.x, kPositions[static_cast<std::size_t>(slot - 1)].first);
+            EXPECT_EQ(w.Visible, town > 0) << "slot " << slot;
+            EXPECT_EQ(w.X, kPositions[static_cast<std::size_t>(slot - 1)].first);
             if (town > 0) {
                 asked.push_back(town);
             }
         }
         EXPECT_EQ(Requested(), asked);
-        const std::vector<std::string> menus = LinesStarting(o.out, "menu of ");
-        if (c.clicked != 0) {
-            ASSERT_EQ(menus.size(), 1u) << o.out;
-            EXPECT_EQ(menus[0], DismissedMenu(build, c.clicked, c.severalTowns));
+        const std::vector<std::string> menus = LinesStarting(o.Out, "menu of ");
+        if (c.Clicked != 0) {
+            ASSERT_EQ(menus.size(), 1u) << o.Out;
+            EXPECT_EQ(menus[0], DismissedMenu(build, c.Clicked, c.SeveralTowns));
         }
     }
 }
@@ -90,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Builds, EachBuild, ::testing::Values(&kEnglish, &kRussi
 
 TEST_F(EnglishBuild, TheScheduleRefreshesEveryTownAtTheServicesMinutesOnly) {
     struct Case {
-        const char* start; // the first tick comes 59 s later
-        bool refreshed;
+        const char* Start; // the first tick comes 59 s later
+        bool Refreshed;
     };
     const Case cases[] = {
         {"2024-01-15 08:00:30", true},  // 08:01: 8 * 10 + 1 = 81
@@ -103,22 +103,22 @@ TEST_F(EnglishBuild, TheScheduleRefreshesEveryTownAtTheServicesMinutesOnly) {
     };
     Store(TownLines({7, 0, 9, 0, 0}));
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.start);
+        SCOPED_TRACE(c.Start);
         server.ClearRequests();
         // Two ticks: the first in the minute after the start, the second a minute on.
-        const VeskelOutcome o = Run(std::string("clock ") + c.start +
+        const VeskelOutcome o = Run(std::string("clock ") + c.Start +
                                     "\nwait\nadvance 59000\nwait\nadvance 59000\nwait\nquit\n");
-        ASSERT_EQ(o.status, 0) << o.err;
+        ASSERT_EQ(o.Status, 0) << o.Err;
         const std::vector<int> once = {7, 9};
         const std::vector<int> twice = {7, 7, 9, 9};
-        EXPECT_EQ(Requested(), c.refreshed ? twice : once);
+        EXPECT_EQ(Requested(), c.Refreshed ? twice : once);
     }
 }
 
 TEST_F(EnglishBuild, AMoveOfTheFirstWindowMovesTheGroupAndEveryMoveSavesAllFive) {
     struct Case {
-        const char* script;
-        std::array<std::pair<int, int>, 5> expected;
+        const char* Script;
+        std::array<std::pair<int, int>, 5> Expected;
     };
     const Case cases[] = {
         {"drag 1 10,-5\n", {{{20, 15}, {210, 15}, {410, 15}, {610, 15}, {810, 15}}}},
@@ -127,20 +127,20 @@ TEST_F(EnglishBuild, AMoveOfTheFirstWindowMovesTheGroupAndEveryMoveSavesAllFive)
         {"drag 3 10,-5\ndrag 1 -30,7\n", {{{-20, 27}, {170, 27}, {380, 22}, {570, 27}, {770, 27}}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.script);
+        SCOPED_TRACE(c.Script);
         StoreLines lines = TownLines({7, 0, 9, 0, 0}); // hidden windows follow as well
         for (const auto& line : PositionLines(kPositions)) {
             lines.push_back(line);
         }
         Store(lines);
-        const VeskelOutcome o = Run(std::string(c.script) + "print\nquit\n");
-        ASSERT_EQ(o.status, 0) << o.err;
-        const auto lists = PrintedLists(o.out);
-        ASSERT_EQ(lists.size(), 1u) << o.out;
+        const VeskelOutcome o = Run(std::string(c.Script) + "print\nquit\n");
+        ASSERT_EQ(o.Status, 0) << o.Err;
+        const auto lists = PrintedLists(o.Out);
+        ASSERT_EQ(lists.size(), 1u) << o.Out;
         for (int slot = 1; slot <= 5; ++slot) {
-            const auto& [x, y] = c.expected[static_cast<std::size_t>(slot - 1)];
+            const auto& [x, y] = c.Expected[static_cast<std::size_t>(slot - 1)];
             const PrintedWindow& w = Window(lists[0], slot);
-            EXPECT_EQ(std::make_pair(w.x, w.y), std::make_pair(x, y)) << "window " << slot;
+            EXPECT_EQ(std::make_pair(w.X, w.Y), std::make_pair(x, y)) << "window " << slot;
             const std::string suffix = slot == 1 ? "" : std::to_string(slot);
             EXPECT_EQ(StoredValue(StorePath(), "X" + suffix), std::to_string(x)) << slot;
             EXPECT_EQ(StoredValue(StorePath(), "Y" + suffix), std::to_string(y)) << slot;
@@ -151,20 +151,20 @@ TEST_F(EnglishBuild, AMoveOfTheFirstWindowMovesTheGroupAndEveryMoveSavesAllFive)
 TEST_F(EnglishBuild, AWindowThatCannotBeMadeEndsTheStartWithTheBoxAndNoTimer) {
     // The background picture is gone: the first window cannot be made. (Refreshes run on
     // threads, so nothing the server does can come between two windows' creation.)
-    const std::string backPic = plainSkin.backPic;
-    server.Serve(FeedAnswer::Ok(ReadFile(build.feed)));
+    const std::string backPic = plainSkin.BackPic;
+    server.Serve(FeedAnswer::Ok(ReadFile(build.Feed)));
     Store(TownLines({7, 8, 9, 10, 0}));
     ASSERT_EQ(std::rename(backPic.c_str(), (backPic + ".gone").c_str()), 0);
     const VeskelOutcome o = Run("clock 2024-01-15 08:00:30\nprint\nadvance 59000\nwait\nquit\n");
-    ASSERT_EQ(o.status, 0) << o.err;
+    ASSERT_EQ(o.Status, 0) << o.Err;
 
     const std::string box = "host: before modal\nmsgbox \"Error\" \"Oops \\rPicture is not "
                             "found!\\rfile: " +
                             backPic + "\" type 0x40030 -> 1\nhost: after modal\n";
-    EXPECT_NE(o.out.find(box), std::string::npos) << o.out;
-    const auto lists = PrintedLists(o.out);
-    ASSERT_EQ(lists.size(), 1u) << o.out;
-    EXPECT_TRUE(lists[0].empty()) << "no window is left\n" << o.out;
+    EXPECT_NE(o.Out.find(box), std::string::npos) << o.Out;
+    const auto lists = PrintedLists(o.Out);
+    ASSERT_EQ(lists.size(), 1u) << o.Out;
+    EXPECT_TRUE(lists[0].empty()) << "no window is left\n" << o.Out;
     // 08:01 passed without a refresh: no timer.
     EXPECT_EQ(Requested(), std::vector<int>{});
 }
@@ -175,7 +175,7 @@ TEST_F(EnglishBuild, StoppingWithDownloadsStalledAtTheServerEndsAtOnce) {
     Store(TownLines({27612, 7, 0, 0, 0}), true); // the extended hint: refreshes on threads
     Process veskel(
         {VESKEL_PROGRAM,
-         {"run", "--offscreen", "--config-dir", ConfigDir(), "--script", "-", build.plugin},
+         {"run", "--offscreen", "--config-dir", ConfigDir(), "--script", "-", build.Plugin},
          {},
          {}});
     // The shell reads the first line before it starts the plug-in (a clock line would set
@@ -194,7 +194,7 @@ TEST_F(EnglishBuild, StoppingWithDownloadsStalledAtTheServerEndsAtOnce) {
     EXPECT_LT(took, seconds(15)) << "the stop waited for the downloads' own limit";
     const auto lists = PrintedLists(veskel.Out());
     ASSERT_EQ(lists.size(), 2u) << veskel.Out();
-    EXPECT_TRUE(Window(lists[1], 1).visible);
+    EXPECT_TRUE(Window(lists[1], 1).Visible);
     EXPECT_EQ(server.RequestCount(), 2u);
 }
 
@@ -211,7 +211,7 @@ TEST_F(EnglishBuild, AServerThatNeverAnswersNeverHoldsTheWindowsUp) {
         {
             Process veskel(
                 {VESKEL_PROGRAM,
-                 {"run", "--offscreen", "--config-dir", ConfigDir(), "--script", "-", build.plugin},
+                 {"run", "--offscreen", "--config-dir", ConfigDir(), "--script", "-", build.Plugin},
                  {},
                  {}});
             veskel.Write("hover\n"); // read before the plug-in starts
@@ -221,7 +221,7 @@ TEST_F(EnglishBuild, AServerThatNeverAnswersNeverHoldsTheWindowsUp) {
                 << veskel.Out();
             const auto lists = PrintedLists(veskel.Out());
             ASSERT_EQ(lists.size(), 1u) << veskel.Out();
-            EXPECT_TRUE(Window(lists[0], 1).visible);
+            EXPECT_TRUE(Window(lists[0], 1).Visible);
             EXPECT_NE(veskel.Out().find("9.png"), std::string::npos) << "the loading icon";
             veskel.Write("quit\n");
             veskel.CloseInput();
@@ -232,7 +232,7 @@ TEST_F(EnglishBuild, AServerThatNeverAnswersNeverHoldsTheWindowsUp) {
         server.ClearRequests();
         const std::size_t running = server.RequestCount();
         Process veskel({VESKEL_PROGRAM,
-                        {"run", "--offscreen", "--config-dir", ConfigDir(), build.plugin},
+                        {"run", "--offscreen", "--config-dir", ConfigDir(), build.Plugin},
                         {},
                         {}});
         ASSERT_TRUE(server.WaitForRequests(running + 2, seconds(30)));
@@ -242,7 +242,7 @@ TEST_F(EnglishBuild, AServerThatNeverAnswersNeverHoldsTheWindowsUp) {
 }
 
 TEST_F(EnglishBuild, RectanglesAndPlacesAtTheEndsOfTheRangeStillShowTheForecast) {
-    server.Serve(FeedAnswer::Ok(ReadFile(build.feed)));
+    server.Serve(FeedAnswer::Ok(ReadFile(build.Feed)));
     const StoreLines cases[] = {
         {{"TextRect2", "0,0,214748365,100"}}, // ten times its width overflows
         {{"TextRect2", "0,0,2147483647,100"}},
@@ -259,23 +259,23 @@ TEST_F(EnglishBuild, RectanglesAndPlacesAtTheEndsOfTheRangeStillShowTheForecast)
         Store(lines, true);
         const VeskelOutcome o =
             Run("wait\nprint\nsnapshot 1 " + temp.File("window.png") + "\nquit\n");
-        ASSERT_EQ(o.status, 0) << o.err;
+        ASSERT_EQ(o.Status, 0) << o.Err;
         // The three blocks and the hint hold the forecast's texts: no message of a failure.
-        const std::vector<std::string> texts = LinesStarting(o.out, "    text in ");
-        ASSERT_EQ(texts.size(), 4u) << o.out;
+        const std::vector<std::string> texts = LinesStarting(o.Out, "    text in ");
+        ASSERT_EQ(texts.size(), 4u) << o.Out;
         for (std::size_t i = 0; i < 3; ++i) {
             EXPECT_NE(texts[i].find("1..3 °C"), std::string::npos) << texts[i]; // the day's
         }
         // The forecast's icon, not the loading one, and small icons held at the range's ends
         // rather than wrapped round to the other side.
-        const std::vector<std::string> icons = LinesStarting(o.out, "  layer 1 picture at ");
-        ASSERT_FALSE(icons.empty()) << o.out;
-        EXPECT_EQ(icons[0].find("9.png"), std::string::npos) << o.out;
+        const std::vector<std::string> icons = LinesStarting(o.Out, "  layer 1 picture at ");
+        ASSERT_FALSE(icons.empty()) << o.Out;
+        EXPECT_EQ(icons[0].find("9.png"), std::string::npos) << o.Out;
         std::vector<long long> places;
         for (int layer = 2; layer <= 5; ++layer) {
             const auto small =
-                LinesStarting(o.out, "  layer " + std::to_string(layer) + " picture at ");
-            ASSERT_EQ(small.size(), 1u) << o.out;
+                LinesStarting(o.Out, "  layer " + std::to_string(layer) + " picture at ");
+            ASSERT_EQ(small.size(), 1u) << o.Out;
             long long x = 0;
             long long y = 0;
             ASSERT_EQ(std::sscanf(small[0].c_str(), "  layer %*d picture at %lld,%lld", &x, &y), 2);
@@ -283,12 +283,12 @@ TEST_F(EnglishBuild, RectanglesAndPlacesAtTheEndsOfTheRangeStillShowTheForecast)
         }
         EXPECT_TRUE(std::is_sorted(places.begin(), places.end()) ||
                     std::is_sorted(places.rbegin(), places.rend()))
-            << o.out;
+            << o.Out;
     }
 }
 
 TEST_F(EnglishBuild, NonsenseInTheStoreStartsWhatItCan) {
-    server.Serve([feed = ReadFile(build.feed)](const std::string& head) {
+    server.Serve([feed = ReadFile(build.Feed)](const std::string& head) {
         // Town 2147483647 does not exist.
         return head.find("/xml/2147483647_1.xml") != std::string::npos
                    ? FeedAnswer::Status(404, "no such town")
@@ -320,17 +320,17 @@ TEST_F(EnglishBuild, NonsenseInTheStoreStartsWhatItCan) {
     // The group follows window 1 from the far corners of the coordinate range.
     const VeskelOutcome o =
         Run("wait\nprint\ndrag 1 10,-5\nrclick 3 5,5\nmenu 1028\nwait\nprint\nquit\n");
-    ASSERT_EQ(o.status, 0) << o.err;
-    const auto lists = PrintedLists(o.out);
-    ASSERT_EQ(lists.size(), 2u) << o.out;
+    ASSERT_EQ(o.Status, 0) << o.Err;
+    const auto lists = PrintedLists(o.Out);
+    ASSERT_EQ(lists.size(), 2u) << o.Out;
     for (const auto& list : lists) {
-        ASSERT_EQ(list.size(), 5u) << o.out;
+        ASSERT_EQ(list.size(), 5u) << o.Out;
         for (int slot = 1; slot <= 5; ++slot) {
-            EXPECT_EQ(Window(list, slot).visible, slot == 1 || slot == 3) << "slot " << slot;
+            EXPECT_EQ(Window(list, slot).Visible, slot == 1 || slot == 3) << "slot " << slot;
         }
     }
-    EXPECT_EQ(Window(lists[1], 1).x, -2147483638);
-    EXPECT_EQ(Window(lists[1], 2).y, -2147483647 - 1);
+    EXPECT_EQ(Window(lists[1], 1).X, -2147483638);
+    EXPECT_EQ(Window(lists[1], 2).Y, -2147483647 - 1);
     EXPECT_EQ(Requested(), (std::vector<int>{27612, 27612, 2147483647, 2147483647}));
 }
 
@@ -340,21 +340,21 @@ TEST_F(EnglishBuild, TwoSlotsWithTheSameTownShowTheSameForecast) {
         server.ClearRequests();
         Store(TownLines({27612, 27612, 0, 0, 0}), extendedHint);
         const VeskelOutcome o = Run("wait\nrclick 1 5,5\nmenu 1028\nwait\nprint\nquit\n");
-        ASSERT_EQ(o.status, 0) << o.err;
+        ASSERT_EQ(o.Status, 0) << o.Err;
         EXPECT_EQ(Requested(), (std::vector<int>{27612, 27612, 27612, 27612}));
-        const auto lists = PrintedLists(o.out);
-        ASSERT_EQ(lists.size(), 1u) << o.out;
+        const auto lists = PrintedLists(o.Out);
+        ASSERT_EQ(lists.size(), 1u) << o.Out;
         const int second = extendedHint ? 3 : 2; // each hint window follows its main window
         const PrintedWindow& a = Window(lists[0], 1);
         const PrintedWindow& b = Window(lists[0], second);
-        EXPECT_TRUE(a.visible && b.visible);
+        EXPECT_TRUE(a.Visible && b.Visible);
         if (!extendedHint) {
             // The same four periods; the load times (the last line) may fall in two minutes.
             const auto periods = [](const std::string& rest) {
                 return rest.substr(0, rest.rfind("\\r"));
             };
-            EXPECT_NE(a.rest.find("hint[0] \""), std::string::npos) << a.rest;
-            EXPECT_EQ(periods(a.rest), periods(b.rest));
+            EXPECT_NE(a.Rest.find("hint[0] \""), std::string::npos) << a.Rest;
+            EXPECT_EQ(periods(a.Rest), periods(b.Rest));
         }
     }
 }

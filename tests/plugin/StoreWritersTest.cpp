@@ -19,8 +19,8 @@ VeskelOutcome Config(const std::string& configDir, const std::vector<std::string
     std::vector<std::string> args{"config", "--config-dir", configDir, PLUGIN_EN};
     args.insert(args.end(), words.begin(), words.end());
     VeskelOutcome outcome = RunProcess({VESKEL_PROGRAM, args, {}, {}}, input);
-    if (outcome.timedOut) {
-        outcome.err = "killed after a minute\n" + outcome.err;
+    if (outcome.TimedOut) {
+        outcome.Err = "killed after a minute\n" + outcome.Err;
     }
     return outcome;
 }
@@ -60,11 +60,11 @@ TEST_F(EnglishBuild, ConcurrentWritersAndThePlugInsOwnSavesLoseNothing) {
             writer.join();
         }
     }
-    ASSERT_EQ(widget.status, 0) << widget.err;
-    EXPECT_EQ(widget.err.find("cannot save"), std::string::npos) << widget.err;
+    ASSERT_EQ(widget.Status, 0) << widget.Err;
+    EXPECT_EQ(widget.Err.find("cannot save"), std::string::npos) << widget.Err;
     for (std::size_t i = 0; i < assignments.size(); ++i) {
         const auto& [key, value] = assignments[i];
-        EXPECT_EQ(configs[i].status, 0) << key << ": " << configs[i].err;
+        EXPECT_EQ(configs[i].Status, 0) << key << ": " << configs[i].Err;
         EXPECT_EQ(StoredValue(StorePath(), key), value) << key;
     }
     EXPECT_EQ(StoredValue(StorePath(), "X"), std::to_string(kDrags));
@@ -79,7 +79,7 @@ TEST_F(EnglishBuild, APasswordReadFromStandardInputReachesTheProxyAndNeverStands
                                    "Proxy-Authenticate: Basic realm=\"proxy\"\r\n"
                                    "Content-Length: 0\r\n\r\n");
         }
-        return FeedAnswer::Ok(ReadFile(build.feed));
+        return FeedAnswer::Ok(ReadFile(build.Feed));
     });
     Store(TownLines({7, 0, 0, 0, 0}));
     // Taken byte for byte: the backslash escape is not decoded, the tab and the bytes of the
@@ -87,13 +87,13 @@ TEST_F(EnglishBuild, APasswordReadFromStandardInputReachesTheProxyAndNeverStands
     const std::string password = "pa\\x41ss\t\xC3\xA9!";
     const VeskelOutcome set =
         Config(ConfigDir(), {"ProxyUserName=me", "ProxyPassword=-"}, password + "\r\nrest\n");
-    ASSERT_EQ(set.status, 0) << set.err;
+    ASSERT_EQ(set.Status, 0) << set.Err;
     const std::string stored = ReadFile(StorePath());
     EXPECT_EQ(stored.find("pa\\x41ss"), std::string::npos) << stored;
     EXPECT_EQ(StoredValue(StorePath(), "ProxyPassword"), "***");
 
     const VeskelOutcome run = Run("wait\nquit\n");
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.Status, 0) << run.Err;
     const std::string login = "me:" + password;
     gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(login.data()), login.size());
     const std::string header = std::string("Proxy-Authorization: Basic ") + encoded + "\r\n";
@@ -109,8 +109,8 @@ TEST_F(EnglishBuild, APasswordReadFromStandardInputReachesTheProxyAndNeverStands
     // What cannot be stored is refused and named, and nothing is written.
     const std::string before = ReadFile(StorePath());
     const struct {
-        std::string input;
-        const char* said;
+        std::string Input;
+        const char* Said;
     } refused[] = {
         {"pa\x1Fss\n", "it holds the byte 0x1F (byte 3)"},
         {std::string("pa\0ss\n", 6), "it holds the byte 0x00 (byte 3)"},
@@ -119,10 +119,10 @@ TEST_F(EnglishBuild, APasswordReadFromStandardInputReachesTheProxyAndNeverStands
         {"", "standard input is empty"},
     };
     for (const auto& c : refused) {
-        const VeskelOutcome o = Config(ConfigDir(), {"tounid=8", "ProxyPassword=-"}, c.input);
-        EXPECT_EQ(o.status, 1) << c.said;
-        EXPECT_NE(o.err.find(c.said), std::string::npos) << o.err;
-        EXPECT_NE(o.err.find("nothing was written"), std::string::npos) << o.err;
+        const VeskelOutcome o = Config(ConfigDir(), {"tounid=8", "ProxyPassword=-"}, c.Input);
+        EXPECT_EQ(o.Status, 1) << c.Said;
+        EXPECT_NE(o.Err.find(c.Said), std::string::npos) << o.Err;
+        EXPECT_NE(o.Err.find("nothing was written"), std::string::npos) << o.Err;
     }
     EXPECT_EQ(ReadFile(StorePath()), before);
 }

@@ -15,9 +15,9 @@ TEST_F(EnglishBuild, ARussianFeedsTownReadsRightInTheEnglishWindow) {
            {"format0", "%town%, %tod%"},
            {"font0", "DejaVu Sans,9,100,0,#FFFFFF,1,#000000"}});
     const VeskelOutcome o = Run("wait\nprint\nquit\n");
-    ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_NE(o.out.find("\"Москва, day\""), std::string::npos) << o.out;
-    EXPECT_EQ(o.out.find("Ìîñêâà"), std::string::npos) << o.out;
+    ASSERT_EQ(o.Status, 0) << o.Err;
+    EXPECT_NE(o.Out.find("\"Москва, day\""), std::string::npos) << o.Out;
+    EXPECT_EQ(o.Out.find("Ìîñêâà"), std::string::npos) << o.Out;
 }
 
 } // namespace

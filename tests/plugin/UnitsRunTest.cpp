@@ -14,10 +14,10 @@ namespace {
 
 // What the windows of one build print of its sample feed's day, in UTF-8 (veskel decodes).
 struct Texts {
-    const Build* build;
-    std::string today;    // the default template, no unit stored: as before units existed
-    std::string imperial; // TempUnit=1, WindUnit=2, PressureUnit=2
-    std::string metric;   // TempUnit=0, WindUnit=1, PressureUnit=1
+    const test::Build* Build;
+    std::string Today;    // the default template, no unit stored: as before units existed
+    std::string Imperial; // TempUnit=1, WindUnit=2, PressureUnit=2
+    std::string Metric;   // TempUnit=0, WindUnit=1, PressureUnit=1
 };
 
 const Texts kTexts[] = {
@@ -44,26 +44,26 @@ std::size_t Count(const std::string& text, const std::string& part) {
 
 class UnitsRun : public PluginRun, public ::testing::WithParamInterface<const Texts*> {
 protected:
-    UnitsRun() : PluginRun(*GetParam()->build) {}
+    UnitsRun() : PluginRun(*GetParam()->Build) {}
 };
 
 TEST_P(UnitsRun, TheStoresUnitsShowInTheWindowsAndTheHint) {
     const Texts& texts = *GetParam();
     const struct {
-        StoreLines units;
-        const std::string* shown;
+        StoreLines Units;
+        const std::string* Shown;
     } cases[] = {
-        {{}, &texts.today},
-        {{{"TempUnit", "1"}, {"WindUnit", "2"}, {"PressureUnit", "2"}}, &texts.imperial},
+        {{}, &texts.Today},
+        {{{"TempUnit", "1"}, {"WindUnit", "2"}, {"PressureUnit", "2"}}, &texts.Imperial},
     };
     for (const auto& c : cases) {
         StoreLines lines = TownLines({27612, 0, 0, 0, 0});
-        lines.insert(lines.end(), c.units.begin(), c.units.end());
+        lines.insert(lines.end(), c.Units.begin(), c.Units.end());
         Store(lines);
         const VeskelOutcome o = Run("wait\nprint\nquit\n");
-        ASSERT_EQ(o.status, 0) << o.err;
+        ASSERT_EQ(o.Status, 0) << o.Err;
         // The three text blocks and the hint's day line.
-        EXPECT_EQ(Count(o.out, *c.shown), 4u) << *c.shown << "\n" << o.out;
+        EXPECT_EQ(Count(o.Out, *c.Shown), 4u) << *c.Shown << "\n" << o.Out;
     }
 }
 
@@ -72,13 +72,13 @@ TEST_P(UnitsRun, ApplyShowsNewUnitsAtOnce) {
     Store(TownLines({27612, 0, 0, 0, 0}));
     const VeskelOutcome o =
         Run("wait\nsettings TempUnit=0 WindUnit=1 PressureUnit=1\napply\nwait\nprint\nquit\n");
-    ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(Count(o.out, GetParam()->metric), 4u) << GetParam()->metric << "\n" << o.out;
+    ASSERT_EQ(o.Status, 0) << o.Err;
+    EXPECT_EQ(Count(o.Out, GetParam()->Metric), 4u) << GetParam()->Metric << "\n" << o.Out;
     EXPECT_EQ(StoredValue(StorePath(), "WindUnit"), "1");
     // A value that names no unit is refused with the values there are, and nothing changes.
     const VeskelOutcome refused = Run("settings PressureUnit=3\napply\nquit\n");
-    EXPECT_NE(refused.status, 0);
-    EXPECT_NE(refused.err.find("a choice from 0 to 2"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.Status, 0);
+    EXPECT_NE(refused.Err.find("a choice from 0 to 2"), std::string::npos) << refused.Err;
     EXPECT_EQ(StoredValue(StorePath(), "PressureUnit"), "1");
 }
 
@@ -87,40 +87,40 @@ TEST_P(UnitsRun, ApplyShowsNewUnitsAtOnce) {
 // did. The store names the test's server and town before that start, as `veskel config` would.
 TEST_P(UnitsRun, AFirstStartTakesItsUnitsFromTheLocale) {
     struct Case {
-        const char* lang;
-        const char* temperature; // the skin's second block
-        const char* wind;        // the end of its third block
-        const char* tempUnit;    // stored
+        const char* Lang;
+        const char* Temperature; // the skin's second block
+        const char* Wind;        // the end of its third block
+        const char* TempUnit;    // stored
     };
-    const bool english = GetParam()->build == &kEnglish;
+    const bool english = GetParam()->Build == &kEnglish;
     const Case cases[] = {
         {"en_US.UTF-8", "°F", english ? "mph" : "миль/ч", "1"},
         {"C.UTF-8", "°C", english ? "m/s" : "м/с", "<none>"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.lang);
+        SCOPED_TRACE(c.Lang);
         std::filesystem::remove_all(ConfigDir());
         std::filesystem::create_directories(ConfigDir());
         WriteFile(StorePath(), "[Nimbora]\nProxyAdress=" + server.Address() + "\ntounid=27612\n");
         const ProcessResult o = RunProcess(
             {VESKEL_PROGRAM,
-             {"run", "--offscreen", "--config-dir", ConfigDir(), "--script", "-", build.plugin},
-             {std::string("LANG=") + c.lang},
+             {"run", "--offscreen", "--config-dir", ConfigDir(), "--script", "-", build.Plugin},
+             {std::string("LANG=") + c.Lang},
              {"LC_ALL", "LC_MEASUREMENT"}},
             "wait\nprint\nquit\n", std::chrono::seconds(60));
-        ASSERT_EQ(o.status, 0) << o.err;
-        EXPECT_NE(o.err.find("took the defaults"), std::string::npos) << o.err;
-        EXPECT_EQ(StoredValue(StorePath(), "TempUnit").value_or("<none>"), c.tempUnit);
-        const std::string block = std::string(" ") + c.temperature + "\"";
-        EXPECT_NE(o.out.find(block), std::string::npos) << block << "\n" << o.out;
-        const std::string wind = std::string(" ") + c.wind + "\"";
-        EXPECT_NE(o.out.find(wind), std::string::npos) << wind << "\n" << o.out;
+        ASSERT_EQ(o.Status, 0) << o.Err;
+        EXPECT_NE(o.Err.find("took the defaults"), std::string::npos) << o.Err;
+        EXPECT_EQ(StoredValue(StorePath(), "TempUnit").value_or("<none>"), c.TempUnit);
+        const std::string block = std::string(" ") + c.Temperature + "\"";
+        EXPECT_NE(o.Out.find(block), std::string::npos) << block << "\n" << o.Out;
+        const std::string wind = std::string(" ") + c.Wind + "\"";
+        EXPECT_NE(o.Out.find(wind), std::string::npos) << wind << "\n" << o.Out;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, UnitsRun, ::testing::Values(&kTexts[0], &kTexts[1]),
                          [](const ::testing::TestParamInfo<const Texts*>& one) {
-                             return std::string(one.param->build->name);
+                             return std::string(one.param->Build->Name);
                          });
 
 } // namespace

@@ -24,14 +24,14 @@ std::vector<std::vector<PrintedWindow>> PrintedLists(const std::string& out) {
         char shown[16] = {};
         int used = 0;
         if (std::sscanf(line.c_str(), "window %d handle %*s at %d,%d size %dx%d %15s userflag %d%n",
-                        &w.number, &w.x, &w.y, &w.width, &w.height, shown, &w.userFlag,
+                        &w.Number, &w.X, &w.Y, &w.Width, &w.Height, shown, &w.UserFlag,
                         &used) != 7) {
             inList = false;
             continue;
         }
-        w.visible = std::string(shown) == "visible";
-        w.rest = line.substr(static_cast<std::size_t>(used));
-        if (!inList || w.number == 1) {
+        w.Visible = std::string(shown) == "visible";
+        w.Rest = line.substr(static_cast<std::size_t>(used));
+        if (!inList || w.Number == 1) {
             lists.emplace_back();
             inList = true;
         }
@@ -42,7 +42,7 @@ std::vector<std::vector<PrintedWindow>> PrintedLists(const std::string& out) {
 
 const PrintedWindow& Window(const std::vector<PrintedWindow>& list, int number) {
     for (const PrintedWindow& w : list) {
-        if (w.number == number) {
+        if (w.Number == number) {
             return w;
         }
     }

@@ -8,14 +8,14 @@
 namespace nimbora::test {
 
 struct PrintedWindow {
-    int number = 0;
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    bool visible = false;
-    int userFlag = 0;
-    std::string rest; // what follows the user flag (flags, z-order, hints)
+    int Number = 0;
+    int X = 0;
+    int Y = 0;
+    int Width = 0;
+    int Height = 0;
+    bool Visible = false;
+    int UserFlag = 0;
+    std::string Rest; // what follows the user flag (flags, z-order, hints)
 };
 
 // Each print's windows, in the order printed ("no windows" gives an empty list).

@@ -10,8 +10,8 @@ VeskelOutcome RunScript(const std::string& plugin, const std::string& configDir,
                     {},
                     {}},
                    script, limit);
-    if (outcome.timedOut) {
-        outcome.err = "killed after " + std::to_string(limit.count()) + " ms\n" + outcome.err;
+    if (outcome.TimedOut) {
+        outcome.Err = "killed after " + std::to_string(limit.count()) + " ms\n" + outcome.Err;
     }
     return outcome;
 }

@@ -17,12 +17,12 @@ TEST_P(MenuCommands, EachCommandDoesWhatItsItemSays) {
         lines.push_back(line);
     }
     Store(lines);
-    const std::string settings = std::string("host: open settings \"/") + build.module + "\"";
+    const std::string settings = std::string("host: open settings \"/") + build.Module + "\"";
     struct Case {
-        const char* script;
-        std::vector<int> refreshed; // towns asked for after the start
-        std::vector<int> opened;    // detail pages opened, in order
-        bool settingsOpened;
+        const char* Script;
+        std::vector<int> Refreshed; // towns asked for after the start
+        std::vector<int> Opened;    // detail pages opened, in order
+        bool SettingsOpened;
     };
     const Case cases[] = {
         {"rclick 2 5,5\nmenu 1026\n", {1234}, {}, false},
@@ -34,20 +34,20 @@ TEST_P(MenuCommands, EachCommandDoesWhatItsItemSays) {
         {"dblclick 2 5,5\n", {}, {1234}, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.script);
+        SCOPED_TRACE(c.Script);
         server.ClearRequests();
-        const VeskelOutcome o = Run("wait\n" + std::string(c.script) + "wait\nquit\n");
-        ASSERT_EQ(o.status, 0) << o.err;
+        const VeskelOutcome o = Run("wait\n" + std::string(c.Script) + "wait\nquit\n");
+        ASSERT_EQ(o.Status, 0) << o.Err;
         std::vector<int> asked = {27612, 1234};
-        asked.insert(asked.end(), c.refreshed.begin(), c.refreshed.end());
+        asked.insert(asked.end(), c.Refreshed.begin(), c.Refreshed.end());
         EXPECT_EQ(Requested(), Sorted(asked));
         std::vector<std::string> opens;
-        for (const int town : c.opened) {
+        for (const int town : c.Opened) {
             opens.push_back("open \"" + DetailAddress(town) + "\"");
         }
-        EXPECT_EQ(LinesStarting(o.out, "open "), opens);
-        EXPECT_EQ(LinesStarting(o.out, "host: open settings"),
-                  c.settingsOpened ? std::vector<std::string>{settings}
+        EXPECT_EQ(LinesStarting(o.Out, "open "), opens);
+        EXPECT_EQ(LinesStarting(o.Out, "host: open settings"),
+                  c.SettingsOpened ? std::vector<std::string>{settings}
                                    : std::vector<std::string>{});
     }
 }
@@ -60,15 +60,15 @@ TEST_F(EnglishBuild, ADetailPageThatNoBrowserOpensIsSaidInABox) {
     const VeskelOutcome o =
         Run("wait\nbrowser none\ndblclick 1 5,5\nmsgbox 1\nrclick 1 5,5\nmenu 1027\nmsgbox 1\n"
             "browser default\ndblclick 1 5,5\nquit\n");
-    ASSERT_EQ(o.status, 0) << o.err;
+    ASSERT_EQ(o.Status, 0) << o.Err;
     const std::string box =
         "msgbox \"Error\" \"No browser could open the page\\r" + DetailAddress(27612) + "\"";
-    const std::vector<std::string> boxes = LinesStarting(o.out, "msgbox ");
-    ASSERT_EQ(boxes.size(), 2u) << o.out;
+    const std::vector<std::string> boxes = LinesStarting(o.Out, "msgbox ");
+    ASSERT_EQ(boxes.size(), 2u) << o.Out;
     for (const std::string& line : boxes) {
         EXPECT_TRUE(line.starts_with(box)) << line;
     }
-    EXPECT_EQ(LinesStarting(o.out, "open "),
+    EXPECT_EQ(LinesStarting(o.Out, "open "),
               std::vector<std::string>{"open \"" + DetailAddress(27612) + "\""});
 }
 
@@ -85,14 +85,14 @@ TEST_F(EnglishBuild, TheExtendedHintShowsOnHoverUnderTheWindowAndHidesOnLeave) {
                                 // Shown again: under the corner where the window stands now.
                                 "move 1 5,5\nhover\nprint\n"
                                 "quit\n");
-    ASSERT_EQ(o.status, 0) << o.err;
-    const auto lists = PrintedLists(o.out);
-    ASSERT_EQ(lists.size(), 5u) << o.out;
+    ASSERT_EQ(o.Status, 0) << o.Err;
+    const auto lists = PrintedLists(o.Out);
+    ASSERT_EQ(lists.size(), 5u) << o.Out;
     struct Seen {
-        bool visible;
-        int userFlag;
-        int x;
-        int y;
+        bool Visible;
+        int UserFlag;
+        int X;
+        int Y;
     };
     const int bottom = 50 + kSkinHeight;
     const Seen expected[] = {
@@ -102,11 +102,11 @@ TEST_F(EnglishBuild, TheExtendedHintShowsOnHoverUnderTheWindowAndHidesOnLeave) {
     for (std::size_t i = 0; i < lists.size(); ++i) {
         SCOPED_TRACE("print " + std::to_string(i + 1));
         const PrintedWindow& hint = Window(lists[i], 2);
-        EXPECT_EQ(hint.visible, expected[i].visible);
-        EXPECT_EQ(hint.userFlag, expected[i].userFlag);
-        EXPECT_EQ(std::make_pair(hint.x, hint.y), std::make_pair(expected[i].x, expected[i].y));
+        EXPECT_EQ(hint.Visible, expected[i].Visible);
+        EXPECT_EQ(hint.UserFlag, expected[i].UserFlag);
+        EXPECT_EQ(std::make_pair(hint.X, hint.Y), std::make_pair(expected[i].X, expected[i].Y));
     }
-    EXPECT_EQ(std::make_pair(Window(lists[4], 1).x, Window(lists[4], 1).y),
+    EXPECT_EQ(std::make_pair(Window(lists[4], 1).X, Window(lists[4], 1).Y),
               std::make_pair(110, 45));
     // The drag ended in the saving of the positions.
     EXPECT_EQ(StoredValue(StorePath(), "X"), "110");
@@ -117,11 +117,11 @@ TEST_F(EnglishBuild, HoverOverAnotherWindowMovesTheOneHint) {
     // One tracking flag for all windows: leaving one window for the next must not lose it.
     Store(TownLines({27612, 1234, 0, 0, 0}), true);
     const VeskelOutcome o = Run("move 1 5,5\nhover\nmove 3 5,5\nhover\nprint\nquit\n");
-    ASSERT_EQ(o.status, 0) << o.err;
-    const auto lists = PrintedLists(o.out);
-    ASSERT_EQ(lists.size(), 1u) << o.out;
-    EXPECT_FALSE(Window(lists[0], 2).visible) << "the first hint hides on leave";
-    EXPECT_TRUE(Window(lists[0], 4).visible) << "the second window's hint shows";
+    ASSERT_EQ(o.Status, 0) << o.Err;
+    const auto lists = PrintedLists(o.Out);
+    ASSERT_EQ(lists.size(), 1u) << o.Out;
+    EXPECT_FALSE(Window(lists[0], 2).Visible) << "the first hint hides on leave";
+    EXPECT_TRUE(Window(lists[0], 4).Visible) << "the second window's hint shows";
 }
 
 } // namespace

@@ -164,8 +164,8 @@ TEST_F(ReadOptionsTest, DetailsOutsideTheTableSelectTheFirstPage) {
 // the feed's unit. A block without a template of its own gets the default in those units.
 TEST_F(ReadOptionsTest, UnitsFallBackToTheFeedsAndTheDefaultTemplateFollowsThem) {
     const struct {
-        const char* lines;
-        TUnits units;
+        const char* Lines;
+        TUnits Units;
     } cases[] = {
         {"", TUnits{}},
         {"TempUnit=1\nWindUnit=2\nPressureUnit=2\n",
@@ -175,15 +175,15 @@ TEST_F(ReadOptionsTest, UnitsFallBackToTheFeedsAndTheDefaultTemplateFollowsThem)
         {"TempUnit=F\nWindUnit=\nPressureUnit=1.5\n", TUnits{}},
     };
     for (const auto& c : cases) {
-        WriteStore(std::string(c.lines) + "format1=%temperature_max% \\xB0C\n");
+        WriteStore(std::string(c.Lines) + "format1=%temperature_max% \\xB0C\n");
         TModuleState fresh;
         fresh.HostInfo = HostInfo;
         ReadOptions(fresh);
         const TOptions& options = fresh.Options;
-        EXPECT_EQ(options.Units, c.units) << c.lines;
-        const bool feeds = c.units == TUnits{};
-        EXPECT_EQ(options.TextBlock0.Format == DefaultTextFormat, feeds) << c.lines;
-        EXPECT_EQ(options.TextBlock0.Format.find("_unit%") != std::string::npos, !feeds) << c.lines;
+        EXPECT_EQ(options.Units, c.Units) << c.Lines;
+        const bool feeds = c.Units == TUnits{};
+        EXPECT_EQ(options.TextBlock0.Format == DefaultTextFormat, feeds) << c.Lines;
+        EXPECT_EQ(options.TextBlock0.Format.find("_unit%") != std::string::npos, !feeds) << c.Lines;
         // The store's own template keeps its written unit.
         EXPECT_EQ(options.TextBlock1.Format, "%temperature_max% \xB0"
                                              "C");
@@ -223,12 +223,12 @@ TEST_F(ReadOptionsTest, FontsTakeTheStoredFaceAndDrawingOrderColours) {
     HDC dc = GetDC(nullptr);
     const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
     ReleaseDC(nullptr, dc);
-    EXPECT_EQ(font->face, "DejaVu Serif");
-    EXPECT_EQ(font->height, -MulDiv(12, dpi, 72));
-    EXPECT_EQ(font->weight, 700);
-    EXPECT_TRUE(font->italic);
-    EXPECT_TRUE(font->underline);
-    EXPECT_EQ(font->charSet, 204);
+    EXPECT_EQ(font->Face, "DejaVu Serif");
+    EXPECT_EQ(font->Height, -MulDiv(12, dpi, 72));
+    EXPECT_EQ(font->Weight, 700);
+    EXPECT_TRUE(font->Italic);
+    EXPECT_TRUE(font->Underline);
+    EXPECT_EQ(font->CharSet, 204);
 
     EXPECT_EQ(Options.HintBlock.Font.Color, 0x0000FFu); // red in the drawing order
     EXPECT_EQ(Options.HintBlock.Font.EffectColor, 0xFF0000u);
@@ -279,13 +279,13 @@ TEST_F(ReadOptionsTest, AStarredPasswordIsNeverTakenAsClearText) {
 
 TEST(KeyName, SlotOneHasNoNumber) {
     const struct {
-        const char* base;
-        int slot;
-        const char* key;
+        const char* Base;
+        int Slot;
+        const char* Key;
     } cases[] = {{"tounid", 1, "tounid"}, {"tounid", 5, "tounid5"}, {"Y", 2, "Y2"},
                  {"X", 0, "X"},           {"X", -3, "X"},           {"X", 12, "X12"}};
     for (const auto& c : cases) {
-        EXPECT_EQ(KeyName(c.base, c.slot), c.key);
+        EXPECT_EQ(KeyName(c.Base, c.Slot), c.Key);
     }
 }
 

@@ -16,19 +16,19 @@
 namespace {
 
 struct Image {
-    cairo_surface_t* surface = nullptr;
+    cairo_surface_t* Surface = nullptr;
     explicit Image(const std::string& path)
-        : surface(cairo_image_surface_create_from_png(path.c_str())) {}
-    ~Image() { cairo_surface_destroy(surface); }
+        : Surface(cairo_image_surface_create_from_png(path.c_str())) {}
+    ~Image() { cairo_surface_destroy(Surface); }
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
-    bool Ok() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
-    int Width() const { return cairo_image_surface_get_width(surface); }
-    int Height() const { return cairo_image_surface_get_height(surface); }
+    bool Ok() const { return cairo_surface_status(Surface) == CAIRO_STATUS_SUCCESS; }
+    int Width() const { return cairo_image_surface_get_width(Surface); }
+    int Height() const { return cairo_image_surface_get_height(Surface); }
     std::uint32_t At(int x, int y) const { // premultiplied ARGB
-        cairo_surface_flush(surface);
+        cairo_surface_flush(Surface);
         const unsigned char* row =
-            cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+            cairo_image_surface_get_data(Surface) + y * cairo_image_surface_get_stride(Surface);
         return reinterpret_cast<const std::uint32_t*>(row)[x];
     }
     int Alpha(int x, int y) const { return static_cast<int>(At(x, y) >> 24); }
@@ -190,8 +190,8 @@ TEST(SkinGenerator, ABrokenIconThemeFailsTheBuildNamingTheFile) {
     for (const std::string& theme : {(folder / "missing").string(), (folder / "theme").string()}) {
         const nimbora::test::ProcessResult r =
             nimbora::test::RunProcess({SKIN_GENERATOR, {(folder / "out").string(), theme}, {}, {}});
-        EXPECT_NE(r.status, 0) << theme;
-        EXPECT_NE(r.err.find(theme + "/weather-clear.svg"), std::string::npos) << r.err;
+        EXPECT_NE(r.Status, 0) << theme;
+        EXPECT_NE(r.Err.find(theme + "/weather-clear.svg"), std::string::npos) << r.Err;
     }
 }
 

@@ -18,46 +18,46 @@ using nlohmann::json;
 class FakeWeatherProvider::Impl {
 public:
     Impl() {
-        server.set_tcp_nodelay(true);
-        server.Get("/v1/forecast",
+        Server.set_tcp_nodelay(true);
+        Server.Get("/v1/forecast",
                    [this](const httplib::Request& request, httplib::Response& response) {
-                       Record(request, forecastCount);
+                       Record(request, ForecastCount);
                        Forecast(request, response);
                    });
-        server.Get("/weatherapi/locationforecast/2.0/compact",
+        Server.Get("/weatherapi/locationforecast/2.0/compact",
                    [this](const httplib::Request& request, httplib::Response& response) {
-                       Record(request, forecastCount);
+                       Record(request, ForecastCount);
                        MetForecast(request, response);
                    });
-        server.Get("/v1/get", [this](const httplib::Request& request, httplib::Response& response) {
-            Record(request, geocodingCount);
+        Server.Get("/v1/get", [this](const httplib::Request& request, httplib::Response& response) {
+            Record(request, GeocodingCount);
             Town(request, response);
         });
-        server.Get("/local-admin", [this](const httplib::Request& request, httplib::Response&) {
-            Record(request, adminCount);
+        Server.Get("/local-admin", [this](const httplib::Request& request, httplib::Response&) {
+            Record(request, AdminCount);
         });
-        server.Get("/v1/search",
+        Server.Get("/v1/search",
                    [this](const httplib::Request& request, httplib::Response& response) {
-                       Record(request, geocodingCount);
+                       Record(request, GeocodingCount);
                        Search(request, response);
                    });
-        port = server.bind_to_any_port("127.0.0.1");
-        if (port <= 0) {
+        Port = Server.bind_to_any_port("127.0.0.1");
+        if (Port <= 0) {
             throw std::runtime_error("the fake provider cannot listen");
         }
-        thread = std::thread([this] { server.listen_after_bind(); });
+        Thread = std::thread([this] { Server.listen_after_bind(); });
     }
 
     ~Impl() {
-        stopping = true;
-        server.stop();
-        thread.join();
+        Stopping = true;
+        Server.stop();
+        Thread.join();
     }
 
     void Record(const httplib::Request& request, std::atomic<int>& count) {
-        std::lock_guard lock(mutex);
-        targets.push_back(request.target);
-        agents.push_back(request.get_header_value("User-Agent"));
+        std::lock_guard lock(Mutex);
+        Targets.push_back(request.target);
+        Agents.push_back(request.get_header_value("User-Agent"));
         ++count;
     }
 
@@ -83,16 +83,16 @@ public:
             response.set_chunked_content_provider(
                 "application/json", [this](std::size_t, httplib::DataSink& sink) {
                     const std::string chunk = "[" + std::string(64 * 1024, '1') + "],";
-                    return !stopping && sink.write(chunk.data(), chunk.size());
+                    return !Stopping && sink.write(chunk.data(), chunk.size());
                 });
             return true;
         case Failure::Slow:
-            Wait(delay.load());
+            Wait(Delay.load());
             return false;
         case Failure::Redirect:
             response.status = 302;
             response.set_header("Location",
-                                "http://127.0.0.1:" + std::to_string(port) + "/local-admin?do=1");
+                                "http://127.0.0.1:" + std::to_string(Port) + "/local-admin?do=1");
             return true;
         case Failure::Busy:
             response.status = 429;
@@ -104,7 +104,7 @@ public:
             response.set_chunked_content_provider(
                 "application/json", [this](std::size_t, httplib::DataSink& sink) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                    return !stopping && sink.is_writable();
+                    return !Stopping && sink.is_writable();
                 });
             return true;
         }
@@ -113,16 +113,16 @@ public:
 
     void Wait(std::chrono::milliseconds time) {
         const auto end = std::chrono::steady_clock::now() + time;
-        while (!stopping && std::chrono::steady_clock::now() < end) {
+        while (!Stopping && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
 
     std::optional<FakeTown> TownAt(double latitude, double longitude) {
-        std::lock_guard lock(mutex);
-        for (const auto& [id, town] : towns) {
-            if (std::abs(town.latitude - latitude) < 1e-3 &&
-                std::abs(town.longitude - longitude) < 1e-3) {
+        std::lock_guard lock(Mutex);
+        for (const auto& [id, town] : Towns) {
+            if (std::abs(town.Latitude - latitude) < 1e-3 &&
+                std::abs(town.Longitude - longitude) < 1e-3) {
                 return town;
             }
         }
@@ -130,9 +130,9 @@ public:
     }
 
     void Forecast(const httplib::Request& request, httplib::Response& response) {
-        const Failure failure = forecastFailure.load();
+        const Failure failure = ForecastFailure.load();
         if (failure != Failure::Slow) {
-            Wait(delay.load());
+            Wait(Delay.load());
         }
         const std::optional<FakeTown> town =
             TownAt(std::atof(request.get_param_value("latitude").c_str()),
@@ -150,14 +150,14 @@ public:
     }
 
     static std::string ForecastJson(const FakeTown& town, Failure failure) {
-        std::int64_t first = town.firstHour;
+        std::int64_t first = town.FirstHour;
         if (first == 0) {
             const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                                  std::chrono::system_clock::now().time_since_epoch())
                                  .count();
             first = now / 3600 * 3600 - 30 * 3600;
         }
-        const int count = failure == Failure::TooFewHours ? 10 : town.hours;
+        const int count = failure == Failure::TooFewHours ? 10 : town.Hours;
         json time = json::array(), t2m = json::array(), app = json::array(), msl = json::array(),
              ws = json::array(), wd = json::array(), rh = json::array(), cc = json::array(),
              pr = json::array(), pp = json::array(), code = json::array();
@@ -165,23 +165,23 @@ public:
         for (int i = 0; i < count; ++i) {
             const std::int64_t t = first + 3600LL * i;
             FakeHour hour;
-            if (town.weather) {
-                hour = town.weather(t);
+            if (town.Weather) {
+                hour = town.Weather(t);
             } else {
                 const double phase = std::sin((t % 86400) / 86400.0 * 2 * M_PI);
                 hour = {12 + 4 * phase, 10 + 4 * phase, 1013, 3, 200, 70, 30, 0, 5, 1};
             }
             time.push_back(t);
-            t2m.push_back(value(hour.temperature));
-            app.push_back(value(hour.apparent));
-            msl.push_back(value(hour.pressure));
-            ws.push_back(value(hour.windSpeed));
-            wd.push_back(value(hour.windDirection));
-            rh.push_back(value(hour.humidity));
-            cc.push_back(value(hour.cloudCover));
-            pr.push_back(value(hour.precipitation));
-            pp.push_back(value(hour.probability));
-            code.push_back(hour.code ? json(*hour.code) : json());
+            t2m.push_back(value(hour.Temperature));
+            app.push_back(value(hour.Apparent));
+            msl.push_back(value(hour.Pressure));
+            ws.push_back(value(hour.WindSpeed));
+            wd.push_back(value(hour.WindDirection));
+            rh.push_back(value(hour.Humidity));
+            cc.push_back(value(hour.CloudCover));
+            pr.push_back(value(hour.Precipitation));
+            pp.push_back(value(hour.Probability));
+            code.push_back(hour.Code ? json(*hour.Code) : json());
         }
         json hourly = {{"time", time},
                        {"temperature_2m", t2m},
@@ -197,11 +197,11 @@ public:
             hourly["cloud_cover"] = cc;
         }
         const json answer = {
-            {"latitude", town.latitude},
-            {"longitude", town.longitude},
+            {"latitude", town.Latitude},
+            {"longitude", town.Longitude},
             {"generationtime_ms", 0.1},
-            {"utc_offset_seconds", town.utcOffset},
-            {"timezone", town.timeZone},
+            {"utc_offset_seconds", town.UtcOffset},
+            {"timezone", town.TimeZone},
             {"timezone_abbreviation", "GMT"},
             {"elevation", 10.0},
             {"hourly_units",
@@ -215,11 +215,11 @@ public:
     static constexpr const char* kMetLastModified = "Sat, 19 Dec 2026 00:00:00 GMT";
 
     void MetForecast(const httplib::Request& request, httplib::Response& response) {
-        const Failure failure = forecastFailure.load();
+        const Failure failure = ForecastFailure.load();
         if (failure != Failure::Slow) {
-            Wait(delay.load());
+            Wait(Delay.load());
         }
-        if (const std::int64_t expires = metExpires.load(); expires != kNoExpires) {
+        if (const std::int64_t expires = MetExpires.load(); expires != kNoExpires) {
             const std::time_t at = std::time(nullptr) + static_cast<std::time_t>(expires);
             std::tm utc{};
             gmtime_r(&at, &utc);
@@ -230,7 +230,7 @@ public:
         response.set_header("Last-Modified", kMetLastModified);
         if (failure == Failure::None &&
             request.get_header_value("If-Modified-Since") == kMetLastModified) {
-            ++conditionalCount;
+            ++ConditionalCount;
             response.status = 304;
             return;
         }
@@ -250,20 +250,20 @@ public:
         for (int i = 0; i < hourly + 20; ++i) {
             const std::int64_t t =
                 now / 3600 * 3600 + 3600LL * (i < hourly ? i : hourly - 1 + (i - hourly + 1) * 6);
-            const FakeHour hour = town->weather ? town->weather(t) : FakeHour{};
+            const FakeHour hour = town->Weather ? town->Weather(t) : FakeHour{};
             json details = json::object();
             const auto put = [&](const char* key, const std::optional<double>& value) {
                 if (value) {
                     details[key] = *value;
                 }
             };
-            put("air_temperature", hour.temperature);
-            put("air_pressure_at_sea_level", hour.pressure);
-            put("wind_speed", hour.windSpeed);
-            put("wind_from_direction", hour.windDirection);
-            put("relative_humidity", hour.humidity);
+            put("air_temperature", hour.Temperature);
+            put("air_pressure_at_sea_level", hour.Pressure);
+            put("wind_speed", hour.WindSpeed);
+            put("wind_from_direction", hour.WindDirection);
+            put("relative_humidity", hour.Humidity);
             if (failure != Failure::MissingArray) {
-                put("cloud_area_fraction", hour.cloudCover);
+                put("cloud_area_fraction", hour.CloudCover);
             }
             char stamp[32];
             const std::time_t seconds = static_cast<std::time_t>(t);
@@ -271,17 +271,17 @@ public:
             gmtime_r(&seconds, &utc);
             std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
             json data = {{"instant", {{"details", details}}}};
-            if (i < hourly && hour.code) {
+            if (i < hourly && hour.Code) {
                 data["next_1_hours"] = {
-                    {"summary", {{"symbol_code", Symbol(*hour.code)}}},
-                    {"details", {{"precipitation_amount", hour.precipitation.value_or(0)}}}};
+                    {"summary", {{"symbol_code", Symbol(*hour.Code)}}},
+                    {"details", {{"precipitation_amount", hour.Precipitation.value_or(0)}}}};
             }
             series.push_back({{"time", stamp}, {"data", data}});
         }
         const json answer = {
             {"type", "Feature"},
             {"geometry",
-             {{"type", "Point"}, {"coordinates", {town->longitude, town->latitude, 10}}}},
+             {{"type", "Point"}, {"coordinates", {town->Longitude, town->Latitude, 10}}}},
             {"properties",
              {{"meta", {{"updated_at", "2026-12-19T00:00:00Z"}}}, {"timeseries", series}}}};
         const std::string body = answer.dump();
@@ -315,21 +315,21 @@ public:
 
     static json TownJson(const FakeTown& town, const std::string& language) {
         const auto name =
-            town.names.count(language) ? town.names.at(language) : town.names.begin()->second;
-        json location = {{"id", town.id},
+            town.Names.count(language) ? town.Names.at(language) : town.Names.begin()->second;
+        json location = {{"id", town.Id},
                          {"name", name},
-                         {"latitude", town.latitude},
-                         {"longitude", town.longitude},
+                         {"latitude", town.Latitude},
+                         {"longitude", town.Longitude},
                          {"elevation", 10.0},
                          {"feature_code", "PPLA"},
                          {"country_code", "XX"},
-                         {"timezone", town.timeZone},
+                         {"timezone", town.TimeZone},
                          {"population", 100000}};
-        if (!town.country.empty()) {
-            location["country"] = town.country;
+        if (!town.Country.empty()) {
+            location["country"] = town.Country;
         }
-        if (!town.region.empty()) {
-            location["admin1"] = town.region;
+        if (!town.Region.empty()) {
+            location["admin1"] = town.Region;
         }
         return location;
     }
@@ -338,18 +338,18 @@ public:
         const std::int64_t id = std::atoll(request.get_param_value("id").c_str());
         std::optional<FakeTown> town;
         {
-            std::lock_guard lock(mutex);
-            if (towns.count(id)) {
-                town = towns.at(id);
+            std::lock_guard lock(Mutex);
+            if (Towns.count(id)) {
+                town = Towns.at(id);
             }
         }
         const std::string body =
             town ? TownJson(*town, request.get_param_value("language")).dump() : "";
-        if (Fail(geocodingFailure.load(), body, response)) {
+        if (Fail(GeocodingFailure.load(), body, response)) {
             return;
         }
         if (!town) {
-            switch (unknownTown.load()) {
+            switch (UnknownTownAnswer.load()) {
             case UnknownTown::ErrorRecord:
                 response.status = 400;
                 response.set_content(R"({"error":true,"reason":"Location not found"})",
@@ -381,11 +381,11 @@ public:
         const int count = std::max(1, std::atoi(request.get_param_value("count").c_str()));
         json results = json::array();
         {
-            std::lock_guard lock(mutex);
-            for (std::int64_t id : order) {
-                const FakeTown& town = towns.at(id);
+            std::lock_guard lock(Mutex);
+            for (std::int64_t id : Order) {
+                const FakeTown& town = Towns.at(id);
                 bool match = false;
-                for (const auto& [lang, name] : town.names) {
+                for (const auto& [lang, name] : town.Names) {
                     match = match || Lower(name).find(wanted) != std::string::npos;
                 }
                 if (match && static_cast<int>(results.size()) < count) {
@@ -398,83 +398,83 @@ public:
             answer["results"] = results;
         }
         const std::string body = answer.dump();
-        if (!Fail(geocodingFailure.load(), body, response)) {
+        if (!Fail(GeocodingFailure.load(), body, response)) {
             response.set_content(body, "application/json");
         }
     }
 
-    httplib::Server server;
-    std::thread thread;
-    int port = -1;
-    std::atomic<bool> stopping{false};
-    std::atomic<Failure> forecastFailure{Failure::None};
-    std::atomic<Failure> geocodingFailure{Failure::None};
-    std::atomic<UnknownTown> unknownTown{UnknownTown::ErrorRecord};
-    std::atomic<int> adminCount{0};
+    httplib::Server Server;
+    std::thread Thread;
+    int Port = -1;
+    std::atomic<bool> Stopping{false};
+    std::atomic<Failure> ForecastFailure{Failure::None};
+    std::atomic<Failure> GeocodingFailure{Failure::None};
+    std::atomic<UnknownTown> UnknownTownAnswer{UnknownTown::ErrorRecord};
+    std::atomic<int> AdminCount{0};
     static constexpr std::int64_t kNoExpires = INT64_MIN;
-    std::atomic<std::int64_t> metExpires{kNoExpires};
-    std::atomic<int> conditionalCount{0};
-    std::atomic<std::chrono::milliseconds> delay{std::chrono::milliseconds(0)};
-    std::atomic<int> forecastCount{0};
-    std::atomic<int> geocodingCount{0};
-    mutable std::mutex mutex;
-    std::map<std::int64_t, FakeTown> towns;
-    std::vector<std::int64_t> order;
-    std::vector<std::string> targets;
-    std::vector<std::string> agents;
+    std::atomic<std::int64_t> MetExpires{kNoExpires};
+    std::atomic<int> ConditionalCount{0};
+    std::atomic<std::chrono::milliseconds> Delay{std::chrono::milliseconds(0)};
+    std::atomic<int> ForecastCount{0};
+    std::atomic<int> GeocodingCount{0};
+    mutable std::mutex Mutex;
+    std::map<std::int64_t, FakeTown> Towns;
+    std::vector<std::int64_t> Order;
+    std::vector<std::string> Targets;
+    std::vector<std::string> Agents;
 };
 
 FakeWeatherProvider::FakeWeatherProvider() : impl_(std::make_unique<Impl>()) {}
 FakeWeatherProvider::~FakeWeatherProvider() = default;
 
 int FakeWeatherProvider::Port() const {
-    return impl_->port;
+    return impl_->Port;
 }
 std::string FakeWeatherProvider::Base() const {
-    return "http://127.0.0.1:" + std::to_string(impl_->port);
+    return "http://127.0.0.1:" + std::to_string(impl_->Port);
 }
 
 void FakeWeatherProvider::AddTown(FakeTown town) {
-    std::lock_guard lock(impl_->mutex);
-    if (!impl_->towns.count(town.id)) {
-        impl_->order.push_back(town.id);
+    std::lock_guard lock(impl_->Mutex);
+    if (!impl_->Towns.count(town.Id)) {
+        impl_->Order.push_back(town.Id);
     }
-    impl_->towns[town.id] = std::move(town);
+    impl_->Towns[town.Id] = std::move(town);
 }
 
 void FakeWeatherProvider::FailForecasts(Failure failure) {
-    impl_->forecastFailure = failure;
+    impl_->ForecastFailure = failure;
 }
 void FakeWeatherProvider::FailGeocoding(Failure failure) {
-    impl_->geocodingFailure = failure;
+    impl_->GeocodingFailure = failure;
 }
 void FakeWeatherProvider::AnswerUnknownTowns(UnknownTown how) {
-    impl_->unknownTown = how;
+    impl_->UnknownTownAnswer = how;
 }
 void FakeWeatherProvider::SetMetExpires(std::chrono::seconds fromNow) {
-    impl_->metExpires = fromNow.count();
+    impl_->MetExpires = fromNow.count();
 }
 int FakeWeatherProvider::ConditionalRequests() const {
-    return impl_->conditionalCount;
+    return impl_->ConditionalCount;
 }
 void FakeWeatherProvider::SetDelay(std::chrono::milliseconds delay) {
-    impl_->delay = delay;
+    impl_->Delay = delay;
 }
 int FakeWeatherProvider::ForecastRequests() const {
-    return impl_->forecastCount;
+    return impl_->ForecastCount;
 }
 int FakeWeatherProvider::GeocodingRequests() const {
-    return impl_->geocodingCount;
+    return impl_->GeocodingCount;
 }
 
 std::vector<std::string> FakeWeatherProvider::Targets() const {
-    std::lock_guard lock(impl_->mutex);
-    return impl_->targets;
+    std::lock_guard lock(impl_->Mutex);
+    return impl_->Targets;
 }
 
 std::vector<std::string> FakeWeatherProvider::UserAgents() const {
-    std::lock_guard lock(impl_->mutex);
-    return impl_->agents;
+    std::lock_guard lock(impl_->Mutex);
+    return impl_->Agents;
 }
 
 } // namespace nimbora::test

@@ -19,23 +19,23 @@ namespace nimbora::test {
 
 // One hour of weather; an empty value is sent as null.
 struct FakeHour {
-    std::optional<double> temperature, apparent, pressure, windSpeed, windDirection, humidity,
-        cloudCover, precipitation, probability;
-    std::optional<int> code;
+    std::optional<double> Temperature, Apparent, Pressure, WindSpeed, WindDirection, Humidity,
+        CloudCover, Precipitation, Probability;
+    std::optional<int> Code;
 };
 
 struct FakeTown {
-    std::int64_t id = 0;
-    std::map<std::string, std::string> names; // language ("en", "ru") -> name
-    std::string region, country;
-    double latitude = 0, longitude = 0;
-    std::string timeZone;
-    std::int32_t utcOffset = 0; // the answer's utc_offset_seconds
+    std::int64_t Id = 0;
+    std::map<std::string, std::string> Names; // language ("en", "ru") -> name
+    std::string Region, Country;
+    double Latitude = 0, Longitude = 0;
+    std::string TimeZone;
+    std::int32_t UtcOffset = 0; // the answer's utc_offset_seconds
     // The hours answered: first hour (seconds since 1970 UTC; 0: 30 hours before now,
     // rounded down to the hour), how many, and the weather of each.
-    std::int64_t firstHour = 0;
-    int hours = 24 * 9;
-    std::function<FakeHour(std::int64_t time)> weather; // empty: a mild, dry default
+    std::int64_t FirstHour = 0;
+    int Hours = 24 * 9;
+    std::function<FakeHour(std::int64_t time)> Weather; // empty: a mild, dry default
 };
 
 class FakeWeatherProvider {

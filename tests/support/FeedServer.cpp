@@ -23,42 +23,42 @@ namespace nimbora::test {
 
 FeedAnswer FeedAnswer::Ok(std::string body, bool declareLength) {
     FeedAnswer answer;
-    answer.body = std::move(body);
-    answer.declareLength = declareLength;
+    answer.Body = std::move(body);
+    answer.DeclareLength = declareLength;
     return answer;
 }
 
 FeedAnswer FeedAnswer::Status(int status, std::string body) {
     FeedAnswer answer;
-    answer.status = status;
-    answer.body = std::move(body);
+    answer.Code = status;
+    answer.Body = std::move(body);
     return answer;
 }
 
 FeedAnswer FeedAnswer::Redirect(std::string location) {
     FeedAnswer answer;
-    answer.status = 302;
-    answer.location = std::move(location);
+    answer.Code = 302;
+    answer.Location = std::move(location);
     return answer;
 }
 
 FeedAnswer FeedAnswer::Raw(std::string bytes, End end) {
     FeedAnswer answer;
-    answer.raw = true;
-    answer.body = std::move(bytes);
-    answer.end = end;
+    answer.Verbatim = true;
+    answer.Body = std::move(bytes);
+    answer.Ending = end;
     return answer;
 }
 
 FeedAnswer FeedAnswer::Dribble(std::string bytes, std::chrono::milliseconds gap) {
     FeedAnswer answer = Raw(std::move(bytes), End::Dribble);
-    answer.gap = gap;
+    answer.Gap = gap;
     return answer;
 }
 
 FeedAnswer FeedAnswer::Endless(std::string head, std::string piece) {
     FeedAnswer answer = Raw(std::move(head), End::Endless);
-    answer.piece = std::move(piece);
+    answer.Piece = std::move(piece);
     return answer;
 }
 
@@ -113,21 +113,21 @@ int ConnectLoopback(int port) {
 
 // One accepted connection with its two pump threads.
 struct Link {
-    int client = -1;
-    int backend = -1;
-    std::mutex mutex; // guards the descriptors against a close during a shutdown
-    std::thread inbound;
-    std::thread outbound;
-    std::atomic<bool> done{false};
-    std::atomic<bool> backendStopped{false}; // by the relay, which still talks to the client
+    int Client = -1;
+    int Backend = -1;
+    std::mutex Mutex; // guards the descriptors against a close during a shutdown
+    std::thread Inbound;
+    std::thread Outbound;
+    std::atomic<bool> Done{false};
+    std::atomic<bool> BackendStopped{false}; // by the relay, which still talks to the client
 
     void ShutdownAll() {
-        std::lock_guard lock(mutex);
-        if (client >= 0) {
-            ::shutdown(client, SHUT_RDWR);
+        std::lock_guard lock(Mutex);
+        if (Client >= 0) {
+            ::shutdown(Client, SHUT_RDWR);
         }
-        if (backend >= 0) {
-            ::shutdown(backend, SHUT_RDWR);
+        if (Backend >= 0) {
+            ::shutdown(Backend, SHUT_RDWR);
         }
     }
 };
@@ -226,14 +226,14 @@ private:
     }
 
     static void Join(Link& link) {
-        if (link.inbound.joinable()) {
-            link.inbound.join();
+        if (link.Inbound.joinable()) {
+            link.Inbound.join();
         }
-        if (link.client >= 0) {
-            ::close(link.client);
+        if (link.Client >= 0) {
+            ::close(link.Client);
         }
-        if (link.backend >= 0) {
-            ::close(link.backend);
+        if (link.Backend >= 0) {
+            ::close(link.Backend);
         }
     }
 
@@ -257,7 +257,7 @@ private:
             ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
             // Finished links are joined here, so that a long run keeps few threads.
             for (auto it = links_.begin(); it != links_.end();) {
-                if (it->done) {
+                if (it->Done) {
                     Join(*it);
                     it = links_.erase(it);
                 } else {
@@ -265,8 +265,8 @@ private:
                 }
             }
             Link& link = links_.emplace_back();
-            link.client = client;
-            link.inbound = std::thread([this, &link] { Relay(link); });
+            link.Client = client;
+            link.Inbound = std::thread([this, &link] { Relay(link); });
         }
     }
 
@@ -297,7 +297,7 @@ private:
         for (;;) {
             std::size_t end;
             while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
-                const ssize_t n = Receive(link.client, chunk, sizeof chunk);
+                const ssize_t n = Receive(link.Client, chunk, sizeof chunk);
                 if (n <= 0 || buffer.size() > kMaxHead) {
                     Finish(link);
                     return;
@@ -308,7 +308,7 @@ private:
             buffer.erase(0, end + 4);
             Record(head);
             FeedAnswer answer = Choose(head);
-            if (answer.raw) {
+            if (answer.Verbatim) {
                 // The backend's earlier answers on this connection go out first.
                 StopBackend(link);
                 AnswerRaw(link, answer);
@@ -321,13 +321,13 @@ private:
                 id = ++lastAnswerId_;
                 answers_.emplace(id, std::move(answer));
             }
-            if (link.backend < 0 && !OpenBackend(link)) {
+            if (link.Backend < 0 && !OpenBackend(link)) {
                 Finish(link);
                 return;
             }
             const std::string tagged =
                 head.substr(0, end + 2) + kAnswerHeader + ": " + std::to_string(id) + "\r\n\r\n";
-            if (!SendAll(link.backend, tagged)) {
+            if (!SendAll(link.Backend, tagged)) {
                 Finish(link);
                 return;
             }
@@ -340,65 +340,65 @@ private:
             return false;
         }
         {
-            std::lock_guard lock(link.mutex);
-            link.backend = fd;
+            std::lock_guard lock(link.Mutex);
+            link.Backend = fd;
         }
         if (stopping_) {
             ::shutdown(fd, SHUT_RDWR);
         }
-        link.outbound = std::thread([&link] {
+        link.Outbound = std::thread([&link] {
             char chunk[16384];
             for (;;) {
-                const ssize_t n = Receive(link.backend, chunk, sizeof chunk);
+                const ssize_t n = Receive(link.Backend, chunk, sizeof chunk);
                 if (n <= 0 ||
-                    !SendAll(link.client, std::string(chunk, static_cast<std::size_t>(n)))) {
+                    !SendAll(link.Client, std::string(chunk, static_cast<std::size_t>(n)))) {
                     break;
                 }
             }
-            if (!link.backendStopped) {
-                ::shutdown(link.client, SHUT_WR);
+            if (!link.BackendStopped) {
+                ::shutdown(link.Client, SHUT_WR);
             }
         });
         return true;
     }
 
     void AnswerRaw(Link& link, const FeedAnswer& answer) {
-        if (answer.end == FeedAnswer::End::Dribble) {
+        if (answer.Ending == FeedAnswer::End::Dribble) {
             // Ends early when the client hangs up or the server stops (the send fails).
-            for (const char byte : answer.body) {
-                if (stopping_ || !SendAll(link.client, std::string(1, byte))) {
+            for (const char byte : answer.Body) {
+                if (stopping_ || !SendAll(link.Client, std::string(1, byte))) {
                     return;
                 }
-                std::this_thread::sleep_for(answer.gap);
+                std::this_thread::sleep_for(answer.Gap);
             }
-            ::shutdown(link.client, SHUT_WR);
+            ::shutdown(link.Client, SHUT_WR);
             return;
         }
-        SendAll(link.client, answer.body);
-        switch (answer.end) {
+        SendAll(link.Client, answer.Body);
+        switch (answer.Ending) {
         case FeedAnswer::End::Dribble:
             break;
         case FeedAnswer::End::Endless:
-            while (!stopping_ && !answer.piece.empty() && SendAll(link.client, answer.piece)) {
-                endlessBytes_ += answer.piece.size();
+            while (!stopping_ && !answer.Piece.empty() && SendAll(link.Client, answer.Piece)) {
+                endlessBytes_ += answer.Piece.size();
             }
             break;
         case FeedAnswer::End::Close:
-            ::shutdown(link.client, SHUT_WR);
+            ::shutdown(link.Client, SHUT_WR);
             break;
         case FeedAnswer::End::Reset: {
             // A zero linger time turns the close into a reset.
             const linger reset{1, 0};
-            ::setsockopt(link.client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-            std::lock_guard lock(link.mutex);
-            ::close(link.client);
-            link.client = -1;
+            ::setsockopt(link.Client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            std::lock_guard lock(link.Mutex);
+            ::close(link.Client);
+            link.Client = -1;
             break;
         }
         case FeedAnswer::End::Stall: {
             // Silent until the client hangs up or the server stops.
             char chunk[4096];
-            while (Receive(link.client, chunk, sizeof chunk) > 0) {
+            while (Receive(link.Client, chunk, sizeof chunk) > 0) {
             }
             break;
         }
@@ -406,18 +406,18 @@ private:
     }
 
     static void StopBackend(Link& link) {
-        link.backendStopped = true;
-        if (link.backend >= 0) {
-            ::shutdown(link.backend, SHUT_WR);
+        link.BackendStopped = true;
+        if (link.Backend >= 0) {
+            ::shutdown(link.Backend, SHUT_WR);
         }
-        if (link.outbound.joinable()) {
-            link.outbound.join();
+        if (link.Outbound.joinable()) {
+            link.Outbound.join();
         }
     }
 
     static void Finish(Link& link) {
         StopBackend(link);
-        link.done = true;
+        link.Done = true;
     }
 
     void Answer(const httplib::Request& request, httplib::Response& response) {
@@ -435,16 +435,16 @@ private:
             response.status = 500;
             return;
         }
-        if (!answer->location.empty()) {
-            response.set_redirect(answer->location, answer->status);
+        if (!answer->Location.empty()) {
+            response.set_redirect(answer->Location, answer->Code);
             return;
         }
-        response.status = answer->status;
-        if (answer->declareLength) {
-            response.set_content(answer->body, "text/xml");
+        response.status = answer->Code;
+        if (answer->DeclareLength) {
+            response.set_content(answer->Body, "text/xml");
             return;
         }
-        auto body = std::make_shared<std::string>(std::move(answer->body));
+        auto body = std::make_shared<std::string>(std::move(answer->Body));
         response.set_chunked_content_provider("text/xml",
                                               [body](std::size_t, httplib::DataSink& sink) {
                                                   if (!body->empty()) {

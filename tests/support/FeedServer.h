@@ -33,14 +33,14 @@ struct FeedAnswer {
     // client hangs up or the server stops: an answer without an end.
     static FeedAnswer Endless(std::string head, std::string piece);
 
-    bool raw = false;
-    int status = 200;
-    std::string body; // the raw bytes for a raw answer
-    bool declareLength = true;
-    std::string location;
-    End end = End::Close;
-    std::chrono::milliseconds gap{0};
-    std::string piece; // repeated by an endless answer
+    bool Verbatim = false; // Body is sent as it is, head and all
+    int Code = 200;
+    std::string Body; // the raw bytes for a raw answer
+    bool DeclareLength = true;
+    std::string Location;
+    End Ending = End::Close;
+    std::chrono::milliseconds Gap{0};
+    std::string Piece; // repeated by an endless answer
 };
 
 class FeedServer {

@@ -20,10 +20,10 @@ std::string HttpAnswer::Header(const std::string& name) const {
         return text;
     };
     const std::string wanted = lower(name) + ":";
-    std::size_t at = head.find("\r\n");
-    while (at != std::string::npos && at + 2 < head.size()) {
-        const std::size_t end = head.find("\r\n", at + 2);
-        const std::string line = head.substr(at + 2, end - at - 2);
+    std::size_t at = Head.find("\r\n");
+    while (at != std::string::npos && at + 2 < Head.size()) {
+        const std::size_t end = Head.find("\r\n", at + 2);
+        const std::string line = Head.substr(at + 2, end - at - 2);
         if (lower(line.substr(0, wanted.size())) == wanted) {
             std::string value = line.substr(wanted.size());
             while (!value.empty() && value.front() == ' ') {
@@ -68,9 +68,9 @@ HttpAnswer HttpGet(int port, const std::string& target, const std::vector<std::s
     if (split == std::string::npos || !bytes.starts_with("HTTP/1.")) {
         return answer;
     }
-    answer.head = bytes.substr(0, split);
-    answer.body = bytes.substr(split + 4);
-    answer.status = std::atoi(bytes.c_str() + bytes.find(' ') + 1);
+    answer.Head = bytes.substr(0, split);
+    answer.Body = bytes.substr(split + 4);
+    answer.Status = std::atoi(bytes.c_str() + bytes.find(' ') + 1);
     return answer;
 }
 

@@ -14,9 +14,9 @@
 namespace nimbora::test {
 
 struct HttpAnswer {
-    int status = 0;   // 0 when no answer came
-    std::string head; // the status line and headers
-    std::string body;
+    int Status = 0;   // 0 when no answer came
+    std::string Head; // the status line and headers
+    std::string Body;
     std::string Header(const std::string& name) const; // case-insensitive, first one
 };
 

@@ -25,8 +25,8 @@ std::string NameOf(const std::string& entry) {
 
 // The test's environment with the launch's changes.
 std::vector<std::string> ChildEnvironment(const ProcessLaunch& launch) {
-    std::vector<std::string> removed = launch.unsetEnv;
-    for (const std::string& entry : launch.setEnv) {
+    std::vector<std::string> removed = launch.UnsetEnv;
+    for (const std::string& entry : launch.SetEnv) {
         removed.push_back(NameOf(entry));
     }
     std::vector<std::string> env;
@@ -36,7 +36,7 @@ std::vector<std::string> ChildEnvironment(const ProcessLaunch& launch) {
             env.push_back(entry);
         }
     }
-    env.insert(env.end(), launch.setEnv.begin(), launch.setEnv.end());
+    env.insert(env.end(), launch.SetEnv.begin(), launch.SetEnv.end());
     return env;
 }
 
@@ -55,8 +55,8 @@ Process::Process(const ProcessLaunch& launch) {
     const std::string outPath = folder_.File("stdout");
     const std::string errPath = folder_.File("stderr");
 
-    std::vector<std::string> argStore{launch.program};
-    argStore.insert(argStore.end(), launch.args.begin(), launch.args.end());
+    std::vector<std::string> argStore{launch.Program};
+    argStore.insert(argStore.end(), launch.Args.begin(), launch.Args.end());
     std::vector<char*> argv = Pointers(argStore);
     std::vector<std::string> envStore = ChildEnvironment(launch);
     std::vector<char*> envp = Pointers(envStore);
@@ -72,8 +72,8 @@ Process::Process(const ProcessLaunch& launch) {
                                      0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
-    if (!launch.workDir.empty()) {
-        posix_spawn_file_actions_addchdir_np(&actions, launch.workDir.c_str());
+    if (!launch.WorkDir.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, launch.WorkDir.c_str());
     }
     // Nothing else of the test (its servers' sockets) goes to the child.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
@@ -87,16 +87,16 @@ Process::Process(const ProcessLaunch& launch) {
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const auto spawn = launch.searchPath ? posix_spawnp : posix_spawn;
+    const auto spawn = launch.SearchPath ? posix_spawnp : posix_spawn;
     const int rc =
-        spawn(&pid_, launch.program.c_str(), &actions, &attributes, argv.data(), envp.data());
+        spawn(&pid_, launch.Program.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeEnds[0]);
     input_ = pipeEnds[1];
     if (rc != 0) {
         ::close(input_);
-        throw std::runtime_error("cannot start " + launch.program);
+        throw std::runtime_error("cannot start " + launch.Program);
     }
     pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
 }
@@ -244,11 +244,11 @@ ProcessResult RunProcess(const ProcessLaunch& launch, const std::string& input,
     process.Write(input);
     process.CloseInput();
     ProcessResult result;
-    result.timedOut = !process.Wait(limit);
-    result.status = process.Status();
-    result.termSignal = result.timedOut ? 0 : process.TermSignal();
-    result.out = process.Out();
-    result.err = process.Err();
+    result.TimedOut = !process.Wait(limit);
+    result.Status = process.Status();
+    result.TermSignal = result.TimedOut ? 0 : process.TermSignal();
+    result.Out = process.Out();
+    result.Err = process.Err();
     return result;
 }
 

@@ -18,16 +18,16 @@
 namespace nimbora::test {
 
 struct ProcessLaunch {
-    std::string program{}; // a path; no search of PATH unless searchPath
-    std::vector<std::string> args{};
+    std::string Program{}; // a path; no search of PATH unless searchPath
+    std::vector<std::string> Args{};
     // "NAME=value" entries that are added to (or replace in) the test's environment.
-    std::vector<std::string> setEnv{};
+    std::vector<std::string> SetEnv{};
     // Names removed from the child's environment.
-    std::vector<std::string> unsetEnv{};
+    std::vector<std::string> UnsetEnv{};
     // Look the program up in PATH (for system tools such as xdotool).
-    bool searchPath = false;
+    bool SearchPath = false;
     // The child's working folder; empty: the test's.
-    std::string workDir{};
+    std::string WorkDir{};
 };
 
 enum class Stream { Out, Err };
@@ -83,11 +83,11 @@ private:
 };
 
 struct ProcessResult {
-    int status = -1;       // exit status, or -1 when it did not exit normally
-    bool timedOut = false; // killed at the limit
-    int termSignal = 0;    // the signal that ended it, or 0
-    std::string out;
-    std::string err;
+    int Status = -1;       // exit status, or -1 when it did not exit normally
+    bool TimedOut = false; // killed at the limit
+    int TermSignal = 0;    // the signal that ended it, or 0
+    std::string Out;
+    std::string Err;
 };
 
 // Runs the program to its end with `input` on its standard input (then closed); killed after

@@ -46,8 +46,8 @@ TerminalRun RunOnTerminal(const std::vector<std::string>& argv, const Typing* ty
     char buffer[4096];
     bool typed = typing == nullptr;
     for (;;) {
-        if (!typed && run.shown.find(typing->after) != std::string::npos) {
-            typed = ::write(master, typing->text.data(), typing->text.size()) >= 0;
+        if (!typed && run.Shown.find(typing->After) != std::string::npos) {
+            typed = ::write(master, typing->Text.data(), typing->Text.size()) >= 0;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
@@ -61,7 +61,7 @@ TerminalRun RunOnTerminal(const std::vector<std::string>& argv, const Typing* ty
         }
         const ssize_t n = ::read(master, buffer, sizeof buffer);
         if (n > 0) {
-            run.shown.append(buffer, static_cast<std::size_t>(n));
+            run.Shown.append(buffer, static_cast<std::size_t>(n));
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
             break; // EIO: every end of the terminal's other side is closed
         }
@@ -69,7 +69,7 @@ TerminalRun RunOnTerminal(const std::vector<std::string>& argv, const Typing* ty
     int status = 0;
     ::waitpid(pid, &status, 0);
     ::close(master);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
 

@@ -13,13 +13,13 @@
 namespace nimbora::test {
 
 struct TerminalRun {
-    int status = -1;   // exit status, or -1 when it did not exit normally
-    std::string shown; // standard output and error as they reached the terminal
+    int Status = -1;   // exit status, or -1 when it did not exit normally
+    std::string Shown; // standard output and error as they reached the terminal
 };
 
 struct Typing {
-    std::string after; // typed once the terminal shows this
-    std::string text;
+    std::string After; // typed once the terminal shows this
+    std::string Text;
 };
 
 TerminalRun RunOnTerminal(const std::vector<std::string>& argv, const Typing* typing = nullptr,

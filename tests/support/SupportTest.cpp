@@ -33,15 +33,15 @@ TEST(Process, PassesArgumentsEnvironmentAndInputAndCatchesBothStreams) {
     ProcessLaunch launch = Shell("read line; echo \"$line|$0|$1|$NIMBORA_SUPPORT_KEPT|"
                                  "${NIMBORA_SUPPORT_GONE-unset}|$NIMBORA_SUPPORT_SET\"; "
                                  "echo oops >&2; exit 3");
-    launch.args.push_back("zero");
-    launch.args.push_back("one two");
-    launch.setEnv = {"NIMBORA_SUPPORT_SET=set=here"};
-    launch.unsetEnv = {"NIMBORA_SUPPORT_GONE"};
+    launch.Args.push_back("zero");
+    launch.Args.push_back("one two");
+    launch.SetEnv = {"NIMBORA_SUPPORT_SET=set=here"};
+    launch.UnsetEnv = {"NIMBORA_SUPPORT_GONE"};
     const ProcessResult r = RunProcess(launch, "typed\n");
-    EXPECT_FALSE(r.timedOut);
-    EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.out, "typed|zero|one two|kept|unset|set=here\n");
-    EXPECT_EQ(r.err, "oops\n");
+    EXPECT_FALSE(r.TimedOut);
+    EXPECT_EQ(r.Status, 3);
+    EXPECT_EQ(r.Out, "typed|zero|one two|kept|unset|set=here\n");
+    EXPECT_EQ(r.Err, "oops\n");
 }
 
 TEST(Process, EndsItsChildOnEveryPath) {

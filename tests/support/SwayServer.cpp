@@ -298,24 +298,24 @@ CommandResult SwayServer::Run(const std::vector<std::string>& argv,
             if (n <= 0) {
                 break;
             }
-            result.output.append(buffer, static_cast<std::size_t>(n));
+            result.Output.append(buffer, static_cast<std::size_t>(n));
         }
     }
     close(fds[0]);
     const int status = Wait(pid);
-    result.status = killed ? -1 : status;
+    result.Status = killed ? -1 : status;
     return result;
 }
 
 bool SwayServer::Command(const std::vector<std::string>& args) const {
     std::vector<std::string> argv{"swaymsg", "-s", ipc_};
     argv.insert(argv.end(), args.begin(), args.end());
-    return Run(argv).status == 0;
+    return Run(argv).Status == 0;
 }
 
 bool SwayServer::Screenshot(const std::string& path, std::string& error) const {
     const CommandResult result = Run({"grim", path});
-    if (result.status != 0) {
+    if (result.Status != 0) {
         error = "grim failed";
         return false;
     }

@@ -5,6 +5,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+// Xlib's Status macro would rewrite the Status fields of the results below.
+#undef Status
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -243,7 +245,7 @@ bool XServer::Start(std::string& error, int width, int height, const std::string
 
 bool XServer::PaintBackground(std::string& error) {
     const CommandResult result = Run({"hsetroot", "-solid", background_});
-    if (result.status != 0) {
+    if (result.Status != 0) {
         error = "hsetroot failed";
         return false;
     }
@@ -305,8 +307,8 @@ CommandResult XServer::Run(const std::vector<std::string>& argv,
         const ProcessResult ran =
             RunProcess({argv[0], {argv.begin() + 1, argv.end()}, {"DISPLAY=" + display_}, {}, true},
                        {}, limit);
-        result.status = ran.timedOut ? -1 : ran.status;
-        result.output = ran.out;
+        result.Status = ran.TimedOut ? -1 : ran.Status;
+        result.Output = ran.Out;
     } catch (const std::exception&) {
         // could not run: status -1
     }
@@ -315,7 +317,7 @@ CommandResult XServer::Run(const std::vector<std::string>& argv,
 
 bool XServer::Screenshot(const std::string& path, std::string& error) const {
     const CommandResult result = Run({"import", "-window", "root", path});
-    if (result.status != 0) {
+    if (result.Status != 0) {
         error = "import failed for " + path;
         return false;
     }

@@ -23,15 +23,15 @@ namespace nimbora::test {
 enum class Compositor { Off, Picom, Xcompmgr };
 
 struct XRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
+    int X = 0;
+    int Y = 0;
+    int Width = 0;
+    int Height = 0;
 };
 
 struct CommandResult {
-    int status = -1;    // exit status; -1 when it could not run or was killed at the time limit
-    std::string output; // standard output
+    int Status = -1;    // exit status; -1 when it could not run or was killed at the time limit
+    std::string Output; // standard output
 };
 
 class XServer {

@@ -21,9 +21,9 @@ using Found = std::vector<std::string>;
 
 TEST(ScanDefinitions, NamesWhatOtherFilesCouldDefineAgain) {
     struct Case {
-        const char* what;
-        const char* source;
-        Found names;
+        const char* What;
+        const char* Source;
+        Found Names;
     };
     const Case cases[] = {
         {"nested namespaces and classes",
@@ -53,7 +53,7 @@ TEST(ScanDefinitions, NamesWhatOtherFilesCouldDefineAgain) {
          {"Real"}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Names(c.source), c.names) << c.what;
+        EXPECT_EQ(Names(c.Source), c.Names) << c.What;
     }
 }
 

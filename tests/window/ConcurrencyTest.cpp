@@ -74,14 +74,14 @@ TEST_F(Concurrency, FiveWindowsRefreshedAtOnceEachShowTheirOwnTownAndLoadTime) {
         EXPECT_EQ(texts[0], "Town " + std::to_string(town));
         const Layer* hint = LayerAt(window.HintWindow, 1);
         ASSERT_NE(hint, nullptr);
-        ASSERT_EQ(hint->texts.size(), 1u);
+        ASSERT_EQ(hint->Texts.size(), 1u);
         // "Загружено " decoded, then the own cache file's time.
-        EXPECT_EQ(LoadedLine(hint->texts[0].text),
+        EXPECT_EQ(LoadedLine(hint->Texts[0].Text),
                   "Загружено " + LoadedText(Modified(CacheFile(town))));
     }
     // The two old caches give two different times, neither today's.
-    EXPECT_NE(LoadedLine(LayerAt(windows[1]->HintWindow, 1)->texts[0].text),
-              LoadedLine(LayerAt(windows[3]->HintWindow, 1)->texts[0].text));
+    EXPECT_NE(LoadedLine(LayerAt(windows[1]->HintWindow, 1)->Texts[0].Text),
+              LoadedLine(LayerAt(windows[3]->HintWindow, 1)->Texts[0].Text));
 }
 
 TEST_F(Concurrency, AWindowDestroyedWhileItsDownloadStallsGoesAtOnceWithItsThread) {

@@ -24,10 +24,10 @@ protected:
 TEST_F(CreateWindow, EachFailureHasItsMessageAndLeavesNoWindowBehind) {
     std::ofstream(temp.File("text.png")) << "not a picture";
     struct Case {
-        const char* name;
-        WindowFault fault;
-        std::string backPic;
-        std::string message;
+        const char* Name;
+        WindowFault Fault;
+        std::string BackPic;
+        std::string Message;
     };
     const std::string missing = skin + "\\missing.png";
     const Case cases[] = {
@@ -43,14 +43,14 @@ TEST_F(CreateWindow, EachFailureHasItsMessageAndLeavesNoWindowBehind) {
     };
     UseExtendedHint(true); // a hint window would be made last; none must be
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        InjectWindowFault(c.fault);
-        std::strcpy(Options.BackPic, c.backPic.c_str());
+        SCOPED_TRACE(c.Name);
+        InjectWindowFault(c.Fault);
+        std::strcpy(Options.BackPic, c.BackPic.c_str());
         try {
             Make(27612);
             ADD_FAILURE() << "created";
         } catch (const TWindowError& error) {
-            EXPECT_EQ(std::string(error.what()), c.message);
+            EXPECT_EQ(std::string(error.what()), c.Message);
         }
         EXPECT_TRUE(WindowSystem::StartedOrStandIn().SkinnedWindows().empty());
     }
@@ -71,7 +71,7 @@ TEST_F(CreateWindow, ANewWindowIsHiddenWithItsBackgroundAndItsHintWindowBelow) {
               reinterpret_cast<LONG_PTR>(window.get()));
 
     ASSERT_EQ(Layers(main).size(), 1u);
-    EXPECT_EQ(LayerAt(main, 0)->source, Options.BackPic);
+    EXPECT_EQ(LayerAt(main, 0)->Source, Options.BackPic);
     RECT rect{};
     ASSERT_TRUE(GetWindowRect(main->GetHandle(), &rect));
     EXPECT_EQ(rect.left, 100);
@@ -86,9 +86,9 @@ TEST_F(CreateWindow, ANewWindowIsHiddenWithItsBackgroundAndItsHintWindowBelow) {
     EXPECT_EQ(rect.left, 100);
     EXPECT_EQ(rect.top, 50 + kBackHeight);
     ASSERT_EQ(Layers(hint).size(), 1u);
-    EXPECT_EQ(LayerAt(hint, 0)->source, hintBack);
+    EXPECT_EQ(LayerAt(hint, 0)->Source, hintBack);
     for (VeskelWND* w : {main, hint}) {
-        EXPECT_FALSE(backend->Window(w->GetHandle())->visible);
+        EXPECT_FALSE(backend->Window(w->GetHandle())->Visible);
     }
 
     // Destroy ends both.
@@ -106,9 +106,9 @@ TEST_F(CreateWindow, TheModulesHintChoiceDecidesTheHintWindow) {
     std::string backslashed = hintBack;
     backslashed.replace(backslashed.rfind('/'), 1, "\\");
     struct Case {
-        const char* name;
-        std::string path;
-        bool exists;
+        const char* Name;
+        std::string Path;
+        bool Exists;
     };
     const Case cases[] = {
         {"the picture", hintBack, true},
@@ -119,7 +119,7 @@ TEST_F(CreateWindow, TheModulesHintChoiceDecidesTheHintWindow) {
         {"empty", "", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(HintPictureExists(c.path.c_str()), c.exists) << c.name;
+        EXPECT_EQ(HintPictureExists(c.Path.c_str()), c.Exists) << c.Name;
     }
 
     // The window follows the module's choice and leaves it as it found it.
@@ -132,16 +132,16 @@ TEST_F(CreateWindow, TheModulesHintChoiceDecidesTheHintWindow) {
     Options.UseExtHint = true;
     const TWeatherVeskelWND extended(module, group, 0, 0, 2);
     ASSERT_NE(extended.HintWindow, nullptr);
-    EXPECT_EQ(LayerAt(extended.HintWindow, 0)->source, hintBack);
+    EXPECT_EQ(LayerAt(extended.HintWindow, 0)->Source, hintBack);
     EXPECT_TRUE(Options.UseExtHint);
     EXPECT_EQ(WindowSystem::StartedOrStandIn().SkinnedWindows().size(), 3u);
 }
 
 TEST_F(CreateWindow, FlagsFollowTheLevelAndTheFixationMode) {
     struct Case {
-        int zOrder;
-        int fixation;
-        std::uint32_t flags;
+        int ZOrder;
+        int Fixation;
+        std::uint32_t Flags;
     };
     const Case cases[] = {
         {1, 0, 9}, {0, 0, 11}, {2, 1, 9 | 0x10}, {1, 2, 9 | 0x20}, {0, 3, 11 | 0x40}, {1, 7, 9},
@@ -149,16 +149,16 @@ TEST_F(CreateWindow, FlagsFollowTheLevelAndTheFixationMode) {
     UseExtendedHint(true);
     Options.Transparent = 60;
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.zOrder << " " << c.fixation);
-        Options.ZOrder = c.zOrder;
-        Options.FixationMode = c.fixation;
+        SCOPED_TRACE(testing::Message() << c.ZOrder << " " << c.Fixation);
+        Options.ZOrder = c.ZOrder;
+        Options.FixationMode = c.Fixation;
         const auto window = Make(5);
         for (VeskelWND* w : {window->MainWindow, window->HintWindow}) {
             const WindowView* view = backend->Window(w->GetHandle());
             ASSERT_NE(view, nullptr);
-            EXPECT_EQ(view->flags, c.flags);
-            EXPECT_EQ(view->zOrder, c.zOrder);
-            EXPECT_EQ(view->transparent, 60);
+            EXPECT_EQ(view->Flags, c.Flags);
+            EXPECT_EQ(view->ZOrder, c.ZOrder);
+            EXPECT_EQ(view->Transparent, 60);
         }
     }
 }
@@ -202,23 +202,23 @@ TEST_F(CreateWindow, TheGroupCommandsReachTheModule) {
     auto window = Make(27612);
     const HWND handle = window->MainWindow->GetHandle();
     struct Case {
-        const char* name;
-        UINT message;
-        WPARAM wParam;
-        int RecordingGroup::*counter;
+        const char* Name;
+        UINT Message;
+        WPARAM WParam;
+        int RecordingGroup::*Counter;
     };
     const Case cases[] = {
-        {"update all", WM_COMMAND, 1028, &RecordingGroup::updateAlls},
-        {"detail all", WM_COMMAND, 1029, &RecordingGroup::openAlls},
-        {"end of a move", WM_EXITSIZEMOVE, 0, &RecordingGroup::endMoves},
+        {"update all", WM_COMMAND, 1028, &RecordingGroup::UpdateAlls},
+        {"detail all", WM_COMMAND, 1029, &RecordingGroup::OpenAlls},
+        {"end of a move", WM_EXITSIZEMOVE, 0, &RecordingGroup::EndMoves},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         const RecordingGroup before = group;
-        EXPECT_EQ(window->WindowProc(handle, c.message, c.wParam, 0), 0);
-        EXPECT_EQ(group.*c.counter, before.*c.counter + 1);
-        EXPECT_EQ(group.updateAlls + group.openAlls + group.endMoves,
-                  before.updateAlls + before.openAlls + before.endMoves + 1);
+        EXPECT_EQ(window->WindowProc(handle, c.Message, c.WParam, 0), 0);
+        EXPECT_EQ(group.*c.Counter, before.*c.Counter + 1);
+        EXPECT_EQ(group.UpdateAlls + group.OpenAlls + group.EndMoves,
+                  before.UpdateAlls + before.OpenAlls + before.EndMoves + 1);
     }
     EXPECT_EQ(Requests(), 0u); // "update all" is the module's: this window did not refresh
 }

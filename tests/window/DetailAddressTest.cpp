@@ -10,9 +10,9 @@ namespace {
 
 TEST(DetailAddress, MovesToTheLoopbackServiceTheEnvironmentNames) {
     struct Case {
-        const char* variable; // NIMBORA_FEEDS_ADDRESS, or null for none
-        const char* pattern;
-        const char* expected;
+        const char* Variable; // NIMBORA_FEEDS_ADDRESS, or null for none
+        const char* Pattern;
+        const char* Expected;
     };
     const char* const kPage = "http://127.0.0.1:47211/en/e%d.htm";
     const char* const kBuilds = "http://127.0.0.1:47211/en/e7.htm";
@@ -30,11 +30,11 @@ TEST(DetailAddress, MovesToTheLoopbackServiceTheEnvironmentNames) {
         {"127.0.0.1:5000", "http://pages.example/towns/%d.htm", "http://pages.example/towns/7.htm"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.variable ? c.variable : "(unset)");
+        SCOPED_TRACE(c.Variable ? c.Variable : "(unset)");
         const test::ScopedEnv variable("NIMBORA_FEEDS_ADDRESS",
-                                       c.variable ? std::optional<std::string>(c.variable)
+                                       c.Variable ? std::optional<std::string>(c.Variable)
                                                   : std::nullopt);
-        EXPECT_EQ(DetailAddress(c.pattern, 7, FeedServiceOverride()), c.expected) << c.pattern;
+        EXPECT_EQ(DetailAddress(c.Pattern, 7, FeedServiceOverride()), c.Expected) << c.Pattern;
     }
 }
 

@@ -42,7 +42,7 @@ std::time_t OldTime(int day) {
 
 // The texts of the usual feed's day period in the three blocks.
 std::vector<std::string> DayTexts(const std::string& town) {
-    return {town, std::string("1° ") + Texts().dayName, "18.12.2026 15:00"};
+    return {town, std::string("1° ") + Texts().DayName, "18.12.2026 15:00"};
 }
 
 // The hint of the usual feed: the four periods and the load time, in the code page.
@@ -82,18 +82,18 @@ TEST_F(Refresh, AGoodFeedShowsTheDayPeriodAndThePlainHint) {
     EXPECT_EQ(TextsOf(main, window->TextLayer), DayTexts("Saint Petersburg"));
     const Layer* canvas = LayerAt(main, window->TextLayer);
     ASSERT_NE(canvas, nullptr);
-    EXPECT_TRUE(canvas->canvas);
-    EXPECT_EQ(canvas->texts[1].rect.top, Options.TextBlock1.Rect.top);
-    EXPECT_EQ(cairo_image_surface_get_width(canvas->image.get()), kBackWidth);
-    EXPECT_EQ(cairo_image_surface_get_height(canvas->image.get()), kBackHeight);
+    EXPECT_TRUE(canvas->Canvas);
+    EXPECT_EQ(canvas->Texts[1].Rect.top, Options.TextBlock1.Rect.top);
+    EXPECT_EQ(cairo_image_surface_get_width(canvas->Image.get()), kBackWidth);
+    EXPECT_EQ(cairo_image_surface_get_height(canvas->Image.get()), kBackHeight);
 
     const Period day = UsualPeriods()[2];
     const Layer* icon = LayerAt(main, window->IconLayer);
     ASSERT_NE(icon, nullptr);
-    EXPECT_EQ(icon->source, IconFile(IconOf(day)));
-    EXPECT_NE(icon->image, nullptr);
-    EXPECT_EQ(icon->x, 8);
-    EXPECT_EQ(icon->y, 8);
+    EXPECT_EQ(icon->Source, IconFile(IconOf(day)));
+    EXPECT_NE(icon->Image, nullptr);
+    EXPECT_EQ(icon->X, 8);
+    EXPECT_EQ(icon->Y, 8);
 
     // Five lines joined by carriage returns; the last one is Russian in both builds.
     const std::string hint = Tooltip(main);
@@ -110,12 +110,12 @@ TEST_F(Refresh, TheLoadingIconShowsWhileTheDownloadRuns) {
     window->UpdateForecast();
     const Layer* icon = LayerAt(window->MainWindow, window->IconLayer);
     ASSERT_NE(icon, nullptr);
-    EXPECT_EQ(icon->source, LoadingIconFile());
-    EXPECT_NE(icon->image, nullptr);
+    EXPECT_EQ(icon->Source, LoadingIconFile());
+    EXPECT_NE(icon->Image, nullptr);
     EXPECT_EQ(TextsOf(window->MainWindow, window->TextLayer).size(), 0u);
     gate->Open();
     ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(LayerAt(window->MainWindow, window->IconLayer)->source,
+    EXPECT_EQ(LayerAt(window->MainWindow, window->IconLayer)->Source,
               IconFile(IconOf(UsualPeriods()[2])));
 }
 
@@ -172,9 +172,9 @@ TEST_F(Refresh, ACacheThatCannotBeWrittenIsSaidOncePerCause) {
 
 TEST_F(Refresh, AFeedThatCannotBeReadShowsTheErrorOverTheOldTexts) {
     struct Case {
-        const char* name;
-        FeedAnswer answer;
-        const char* hint; // the build's hint of the cause
+        const char* Name;
+        FeedAnswer Answer;
+        const char* Hint; // the build's hint of the cause
     };
     const Case cases[] = {
         {"town unknown", FeedAnswer::Status(404, "no such town"), UnknownTownHint},
@@ -188,25 +188,25 @@ TEST_F(Refresh, AFeedThatCannotBeReadShowsTheErrorOverTheOldTexts) {
         {"empty body", FeedAnswer::Ok(""), OtherFailureHint},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         const auto window = ShownOnce(27612);
         const std::string hint = Tooltip(window->MainWindow);
         std::remove(CacheFile(27612).c_str());
-        Answer(27612, c.answer);
+        Answer(27612, c.Answer);
         window->UpdateForecast();
         ASSERT_TRUE(WaitIdle());
 
         std::vector<std::string> expected = DayTexts("Saint Petersburg");
-        expected.push_back(Texts().loadError);
+        expected.push_back(Texts().LoadError);
         EXPECT_EQ(TextsOf(window->MainWindow, window->TextLayer), expected);
         const Layer* canvas = LayerAt(window->MainWindow, window->TextLayer);
-        EXPECT_EQ(canvas->texts.back().rect.left, Options.TextBlock0.Rect.left);
-        EXPECT_EQ(canvas->texts.back().rect.bottom, Options.TextBlock0.Rect.bottom);
-        EXPECT_EQ(LayerAt(window->MainWindow, window->IconLayer)->source, LoadingIconFile());
+        EXPECT_EQ(canvas->Texts.back().Rect.left, Options.TextBlock0.Rect.left);
+        EXPECT_EQ(canvas->Texts.back().Rect.bottom, Options.TextBlock0.Rect.bottom);
+        EXPECT_EQ(LayerAt(window->MainWindow, window->IconLayer)->Source, LoadingIconFile());
         // The old forecast's hint gives way to why no new one came.
         const std::string said = Tooltip(window->MainWindow);
         EXPECT_NE(said, hint);
-        const std::string_view kind(c.hint);
+        const std::string_view kind(c.Hint);
         EXPECT_TRUE(said.starts_with(kind.substr(0, kind.find('%')))) << said;
     }
 }
@@ -218,8 +218,8 @@ TEST_F(Refresh, AFirstRefreshThatFailsShowsTheLoadErrorBesideTheLoadingIcon) {
     // No canvas was inserted yet: the window library makes one for the message.
     EXPECT_EQ(Layers(window->MainWindow).size(), 3u);
     EXPECT_EQ(TextsOf(window->MainWindow, window->TextLayer),
-              std::vector<std::string>{Texts().loadError});
-    EXPECT_EQ(LayerAt(window->MainWindow, window->IconLayer)->source, LoadingIconFile());
+              std::vector<std::string>{Texts().LoadError});
+    EXPECT_EQ(LayerAt(window->MainWindow, window->IconLayer)->Source, LoadingIconFile());
     EXPECT_TRUE(Tooltip(window->MainWindow)
                     .starts_with(std::string_view(UnknownTownHint)
                                      .substr(0, std::string_view(UnknownTownHint).find('%'))));
@@ -261,7 +261,7 @@ TEST_F(Refresh, AFeedWithoutADayPeriodShowsItsFirstPeriod) {
             (std::string_view(NIMBORA_TEST_LANGUAGE) == "ru" ? "вечер" : "evening"),
         "18.12.2026 21:00"};
     EXPECT_EQ(TextsOf(window->MainWindow, window->TextLayer), expected);
-    EXPECT_EQ(LayerAt(window->MainWindow, window->IconLayer)->source, IconFile(IconOf(periods[0])));
+    EXPECT_EQ(LayerAt(window->MainWindow, window->IconLayer)->Source, IconFile(IconOf(periods[0])));
 }
 
 TEST_F(Refresh, TheExtendedHintGetsSmallIconsAndTextAndTheRefreshRunsOnAThread) {
@@ -288,15 +288,15 @@ TEST_F(Refresh, TheExtendedHintGetsSmallIconsAndTextAndTheRefreshRunsOnAThread) 
     for (int i = 0; i < 4; ++i) {
         const Layer* small = LayerAt(hint, i + 2);
         ASSERT_NE(small, nullptr) << i;
-        EXPECT_EQ(small->source, SmallIconFile(IconOf(periods[static_cast<std::size_t>(i)])));
-        EXPECT_EQ(small->x, 4);
-        EXPECT_EQ(small->y, 6 + i * 18);
-        EXPECT_NE(small->image, nullptr);
+        EXPECT_EQ(small->Source, SmallIconFile(IconOf(periods[static_cast<std::size_t>(i)])));
+        EXPECT_EQ(small->X, 4);
+        EXPECT_EQ(small->Y, 6 + i * 18);
+        EXPECT_NE(small->Image, nullptr);
     }
     const std::string text = UsualHint(Modified(CacheFile(27612)));
     EXPECT_EQ(TextsOf(hint, 1), std::vector<std::string>{DecodeText(text, CodePage::Windows1251)});
     EXPECT_EQ(Tooltip(window->MainWindow), ""); // no plain tooltip with the extended hint
-    EXPECT_FALSE(backend->Window(hint->GetHandle())->visible);
+    EXPECT_FALSE(backend->Window(hint->GetHandle())->Visible);
 }
 
 TEST_F(Refresh, SettingsThatPointNowhereNeverBreakTheWindow) {
@@ -305,12 +305,12 @@ TEST_F(Refresh, SettingsThatPointNowhereNeverBreakTheWindow) {
     const Check iconNotLoaded = [](TWeatherVeskelWND& w) {
         const Layer* icon = LayerAt(w.MainWindow, w.IconLayer);
         ASSERT_NE(icon, nullptr);
-        EXPECT_EQ(icon->image, nullptr);
+        EXPECT_EQ(icon->Image, nullptr);
     };
     struct Case {
-        const char* name;
-        std::function<void()> set;
-        Check check;
+        const char* Name;
+        std::function<void()> Set;
+        Check Verify;
     };
     const Case cases[] = {
         {"no icon folder", [&] { std::strcpy(Options.IconFolder, "/nonexistent/icons"); },
@@ -332,7 +332,7 @@ TEST_F(Refresh, SettingsThatPointNowhereNeverBreakTheWindow) {
              ASSERT_NE(w.HintWindow, nullptr);
              EXPECT_EQ(LayerAt(w.HintWindow, 0), nullptr);
              ASSERT_NE(LayerAt(w.HintWindow, 1), nullptr);
-             EXPECT_EQ(LayerAt(w.HintWindow, 1)->image, nullptr);
+             EXPECT_EQ(LayerAt(w.HintWindow, 1)->Image, nullptr);
          }},
         {"rectangles outside the window",
          [&] {
@@ -356,9 +356,9 @@ TEST_F(Refresh, SettingsThatPointNowhereNeverBreakTheWindow) {
     };
     const TOptions saved = Options;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         Options = saved;
-        c.set();
+        c.Set();
         Answer(27612, FeedAnswer::Ok(Feed("Saint+Petersburg")));
         const auto window = Make(27612);
         window->MainWindow->SetVisible(1);
@@ -366,8 +366,8 @@ TEST_F(Refresh, SettingsThatPointNowhereNeverBreakTheWindow) {
         ASSERT_TRUE(WaitIdle());
         EXPECT_EQ(TextsOf(window->MainWindow, window->TextLayer), DayTexts("Saint Petersburg"));
         EXPECT_NE(backend->Image(window->MainWindow->GetHandle()), nullptr);
-        if (c.check) {
-            c.check(*window);
+        if (c.Verify) {
+            c.Verify(*window);
         }
     }
     Options = saved;

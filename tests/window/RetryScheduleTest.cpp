@@ -43,8 +43,8 @@ TForecastText Answer(long status, std::string text, bool fresh = false) {
 
 TEST(LoadFailure, TheServicesAnswerNamesTheCause) {
     struct Case {
-        TForecastText result;
-        TLoadFailure expected;
+        TForecastText Result;
+        TLoadFailure Expected;
     };
     const Case cases[] = {
         {Answer(200, "", true), TLoadFailure::None},
@@ -59,10 +59,10 @@ TEST(LoadFailure, TheServicesAnswerNamesTheCause) {
         {Answer(200, "<html>not a feed</html>"), TLoadFailure::Other},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.result.Status) + " " + c.result.ErrorText);
-        EXPECT_EQ(ClassifyLoad(c.result), c.expected);
-        EXPECT_EQ(LoadFailureHint(c.result, 7, "127.0.0.1:9", "10:01").empty(),
-                  c.expected == TLoadFailure::None);
+        SCOPED_TRACE(std::to_string(c.Result.Status) + " " + c.Result.ErrorText);
+        EXPECT_EQ(ClassifyLoad(c.Result), c.Expected);
+        EXPECT_EQ(LoadFailureHint(c.Result, 7, "127.0.0.1:9", "10:01").empty(),
+                  c.Expected == TLoadFailure::None);
     }
 }
 

@@ -24,7 +24,7 @@ std::string KeptSnapshot(const std::string& name) {
 }
 
 bool White(Rgba p) {
-    return p.a == 255 && p.r > 200 && p.g > 200 && p.b > 200;
+    return p.A == 255 && p.R > 200 && p.G > 200 && p.B > 200;
 }
 
 TEST_F(Snapshot, ARefreshedWindowLooksLikeAWeatherWidget) {
@@ -48,16 +48,16 @@ TEST_F(Snapshot, ARefreshedWindowLooksLikeAWeatherWidget) {
     ASSERT_EQ(cairo_image_surface_get_width(image.get()), kBackWidth);
     ASSERT_EQ(cairo_image_surface_get_height(image.get()), kBackHeight);
 
-    EXPECT_EQ(PixelAt(image.get(), 0, 0).a, 0); // the background's rounded corner
+    EXPECT_EQ(PixelAt(image.get(), 0, 0).A, 0); // the background's rounded corner
     const Rgba back = PixelAt(image.get(), 30, 80);
-    EXPECT_EQ(back.r, kBackColor.r);
-    EXPECT_EQ(back.b, kBackColor.b);
+    EXPECT_EQ(back.R, kBackColor.R);
+    EXPECT_EQ(back.B, kBackColor.B);
     // The day period's icon with its top-left corner at PicXY (8, 8).
     const Color sun = IconColor(IconOf(UsualPeriods()[2]));
     const Rgba centre = PixelAt(image.get(), 8 + 16, 8 + 16);
-    EXPECT_EQ(centre.r, sun.r);
-    EXPECT_EQ(centre.g, sun.g);
-    EXPECT_EQ(centre.b, sun.b);
+    EXPECT_EQ(centre.R, sun.R);
+    EXPECT_EQ(centre.G, sun.G);
+    EXPECT_EQ(centre.B, sun.B);
     // White text inside each block's rectangle, none left of the blocks below the icon.
     for (const TTextBlock* block :
          {&Options.TextBlock0, &Options.TextBlock1, &Options.TextBlock2}) {
@@ -101,7 +101,7 @@ TEST_F(Snapshot, TheLoadErrorShowsAlthoughNothingRedrawsIt) {
         for (int x = 0; x < kBackWidth; ++x) {
             const Rgba a = PixelAt(shown.get(), x, y);
             const Rgba b = PixelAt(after, x, y);
-            if (a.r != b.r || a.g != b.g || a.b != b.b) {
+            if (a.R != b.R || a.G != b.G || a.B != b.B) {
                 const bool inFirst =
                     x >= first.left && x < first.right && y >= first.top && y < first.bottom;
                 const bool inIcon = x >= 8 && x < 40 && y >= 8 && y < 40; // the loading icon
@@ -112,8 +112,8 @@ TEST_F(Snapshot, TheLoadErrorShowsAlthoughNothingRedrawsIt) {
     }
     EXPECT_GT(changed, 30);
     const Color loading = IconColor(9);
-    EXPECT_EQ(PixelAt(after, 24, 24).r, loading.r);
-    EXPECT_EQ(PixelAt(after, 24, 24).b, loading.b);
+    EXPECT_EQ(PixelAt(after, 24, 24).R, loading.R);
+    EXPECT_EQ(PixelAt(after, 24, 24).B, loading.B);
 }
 
 } // namespace

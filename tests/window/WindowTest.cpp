@@ -48,7 +48,7 @@ TCfgFont MakeFont(int height, int weight, std::uint32_t color, int effect, HFONT
 
 void Disk(const std::string& path, int side, Color c) {
     WritePng(path, side, side, [&](cairo_t* cr) {
-        cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
+        cairo_set_source_rgb(cr, c.R / 255.0, c.G / 255.0, c.B / 255.0);
         cairo_arc(cr, side / 2.0, side / 2.0, side / 2.0, 0, 2 * M_PI);
         cairo_fill(cr);
     });
@@ -63,7 +63,7 @@ void RoundedBack(const std::string& path, int width, int height, Color c) {
         cairo_arc(cr, r, height - r, r, M_PI / 2, M_PI);
         cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
         cairo_close_path(cr);
-        cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
+        cairo_set_source_rgb(cr, c.R / 255.0, c.G / 255.0, c.B / 255.0);
         cairo_fill(cr);
     });
 }
@@ -96,12 +96,12 @@ std::string Feed(const std::string& sname, const std::vector<Period>& periods) {
     std::string body;
     for (const Period& p : periods) {
         PeriodFields fields;
-        fields.hour = p.hour;
-        fields.tod = p.tod;
-        fields.temperatureMax = p.temperatureMax;
-        fields.temperatureMin = p.temperatureMax - 2;
-        fields.cloudiness = p.cloudiness;
-        fields.precipitation = p.precipitation;
+        fields.Hour = p.Hour;
+        fields.Tod = p.Tod;
+        fields.TemperatureMax = p.TemperatureMax;
+        fields.TemperatureMin = p.TemperatureMax - 2;
+        fields.Cloudiness = p.Cloudiness;
+        fields.Precipitation = p.Precipitation;
         body += ForecastElement(fields);
     }
     return Wrap(TownElement(" index=\"1\" sname=\"" + sname + "\"", body, 700));
@@ -110,7 +110,7 @@ std::string Feed(const std::string& sname, const std::vector<Period>& periods) {
 int IconOf(const Period& period) {
     std::uint8_t icon = 0;
     std::uint8_t condition = 0;
-    ResolveCondition(period.precipitation, period.cloudiness, icon, condition);
+    ResolveCondition(period.Precipitation, period.Cloudiness, icon, condition);
     return icon;
 }
 
@@ -153,11 +153,11 @@ void WindowTest::SetUp() {
             }
             answered = it->second;
         }
-        if (answered.gate) {
-            answered.gate->Wait(std::chrono::seconds(20));
+        if (answered.Gate) {
+            answered.Gate->Wait(std::chrono::seconds(20));
         }
-        std::this_thread::sleep_for(answered.delay); // the server's own pace
-        return answered.answer;
+        std::this_thread::sleep_for(answered.Delay); // the server's own pace
+        return answered.Answer;
     });
 
     skin = temp.File("skin");
@@ -262,8 +262,8 @@ const Layer* WindowTest::LayerAt(VeskelWND* window, int index) {
 std::vector<std::string> WindowTest::TextsOf(VeskelWND* window, int index) {
     std::vector<std::string> texts;
     if (const Layer* layer = LayerAt(window, index)) {
-        for (const DrawnText& text : layer->texts) {
-            texts.push_back(text.text);
+        for (const DrawnText& text : layer->Texts) {
+            texts.push_back(text.Text);
         }
     }
     return texts;
@@ -271,7 +271,7 @@ std::vector<std::string> WindowTest::TextsOf(VeskelWND* window, int index) {
 
 std::string WindowTest::Tooltip(VeskelWND* window) {
     const Layer* layer = LayerAt(window, 0);
-    return layer ? layer->hint : std::string();
+    return layer ? layer->Hint : std::string();
 }
 
 bool WindowTest::WaitIdle(unsigned milliseconds) {

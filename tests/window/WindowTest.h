@@ -30,14 +30,14 @@ using namespace nimbora::shell;
 
 // The texts of the build under test, as UTF-8.
 struct BuildTexts {
-    const char* loadError;
-    const char* dayName; // %tod% of a day period
+    const char* LoadError;
+    const char* DayName; // %tod% of a day period
 };
 const BuildTexts& Texts();
 
 // The test skin: icon k is a disk of IconColor(k); the small icons are the same at half size.
 struct Color {
-    int r, g, b;
+    int R, G, B;
 };
 Color IconColor(int icon);
 inline constexpr Color kBackColor{20, 40, 120};
@@ -47,11 +47,11 @@ inline constexpr int kBackHeight = 90;
 
 // One period of a test feed.
 struct Period {
-    int hour;
-    int tod;
-    int temperatureMax;
-    int cloudiness = 2;
-    int precipitation = 10;
+    int Hour;
+    int Tod;
+    int TemperatureMax;
+    int Cloudiness = 2;
+    int Precipitation = 10;
 };
 // The four periods the tests use unless they say otherwise: night, morning, day, evening.
 std::vector<Period> UsualPeriods();
@@ -76,21 +76,21 @@ private:
 
 // The module's side of the windows: counts the commands that act on every window.
 struct RecordingGroup final : TWindowGroup {
-    void EndMove() override { ++endMoves; }
-    void UpdateAll() override { ++updateAlls; }
-    void OpenAll() override { ++openAlls; }
-    int endMoves = 0;
-    int updateAlls = 0;
-    int openAlls = 0;
+    void EndMove() override { ++EndMoves; }
+    void UpdateAll() override { ++UpdateAlls; }
+    void OpenAll() override { ++OpenAlls; }
+    int EndMoves = 0;
+    int UpdateAlls = 0;
+    int OpenAlls = 0;
 };
 
 class WindowTest : public ::testing::Test {
 private:
     // Before the server, so that the server's threads, which read them, end first.
     struct Answered {
-        FeedAnswer answer;
-        std::chrono::milliseconds delay{0};
-        std::shared_ptr<Gate> gate;
+        FeedAnswer Answer;
+        std::chrono::milliseconds Delay{0};
+        std::shared_ptr<test::Gate> Gate;
     };
     std::mutex answersMutex_;
     std::map<std::int32_t, Answered> answers_;

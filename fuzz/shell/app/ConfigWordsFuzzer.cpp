@@ -38,10 +38,10 @@ std::string ReadFile(const std::string& path) {
 
 int Config(std::vector<std::string> words, std::string& out) {
     nimbora::shell::CommandLine line;
-    line.command = nimbora::shell::CommandLine::Command::Config;
-    line.plugin = NIMBORA_PLUGIN;
-    line.configDir = configDir;
-    line.settings = std::move(words);
+    line.Command = nimbora::shell::CommandLine::Command::Config;
+    line.Plugin = NIMBORA_PLUGIN;
+    line.ConfigDir = configDir;
+    line.Settings = std::move(words);
     std::ostringstream printed;
     std::ostringstream errors;
     const int status = nimbora::shell::Config(line, printed, errors);
@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // A password given as "-" is read from standard input: an empty one here.
     Check(std::freopen("/dev/null", "r", stdin) != nullptr, "no /dev/null");
     nimbora::shell::CommandLine line;
-    line.plugin = NIMBORA_PLUGIN;
-    line.configDir = configDir;
+    line.Plugin = NIMBORA_PLUGIN;
+    line.ConfigDir = configDir;
     storePath = nimbora::shell::StorePathFor(line);
     return 0;
 }

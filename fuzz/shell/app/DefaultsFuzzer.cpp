@@ -99,11 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Check(stored, "seeded, but no store");
     const LoadedStore store = LoadStoreBytes(ReadFile(storePath));
-    Check(store.state == StoreFileState::Parsed, "the new store does not parse");
+    Check(store.State == StoreFileState::Parsed, "the new store does not parse");
     gsize count = 0;
-    gchar** keys = g_key_file_get_keys(store.keys.get(), info->Section, &count, nullptr);
+    gchar** keys = g_key_file_get_keys(store.Keys.get(), info->Section, &count, nullptr);
     const auto valueOf = [&](const char* key) {
-        gchar* text = g_key_file_get_value(store.keys.get(), info->Section, key, nullptr);
+        gchar* text = g_key_file_get_value(store.Keys.get(), info->Section, key, nullptr);
         const std::string value = text != nullptr ? text : "";
         g_free(text);
         return value;
@@ -114,16 +114,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // The password as the plug-in keeps it: the mark under the password's own key,
             // the scrambled text here, never a zero byte.
             const SettingRow* password = model->Find(store::kPasswordKey);
-            Check(password != nullptr && password->secret, "a scrambled password without its row");
-            Check(valueOf(password->key.c_str()) == store::kPasswordMark,
+            Check(password != nullptr && password->Secret, "a scrambled password without its row");
+            Check(valueOf(password->Key.c_str()) == store::kPasswordMark,
                   "a scrambled password whose row holds no mark", value);
             Check(DecodeText(value).find('\0') == std::string::npos, "a zero in the scramble");
             continue;
         }
         const SettingRow* row = model->Find(keys[i]);
-        Check(row != nullptr && row->holdsValue, "a key that is no setting", keys[i]);
+        Check(row != nullptr && row->HoldsValue, "a key that is no setting", keys[i]);
         Check(ValueFromStoreText(*row, value).has_value(), "a value not of its kind", keys[i]);
-        if (row->kind == skPictureFile || row->kind == skFolder) {
+        if (row->Kind == skPictureFile || row->Kind == skFolder) {
             const std::optional<SettingValue> path = ValueFromStoreText(*row, value);
             const std::string* bytes = std::get_if<std::string>(&*path);
             Check(bytes != nullptr && !bytes->empty() && (*bytes)[0] == '/' &&

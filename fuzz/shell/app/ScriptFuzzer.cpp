@@ -85,8 +85,8 @@ std::string Confined(const std::string& script) {
     while (std::getline(in, line)) {
         std::string error;
         const auto command = nimbora::shell::ParseScriptCommand(line, error);
-        if (command && command->verb == nimbora::shell::ScriptCommand::Verb::Snapshot) {
-            line = "snapshot " + std::to_string(command->window) + " shot.png";
+        if (command && command->Action == nimbora::shell::ScriptCommand::Verb::Snapshot) {
+            line = "snapshot " + std::to_string(command->Window) + " shot.png";
         } else if (!command) {
             Check(!error.empty(), "a line refused without a reason");
         }

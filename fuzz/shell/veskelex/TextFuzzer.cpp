@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& layers = skinned->Layers().Layers();
     const auto it = layers.find(index);
     Check(it != layers.end(), "the canvas is gone");
-    cairo_surface_t* image = it->second.image.get();
+    cairo_surface_t* image = it->second.Image.get();
     if (!image) {
         return 0; // an empty canvas (no size): nothing to draw into
     }

@@ -21,7 +21,7 @@ POINT RootPoint(double x, double y) {
 } // namespace
 
 void GtkBackendSignals::ConnectInput(GtkBackend::Shown& shown) {
-    GtkWidget* widget = shown.widget;
+    GtkWidget* widget = shown.Widget;
     gtk_widget_add_events(widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
                                       GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK |
                                       GDK_LEAVE_NOTIFY_MASK);
@@ -38,12 +38,12 @@ gboolean GtkBackendSignals::Press(GtkWidget*, GdkEventButton* event, gpointer da
     if (event->type != GDK_BUTTON_PRESS || (event->button != 1 && event->button != 3)) {
         return TRUE; // GTK's own double and triple presses: recognised below instead
     }
-    GtkBackend& backend = *shown->backend;
+    GtkBackend& backend = *shown->Backend;
     const POINT at = RootPoint(event->x_root, event->y_root);
-    const bool doubleClick = event->button == 1 && backend.clicks_.Press(shown->handle, event->time,
+    const bool doubleClick = event->button == 1 && backend.clicks_.Press(shown->Handle, event->time,
                                                                          at, DesktopClickLimits());
     const InputToken press = backend.KeepTrigger(reinterpret_cast<GdkEvent*>(event));
-    backend.input_.ButtonDown(shown->handle, at,
+    backend.input_.ButtonDown(shown->Handle, at,
                               event->button == 1 ? MouseButton::Left : MouseButton::Right,
                               doubleClick, press);
     return TRUE;
@@ -51,9 +51,9 @@ gboolean GtkBackendSignals::Press(GtkWidget*, GdkEventButton* event, gpointer da
 
 gboolean GtkBackendSignals::Release(GtkWidget*, GdkEventButton* event, gpointer data) {
     auto* shown = static_cast<GtkBackend::Shown*>(data);
-    GtkBackend& backend = *shown->backend;
+    GtkBackend& backend = *shown->Backend;
     if (event->button == 1 || event->button == 3) {
-        backend.input_.ButtonUp(shown->handle, RootPoint(event->x_root, event->y_root),
+        backend.input_.ButtonUp(shown->Handle, RootPoint(event->x_root, event->y_root),
                                 event->button == 1 ? MouseButton::Left : MouseButton::Right,
                                 backend.triggerToken_);
     }
@@ -62,13 +62,13 @@ gboolean GtkBackendSignals::Release(GtkWidget*, GdkEventButton* event, gpointer 
 
 gboolean GtkBackendSignals::Motion(GtkWidget*, GdkEventMotion* event, gpointer data) {
     auto* shown = static_cast<GtkBackend::Shown*>(data);
-    shown->backend->input_.PointerMoved(shown->handle, RootPoint(event->x_root, event->y_root));
+    shown->Backend->input_.PointerMoved(shown->Handle, RootPoint(event->x_root, event->y_root));
     return TRUE;
 }
 
 gboolean GtkBackendSignals::Crossing(GtkWidget*, GdkEventCrossing* event, gpointer data) {
     auto* shown = static_cast<GtkBackend::Shown*>(data);
-    InputRouter& router = shown->backend->input_;
+    InputRouter& router = shown->Backend->input_;
     // Grabs (menus) make crossings of their own; they are no enter or leave of a user. With
     // the left button held the pressed window holds the pointer, and the crossings come from
     // the window moving under it, with root points from its old place: they would pull it
@@ -77,22 +77,22 @@ gboolean GtkBackendSignals::Crossing(GtkWidget*, GdkEventCrossing* event, gpoint
         return FALSE;
     }
     if (event->type == GDK_ENTER_NOTIFY) {
-        router.PointerMoved(shown->handle, RootPoint(event->x_root, event->y_root));
+        router.PointerMoved(shown->Handle, RootPoint(event->x_root, event->y_root));
     } else if (event->detail != GDK_NOTIFY_INFERIOR) {
-        router.PointerLeft(shown->handle);
+        router.PointerLeft(shown->Handle);
     }
     return FALSE;
 }
 
 gboolean GtkBackendSignals::Tooltip(GtkWidget*, gint x, gint y, gboolean, GtkTooltip* tooltip,
                                     gpointer data) {
-    const HintView* hint = HintAt(static_cast<GtkBackend::Shown*>(data)->hints, x, y);
+    const HintView* hint = HintAt(static_cast<GtkBackend::Shown*>(data)->Hints, x, y);
     if (!hint) {
         return FALSE;
     }
     UseDesktopTheme();
-    gtk_tooltip_set_text(tooltip, ReadableText(hint->text).c_str());
-    const RECT& a = hint->area;
+    gtk_tooltip_set_text(tooltip, ReadableText(hint->Text).c_str());
+    const RECT& a = hint->Area;
     const GdkRectangle area{a.left, a.top, a.right - a.left, a.bottom - a.top};
     gtk_tooltip_set_tip_area(tooltip, &area);
     return TRUE;
@@ -115,8 +115,8 @@ void GtkBackend::DropTrigger() {
 
 std::string GtkBackend::TooltipAt(HWND window, POINT point) const {
     const Shown* shown = windows_.Find(window);
-    const HintView* hint = shown ? HintAt(shown->hints, point.x, point.y) : nullptr;
-    return hint ? ReadableText(hint->text) : std::string();
+    const HintView* hint = shown ? HintAt(shown->Hints, point.x, point.y) : nullptr;
+    return hint ? ReadableText(hint->Text) : std::string();
 }
 
 } // namespace nimbora::shell

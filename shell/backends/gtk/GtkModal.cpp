@@ -12,11 +12,11 @@ namespace nimbora::shell {
 
 UINT_PTR GtkBackend::TrackMenu(const MenuView& view) {
     MenuPlace place;
-    if (trigger_ && view.trigger != 0 && view.trigger == triggerToken_) {
-        place.trigger = trigger_; // the press that led here: GTK grabs the pointer with it
+    if (trigger_ && view.Trigger != 0 && view.Trigger == triggerToken_) {
+        place.Trigger = trigger_; // the press that led here: GTK grabs the pointer with it
     } else {
-        place.anchor = gdk_get_default_root_window();
-        place.at = view.at;
+        place.Anchor = gdk_get_default_root_window();
+        place.At = view.At;
     }
     return RunGtkMenu(view, place, host_);
 }

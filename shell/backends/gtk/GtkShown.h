@@ -12,15 +12,15 @@
 namespace nimbora::shell {
 
 struct GtkBackend::Shown {
-    GtkBackend* backend = nullptr;
-    HWND handle = nullptr;
-    WindowView view;
-    GtkWidget* widget = nullptr;
-    SurfacePtr image;
-    std::vector<HintView> hints;
-    bool placed = false; // moved to view.rect at least once
-    bool mapped = false; // mapped, and set up as the flags ask
-    RECT applied{};      // the rectangle last given to GTK
+    GtkBackend* Backend = nullptr;
+    HWND Handle = nullptr;
+    WindowView View;
+    GtkWidget* Widget = nullptr;
+    SurfacePtr Image;
+    std::vector<HintView> Hints;
+    bool Placed = false; // moved to view.rect at least once
+    bool Mapped = false; // mapped, and set up as the flags ask
+    RECT Applied{};      // the rectangle last given to GTK
 };
 
 // Signal handlers, with access to the backend's windows.

@@ -31,8 +31,8 @@ int EndOnLostDisplay(Display* display) {
 gboolean GtkBackendSignals::Draw(GtkWidget* widget, cairo_t* cr, gpointer data) {
     auto* shown = static_cast<GtkBackend::Shown*>(data);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    if (shown->image) {
-        cairo_set_source_surface(cr, shown->image.get(), 0, 0);
+    if (shown->Image) {
+        cairo_set_source_surface(cr, shown->Image.get(), 0, 0);
         if (gtk_widget_get_scale_factor(widget) > 1) {
             cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
         }
@@ -45,24 +45,24 @@ gboolean GtkBackendSignals::Draw(GtkWidget* widget, cairo_t* cr, gpointer data) 
 
 gboolean GtkBackendSignals::Map(GtkWidget* widget, GdkEvent*, gpointer data) {
     auto* shown = static_cast<GtkBackend::Shown*>(data);
-    if (shown->view.flags & VWF_GHOST) {
+    if (shown->View.Flags & VWF_GHOST) {
         // Set here, once mapped: set earlier, window managers do not copy it to their
         // frame and the clicks are eaten.
         cairo_region_t* none = cairo_region_create();
         gtk_widget_input_shape_combine_region(widget, none);
         cairo_region_destroy(none);
     }
-    if (shown->view.zOrder == 0) {
+    if (shown->View.ZOrder == 0) {
         // Above other desktop-level windows (a file manager's desktop), below the rest.
         gdk_window_raise(gtk_widget_get_window(widget));
     }
     gdk_display_flush(gtk_widget_get_display(widget));
-    shown->mapped = true;
+    shown->Mapped = true;
     return FALSE;
 }
 
 gboolean GtkBackendSignals::Unmap(GtkWidget*, GdkEvent*, gpointer data) {
-    static_cast<GtkBackend::Shown*>(data)->mapped = false;
+    static_cast<GtkBackend::Shown*>(data)->Mapped = false;
     return FALSE;
 }
 
@@ -110,7 +110,7 @@ std::unique_ptr<GtkBackend> GtkBackend::Open(BackendLinks links, std::string& er
     return std::unique_ptr<GtkBackend>(new GtkBackend(links));
 }
 
-GtkBackend::GtkBackend(BackendLinks links) : input_(links.input), host_(links.host) {
+GtkBackend::GtkBackend(BackendLinks links) : input_(links.Input), host_(links.Host) {
     GdkScreen* screen = gdk_screen_get_default();
     composited_ = gdk_screen_is_composited(screen) && gdk_screen_get_rgba_visual(screen);
     compositedHandler_ = g_signal_connect(screen, "composited-changed",
@@ -124,8 +124,8 @@ GtkBackend::~GtkBackend() {
     }
     g_signal_handler_disconnect(gdk_screen_get_default(), compositedHandler_);
     windows_.ForEach([](Shown& shown) {
-        if (shown.widget) {
-            gtk_widget_destroy(shown.widget);
+        if (shown.Widget) {
+            gtk_widget_destroy(shown.Widget);
         }
     });
     // Let the X server hear of it before a test or the program looks.
@@ -134,11 +134,11 @@ GtkBackend::~GtkBackend() {
 
 void GtkBackend::Make(Shown& shown) {
     GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    shown.widget = widget;
-    shown.placed = false;
-    shown.mapped = false;
+    shown.Widget = widget;
+    shown.Placed = false;
+    shown.Mapped = false;
     GtkWindow* window = GTK_WINDOW(widget);
-    gtk_window_set_title(window, Title(shown.view.number).c_str());
+    gtk_window_set_title(window, Title(shown.View.Number).c_str());
     gtk_widget_set_app_paintable(widget, TRUE);
     GdkScreen* screen = gtk_widget_get_screen(widget);
     if (composited_) {
@@ -151,7 +151,7 @@ void GtkBackend::Make(Shown& shown) {
     gtk_window_set_accept_focus(window, FALSE);
     gtk_window_set_focus_on_map(window, FALSE);
     gtk_window_stick(window);
-    switch (shown.view.zOrder) {
+    switch (shown.View.ZOrder) {
     case 0:
         gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DESKTOP);
         gtk_window_set_keep_below(window, TRUE);
@@ -169,53 +169,53 @@ void GtkBackend::Make(Shown& shown) {
     g_signal_connect(widget, "unmap-event", G_CALLBACK(GtkBackendSignals::Unmap), &shown);
     gtk_widget_add_events(widget, GDK_STRUCTURE_MASK);
     GtkBackendSignals::ConnectInput(shown);
-    gtk_widget_set_has_tooltip(widget, !shown.hints.empty());
+    gtk_widget_set_has_tooltip(widget, !shown.Hints.empty());
     // The plug-in's windows are no application windows: closing them is not for the user.
     g_signal_connect(widget, "delete-event", G_CALLBACK(gtk_true), nullptr);
 }
 
 void GtkBackend::Apply(Shown& shown) {
-    const WindowView& v = shown.view;
-    GtkWindow* window = GTK_WINDOW(shown.widget);
-    RECT rect = v.rect;
+    const WindowView& v = shown.View;
+    GtkWindow* window = GTK_WINDOW(shown.Widget);
+    RECT rect = v.Rect;
     const int width = std::max<int>(1, rect.right - rect.left);
     const int height = std::max<int>(1, rect.bottom - rect.top);
     // A window without a picture has no size: nothing to show (not even one pixel).
-    const bool show = v.visible && !v.veiled && rect.right > rect.left && rect.bottom > rect.top;
+    const bool show = v.Visible && !v.Veiled && rect.right > rect.left && rect.bottom > rect.top;
     if (show && !placing_ && !input_.Moving()) {
         const POINT place = PlaceOnMonitors(rect, MonitorRects());
         if (place.x != rect.left || place.y != rect.top) {
             placing_ = true;
-            host_.SetPosition(shown.handle, place.x, place.y); // comes back here
+            host_.SetPosition(shown.Handle, place.x, place.y); // comes back here
             placing_ = false;
             return;
         }
     }
-    if (!shown.placed || rect.left != shown.applied.left || rect.top != shown.applied.top) {
+    if (!shown.Placed || rect.left != shown.Applied.left || rect.top != shown.Applied.top) {
         gtk_window_move(window, rect.left, rect.top);
     }
-    if (!shown.placed || rect.right - rect.left != shown.applied.right - shown.applied.left ||
-        rect.bottom - rect.top != shown.applied.bottom - shown.applied.top) {
-        gtk_widget_set_size_request(shown.widget, width, height);
+    if (!shown.Placed || rect.right - rect.left != shown.Applied.right - shown.Applied.left ||
+        rect.bottom - rect.top != shown.Applied.bottom - shown.Applied.top) {
+        gtk_widget_set_size_request(shown.Widget, width, height);
         gtk_window_resize(window, width, height);
     }
-    shown.placed = true;
-    shown.applied = rect;
-    gtk_widget_set_opacity(shown.widget, OpacityForTransparent(v.transparent));
-    if (show && !gtk_widget_get_visible(shown.widget)) {
-        gtk_widget_show(shown.widget);
-    } else if (!show && gtk_widget_get_visible(shown.widget)) {
-        gtk_widget_hide(shown.widget);
+    shown.Placed = true;
+    shown.Applied = rect;
+    gtk_widget_set_opacity(shown.Widget, OpacityForTransparent(v.Transparent));
+    if (show && !gtk_widget_get_visible(shown.Widget)) {
+        gtk_widget_show(shown.Widget);
+    } else if (!show && gtk_widget_get_visible(shown.Widget)) {
+        gtk_widget_hide(shown.Widget);
     }
 }
 
 void GtkBackend::ApplyShape(Shown& shown) {
-    if (composited_ || !shown.image) {
-        gtk_widget_shape_combine_region(shown.widget, nullptr);
+    if (composited_ || !shown.Image) {
+        gtk_widget_shape_combine_region(shown.Widget, nullptr);
         return;
     }
-    cairo_region_t* region = gdk_cairo_region_create_from_surface(shown.image.get());
-    gtk_widget_shape_combine_region(shown.widget, region);
+    cairo_region_t* region = gdk_cairo_region_create_from_surface(shown.Image.get());
+    gtk_widget_shape_combine_region(shown.Widget, region);
     cairo_region_destroy(region);
 }
 
@@ -224,7 +224,7 @@ void GtkBackend::RemakeAll() {
     composited_ = gdk_screen_is_composited(screen) && gdk_screen_get_rgba_visual(screen);
     DropTrigger();
     windows_.ForEach([this](Shown& shown) {
-        gtk_widget_destroy(shown.widget);
+        gtk_widget_destroy(shown.Widget);
         Make(shown);
         ApplyShape(shown);
         Apply(shown);
@@ -238,37 +238,37 @@ void GtkBackend::WatchVeils() {
 }
 
 void GtkBackend::WindowCreated(const WindowView& window) {
-    Shown& shown = windows_.Add(window.handle);
-    shown.backend = this;
-    shown.handle = window.handle;
-    shown.view = window;
+    Shown& shown = windows_.Add(window.Handle);
+    shown.Backend = this;
+    shown.Handle = window.Handle;
+    shown.View = window;
     Make(shown);
     Apply(shown);
 }
 
 void GtkBackend::WindowChanged(const WindowView& window) {
-    Shown* shown = windows_.Find(window.handle);
+    Shown* shown = windows_.Find(window.Handle);
     if (!shown) {
         return;
     }
-    shown->view = window;
+    shown->View = window;
     Apply(*shown);
-    if (window.veiled) {
+    if (window.Veiled) {
         WatchVeils();
     }
 }
 
 void GtkBackend::WindowPainted(const WindowView& window, cairo_surface_t* image) {
-    Shown* found = windows_.Find(window.handle);
+    Shown* found = windows_.Find(window.Handle);
     if (!found) {
         return;
     }
     Shown& shown = *found;
-    shown.view = window;
-    shown.image.reset(cairo_surface_reference(image));
+    shown.View = window;
+    shown.Image.reset(cairo_surface_reference(image));
     ApplyShape(shown);
     Apply(shown);
-    gtk_widget_queue_draw(shown.widget);
+    gtk_widget_queue_draw(shown.Widget);
 }
 
 void GtkBackend::WindowDestroyed(HWND window) {
@@ -276,10 +276,10 @@ void GtkBackend::WindowDestroyed(HWND window) {
     if (!shown) {
         return;
     }
-    if (trigger_ && trigger_->any.window == gtk_widget_get_window(shown->widget)) {
+    if (trigger_ && trigger_->any.window == gtk_widget_get_window(shown->Widget)) {
         DropTrigger();
     }
-    gtk_widget_destroy(shown->widget);
+    gtk_widget_destroy(shown->Widget);
 }
 
 void GtkBackend::WindowHints(HWND window, const std::vector<HintView>& hints) {
@@ -287,17 +287,17 @@ void GtkBackend::WindowHints(HWND window, const std::vector<HintView>& hints) {
     if (!shown) {
         return;
     }
-    shown->hints = hints;
-    gtk_widget_set_has_tooltip(shown->widget, !hints.empty());
-    gtk_widget_trigger_tooltip_query(shown->widget);
+    shown->Hints = hints;
+    gtk_widget_set_has_tooltip(shown->Widget, !hints.empty());
+    gtk_widget_trigger_tooltip_query(shown->Widget);
 }
 
 unsigned long GtkBackend::Xid(HWND window) const {
     const Shown* shown = windows_.Find(window);
-    if (!shown || !shown->mapped) {
+    if (!shown || !shown->Mapped) {
         return 0;
     }
-    return GDK_WINDOW_XID(gtk_widget_get_window(shown->widget));
+    return GDK_WINDOW_XID(gtk_widget_get_window(shown->Widget));
 }
 
 } // namespace nimbora::shell

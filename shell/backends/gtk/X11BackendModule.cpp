@@ -6,10 +6,10 @@
 
 extern "C" __attribute__((visibility("default"))) nimbora::shell::Backend*
 VeskelOpenBackend(nimbora::shell::BackendOpening* opening) {
-    if (opening->version != nimbora::shell::kBackendModuleVersion) {
-        opening->error = "the X11 backend module is from another build of veskel";
+    if (opening->Version != nimbora::shell::kBackendModuleVersion) {
+        opening->Error = "the X11 backend module is from another build of veskel";
         return nullptr;
     }
     nimbora::shell::RegisterBareTheme();
-    return nimbora::shell::GtkBackend::Open(opening->links, opening->error).release();
+    return nimbora::shell::GtkBackend::Open(opening->Links, opening->Error).release();
 }

@@ -20,15 +20,15 @@ namespace {
 constexpr guint kProbeMilliseconds = 1000;
 
 struct Probe {
-    int width = 0;
-    int height = 0;
-    bool timedOut = false;
+    int Width = 0;
+    int Height = 0;
+    bool TimedOut = false;
 };
 
 void OnAllocate(GtkWidget*, GdkRectangle* allocation, gpointer data) {
     auto* probe = static_cast<Probe*>(data);
-    probe->width = allocation->width;
-    probe->height = allocation->height;
+    probe->Width = allocation->width;
+    probe->Height = allocation->height;
 }
 
 gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer) {
@@ -44,7 +44,7 @@ void OnMap(GtkWidget* widget, gpointer) {
 }
 
 gboolean OnTimeout(gpointer data) {
-    static_cast<Probe*>(data)->timedOut = true;
+    static_cast<Probe*>(data)->TimedOut = true;
     return G_SOURCE_REMOVE;
 }
 
@@ -52,12 +52,12 @@ gboolean OnTimeout(gpointer data) {
 
 std::optional<DesktopArea> LayerShellBackend::FreeArea() {
     DesktopArea desktop;
-    desktop.monitors = MonitorRects();
+    desktop.Monitors = MonitorRects();
     GdkDisplay* display = gdk_display_get_default();
-    if (desktop.monitors.empty() || !display) {
+    if (desktop.Monitors.empty() || !display) {
         return desktop;
     }
-    const RECT output = desktop.monitors.front();
+    const RECT output = desktop.Monitors.front();
     GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(widget);
     gtk_layer_init_for_window(window);
@@ -86,21 +86,21 @@ std::optional<DesktopArea> LayerShellBackend::FreeArea() {
     // holds the toolkit's grab, so no click or key reaches another window meanwhile.
     gtk_grab_add(widget);
     const guint timer = g_timeout_add(kProbeMilliseconds, &OnTimeout, &probe);
-    while (!probe.timedOut && (probe.width <= 1 || probe.height <= 1)) {
+    while (!probe.TimedOut && (probe.Width <= 1 || probe.Height <= 1)) {
         g_main_context_iteration(nullptr, TRUE);
     }
-    if (!probe.timedOut) {
+    if (!probe.TimedOut) {
         g_source_remove(timer);
     }
     gtk_grab_remove(widget);
     gtk_widget_destroy(widget);
     gdk_display_flush(display);
-    if (probe.width <= 1 || probe.height <= 1) {
+    if (probe.Width <= 1 || probe.Height <= 1) {
         return desktop; // no answer: an empty work area, so the output itself is used
     }
-    const LONG spareX = std::max<LONG>(0, (output.right - output.left) - probe.width);
-    const LONG spareY = std::max<LONG>(0, (output.bottom - output.top) - probe.height);
-    desktop.work = RECT{output.left + spareX, output.top + spareY, output.right - spareX,
+    const LONG spareX = std::max<LONG>(0, (output.right - output.left) - probe.Width);
+    const LONG spareY = std::max<LONG>(0, (output.bottom - output.top) - probe.Height);
+    desktop.Work = RECT{output.left + spareX, output.top + spareY, output.right - spareX,
                         output.bottom - spareY};
     return desktop;
 }

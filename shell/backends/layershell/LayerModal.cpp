@@ -17,15 +17,15 @@ UINT_PTR LayerShellBackend::TrackMenu(const MenuView& view) {
         g_main_context_iteration(nullptr, FALSE);
     }
     MenuPlace place;
-    place.trigger = trigger_;
-    const Shown* owner = windows_.Find(view.owner);
-    if (!owner || !owner->surface) {
+    place.Trigger = trigger_;
+    const Shown* owner = windows_.Find(view.Owner);
+    if (!owner || !owner->Surface) {
         owner = windows_.Find(pointer_->LastWindow());
     }
-    if (owner && owner->surface) {
+    if (owner && owner->Surface) {
         const Shown& shown = *owner;
-        place.anchor = gtk_widget_get_window(shown.widget);
-        place.at = {view.at.x - shown.applied.left, view.at.y - shown.applied.top};
+        place.Anchor = gtk_widget_get_window(shown.Widget);
+        place.At = {view.At.x - shown.Applied.left, view.At.y - shown.Applied.top};
     }
     const UINT_PTR chosen = RunGtkMenu(view, place, host_);
     if (trigger_) {

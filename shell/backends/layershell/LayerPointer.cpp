@@ -130,8 +130,8 @@ LayerPointer::LayerPointer(wl_display* display, InputRouter& input)
 
 LayerPointer::~LayerPointer() {
     for (auto& [surface, s] : surfaces_) {
-        for (Pending& p : s.pending) {
-            wl_callback_destroy(p.callback);
+        for (PendingMove& p : s.Pending) {
+            wl_callback_destroy(p.Callback);
         }
     }
     ReleasePointer();
@@ -205,8 +205,8 @@ void LayerPointer::ReleasePointer() {
 
 void LayerPointer::Attach(wl_surface* surface, HWND window, POINT origin) {
     Surface& s = surfaces_[surface];
-    s.window = window;
-    s.origin = origin;
+    s.Window = window;
+    s.Origin = origin;
 }
 
 void LayerPointer::Detach(wl_surface* surface) {
@@ -214,8 +214,8 @@ void LayerPointer::Detach(wl_surface* surface) {
     if (it == surfaces_.end()) {
         return;
     }
-    for (Pending& p : it->second.pending) {
-        wl_callback_destroy(p.callback);
+    for (PendingMove& p : it->second.Pending) {
+        wl_callback_destroy(p.Callback);
     }
     surfaces_.erase(it);
     if (over_ == surface) {
@@ -233,19 +233,20 @@ void LayerPointer::Moved(wl_surface* surface, POINT origin) {
     wl_surface_commit(surface);
     wl_callback* callback = wl_display_sync(display_);
     wl_callback_add_listener(callback, &kSynced, this);
-    it->second.pending.push_back(Pending{callback, origin});
+    it->second.Pending.push_back(PendingMove{callback, origin});
     wl_display_flush(display_);
 }
 
 void LayerPointer::OnSynced(wl_callback* callback) {
     for (auto& [surface, s] : surfaces_) {
-        auto& pending = s.pending;
-        const auto found = std::find_if(pending.begin(), pending.end(),
-                                        [&](const Pending& p) { return p.callback == callback; });
+        auto& pending = s.Pending;
+        const auto found = std::find_if(pending.begin(), pending.end(), [&](const PendingMove& p) {
+            return p.Callback == callback;
+        });
         if (found != pending.end()) {
-            s.origin = found->origin;
+            s.Origin = found->Origin;
             for (auto p = pending.begin(); p != std::next(found); ++p) {
-                wl_callback_destroy(p->callback);
+                wl_callback_destroy(p->Callback);
             }
             pending.erase(pending.begin(), std::next(found));
             return;
@@ -256,7 +257,7 @@ void LayerPointer::OnSynced(wl_callback* callback) {
 
 POINT LayerPointer::ScreenPoint(double x, double y) const {
     const auto it = surfaces_.find(over_);
-    const POINT origin = it == surfaces_.end() ? POINT{} : it->second.origin;
+    const POINT origin = it == surfaces_.end() ? POINT{} : it->second.Origin;
     return {origin.x + static_cast<LONG>(std::floor(x)),
             origin.y + static_cast<LONG>(std::floor(y))};
 }
@@ -268,7 +269,7 @@ void LayerPointer::OnEnter(wl_surface* surface, double x, double y) {
         return;
     }
     over_ = surface;
-    lastWindow_ = it->second.window;
+    lastWindow_ = it->second.Window;
     lastPoint_ = ScreenPoint(x, y);
     input_.PointerMoved(lastWindow_, lastPoint_);
 }

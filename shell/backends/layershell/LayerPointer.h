@@ -71,14 +71,14 @@ public:
     void OnSynced(wl_callback* callback);
 
 private:
-    struct Pending {
-        wl_callback* callback = nullptr;
-        POINT origin{};
+    struct PendingMove {
+        wl_callback* Callback = nullptr;
+        POINT Origin{};
     };
     struct Surface {
-        HWND window = nullptr;
-        POINT origin{}; // the place the compositor has applied
-        std::list<Pending> pending;
+        HWND Window = nullptr;
+        POINT Origin{}; // the place the compositor has applied
+        std::list<PendingMove> Pending;
     };
     POINT ScreenPoint(double x, double y) const;
     void ReleasePointer();

@@ -71,9 +71,9 @@ public:
     // monitors), margins and layer (0 background ... 3 overlay); empty for a window not
     // mapped.
     struct Placement {
-        int output = -1;
-        POINT margins{};
-        int layer = 0;
+        int Output = -1;
+        POINT Margins{};
+        int Layer = 0;
     };
     std::optional<Placement> PlacementOf(HWND window) const;
     // The surface's namespace, which tells the compositor what our surfaces are.

@@ -8,10 +8,10 @@
 
 extern "C" __attribute__((visibility("default"))) nimbora::shell::Backend*
 VeskelOpenBackend(nimbora::shell::BackendOpening* opening) {
-    if (opening->version != nimbora::shell::kBackendModuleVersion) {
-        opening->error = "the layer-shell backend module is from another build of veskel";
+    if (opening->Version != nimbora::shell::kBackendModuleVersion) {
+        opening->Error = "the layer-shell backend module is from another build of veskel";
         return nullptr;
     }
     nimbora::shell::RegisterBareTheme();
-    return nimbora::shell::LayerShellBackend::Open(opening->links, opening->error).release();
+    return nimbora::shell::LayerShellBackend::Open(opening->Links, opening->Error).release();
 }

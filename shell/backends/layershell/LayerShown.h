@@ -10,17 +10,17 @@
 namespace nimbora::shell {
 
 struct LayerShellBackend::Shown {
-    LayerShellBackend* backend = nullptr;
-    HWND handle = nullptr;
-    WindowView view;
-    GtkWidget* widget = nullptr;
-    SurfacePtr image;
-    std::vector<HintView> hints;
-    GdkMonitor* monitor = nullptr; // the output asked for; null before the first placement
-    POINT margins{};               // as last asked for
-    bool placed = false;           // margins and size given at least once
-    RECT applied{};                // the rectangle last given to GTK
-    wl_surface* surface = nullptr; // while mapped
+    LayerShellBackend* Backend = nullptr;
+    HWND Handle = nullptr;
+    WindowView View;
+    GtkWidget* Widget = nullptr;
+    SurfacePtr Image;
+    std::vector<HintView> Hints;
+    GdkMonitor* Monitor = nullptr; // the output asked for; null before the first placement
+    POINT Margins{};               // as last asked for
+    bool Placed = false;           // margins and size given at least once
+    RECT Applied{};                // the rectangle last given to GTK
+    wl_surface* Surface = nullptr; // while mapped
 };
 
 } // namespace nimbora::shell

@@ -66,39 +66,39 @@ struct LayerSignals {
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_set_source_rgba(cr, 0, 0, 0, 0);
         cairo_paint(cr);
-        if (shown->image && !shown->view.veiled) {
+        if (shown->Image && !shown->View.Veiled) {
             cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-            cairo_set_source_surface(cr, shown->image.get(), 0, 0);
-            if (shown->backend->DeviceScale() > 1) {
+            cairo_set_source_surface(cr, shown->Image.get(), 0, 0);
+            if (shown->Backend->DeviceScale() > 1) {
                 cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
             }
             // The compositor has no window opacity for us: it is painted into the image.
-            cairo_paint_with_alpha(cr, OpacityForTransparent(shown->view.transparent));
+            cairo_paint_with_alpha(cr, OpacityForTransparent(shown->View.Transparent));
         }
         return TRUE;
     }
 
     static gboolean Map(GtkWidget* widget, GdkEvent*, gpointer data) {
         auto* shown = static_cast<LayerShellBackend::Shown*>(data);
-        if (shown->view.flags & VWF_GHOST) {
+        if (shown->View.Flags & VWF_GHOST) {
             cairo_region_t* none = cairo_region_create();
             gtk_widget_input_shape_combine_region(widget, none);
             cairo_region_destroy(none);
         }
         GdkWindow* window = gtk_widget_get_window(widget);
-        shown->surface = window ? gdk_wayland_window_get_wl_surface(window) : nullptr;
-        if (shown->surface) {
-            shown->backend->pointer_->Attach(shown->surface, shown->handle,
-                                             POINT{shown->applied.left, shown->applied.top});
+        shown->Surface = window ? gdk_wayland_window_get_wl_surface(window) : nullptr;
+        if (shown->Surface) {
+            shown->Backend->pointer_->Attach(shown->Surface, shown->Handle,
+                                             POINT{shown->Applied.left, shown->Applied.top});
         }
         return FALSE;
     }
 
     static gboolean Unmap(GtkWidget*, GdkEvent*, gpointer data) {
         auto* shown = static_cast<LayerShellBackend::Shown*>(data);
-        if (shown->surface) {
-            shown->backend->pointer_->Detach(shown->surface);
-            shown->surface = nullptr;
+        if (shown->Surface) {
+            shown->Backend->pointer_->Detach(shown->Surface);
+            shown->Surface = nullptr;
         }
         return FALSE;
     }
@@ -107,20 +107,20 @@ struct LayerSignals {
     static gboolean Press(GtkWidget*, GdkEventButton* event, gpointer data) {
         auto* shown = static_cast<LayerShellBackend::Shown*>(data);
         if (event->type == GDK_BUTTON_PRESS) {
-            shown->backend->KeepTrigger(reinterpret_cast<GdkEvent*>(event));
+            shown->Backend->KeepTrigger(reinterpret_cast<GdkEvent*>(event));
         }
         return FALSE;
     }
 
     static gboolean Tooltip(GtkWidget*, gint x, gint y, gboolean, GtkTooltip* tooltip,
                             gpointer data) {
-        const HintView* hint = HintAt(static_cast<LayerShellBackend::Shown*>(data)->hints, x, y);
+        const HintView* hint = HintAt(static_cast<LayerShellBackend::Shown*>(data)->Hints, x, y);
         if (!hint) {
             return FALSE;
         }
         UseDesktopTheme();
-        gtk_tooltip_set_text(tooltip, ReadableText(hint->text).c_str());
-        const RECT& a = hint->area;
+        gtk_tooltip_set_text(tooltip, ReadableText(hint->Text).c_str());
+        const RECT& a = hint->Area;
         const GdkRectangle area{a.left, a.top, a.right - a.left, a.bottom - a.top};
         gtk_tooltip_set_tip_area(tooltip, &area);
         return TRUE;
@@ -156,7 +156,7 @@ std::unique_ptr<LayerShellBackend> LayerShellBackend::Open(BackendLinks links, s
     return std::unique_ptr<LayerShellBackend>(new LayerShellBackend(links));
 }
 
-LayerShellBackend::LayerShellBackend(BackendLinks links) : input_(links.input), host_(links.host) {
+LayerShellBackend::LayerShellBackend(BackendLinks links) : input_(links.Input), host_(links.Host) {
     GdkDisplay* display = gdk_display_get_default();
     pointer_ = std::make_unique<LayerPointer>(gdk_wayland_display_get_wl_display(display), input_);
     monitorsAdded_ =
@@ -179,19 +179,19 @@ LayerShellBackend::~LayerShellBackend() {
     GdkDisplay* display = gdk_display_get_default();
     g_signal_handler_disconnect(display, monitorsAdded_);
     g_signal_handler_disconnect(display, monitorsRemoved_);
-    windows_.ForEach([](Shown& shown) { gtk_widget_destroy(shown.widget); });
+    windows_.ForEach([](Shown& shown) { gtk_widget_destroy(shown.Widget); });
     pointer_.reset();
     gdk_display_flush(display);
 }
 
 void LayerShellBackend::Make(Shown& shown) {
     GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    shown.widget = widget;
+    shown.Widget = widget;
     GtkWindow* window = GTK_WINDOW(widget);
-    gtk_window_set_title(window, ("veskel window " + std::to_string(shown.view.number)).c_str());
+    gtk_window_set_title(window, ("veskel window " + std::to_string(shown.View.Number)).c_str());
     gtk_layer_init_for_window(window);
     gtk_layer_set_namespace(window, kNamespace);
-    gtk_layer_set_layer(window, shown.view.zOrder == 2 ? GTK_LAYER_SHELL_LAYER_TOP
+    gtk_layer_set_layer(window, shown.View.ZOrder == 2 ? GTK_LAYER_SHELL_LAYER_TOP
                                                        : GTK_LAYER_SHELL_LAYER_BOTTOM);
     gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_LEFT, TRUE);
     gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_TOP, TRUE);
@@ -213,105 +213,105 @@ void LayerShellBackend::Make(Shown& shown) {
     g_signal_connect(widget, "map-event", G_CALLBACK(LayerSignals::Map), &shown);
     g_signal_connect(widget, "unmap-event", G_CALLBACK(LayerSignals::Unmap), &shown);
     g_signal_connect(widget, "query-tooltip", G_CALLBACK(LayerSignals::Tooltip), &shown);
-    gtk_widget_set_has_tooltip(widget, !shown.hints.empty());
+    gtk_widget_set_has_tooltip(widget, !shown.Hints.empty());
     g_signal_connect(widget, "delete-event", G_CALLBACK(gtk_true), nullptr);
 }
 
 void LayerShellBackend::Apply(Shown& shown) {
-    const WindowView& v = shown.view;
-    GtkWindow* window = GTK_WINDOW(shown.widget);
-    const RECT rect = v.rect;
-    const bool show = v.visible && rect.right > rect.left && rect.bottom > rect.top;
+    const WindowView& v = shown.View;
+    GtkWindow* window = GTK_WINDOW(shown.Widget);
+    const RECT rect = v.Rect;
+    const bool show = v.Visible && rect.right > rect.left && rect.bottom > rect.top;
     const bool moving = input_.Moving();
     const std::vector<RECT> outputs = MonitorRects();
     if (show && !placing_ && !moving) {
         const POINT place = PlaceOnMonitors(rect, outputs);
         if (place.x != rect.left || place.y != rect.top) {
             placing_ = true;
-            host_.SetPosition(shown.handle, place.x, place.y); // comes back here
+            host_.SetPosition(shown.Handle, place.x, place.y); // comes back here
             placing_ = false;
             return;
         }
     }
     GdkDisplay* display = gdk_display_get_default();
-    int output = MonitorIndex(shown.monitor);
+    int output = MonitorIndex(shown.Monitor);
     POINT margins{};
     if (output < 0 || !moving) {
         const OutputPlace place = PlaceOnOutput(rect, outputs);
-        output = place.output;
-        margins = place.margins;
+        output = place.Output;
+        margins = place.Margins;
     } else {
         const RECT& o = outputs[static_cast<std::size_t>(output)];
         margins = {rect.left - o.left, rect.top - o.top};
     }
     GdkMonitor* monitor = output >= 0 ? gdk_display_get_monitor(display, output) : nullptr;
-    if (monitor != shown.monitor) {
-        shown.monitor = monitor;
+    if (monitor != shown.Monitor) {
+        shown.Monitor = monitor;
         gtk_layer_set_monitor(window, monitor); // maps the surface anew when it is shown
     }
     const bool moved =
-        !shown.placed || margins.x != shown.margins.x || margins.y != shown.margins.y;
-    shown.applied = rect;
+        !shown.Placed || margins.x != shown.Margins.x || margins.y != shown.Margins.y;
+    shown.Applied = rect;
     if (moved) {
-        shown.margins = margins;
+        shown.Margins = margins;
         gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_LEFT, margins.x);
         gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_TOP, margins.y);
-        if (shown.surface) {
-            pointer_->Moved(shown.surface, POINT{rect.left, rect.top});
+        if (shown.Surface) {
+            pointer_->Moved(shown.Surface, POINT{rect.left, rect.top});
         }
     }
     const int width = std::max<int>(1, rect.right - rect.left);
     const int height = std::max<int>(1, rect.bottom - rect.top);
     int oldWidth = 0;
     int oldHeight = 0;
-    gtk_widget_get_size_request(shown.widget, &oldWidth, &oldHeight);
+    gtk_widget_get_size_request(shown.Widget, &oldWidth, &oldHeight);
     if (oldWidth != width || oldHeight != height) {
-        gtk_widget_set_size_request(shown.widget, width, height);
+        gtk_widget_set_size_request(shown.Widget, width, height);
         gtk_window_resize(window, width, height);
     }
-    shown.placed = true;
-    if (show && !gtk_widget_get_visible(shown.widget)) {
-        gtk_widget_show(shown.widget);
-    } else if (!show && gtk_widget_get_visible(shown.widget)) {
-        gtk_widget_hide(shown.widget);
+    shown.Placed = true;
+    if (show && !gtk_widget_get_visible(shown.Widget)) {
+        gtk_widget_show(shown.Widget);
+    } else if (!show && gtk_widget_get_visible(shown.Widget)) {
+        gtk_widget_hide(shown.Widget);
     }
-    gtk_widget_queue_draw(shown.widget); // a veil or the opacity may have changed
+    gtk_widget_queue_draw(shown.Widget); // a veil or the opacity may have changed
 }
 
 void LayerShellBackend::ApplyAll() {
     windows_.ForEach([this](Shown& shown) {
-        shown.monitor = nullptr; // GDK's monitor objects may have gone
-        shown.placed = false;
+        shown.Monitor = nullptr; // GDK's monitor objects may have gone
+        shown.Placed = false;
         Apply(shown);
     });
 }
 
 void LayerShellBackend::WindowCreated(const WindowView& window) {
-    Shown& shown = windows_.Add(window.handle);
-    shown.backend = this;
-    shown.handle = window.handle;
-    shown.view = window;
+    Shown& shown = windows_.Add(window.Handle);
+    shown.Backend = this;
+    shown.Handle = window.Handle;
+    shown.View = window;
     Make(shown);
     Apply(shown);
 }
 
 void LayerShellBackend::WindowChanged(const WindowView& window) {
-    Shown* shown = windows_.Find(window.handle);
+    Shown* shown = windows_.Find(window.Handle);
     if (!shown) {
         return;
     }
-    shown->view = window;
+    shown->View = window;
     Apply(*shown);
 }
 
 void LayerShellBackend::WindowPainted(const WindowView& window, cairo_surface_t* image) {
-    Shown* found = windows_.Find(window.handle);
+    Shown* found = windows_.Find(window.Handle);
     if (!found) {
         return;
     }
     Shown& shown = *found;
-    shown.view = window;
-    shown.image.reset(cairo_surface_reference(image));
+    shown.View = window;
+    shown.Image.reset(cairo_surface_reference(image));
     Apply(shown);
 }
 
@@ -320,11 +320,11 @@ void LayerShellBackend::WindowDestroyed(HWND window) {
     if (!shown) {
         return;
     }
-    if (trigger_ && trigger_->any.window == gtk_widget_get_window(shown->widget)) {
+    if (trigger_ && trigger_->any.window == gtk_widget_get_window(shown->Widget)) {
         gdk_event_free(trigger_);
         trigger_ = nullptr;
     }
-    gtk_widget_destroy(shown->widget); // unmaps first: the pointer forgets the surface
+    gtk_widget_destroy(shown->Widget); // unmaps first: the pointer forgets the surface
 }
 
 void LayerShellBackend::WindowHints(HWND window, const std::vector<HintView>& hints) {
@@ -332,19 +332,19 @@ void LayerShellBackend::WindowHints(HWND window, const std::vector<HintView>& hi
     if (!shown) {
         return;
     }
-    shown->hints = hints;
-    gtk_widget_set_has_tooltip(shown->widget, !hints.empty());
-    gtk_widget_trigger_tooltip_query(shown->widget);
+    shown->Hints = hints;
+    gtk_widget_set_has_tooltip(shown->Widget, !hints.empty());
+    gtk_widget_trigger_tooltip_query(shown->Widget);
 }
 
 std::optional<LayerShellBackend::Placement> LayerShellBackend::PlacementOf(HWND window) const {
     const Shown* found = windows_.Find(window);
-    if (!found || !found->surface) {
+    if (!found || !found->Surface) {
         return std::nullopt;
     }
     const Shown& shown = *found;
-    return Placement{MonitorIndex(shown.monitor), shown.margins,
-                     static_cast<int>(gtk_layer_get_layer(GTK_WINDOW(shown.widget)))};
+    return Placement{MonitorIndex(shown.Monitor), shown.Margins,
+                     static_cast<int>(gtk_layer_get_layer(GTK_WINDOW(shown.Widget)))};
 }
 
 } // namespace nimbora::shell

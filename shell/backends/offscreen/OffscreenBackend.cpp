@@ -6,17 +6,17 @@
 namespace nimbora::shell {
 
 void OffscreenBackend::WindowCreated(const WindowView& window) {
-    windows_[window.handle].view = window;
+    windows_[window.Handle].View = window;
 }
 
 void OffscreenBackend::WindowChanged(const WindowView& window) {
-    windows_[window.handle].view = window;
+    windows_[window.Handle].View = window;
 }
 
 void OffscreenBackend::WindowPainted(const WindowView& window, cairo_surface_t* image) {
-    Shown& shown = windows_[window.handle];
-    shown.view = window;
-    shown.image.reset(cairo_surface_reference(image));
+    Shown& shown = windows_[window.Handle];
+    shown.View = window;
+    shown.Image.reset(cairo_surface_reference(image));
 }
 
 void OffscreenBackend::WindowDestroyed(HWND window) {
@@ -26,7 +26,7 @@ void OffscreenBackend::WindowDestroyed(HWND window) {
 void OffscreenBackend::WindowHints(HWND window, const std::vector<HintView>& hints) {
     const auto it = windows_.find(window);
     if (it != windows_.end()) {
-        it->second.hints = hints;
+        it->second.Hints = hints;
     }
 }
 
@@ -40,7 +40,7 @@ UINT_PTR OffscreenBackend::TrackMenu(const MenuView& menu) {
         menuAnswers_.pop_front();
     }
     UINT_PTR chosen = answer.value_or(0);
-    if (!IsChoosable(menu.items, chosen)) {
+    if (!IsChoosable(menu.Items, chosen)) {
         chosen = 0; // no such item: as if the user clicked beside the menu
     }
     menus_.push_back(MenuRecord{menu, chosen});
@@ -64,12 +64,12 @@ int OffscreenBackend::MessageBox(HWND owner, const std::string& text, const std:
         answer = boxAnswers_.front();
         boxAnswers_.pop_front();
     }
-    record.answer = answer.value_or(IDOK);
+    record.Answer = answer.value_or(IDOK);
     boxes_.push_back(record);
     if (observer_) {
         observer_();
     }
-    return record.answer;
+    return record.Answer;
 }
 
 bool OffscreenBackend::OpenUrl(const std::string& url) {
@@ -85,7 +85,7 @@ bool OffscreenBackend::OpenUrl(const std::string& url) {
 
 cairo_surface_t* OffscreenBackend::Image(HWND window) const {
     const auto it = windows_.find(window);
-    return it == windows_.end() ? nullptr : it->second.image.get();
+    return it == windows_.end() ? nullptr : it->second.Image.get();
 }
 
 bool OffscreenBackend::WritePng(HWND window, const std::string& path, std::string& error) const {
@@ -98,7 +98,7 @@ bool OffscreenBackend::WritePng(HWND window, const std::string& path, std::strin
             error = "no such window";
             return false;
         }
-        blank = NewImage(v->rect.right - v->rect.left, v->rect.bottom - v->rect.top);
+        blank = NewImage(v->Rect.right - v->Rect.left, v->Rect.bottom - v->Rect.top);
         picture = blank.get();
     }
     if (!picture || cairo_image_surface_get_width(picture) == 0 ||
@@ -116,12 +116,12 @@ bool OffscreenBackend::WritePng(HWND window, const std::string& path, std::strin
 
 const WindowView* OffscreenBackend::Window(HWND window) const {
     const auto it = windows_.find(window);
-    return it == windows_.end() ? nullptr : &it->second.view;
+    return it == windows_.end() ? nullptr : &it->second.View;
 }
 
 std::vector<HintView> OffscreenBackend::Hints(HWND window) const {
     const auto it = windows_.find(window);
-    return it == windows_.end() ? std::vector<HintView>{} : it->second.hints;
+    return it == windows_.end() ? std::vector<HintView>{} : it->second.Hints;
 }
 
 } // namespace nimbora::shell

@@ -31,16 +31,16 @@
 namespace nimbora::shell {
 
 struct MenuRecord {
-    MenuView menu;
-    UINT_PTR chosen = 0; // 0: dismissed
+    MenuView Menu;
+    UINT_PTR Chosen = 0; // 0: dismissed
 };
 
 struct MessageBoxRecord {
-    HWND owner = nullptr;
-    std::string text;    // code-page bytes
-    std::string caption; // code-page bytes
-    UINT type = 0;
-    int answer = IDOK;
+    HWND Owner = nullptr;
+    std::string Text;    // code-page bytes
+    std::string Caption; // code-page bytes
+    UINT Type = 0;
+    int Answer = IDOK;
 };
 
 class OffscreenBackend final : public Backend {
@@ -86,9 +86,9 @@ public:
 
 private:
     struct Shown {
-        WindowView view;
-        SurfacePtr image;
-        std::vector<HintView> hints;
+        WindowView View;
+        SurfacePtr Image;
+        std::vector<HintView> Hints;
     };
     std::map<HWND, Shown> windows_;
     std::function<std::optional<UINT_PTR>(const MenuView&)> menuAnswerer_;

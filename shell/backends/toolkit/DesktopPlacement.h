@@ -31,8 +31,8 @@ POINT PlaceOnMonitors(RECT window, const std::vector<RECT>& monitors);
 // else the nearest. Its margins are its corner less that output's; they may be negative (a
 // window reaching over its output's left or top edge). Index -1 when there is no output.
 struct OutputPlace {
-    int output = -1;
-    POINT margins{};
+    int Output = -1;
+    POINT Margins{};
 };
 OutputPlace PlaceOnOutput(RECT window, const std::vector<RECT>& outputs);
 

@@ -5,9 +5,9 @@
 namespace nimbora::shell {
 
 bool DoubleClick::Press(HWND window, std::uint32_t time, POINT at, ClickLimits limits) {
-    const bool pair = window_ == window && time - time_ <= limits.time &&
-                      std::abs(at.x - at_.x) <= limits.distance &&
-                      std::abs(at.y - at_.y) <= limits.distance;
+    const bool pair = window_ == window && time - time_ <= limits.Time &&
+                      std::abs(at.x - at_.x) <= limits.Distance &&
+                      std::abs(at.y - at_.y) <= limits.Distance;
     if (pair) {
         *this = DoubleClick{};
     } else {

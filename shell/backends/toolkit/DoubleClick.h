@@ -14,8 +14,8 @@ namespace nimbora::shell {
 
 // The desktop's double-click time (milliseconds) and distance (pixels each way).
 struct ClickLimits {
-    std::uint32_t time = 400;
-    int distance = 5;
+    std::uint32_t Time = 400;
+    int Distance = 5;
 };
 
 class DoubleClick {

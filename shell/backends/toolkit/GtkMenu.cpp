@@ -12,12 +12,12 @@ namespace nimbora::shell {
 namespace {
 
 struct MenuRun {
-    GMainLoop* loop = nullptr;
-    UINT_PTR chosen = 0;
+    GMainLoop* Loop = nullptr;
+    UINT_PTR Chosen = 0;
 };
 
 void OnMenuItem(GtkMenuItem* item, gpointer data) {
-    static_cast<MenuRun*>(data)->chosen = static_cast<UINT_PTR>(
+    static_cast<MenuRun*>(data)->Chosen = static_cast<UINT_PTR>(
         reinterpret_cast<std::uintptr_t>(g_object_get_data(G_OBJECT(item), "id")));
 }
 
@@ -28,7 +28,7 @@ void OnMenuDone(GtkMenuShell*, gpointer data) {
             g_main_loop_quit(static_cast<GMainLoop*>(loop));
             return G_SOURCE_REMOVE;
         },
-        static_cast<MenuRun*>(data)->loop);
+        static_cast<MenuRun*>(data)->Loop);
 }
 
 } // namespace
@@ -37,38 +37,38 @@ UINT_PTR RunGtkMenu(const MenuView& view, const MenuPlace& place, BackendHost& h
     UseDesktopTheme();
     MenuRun run;
     GtkWidget* menu = gtk_menu_new();
-    for (const MenuItemView& item : view.items) {
-        GtkWidget* entry = item.separator
+    for (const MenuItemView& item : view.Items) {
+        GtkWidget* entry = item.Separator
                                ? gtk_separator_menu_item_new()
-                               : gtk_menu_item_new_with_mnemonic(MenuCaption(item.text).c_str());
-        if (!item.separator) {
-            gtk_widget_set_sensitive(entry, item.enabled);
+                               : gtk_menu_item_new_with_mnemonic(MenuCaption(item.Text).c_str());
+        if (!item.Separator) {
+            gtk_widget_set_sensitive(entry, item.Enabled);
             g_object_set_data(G_OBJECT(entry), "id",
-                              reinterpret_cast<gpointer>(static_cast<std::uintptr_t>(item.id)));
+                              reinterpret_cast<gpointer>(static_cast<std::uintptr_t>(item.Id)));
             g_signal_connect(entry, "activate", G_CALLBACK(OnMenuItem), &run);
         }
         gtk_menu_shell_append(GTK_MENU_SHELL(menu), entry);
     }
     gtk_widget_show_all(menu);
-    run.loop = g_main_loop_new(nullptr, FALSE);
+    run.Loop = g_main_loop_new(nullptr, FALSE);
     g_signal_connect(menu, "deactivate", G_CALLBACK(OnMenuDone), &run);
-    if (place.trigger) {
-        gtk_menu_popup_at_pointer(GTK_MENU(menu), place.trigger);
-    } else if (place.anchor) {
-        const GdkRectangle at{place.at.x, place.at.y, 1, 1};
-        gtk_menu_popup_at_rect(GTK_MENU(menu), place.anchor, &at, GDK_GRAVITY_NORTH_WEST,
+    if (place.Trigger) {
+        gtk_menu_popup_at_pointer(GTK_MENU(menu), place.Trigger);
+    } else if (place.Anchor) {
+        const GdkRectangle at{place.At.x, place.At.y, 1, 1};
+        gtk_menu_popup_at_rect(GTK_MENU(menu), place.Anchor, &at, GDK_GRAVITY_NORTH_WEST,
                                GDK_GRAVITY_NORTH_WEST, nullptr);
     }
     if (gtk_widget_get_visible(menu)) {
-        host.SetModalEnd([&run] { g_main_loop_quit(run.loop); });
-        g_main_loop_run(run.loop);
+        host.SetModalEnd([&run] { g_main_loop_quit(run.Loop); });
+        g_main_loop_run(run.Loop);
         host.SetModalEnd(nullptr);
     } else {
         std::fprintf(stderr, "veskel: the menu could not be shown\n");
     }
-    g_main_loop_unref(run.loop);
+    g_main_loop_unref(run.Loop);
     gtk_widget_destroy(menu);
-    return IsChoosable(view.items, run.chosen) ? run.chosen : 0;
+    return IsChoosable(view.Items, run.Chosen) ? run.Chosen : 0;
 }
 
 } // namespace nimbora::shell

@@ -15,9 +15,9 @@ namespace nimbora::shell {
 // grabs the pointer with it), else with its top-left corner at `at` in `anchor`'s
 // coordinates.
 struct MenuPlace {
-    GdkEvent* trigger = nullptr;
-    GdkWindow* anchor = nullptr;
-    POINT at{};
+    GdkEvent* Trigger = nullptr;
+    GdkWindow* Anchor = nullptr;
+    POINT At{};
 };
 
 // Returns the id of the chosen item, or 0 when the menu was dismissed or could not be shown

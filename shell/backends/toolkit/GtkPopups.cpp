@@ -18,10 +18,10 @@ constexpr int kTooltipOffset = 16;
 // A popup window whose style node is the theme's "tooltip", so that it looks as the
 // desktop's tooltips do.
 struct VeskelTooltip {
-    GtkWindow parent;
+    GtkWindow Parent;
 };
 struct VeskelTooltipClass {
-    GtkWindowClass parent;
+    GtkWindowClass Parent;
 };
 G_DEFINE_TYPE(VeskelTooltip, veskel_tooltip, GTK_TYPE_WINDOW)
 void veskel_tooltip_class_init(VeskelTooltipClass* type) {
@@ -48,14 +48,14 @@ public:
         press->button.window = GDK_WINDOW(g_object_ref(gdk_get_default_root_window()));
         press->button.send_event = TRUE;
         press->button.time = GDK_CURRENT_TIME;
-        press->button.x = press->button.x_root = view.at.x;
-        press->button.y = press->button.y_root = view.at.y;
+        press->button.x = press->button.x_root = view.At.x;
+        press->button.y = press->button.y_root = view.At.y;
         press->button.button = 3;
         if (GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr) {
             gdk_event_set_device(press, pointer);
         }
         MenuPlace place;
-        place.trigger = press;
+        place.Trigger = press;
         const UINT_PTR chosen = RunGtkMenu(view, place, host);
         gdk_event_free(press);
         return chosen;
@@ -111,8 +111,8 @@ private:
 extern "C" __attribute__((visibility("default"))) nimbora::shell::Popups*
 VeskelOpenPopups(nimbora::shell::PopupOpening* opening) {
     using namespace nimbora::shell;
-    if (opening->version != kPopupModuleVersion) {
-        opening->error = "the popups module is from another build of veskel";
+    if (opening->Version != kPopupModuleVersion) {
+        opening->Error = "the popups module is from another build of veskel";
         return nullptr;
     }
     RegisterBareTheme();
@@ -120,7 +120,7 @@ VeskelOpenPopups(nimbora::shell::PopupOpening* opening) {
     gdk_set_allowed_backends("x11");
     if (!gtk_init_check(nullptr, nullptr) || !gdk_display_get_default()) {
         const char* display = g_getenv("DISPLAY");
-        opening->error = display && *display
+        opening->Error = display && *display
                              ? std::string("the toolkit cannot open the display ") + display
                              : "the toolkit finds no display (DISPLAY is not set)";
         return nullptr;

@@ -60,7 +60,7 @@ std::vector<RECT> MonitorRects() {
 
 DesktopArea MonitorsWithWorkArea() {
     DesktopArea desktop;
-    desktop.monitors = MonitorRects();
+    desktop.Monitors = MonitorRects();
     GdkDisplay* display = gdk_display_get_default();
     GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
     if (!monitor && display && gdk_display_get_n_monitors(display) > 0) {
@@ -69,7 +69,7 @@ DesktopArea MonitorsWithWorkArea() {
     if (monitor) {
         GdkRectangle w{};
         gdk_monitor_get_workarea(monitor, &w);
-        desktop.work = RECT{w.x, w.y, w.x + w.width, w.y + w.height};
+        desktop.Work = RECT{w.x, w.y, w.x + w.width, w.y + w.height};
     }
     return desktop;
 }

@@ -41,8 +41,8 @@ public:
 };
 
 struct PopupOpening {
-    int version = kPopupModuleVersion;
-    std::string error;
+    int Version = kPopupModuleVersion;
+    std::string Error;
 };
 
 using PopupEntry = Popups* (*)(PopupOpening* opening);

@@ -6,11 +6,11 @@
 
 extern "C" __attribute__((visibility("default"))) nimbora::shell::Backend*
 VeskelOpenBackend(nimbora::shell::BackendOpening* opening) {
-    if (opening->version != nimbora::shell::kBackendModuleVersion) {
-        opening->error = "the xcb backend module is from another build of veskel";
+    if (opening->Version != nimbora::shell::kBackendModuleVersion) {
+        opening->Error = "the xcb backend module is from another build of veskel";
         return nullptr;
     }
-    return nimbora::shell::XcbBackend::Open(opening->links, opening->openModule,
-                                            opening->childEnvironment, opening->error)
+    return nimbora::shell::XcbBackend::Open(opening->Links, opening->OpenModule,
+                                            opening->ChildEnvironment, opening->Error)
         .release();
 }

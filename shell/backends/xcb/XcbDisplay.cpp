@@ -19,11 +19,11 @@ namespace {
 constexpr int kBaseDpi = 96;
 
 struct XcbSource {
-    GSource base;
-    XcbBackend* backend;
-    xcb_connection_t* connection;
-    GPollFD poll;
-    xcb_generic_event_t* queued; // read by xcb already, waiting for the dispatch
+    GSource Base;
+    XcbBackend* Backend;
+    xcb_connection_t* Connection;
+    GPollFD Poll;
+    xcb_generic_event_t* Queued; // read by xcb already, waiting for the dispatch
 };
 
 [[noreturn]] void EndOnLostDisplay() {
@@ -35,24 +35,24 @@ struct XcbSource {
 gboolean SourcePrepare(GSource* base, gint* timeout) {
     auto* source = reinterpret_cast<XcbSource*>(base);
     *timeout = -1;
-    if (xcb_flush(source->connection) <= 0 || xcb_connection_has_error(source->connection)) {
+    if (xcb_flush(source->Connection) <= 0 || xcb_connection_has_error(source->Connection)) {
         return TRUE; // the dispatch says so and ends
     }
-    if (!source->queued) {
-        source->queued = xcb_poll_for_queued_event(source->connection);
+    if (!source->Queued) {
+        source->Queued = xcb_poll_for_queued_event(source->Connection);
     }
-    return source->queued != nullptr;
+    return source->Queued != nullptr;
 }
 
 gboolean SourceCheck(GSource* base) {
     auto* source = reinterpret_cast<XcbSource*>(base);
-    return source->queued != nullptr || (source->poll.revents & (G_IO_IN | G_IO_HUP | G_IO_ERR));
+    return source->Queued != nullptr || (source->Poll.revents & (G_IO_IN | G_IO_HUP | G_IO_ERR));
 }
 
 void SourceFinalize(GSource* base) {
     auto* source = reinterpret_cast<XcbSource*>(base);
-    std::free(source->queued);
-    source->queued = nullptr;
+    std::free(source->Queued);
+    source->Queued = nullptr;
 }
 
 } // namespace
@@ -60,12 +60,12 @@ void SourceFinalize(GSource* base) {
 struct XcbSignals {
     static gboolean Dispatch(GSource* base, GSourceFunc, gpointer) {
         auto* source = reinterpret_cast<XcbSource*>(base);
-        if (xcb_generic_event_t* first = source->queued) {
-            source->queued = nullptr;
-            source->backend->Handle(first);
+        if (xcb_generic_event_t* first = source->Queued) {
+            source->Queued = nullptr;
+            source->Backend->Handle(first);
             std::free(first);
         }
-        source->backend->Dispatch();
+        source->Backend->Dispatch();
         return G_SOURCE_CONTINUE;
     }
 };
@@ -103,7 +103,7 @@ std::unique_ptr<XcbBackend> XcbBackend::Open(BackendLinks links, ModuleOpener op
 }
 
 XcbBackend::XcbBackend(BackendLinks links, xcb_connection_t* connection, int screen)
-    : input_(links.input), host_(links.host), connection_(connection), screenNumber_(screen),
+    : input_(links.Input), host_(links.Host), connection_(connection), screenNumber_(screen),
       atoms_(std::make_unique<Atoms>()) {
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection_));
     for (int i = 0; it.rem && i < screen; ++i) {
@@ -127,13 +127,13 @@ XcbBackend::XcbBackend(BackendLinks links, xcb_connection_t* connection, int scr
     xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &rootEvents);
 
     auto* source = reinterpret_cast<XcbSource*>(g_source_new(&kSourceFuncs, sizeof(XcbSource)));
-    source->backend = this;
-    source->connection = connection_;
-    source->poll.fd = xcb_get_file_descriptor(connection_);
-    source->poll.events = G_IO_IN | G_IO_HUP | G_IO_ERR;
-    source->queued = nullptr;
-    g_source_add_poll(&source->base, &source->poll);
-    source_ = &source->base;
+    source->Backend = this;
+    source->Connection = connection_;
+    source->Poll.fd = xcb_get_file_descriptor(connection_);
+    source->Poll.events = G_IO_IN | G_IO_HUP | G_IO_ERR;
+    source->Queued = nullptr;
+    g_source_add_poll(&source->Base, &source->Poll);
+    source_ = &source->Base;
     g_source_attach(source_, nullptr);
     Flush();
 }
@@ -169,43 +169,43 @@ void XcbBackend::Intern() {
     Atoms& a = *atoms_;
     const std::string compositor = "_NET_WM_CM_S" + std::to_string(screenNumber_);
     struct Name {
-        const char* name;
-        xcb_atom_t* atom;
+        const char* Name;
+        xcb_atom_t* Atom;
     };
     const Name names[] = {
-        {"WM_PROTOCOLS", &a.wmProtocols},
-        {"WM_DELETE_WINDOW", &a.wmDeleteWindow},
-        {"WM_STATE", &a.wmState},
-        {"_NET_WM_STATE", &a.netWmState},
-        {"_NET_WM_STATE_SKIP_TASKBAR", &a.stateSkipTaskbar},
-        {"_NET_WM_STATE_SKIP_PAGER", &a.stateSkipPager},
-        {"_NET_WM_STATE_STICKY", &a.stateSticky},
-        {"_NET_WM_STATE_BELOW", &a.stateBelow},
-        {"_NET_WM_STATE_ABOVE", &a.stateAbove},
-        {"_NET_WM_WINDOW_TYPE", &a.netWmWindowType},
-        {"_NET_WM_WINDOW_TYPE_DESKTOP", &a.typeDesktop},
-        {"_NET_WM_WINDOW_TYPE_UTILITY", &a.typeUtility},
-        {"_NET_WM_DESKTOP", &a.netWmDesktop},
-        {"_NET_WM_NAME", &a.netWmName},
-        {"_NET_WM_PID", &a.netWmPid},
-        {"_NET_WM_USER_TIME", &a.netWmUserTime},
-        {"_NET_WM_WINDOW_OPACITY", &a.netWmOpacity},
-        {"_NET_WORKAREA", &a.netWorkarea},
-        {"_NET_CURRENT_DESKTOP", &a.netCurrentDesktop},
-        {"_MOTIF_WM_HINTS", &a.motifWmHints},
-        {"UTF8_STRING", &a.utf8String},
-        {compositor.c_str(), &a.compositor},
+        {"WM_PROTOCOLS", &a.WmProtocols},
+        {"WM_DELETE_WINDOW", &a.WmDeleteWindow},
+        {"WM_STATE", &a.WmState},
+        {"_NET_WM_STATE", &a.NetWmState},
+        {"_NET_WM_STATE_SKIP_TASKBAR", &a.StateSkipTaskbar},
+        {"_NET_WM_STATE_SKIP_PAGER", &a.StateSkipPager},
+        {"_NET_WM_STATE_STICKY", &a.StateSticky},
+        {"_NET_WM_STATE_BELOW", &a.StateBelow},
+        {"_NET_WM_STATE_ABOVE", &a.StateAbove},
+        {"_NET_WM_WINDOW_TYPE", &a.NetWmWindowType},
+        {"_NET_WM_WINDOW_TYPE_DESKTOP", &a.TypeDesktop},
+        {"_NET_WM_WINDOW_TYPE_UTILITY", &a.TypeUtility},
+        {"_NET_WM_DESKTOP", &a.NetWmDesktop},
+        {"_NET_WM_NAME", &a.NetWmName},
+        {"_NET_WM_PID", &a.NetWmPid},
+        {"_NET_WM_USER_TIME", &a.NetWmUserTime},
+        {"_NET_WM_WINDOW_OPACITY", &a.NetWmOpacity},
+        {"_NET_WORKAREA", &a.NetWorkarea},
+        {"_NET_CURRENT_DESKTOP", &a.NetCurrentDesktop},
+        {"_MOTIF_WM_HINTS", &a.MotifWmHints},
+        {"UTF8_STRING", &a.Utf8String},
+        {compositor.c_str(), &a.Compositor},
     };
     // All asked at once: one round trip.
     std::vector<xcb_intern_atom_cookie_t> cookies;
     for (const Name& n : names) {
         cookies.push_back(xcb_intern_atom(connection_, 0,
-                                          static_cast<std::uint16_t>(std::strlen(n.name)), n.name));
+                                          static_cast<std::uint16_t>(std::strlen(n.Name)), n.Name));
     }
     for (std::size_t i = 0; i < cookies.size(); ++i) {
         if (xcb_intern_atom_reply_t* reply =
                 xcb_intern_atom_reply(connection_, cookies[i], nullptr)) {
-            *names[i].atom = reply->atom;
+            *names[i].Atom = reply->atom;
             std::free(reply);
         }
     }
@@ -236,11 +236,11 @@ void XcbBackend::FindVisuals() {
 }
 
 bool XcbBackend::CompositorRuns() const {
-    if (!argbVisual_ || !atoms_->compositor) {
+    if (!argbVisual_ || !atoms_->Compositor) {
         return false;
     }
     xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
-        connection_, xcb_get_selection_owner(connection_, atoms_->compositor), nullptr);
+        connection_, xcb_get_selection_owner(connection_, atoms_->Compositor), nullptr);
     const bool owned = reply && reply->owner != XCB_NONE;
     std::free(reply);
     return owned;
@@ -255,7 +255,7 @@ void XcbBackend::WatchCompositor() {
         connection_, xcb_xfixes_query_version(connection_, 1, 0), nullptr);
     std::free(version);
     xfixesEvent_ = fixes->first_event;
-    xcb_xfixes_select_selection_input(connection_, root_, atoms_->compositor,
+    xcb_xfixes_select_selection_input(connection_, root_, atoms_->Compositor,
                                       XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
@@ -323,7 +323,7 @@ void XcbBackend::Handle(void* data) {
     case XCB_UNMAP_NOTIFY: {
         auto* e = reinterpret_cast<xcb_unmap_notify_event_t*>(event);
         if (Shown* shown = ByXid(e->window)) {
-            shown->mapped = false;
+            shown->Mapped = false;
         }
         return;
     }
@@ -356,9 +356,9 @@ std::optional<DesktopArea> XcbBackend::FreeArea() {
     DesktopArea desktop;
     const RECT screen{0, 0, static_cast<LONG>(screenWidth_ / scale_),
                       static_cast<LONG>(screenHeight_ / scale_)};
-    desktop.monitors.push_back(screen);
+    desktop.Monitors.push_back(screen);
     // Without the window manager's word the whole screen is free.
-    desktop.work = WorkArea().value_or(screen);
+    desktop.Work = WorkArea().value_or(screen);
     return desktop;
 }
 
@@ -366,7 +366,7 @@ std::optional<RECT> XcbBackend::WorkArea() const {
     std::uint32_t desktop = 0;
     if (xcb_get_property_reply_t* current = xcb_get_property_reply(
             connection_,
-            xcb_get_property(connection_, 0, root_, atoms_->netCurrentDesktop, XCB_ATOM_CARDINAL, 0,
+            xcb_get_property(connection_, 0, root_, atoms_->NetCurrentDesktop, XCB_ATOM_CARDINAL, 0,
                              1),
             nullptr)) {
         if (xcb_get_property_value_length(current) >= 4) {
@@ -376,7 +376,7 @@ std::optional<RECT> XcbBackend::WorkArea() const {
     }
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
         connection_,
-        xcb_get_property(connection_, 0, root_, atoms_->netWorkarea, XCB_ATOM_CARDINAL, 0, 1024),
+        xcb_get_property(connection_, 0, root_, atoms_->NetWorkarea, XCB_ATOM_CARDINAL, 0, 1024),
         nullptr);
     std::optional<RECT> area;
     if (reply && reply->format == 32) {
@@ -409,7 +409,7 @@ Popups* XcbBackend::LoadPopups() {
     if (entry) {
         PopupOpening opening;
         popups_.reset(entry(&opening));
-        error = opening.error;
+        error = opening.Error;
     }
     if (!popups_) {
         // Once: the windows go on without menus, tooltips and boxes.

@@ -28,7 +28,7 @@ constexpr std::uint8_t kRightButton = 3;
 XcbBackend::Shown* XcbBackend::ByXid(std::uint32_t xid) const {
     Shown* found = nullptr;
     windows_.ForEach([&](Shown& shown) {
-        if (shown.xid == xid) {
+        if (shown.Xid == xid) {
             found = &shown;
         }
     });
@@ -52,8 +52,8 @@ void XcbBackend::Input(void* data, std::uint8_t type) {
         HideTooltip();
         const POINT at = Logical(e->root_x, e->root_y);
         const bool left = e->detail == kLeftButton;
-        const bool doubleClick = left && clicks_.Press(shown->handle, e->time, at, ClickLimits{});
-        input_.ButtonDown(shown->handle, at, left ? MouseButton::Left : MouseButton::Right,
+        const bool doubleClick = left && clicks_.Press(shown->Handle, e->time, at, ClickLimits{});
+        input_.ButtonDown(shown->Handle, at, left ? MouseButton::Left : MouseButton::Right,
                           doubleClick, ++lastPress_);
         return;
     }
@@ -63,7 +63,7 @@ void XcbBackend::Input(void* data, std::uint8_t type) {
         if (!shown || (e->detail != kLeftButton && e->detail != kRightButton)) {
             return;
         }
-        input_.ButtonUp(shown->handle, Logical(e->root_x, e->root_y),
+        input_.ButtonUp(shown->Handle, Logical(e->root_x, e->root_y),
                         e->detail == kLeftButton ? MouseButton::Left : MouseButton::Right,
                         lastPress_);
         return;
@@ -75,7 +75,7 @@ void XcbBackend::Input(void* data, std::uint8_t type) {
             return;
         }
         const POINT at = Logical(e->root_x, e->root_y);
-        input_.PointerMoved(shown->handle, at);
+        input_.PointerMoved(shown->Handle, at);
         if (!(e->state & (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_3))) {
             TooltipMotion(*shown, at, Logical(e->event_x, e->event_y));
         }
@@ -93,12 +93,12 @@ void XcbBackend::Input(void* data, std::uint8_t type) {
             return;
         }
         if (type == XCB_ENTER_NOTIFY) {
-            input_.PointerMoved(shown->handle, Logical(e->root_x, e->root_y));
+            input_.PointerMoved(shown->Handle, Logical(e->root_x, e->root_y));
         } else if (e->detail != XCB_NOTIFY_DETAIL_INFERIOR) {
-            if (tipWindow_ == shown->handle) {
+            if (tipWindow_ == shown->Handle) {
                 HideTooltip();
             }
-            input_.PointerLeft(shown->handle);
+            input_.PointerLeft(shown->Handle);
         }
         return;
     }
@@ -109,8 +109,8 @@ void XcbBackend::Input(void* data, std::uint8_t type) {
 
 std::string XcbBackend::TooltipAt(HWND window, POINT point) const {
     const Shown* shown = windows_.Find(window);
-    const HintView* hint = shown ? HintAt(shown->hints, point.x, point.y) : nullptr;
-    return hint ? ReadableText(hint->text) : std::string();
+    const HintView* hint = shown ? HintAt(shown->Hints, point.x, point.y) : nullptr;
+    return hint ? ReadableText(hint->Text) : std::string();
 }
 
 void XcbBackend::WatchVeils() {
@@ -139,22 +139,22 @@ void XcbBackend::PollVeils() {
 }
 
 void XcbBackend::TooltipMotion(Shown& shown, POINT screen, POINT local) {
-    const HintView* hint = HintAt(shown.hints, local.x, local.y);
+    const HintView* hint = HintAt(shown.Hints, local.x, local.y);
     tipLocal_ = local;
     if (!hint) {
         HideTooltip();
         return;
     }
-    const RECT& area = hint->area;
-    const bool same = tipWindow_ == shown.handle && tipArea_.left == area.left &&
+    const RECT& area = hint->Area;
+    const bool same = tipWindow_ == shown.Handle && tipArea_.left == area.left &&
                       tipArea_.top == area.top && tipArea_.right == area.right &&
-                      tipArea_.bottom == area.bottom && tipText_ == hint->text;
+                      tipArea_.bottom == area.bottom && tipText_ == hint->Text;
     if (same && tipShown_) {
         return; // it stays while the pointer stays on its hint
     }
-    tipWindow_ = shown.handle;
+    tipWindow_ = shown.Handle;
     tipArea_ = area;
-    tipText_ = hint->text;
+    tipText_ = hint->Text;
     tipAt_ = screen;
     // Shown once the pointer rests.
     if (tipTimer_) {

@@ -93,18 +93,18 @@ std::vector<RECT> XcbBackend::Monitors() const {
 }
 
 void XcbBackend::Make(Shown& shown) {
-    const RECT device = DeviceRect(shown.view.rect);
-    shown.xid = xcb_generate_id(connection_);
-    shown.argb = composited_ && argbVisual_;
-    shown.placed = false;
-    shown.shown = false;
-    shown.mapped = false;
-    shown.applied = device;
-    if (shown.argb) {
+    const RECT device = DeviceRect(shown.View.Rect);
+    shown.Xid = xcb_generate_id(connection_);
+    shown.Argb = composited_ && argbVisual_;
+    shown.Placed = false;
+    shown.Shown = false;
+    shown.Mapped = false;
+    shown.Applied = device;
+    if (shown.Argb) {
         // Another depth than the root's needs its own border and colormap.
         const std::uint32_t values[] = {0, 0, kWindowEvents, argbColormap_};
         xcb_create_window(
-            connection_, 32, shown.xid, root_, static_cast<std::int16_t>(device.left),
+            connection_, 32, shown.Xid, root_, static_cast<std::int16_t>(device.left),
             static_cast<std::int16_t>(device.top), static_cast<std::uint16_t>(Width(device)),
             static_cast<std::uint16_t>(Height(device)), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
             argbVisual_,
@@ -112,90 +112,90 @@ void XcbBackend::Make(Shown& shown) {
     } else {
         const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, kWindowEvents};
         xcb_create_window(
-            connection_, XCB_COPY_FROM_PARENT, shown.xid, root_,
+            connection_, XCB_COPY_FROM_PARENT, shown.Xid, root_,
             static_cast<std::int16_t>(device.left), static_cast<std::int16_t>(device.top),
             static_cast<std::uint16_t>(Width(device)), static_cast<std::uint16_t>(Height(device)),
             0, XCB_WINDOW_CLASS_INPUT_OUTPUT, rootVisual_, XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK,
             values);
     }
     SetHints(shown);
-    shown.target = cairo_xcb_surface_create(
-        connection_, shown.xid,
-        VisualType(connection_, screenNumber_, shown.argb ? argbVisual_ : rootVisual_),
+    shown.Target = cairo_xcb_surface_create(
+        connection_, shown.Xid,
+        VisualType(connection_, screenNumber_, shown.Argb ? argbVisual_ : rootVisual_),
         Width(device), Height(device));
     if (!device_) {
-        device_ = cairo_device_reference(cairo_surface_get_device(shown.target));
+        device_ = cairo_device_reference(cairo_surface_get_device(shown.Target));
     }
 }
 
 void XcbBackend::Unmake(Shown& shown) {
-    if (shown.target) {
-        cairo_surface_finish(shown.target);
-        cairo_surface_destroy(shown.target);
-        shown.target = nullptr;
+    if (shown.Target) {
+        cairo_surface_finish(shown.Target);
+        cairo_surface_destroy(shown.Target);
+        shown.Target = nullptr;
     }
-    if (shown.xid) {
-        xcb_destroy_window(connection_, shown.xid);
-        shown.xid = 0;
+    if (shown.Xid) {
+        xcb_destroy_window(connection_, shown.Xid);
+        shown.Xid = 0;
     }
-    shown.mapped = false;
-    shown.shown = false;
+    shown.Mapped = false;
+    shown.Shown = false;
 }
 
 void XcbBackend::SetHints(Shown& shown) {
     const Atoms& a = *atoms_;
-    const xcb_window_t w = shown.xid;
-    const std::string title = Title(shown.view.number);
+    const xcb_window_t w = shown.Xid;
+    const std::string title = Title(shown.View.Number);
     SetText(connection_, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, title);
-    SetText(connection_, w, a.netWmName, a.utf8String, title);
+    SetText(connection_, w, a.NetWmName, a.Utf8String, title);
     static const char kClass[] = "veskel\0Veskel";
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING,
                         8, sizeof kClass, kClass);
-    SetCardinals(connection_, w, a.wmProtocols, XCB_ATOM_ATOM, {a.wmDeleteWindow});
+    SetCardinals(connection_, w, a.WmProtocols, XCB_ATOM_ATOM, {a.WmDeleteWindow});
     // Never focused, on map or by a click.
     SetCardinals(connection_, w, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS,
                  {kHintInput | kHintState, 0, kNormalState, 0, 0, 0, 0, 0, 0});
-    SetCardinals(connection_, w, a.netWmUserTime, XCB_ATOM_CARDINAL, {0});
-    SetCardinals(connection_, w, a.netWmPid, XCB_ATOM_CARDINAL,
+    SetCardinals(connection_, w, a.NetWmUserTime, XCB_ATOM_CARDINAL, {0});
+    SetCardinals(connection_, w, a.NetWmPid, XCB_ATOM_CARDINAL,
                  {static_cast<std::uint32_t>(getpid())});
-    SetCardinals(connection_, w, a.motifWmHints, a.motifWmHints, {kMotifDecorations, 0, 0, 0, 0});
-    SetCardinals(connection_, w, a.netWmDesktop, XCB_ATOM_CARDINAL, {kAllDesktops});
-    const int z = shown.view.zOrder;
-    SetCardinals(connection_, w, a.netWmWindowType, XCB_ATOM_ATOM,
-                 {z == 0 ? a.typeDesktop : a.typeUtility});
-    std::vector<std::uint32_t> state{a.stateSkipTaskbar, a.stateSkipPager, a.stateSticky};
+    SetCardinals(connection_, w, a.MotifWmHints, a.MotifWmHints, {kMotifDecorations, 0, 0, 0, 0});
+    SetCardinals(connection_, w, a.NetWmDesktop, XCB_ATOM_CARDINAL, {kAllDesktops});
+    const int z = shown.View.ZOrder;
+    SetCardinals(connection_, w, a.NetWmWindowType, XCB_ATOM_ATOM,
+                 {z == 0 ? a.TypeDesktop : a.TypeUtility});
+    std::vector<std::uint32_t> state{a.StateSkipTaskbar, a.StateSkipPager, a.StateSticky};
     if (z == 0) {
-        state.push_back(a.stateBelow);
+        state.push_back(a.StateBelow);
     } else if (z == 2) {
-        state.push_back(a.stateAbove);
+        state.push_back(a.StateAbove);
     }
-    SetCardinals(connection_, w, a.netWmState, XCB_ATOM_ATOM, state);
+    SetCardinals(connection_, w, a.NetWmState, XCB_ATOM_ATOM, state);
 }
 
 void XcbBackend::Apply(Shown& shown) {
-    const WindowView& v = shown.view;
-    const RECT rect = v.rect;
+    const WindowView& v = shown.View;
+    const RECT rect = v.Rect;
     // A window without a picture has no size: nothing to show (not even one pixel).
-    const bool show = v.visible && !v.veiled && rect.right > rect.left && rect.bottom > rect.top;
+    const bool show = v.Visible && !v.Veiled && rect.right > rect.left && rect.bottom > rect.top;
     if (show && !placing_ && !input_.Moving()) {
         const POINT place = PlaceOnMonitors(rect, Monitors());
         if (place.x != rect.left || place.y != rect.top) {
             placing_ = true;
-            host_.SetPosition(shown.handle, place.x, place.y); // comes back here
+            host_.SetPosition(shown.Handle, place.x, place.y); // comes back here
             placing_ = false;
             return;
         }
     }
     const RECT device = DeviceRect(rect);
     const bool moved =
-        !shown.placed || device.left != shown.applied.left || device.top != shown.applied.top;
-    const bool sized = !shown.placed || Width(device) != Width(shown.applied) ||
-                       Height(device) != Height(shown.applied);
+        !shown.Placed || device.left != shown.Applied.left || device.top != shown.Applied.top;
+    const bool sized = !shown.Placed || Width(device) != Width(shown.Applied) ||
+                       Height(device) != Height(shown.Applied);
     if (sized) {
         // Not resizable by the user: its least and largest size are its size.
         const auto w = static_cast<std::uint32_t>(Width(device));
         const auto h = static_cast<std::uint32_t>(Height(device));
-        SetCardinals(connection_, shown.xid, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS,
+        SetCardinals(connection_, shown.Xid, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS,
                      {kUserPosition | kUserSize | kProgramPosition | kProgramSize | kMinSize |
                           kMaxSize | kWinGravity,
                       static_cast<std::uint32_t>(device.left),
@@ -206,86 +206,86 @@ void XcbBackend::Apply(Shown& shown) {
         const std::uint32_t values[] = {
             static_cast<std::uint32_t>(device.left), static_cast<std::uint32_t>(device.top),
             static_cast<std::uint32_t>(Width(device)), static_cast<std::uint32_t>(Height(device))};
-        xcb_configure_window(connection_, shown.xid,
+        xcb_configure_window(connection_, shown.Xid,
                              XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                                  XCB_CONFIG_WINDOW_HEIGHT,
                              values);
-        if (sized && shown.target) {
-            cairo_xcb_surface_set_size(shown.target, Width(device), Height(device));
+        if (sized && shown.Target) {
+            cairo_xcb_surface_set_size(shown.Target, Width(device), Height(device));
         }
     }
-    shown.placed = true;
-    shown.applied = device;
-    const double opacity = OpacityForTransparent(v.transparent);
+    shown.Placed = true;
+    shown.Applied = device;
+    const double opacity = OpacityForTransparent(v.Transparent);
     if (opacity < 1.0) {
-        SetCardinals(connection_, shown.xid, atoms_->netWmOpacity, XCB_ATOM_CARDINAL,
+        SetCardinals(connection_, shown.Xid, atoms_->NetWmOpacity, XCB_ATOM_CARDINAL,
                      {static_cast<std::uint32_t>(opacity * 0xFFFFFFFFu)});
     } else {
-        xcb_delete_property(connection_, shown.xid, atoms_->netWmOpacity);
+        xcb_delete_property(connection_, shown.Xid, atoms_->NetWmOpacity);
     }
-    if (show && !shown.shown) {
-        xcb_map_window(connection_, shown.xid);
-        shown.shown = true;
-    } else if (!show && shown.shown) {
-        xcb_unmap_window(connection_, shown.xid);
-        shown.shown = false;
-        shown.mapped = false;
+    if (show && !shown.Shown) {
+        xcb_map_window(connection_, shown.Xid);
+        shown.Shown = true;
+    } else if (!show && shown.Shown) {
+        xcb_unmap_window(connection_, shown.Xid);
+        shown.Shown = false;
+        shown.Mapped = false;
     }
 }
 
 void XcbBackend::ApplyShape(Shown& shown) {
-    if (shown.argb || !shown.image) {
-        xcb_shape_mask(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, shown.xid, 0, 0,
+    if (shown.Argb || !shown.Image) {
+        xcb_shape_mask(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, shown.Xid, 0, 0,
                        XCB_NONE);
         return;
     }
     std::vector<xcb_rectangle_t> rects;
-    for (const RECT& r : OpaqueRectangles(shown.image.get())) {
+    for (const RECT& r : OpaqueRectangles(shown.Image.get())) {
         rects.push_back({static_cast<std::int16_t>(r.left), static_cast<std::int16_t>(r.top),
                          static_cast<std::uint16_t>(r.right - r.left),
                          static_cast<std::uint16_t>(r.bottom - r.top)});
     }
     xcb_shape_rectangles(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
-                         XCB_CLIP_ORDERING_UNSORTED, shown.xid, 0, 0,
+                         XCB_CLIP_ORDERING_UNSORTED, shown.Xid, 0, 0,
                          static_cast<std::uint32_t>(rects.size()), rects.data());
 }
 
 void XcbBackend::Paint(Shown& shown) {
-    if (!shown.target) {
+    if (!shown.Target) {
         return;
     }
-    cairo_t* cr = cairo_create(shown.target);
+    cairo_t* cr = cairo_create(shown.Target);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    if (shown.image) {
+    if (shown.Image) {
         // The image is composed at the screen's scale: one image pixel to one screen pixel.
         double sx = 1;
         double sy = 1;
-        cairo_surface_get_device_scale(shown.image.get(), &sx, &sy);
+        cairo_surface_get_device_scale(shown.Image.get(), &sx, &sy);
         cairo_scale(cr, sx, sy);
-        cairo_set_source_surface(cr, shown.image.get(), 0, 0);
+        cairo_set_source_surface(cr, shown.Image.get(), 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     } else {
         cairo_set_source_rgba(cr, 0, 0, 0, 0);
     }
     cairo_paint(cr);
     cairo_destroy(cr);
-    cairo_surface_flush(shown.target);
+    cairo_surface_flush(shown.Target);
 }
 
 void XcbBackend::Mapped(Shown& shown) {
-    if (shown.view.flags & VWF_GHOST) {
+    if (shown.View.Flags & VWF_GHOST) {
         // Set once mapped: set earlier, window managers do not copy it to their frame.
         xcb_shape_rectangles(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
-                             XCB_CLIP_ORDERING_UNSORTED, shown.xid, 0, 0, 0, nullptr);
+                             XCB_CLIP_ORDERING_UNSORTED, shown.Xid, 0, 0, 0, nullptr);
     }
-    if (shown.view.zOrder == 0) {
+    if (shown.View.ZOrder == 0) {
         // Above other desktop-level windows (a file manager's desktop), below the rest.
         const std::uint32_t above = XCB_STACK_MODE_ABOVE;
-        xcb_configure_window(connection_, shown.xid, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        xcb_configure_window(connection_, shown.Xid, XCB_CONFIG_WINDOW_STACK_MODE, &above);
     }
     Paint(shown);
     xcb_flush(connection_);
-    shown.mapped = true;
+    shown.Mapped = true;
 }
 
 void XcbBackend::RemakeAll() {
@@ -301,37 +301,37 @@ void XcbBackend::RemakeAll() {
 }
 
 void XcbBackend::WindowCreated(const WindowView& window) {
-    Shown& shown = windows_.Add(window.handle);
-    shown.handle = window.handle;
-    shown.view = window;
+    Shown& shown = windows_.Add(window.Handle);
+    shown.Handle = window.Handle;
+    shown.View = window;
     Make(shown);
     Apply(shown);
     Flush();
 }
 
 void XcbBackend::WindowChanged(const WindowView& window) {
-    Shown* shown = windows_.Find(window.handle);
+    Shown* shown = windows_.Find(window.Handle);
     if (!shown) {
         return;
     }
-    shown->view = window;
+    shown->View = window;
     Apply(*shown);
-    if (window.veiled) {
+    if (window.Veiled) {
         WatchVeils();
     }
     Flush();
 }
 
 void XcbBackend::WindowPainted(const WindowView& window, cairo_surface_t* image) {
-    Shown* shown = windows_.Find(window.handle);
+    Shown* shown = windows_.Find(window.Handle);
     if (!shown) {
         return;
     }
-    shown->view = window;
-    shown->image.reset(cairo_surface_reference(image));
+    shown->View = window;
+    shown->Image.reset(cairo_surface_reference(image));
     ApplyShape(*shown);
     Apply(*shown);
-    if (shown->mapped) {
+    if (shown->Mapped) {
         Paint(*shown);
     }
     Flush();
@@ -354,7 +354,7 @@ void XcbBackend::WindowHints(HWND window, const std::vector<HintView>& hints) {
     if (!shown) {
         return;
     }
-    shown->hints = hints;
+    shown->Hints = hints;
     if (tipWindow_ == window) {
         // The tooltip shown follows its hint's new text, or goes with it.
         const HintView* hint = HintAt(hints, tipLocal_.x, tipLocal_.y);
@@ -362,8 +362,8 @@ void XcbBackend::WindowHints(HWND window, const std::vector<HintView>& hints) {
         HideTooltip();
         if (hint && wasShown) {
             tipWindow_ = window;
-            tipArea_ = hint->area;
-            tipText_ = hint->text;
+            tipArea_ = hint->Area;
+            tipText_ = hint->Text;
             ShowTooltipNow();
         }
     }
@@ -371,7 +371,7 @@ void XcbBackend::WindowHints(HWND window, const std::vector<HintView>& hints) {
 
 unsigned long XcbBackend::Xid(HWND window) const {
     const Shown* shown = windows_.Find(window);
-    return shown && shown->mapped ? shown->xid : 0;
+    return shown && shown->Mapped ? shown->Xid : 0;
 }
 
 } // namespace nimbora::shell

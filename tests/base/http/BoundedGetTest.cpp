@@ -53,9 +53,9 @@ TEST_F(BoundedGetTest, EveryAnswerEndsWithinItsBounds) {
     const std::string body(600, 'x');
     const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 600\r\n\r\n";
     const struct {
-        const char* name;
-        FeedAnswer answer;
-        Outcome outcome;
+        const char* Name;
+        FeedAnswer Answer;
+        GetAnswer::Outcome Outcome;
     } cases[] = {
         {"a whole answer", FeedAnswer::Ok(body), Outcome::Ok},
         {"an error page is an answer", FeedAnswer::Status(503, "busy"), Outcome::Ok},
@@ -71,13 +71,13 @@ TEST_F(BoundedGetTest, EveryAnswerEndsWithinItsBounds) {
         {"cut short", FeedAnswer::Raw(head + "xx", FeedAnswer::End::Reset), Outcome::Failed},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        server.Serve(c.answer);
+        SCOPED_TRACE(c.Name);
+        server.Serve(c.Answer);
         const auto start = std::chrono::steady_clock::now();
         const GetAnswer answer = BoundedGet(Plain(Url()), Short());
-        EXPECT_EQ(answer.Result, c.outcome) << answer.Error;
+        EXPECT_EQ(answer.Result, c.Outcome) << answer.Error;
         EXPECT_LE(answer.Body.size(), 1000u);
-        EXPECT_EQ(answer.Error.empty(), c.outcome == Outcome::Ok) << answer.Error;
+        EXPECT_EQ(answer.Error.empty(), c.Outcome == Outcome::Ok) << answer.Error;
         // Far below the drip's length; generous for a loaded machine.
         EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     }

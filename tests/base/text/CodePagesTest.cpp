@@ -73,10 +73,10 @@ TEST(CodePages, TextsWhileRunningGoThroughUtf8AndBack) {
     EXPECT_EQ(text::FromPage(text::CodePage::Windows1252, "a\x81"), std::nullopt);
 
     struct Case {
-        const char* why;
-        text::CodePage page;
-        std::string utf8;
-        std::optional<std::string> bytes;
+        const char* Why;
+        text::CodePage Page;
+        std::string Utf8;
+        std::optional<std::string> Bytes;
     } const cases[] = {
         {"Cyrillic", text::CodePage::Windows1251, "Москва", "\xCC\xEE\xF1\xEA\xE2\xE0"},
         {"western", text::CodePage::Windows1252, "€ Zürich", "\x80 Z\xFCrich"},
@@ -88,7 +88,7 @@ TEST(CodePages, TextsWhileRunningGoThroughUtf8AndBack) {
         {"a stray continuation", text::CodePage::Windows1252, "a\x80", std::nullopt},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(text::ToPage(c.page, c.utf8), c.bytes) << c.why;
+        EXPECT_EQ(text::ToPage(c.Page, c.Utf8), c.Bytes) << c.Why;
     }
 }
 

@@ -12,9 +12,9 @@ using namespace std::string_literals;
 // two policies differ only in the stray high bytes.
 TEST(ControlText, EscapesEveryControlAndStrayBytesByPolicy) {
     struct Case {
-        std::string bytes;
-        std::string keepLetters;
-        std::string escapeAll;
+        std::string Bytes;
+        std::string KeepLetters;
+        std::string EscapeAll;
     };
     const Case cases[] = {
         {"a\tb\nc\\x41", "a\tb\nc\\x41", "a\tb\nc\\x41"},
@@ -31,9 +31,9 @@ TEST(ControlText, EscapesEveryControlAndStrayBytesByPolicy) {
         {"\xED\xA0\x80", "\xED\xA0\\x80", "\\xED\\xA0\\x80"}, // a surrogate is no UTF-8
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(EscapeControls(c.bytes, StrayHighBytes::KeepLetters), c.keepLetters)
-            << c.keepLetters;
-        EXPECT_EQ(EscapeControls(c.bytes, StrayHighBytes::Escape), c.escapeAll) << c.escapeAll;
+        EXPECT_EQ(EscapeControls(c.Bytes, StrayHighBytes::KeepLetters), c.KeepLetters)
+            << c.KeepLetters;
+        EXPECT_EQ(EscapeControls(c.Bytes, StrayHighBytes::Escape), c.EscapeAll) << c.EscapeAll;
     }
 }
 

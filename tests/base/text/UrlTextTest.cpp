@@ -11,10 +11,10 @@ using namespace std::string_literals;
 // kept), and every byte comes back through the decoder.
 TEST(UrlText, EncodesFormsAndQueriesAndDecodesThemBack) {
     struct Case {
-        std::string bytes;
-        Blank blank;
-        std::string_view keep;
-        std::string encoded;
+        std::string Bytes;
+        text::Blank Blank;
+        std::string_view Keep;
+        std::string Encoded;
     };
     const Case cases[] = {
         {"Saint Petersburg-1.x~_%+&\"\xCC", Blank::Plus, "",
@@ -25,7 +25,7 @@ TEST(UrlText, EncodesFormsAndQueriesAndDecodesThemBack) {
         {"", Blank::Escaped, "/", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(UrlEncode(c.bytes, c.blank, c.keep), c.encoded) << c.encoded;
+        EXPECT_EQ(UrlEncode(c.Bytes, c.Blank, c.Keep), c.Encoded) << c.Encoded;
     }
     std::string all;
     for (int b = 1; b < 256; ++b) {
@@ -37,8 +37,8 @@ TEST(UrlText, EncodesFormsAndQueriesAndDecodesThemBack) {
 
 TEST(UrlText, DecodesEscapes) {
     struct Case {
-        std::string text;
-        std::string decoded;
+        std::string Text;
+        std::string Decoded;
     };
     const Case cases[] = {
         {"New+York", "New York"}, {"A%41", "AA"},
@@ -49,14 +49,14 @@ TEST(UrlText, DecodesEscapes) {
         {"\xff\x80", "\xff\x80"}, {"", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(UrlDecode(c.text), c.decoded) << c.text;
+        EXPECT_EQ(UrlDecode(c.Text), c.Decoded) << c.Text;
     }
 }
 
 TEST(UrlText, FailsAtTheFirstBadEscapeWithItsPosition) {
     struct Case {
-        std::string text;
-        std::string message;
+        std::string Text;
+        std::string Message;
     };
     const Case cases[] = {
         {"Town%4", "Error decoding URL style (%XX) encoded string at position 5"},
@@ -72,10 +72,10 @@ TEST(UrlText, FailsAtTheFirstBadEscapeWithItsPosition) {
     };
     for (const Case& c : cases) {
         try {
-            UrlDecode(c.text);
-            ADD_FAILURE() << "no error for " << c.text;
+            UrlDecode(c.Text);
+            ADD_FAILURE() << "no error for " << c.Text;
         } catch (const UrlDecodeError& e) {
-            EXPECT_EQ(e.what(), c.message) << c.text;
+            EXPECT_EQ(e.what(), c.Message) << c.Text;
         }
     }
 }

@@ -9,8 +9,8 @@ namespace {
 
 TEST(WantedLanguage, TheHighestWeightWinsAndTheFirstOfEqualOnes) {
     const struct {
-        const char* header;
-        const char* wanted;
+        const char* Header;
+        const char* Wanted;
     } cases[] = {
         {"", ""},
         {"ru", "ru"},
@@ -21,7 +21,7 @@ TEST(WantedLanguage, TheHighestWeightWinsAndTheFirstOfEqualOnes) {
         {",,; q=1,  ", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(text::MostWantedLanguage(c.header), c.wanted) << c.header;
+        EXPECT_EQ(text::MostWantedLanguage(c.Header), c.Wanted) << c.Header;
     }
 }
 

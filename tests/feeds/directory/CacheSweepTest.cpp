@@ -53,9 +53,9 @@ TEST(CacheSweep, OldRecordsGoAndWhatIsNotOursStays) {
     Write(temp.File("outside.json"));
     Age(temp.File("outside.json"), 1000 * kDay);
     const struct {
-        const char* name;
-        std::int64_t age;
-        bool stays;
+        const char* Name;
+        std::int64_t Age;
+        bool Stays;
     } files[] = {
         {"forecast-1.json", 1 * kDay, true},
         {"forecast-2.json", 3 * kDay, false},
@@ -68,8 +68,8 @@ TEST(CacheSweep, OldRecordsGoAndWhatIsNotOursStays) {
         {"town-5-english.json", 1000 * kDay, true},
     };
     for (const auto& f : files) {
-        Write(cache.Path() + "/" + f.name);
-        Age(cache.Path() + "/" + f.name, f.age);
+        Write(cache.Path() + "/" + f.Name);
+        Age(cache.Path() + "/" + f.Name, f.Age);
     }
     // Planted under record names: a FIFO and a link to a file outside, both old.
     ASSERT_EQ(mkfifo((cache.Path() + "/forecast-9.json").c_str(), 0600), 0);
@@ -81,7 +81,7 @@ TEST(CacheSweep, OldRecordsGoAndWhatIsNotOursStays) {
     EXPECT_EQ(tally.Removed, 3u);
     EXPECT_EQ(tally.Kept, 2u); // the two records; temporaries and foreign files do not count
     for (const auto& f : files) {
-        EXPECT_EQ(fs::exists(fs::symlink_status(cache.Path() + "/" + f.name)), f.stays) << f.name;
+        EXPECT_EQ(fs::exists(fs::symlink_status(cache.Path() + "/" + f.Name)), f.Stays) << f.Name;
     }
     EXPECT_TRUE(fs::is_fifo(cache.Path() + "/forecast-9.json"));
     EXPECT_TRUE(fs::is_symlink(cache.Path() + "/forecast-8.json"));
@@ -90,15 +90,15 @@ TEST(CacheSweep, OldRecordsGoAndWhatIsNotOursStays) {
 
 TEST(CacheSweep, BeyondTheCapTheOldestRecordsGoFirst) {
     const struct {
-        const char* name;
-        std::size_t maxFiles;
-        std::uint64_t maxBytes;
-        std::size_t kept;
+        const char* Name;
+        std::size_t MaxFiles;
+        std::uint64_t MaxBytes;
+        std::size_t Kept;
     } cases[] = {
         {"files", 10, 1 << 20, 10}, {"bytes", 100, 4500, 4}, // 1000 bytes a file
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         TempFolder temp;
         const feeds::CacheFolder cache(temp.File("cache"));
         for (int i = 0; i < 30; ++i) { // forecast-0 the newest
@@ -107,14 +107,14 @@ TEST(CacheSweep, BeyondTheCapTheOldestRecordsGoFirst) {
             Age(path, i * 60);
         }
         feeds::CacheBounds bounds;
-        bounds.MaxFiles = c.maxFiles;
-        bounds.MaxBytes = c.maxBytes;
+        bounds.MaxFiles = c.MaxFiles;
+        bounds.MaxBytes = c.MaxBytes;
         const feeds::SweepTally tally = feeds::SweepCache(cache, Now(), bounds);
-        EXPECT_EQ(tally.Kept, c.kept);
-        EXPECT_EQ(tally.Removed, 30 - c.kept);
+        EXPECT_EQ(tally.Kept, c.Kept);
+        EXPECT_EQ(tally.Removed, 30 - c.Kept);
         for (std::size_t i = 0; i < 30; ++i) {
             EXPECT_EQ(fs::exists(cache.Path() + "/forecast-" + std::to_string(i) + ".json"),
-                      i < c.kept)
+                      i < c.Kept)
                 << i;
         }
     }

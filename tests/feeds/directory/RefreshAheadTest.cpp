@@ -37,8 +37,8 @@ public:
         hour.Time = forecast.FetchedAt / 3600 * 3600;
         hour.Temperature = 1.0;
         forecast.Hours.push_back(hour);
-        std::lock_guard lock(mutex);
-        calls.push_back(forecast.FetchedAt);
+        std::lock_guard lock(mutex_);
+        calls_.push_back(forecast.FetchedAt);
         return ProviderAnswer<feeds::HourlyForecast>::Good(forecast);
     }
     ProviderAnswer<std::vector<TownInfo>> Search(const std::string&, const std::string&,
@@ -46,11 +46,13 @@ public:
         return ProviderAnswer<std::vector<TownInfo>>::Good({});
     }
     std::vector<std::int64_t> Calls() {
-        std::lock_guard lock(mutex);
-        return calls;
+        std::lock_guard lock(mutex_);
+        return calls_;
     }
-    std::mutex mutex;
-    std::vector<std::int64_t> calls;
+
+private:
+    std::mutex mutex_;
+    std::vector<std::int64_t> calls_;
 };
 
 TEST(RefreshAhead, AnAskedForecastIsFetchedAgainBeforeItGoesStaleAndOnlyOnce) {

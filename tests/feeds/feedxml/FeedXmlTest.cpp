@@ -14,9 +14,9 @@ using feeds::FeedLanguage;
 
 TEST(NameBytesForBuild, TheBuildsCodePageWhenItHoldsTheNameElseUtf8) {
     struct Case {
-        const char* name;
-        FeedLanguage language;
-        std::string bytes;
+        const char* Name;
+        FeedLanguage Language;
+        std::string Bytes;
     } const cases[] = {
         {"Москва", FeedLanguage::Russian, "\xCC\xEE\xF1\xEA\xE2\xE0"},
         {"Ёлкино №1", FeedLanguage::Russian,
@@ -33,7 +33,7 @@ TEST(NameBytesForBuild, TheBuildsCodePageWhenItHoldsTheNameElseUtf8) {
         {"Lisbon", FeedLanguage::Russian, "Lisbon"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(feeds::NameBytesForBuild(c.name, c.language), c.bytes) << c.name;
+        EXPECT_EQ(feeds::NameBytesForBuild(c.Name, c.Language), c.Bytes) << c.Name;
     }
 }
 

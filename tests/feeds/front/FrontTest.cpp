@@ -23,9 +23,9 @@ using feeds::FeedLanguage;
 
 TEST(FeedPath, TownIdsComeFromFeedAddressesOfBothHostsAndFromPaths) {
     struct Case {
-        const char* target;
-        bool feed;
-        std::int64_t id;
+        const char* Target;
+        bool Feed;
+        std::int64_t Id;
     } const cases[] = {
         {"http://feed2.nimbora.example/xml/03772_1.xml", true, 3772},
         {"http://feed.nimbora.example/xml/27612_1.xml", true, 27612},
@@ -44,9 +44,9 @@ TEST(FeedPath, TownIdsComeFromFeedAddressesOfBothHostsAndFromPaths) {
         {"/xml/1_1.xml/../../etc", false, 0},
     };
     for (const Case& c : cases) {
-        const feeds::FeedTown town = feeds::FeedTownOfPath(feeds::TargetPath(c.target));
-        EXPECT_EQ(town.IsFeed, c.feed) << c.target;
-        EXPECT_EQ(town.Id, c.id) << c.target;
+        const feeds::FeedTown town = feeds::FeedTownOfPath(feeds::TargetPath(c.Target));
+        EXPECT_EQ(town.IsFeed, c.Feed) << c.Target;
+        EXPECT_EQ(town.Id, c.Id) << c.Target;
     }
     EXPECT_EQ(feeds::TargetPath("http://h:1/ru/towns/5.htm?a#b"), "/ru/towns/5.htm");
     EXPECT_EQ(feeds::TargetPath("/a://b/c"), "/a://b/c");
@@ -54,8 +54,8 @@ TEST(FeedPath, TownIdsComeFromFeedAddressesOfBothHostsAndFromPaths) {
 
 TEST(AcceptLanguage, TheMostWantedLanguageDecides) {
     struct Case {
-        const char* header;
-        FeedLanguage language;
+        const char* Header;
+        FeedLanguage Language;
     } const cases[] = {
         {"ru", FeedLanguage::Russian},
         {"en", FeedLanguage::English},
@@ -68,16 +68,16 @@ TEST(AcceptLanguage, TheMostWantedLanguageDecides) {
         {"*", FeedLanguage::English},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(feeds::LanguageOfHeader(c.header), c.language) << c.header;
+        EXPECT_EQ(feeds::LanguageOfHeader(c.Header), c.Language) << c.Header;
     }
 }
 
 TEST(HostCheck, PlainPathsMustNameTheServiceWhileProxyFormFeedsMayNameAnyHost) {
     const feeds::HostPolicy policy{47211};
     struct Case {
-        const char* target;
-        std::vector<const char*> hosts; // Host headers
-        int verdict;
+        const char* Target;
+        std::vector<const char*> Hosts; // Host headers
+        int Verdict;
     } const cases[] = {
         {"/xml/1_1.xml", {"127.0.0.1:47211"}, 0},
         {"/xml/1_1.xml", {"LOCALHOST:47211"}, 0},
@@ -106,12 +106,12 @@ TEST(HostCheck, PlainPathsMustNameTheServiceWhileProxyFormFeedsMayNameAnyHost) {
         {"http://127.0.0.1:47211/en/towns/1.htm", {"evil.example"}, 0},
     };
     for (const Case& c : cases) {
-        feeds::HttpRequest request{"GET", c.target, {}};
-        for (const char* host : c.hosts) {
+        feeds::HttpRequest request{"GET", c.Target, {}};
+        for (const char* host : c.Hosts) {
             request.Headers.emplace_back("host", host);
         }
-        EXPECT_EQ(feeds::CheckHost(request, policy), c.verdict)
-            << c.target << " " << (c.hosts.empty() ? "(none)" : c.hosts[0]);
+        EXPECT_EQ(feeds::CheckHost(request, policy), c.Verdict)
+            << c.Target << " " << (c.Hosts.empty() ? "(none)" : c.Hosts[0]);
     }
     feeds::HostPolicy lan{8080};
     lan.Names.push_back("192.168.1.5");
@@ -172,8 +172,8 @@ TEST(HttpCaching, ConditionalRequestsMatchTheValidatorsOfAGoodAnswer) {
     EXPECT_NE(feeds::EntityTag(other.Body), tag);
 
     struct Case {
-        std::vector<std::pair<std::string, std::string>> headers;
-        bool notModified;
+        std::vector<std::pair<std::string, std::string>> Headers;
+        bool NotModified;
     } const cases[] = {
         {{{"if-none-match", tag}}, true},
         {{{"if-none-match", "\"other\", W/" + tag}}, true},
@@ -190,9 +190,9 @@ TEST(HttpCaching, ConditionalRequestsMatchTheValidatorsOfAGoodAnswer) {
         {{}, false},
     };
     for (const Case& c : cases) {
-        const feeds::HttpRequest request{"GET", "/xml/1_1.xml", c.headers};
-        EXPECT_EQ(feeds::IsNotModified(request, feed), c.notModified)
-            << (c.headers.empty() ? "" : c.headers[0].second);
+        const feeds::HttpRequest request{"GET", "/xml/1_1.xml", c.Headers};
+        EXPECT_EQ(feeds::IsNotModified(request, feed), c.NotModified)
+            << (c.Headers.empty() ? "" : c.Headers[0].second);
     }
     // Only good answers with validators, only for GET and HEAD.
     const feeds::HttpRequest asks{"GET", "/", {{"if-none-match", "*"}}};
@@ -237,25 +237,25 @@ TEST(AnswerMemory, KeepsAnswersUntilTheirEndWithinItsBytes) {
 class CountingSource : public feeds::FeedSource {
 public:
     feeds::HttpResponse Feed(std::int64_t, feeds::FeedLanguage, std::int64_t) override {
-        ++feedsMade;
+        ++FeedsMade;
         return feeds::TextAnswer(200, "<?xml?>");
     }
     feeds::SharedResponse FeedFromMemory(std::int64_t, feeds::FeedLanguage, std::int64_t) override {
         return nullptr;
     }
     feeds::PageData Page(std::int64_t id, feeds::FeedLanguage) override {
-        ++pagesAsked;
+        ++PagesAsked;
         feeds::PageData page;
         page.Known = id == test::kTownId;
-        if (page.Known && withForecast) {
+        if (page.Known && WithForecast) {
             page.Forecast = std::make_shared<const feeds::HourlyForecast>(test::MoscowFixture());
             page.FreshUntil = test::kFetchedAt + 1800;
         }
         return page;
     }
-    int feedsMade = 0;
-    int pagesAsked = 0;
-    bool withForecast = true;
+    int FeedsMade = 0;
+    int PagesAsked = 0;
+    bool WithForecast = true;
 };
 
 TEST(FeedFront, PagesComeFromMemoryWithinTheirMinuteAndNeverWithoutData) {
@@ -273,7 +273,7 @@ TEST(FeedFront, PagesComeFromMemoryWithinTheirMinuteAndNeverWithoutData) {
     const feeds::SharedResponse kept = front.AnswerFromMemory(page);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->Body, made.Body);
-    EXPECT_EQ(source.pagesAsked, 1);
+    EXPECT_EQ(source.PagesAsked, 1);
     now += 1; // the next minute: the page's age in minutes changes
     EXPECT_FALSE(front.AnswerFromMemory(page));
 
@@ -297,7 +297,7 @@ TEST(FeedFront, PagesComeFromMemoryWithinTheirMinuteAndNeverWithoutData) {
     now += 1;
 
     // Without data the page reloads itself: never kept, never cacheable.
-    source.withForecast = false;
+    source.WithForecast = false;
     const feeds::HttpRequest other{"GET", "/en/towns7/524901.htm", {}};
     EXPECT_EQ(front.Answer(other).FreshUntil, 0);
     EXPECT_FALSE(front.AnswerFromMemory(other));
@@ -308,7 +308,7 @@ TEST(FeedFront, PagesComeFromMemoryWithinTheirMinuteAndNeverWithoutData) {
     EXPECT_EQ(refused->Status, 405);
     EXPECT_EQ(front.AnswerFromMemory({"GET", "/xml/0_1.xml", {}})->Status, 404);
     EXPECT_FALSE(front.AnswerFromMemory({"GET", "/xml/5_1.xml", {}}));
-    EXPECT_EQ(source.feedsMade, 0);
+    EXPECT_EQ(source.FeedsMade, 0);
 }
 
 } // namespace

@@ -13,8 +13,8 @@ using feeds::FeedLanguage;
 
 TEST(TownSearchQuery, ReadsTheNameAndRefusesWhatIsNoName) {
     struct Case {
-        std::string target;
-        std::optional<std::string> name; // nothing: refused
+        std::string Target;
+        std::optional<std::string> Name; // nothing: refused
     } const cases[] = {
         {"/search?name=Berl", "Berl"},
         {"http://127.0.0.1:47211/search?name=Berl#x", "Berl"},
@@ -38,10 +38,10 @@ TEST(TownSearchQuery, ReadsTheNameAndRefusesWhatIsNoName) {
     };
     for (const Case& c : cases) {
         std::string problem;
-        const std::optional<feeds::SearchQuery> query = feeds::ReadSearchQuery(c.target, problem);
-        ASSERT_EQ(query.has_value(), c.name.has_value()) << c.target.substr(0, 60) << problem;
+        const std::optional<feeds::SearchQuery> query = feeds::ReadSearchQuery(c.Target, problem);
+        ASSERT_EQ(query.has_value(), c.Name.has_value()) << c.Target.substr(0, 60) << problem;
         if (query) {
-            EXPECT_EQ(query->Name, *c.name);
+            EXPECT_EQ(query->Name, *c.Name);
         } else {
             EXPECT_FALSE(problem.empty());
         }

@@ -51,13 +51,13 @@ TEST(Office, TwoHundredWidgetsBehindSquidCostOneProviderCallPerTown) {
                     const FakeTown& town = towns[static_cast<std::size_t>(w + i) % towns.size()];
                     const HttpAnswer answer = HttpGet(
                         squid.Port(),
-                        "http://feed.nimbora.example/xml/" + std::to_string(town.id) + "_1.xml",
+                        "http://feed.nimbora.example/xml/" + std::to_string(town.Id) + "_1.xml",
                         {w % 2 == 0 ? "Accept-Language: en" : "Accept-Language: ru"});
-                    if (answer.status == 200 && answer.body.starts_with("<?xml")) {
+                    if (answer.Status == 200 && answer.Body.starts_with("<?xml")) {
                         ++good;
                     } else {
                         std::lock_guard lock(wrongMutex);
-                        wrong = std::to_string(answer.status) + " " + answer.body.substr(0, 80);
+                        wrong = std::to_string(answer.Status) + " " + answer.Body.substr(0, 80);
                     }
                 }
             });
@@ -95,10 +95,10 @@ TEST(Office, ABrokenLinkGivesAClearAnswerAndLosesNothing) {
     SquidProxy squid(service.Port());
     ASSERT_TRUE(squid.Started()) << squid.Log();
     const std::string berlin =
-        "http://feed.nimbora.example/xml/" + std::to_string(Berlin().id) + "_1.xml";
+        "http://feed.nimbora.example/xml/" + std::to_string(Berlin().Id) + "_1.xml";
     const std::string moscow =
-        "http://feed.nimbora.example/xml/" + std::to_string(Moscow().id) + "_1.xml";
-    ASSERT_EQ(HttpGet(squid.Port(), berlin, {"Accept-Language: en"}).status, 200);
+        "http://feed.nimbora.example/xml/" + std::to_string(Moscow().Id) + "_1.xml";
+    ASSERT_EQ(HttpGet(squid.Port(), berlin, {"Accept-Language: en"}).Status, 200);
 
     for (int i = 0; i < 50; ++i) {
         const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -116,13 +116,13 @@ TEST(Office, ABrokenLinkGivesAClearAnswerAndLosesNothing) {
         setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
         close(fd);
     }
-    EXPECT_EQ(service.Get(berlin, {"Accept-Language: en"}).status, 200);
+    EXPECT_EQ(service.Get(berlin, {"Accept-Language: en"}).Status, 200);
 
     EXPECT_EQ(service.Stop(), 0);
     const HttpAnswer gone = HttpGet(squid.Port(), moscow, {"Accept-Language: en"});
-    EXPECT_GE(gone.status, 500) << gone.head;
-    EXPECT_FALSE(gone.body.starts_with("<?xml"));
-    EXPECT_EQ(HttpGet(squid.Port(), berlin, {"Accept-Language: en"}).status, 200);
+    EXPECT_GE(gone.Status, 500) << gone.Head;
+    EXPECT_FALSE(gone.Body.starts_with("<?xml"));
+    EXPECT_EQ(HttpGet(squid.Port(), berlin, {"Accept-Language: en"}).Status, 200);
 }
 
 } // namespace

@@ -50,10 +50,10 @@ ScreenshotResult TakeScreenshot(const ScreenshotRequest& request) {
     const ProcessResult run = RunProcess({program, args}, {}, std::chrono::seconds(60));
     result.Seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    result.Output = run.out + run.err;
+    result.Output = run.Out + run.Err;
     struct stat st {};
     result.Written =
-        !run.timedOut && run.status == 0 && ::stat(request.Png.c_str(), &st) == 0 && st.st_size > 0;
+        !run.TimedOut && run.Status == 0 && ::stat(request.Png.c_str(), &st) == 0 && st.st_size > 0;
     return result;
 }
 

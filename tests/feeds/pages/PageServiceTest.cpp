@@ -33,28 +33,28 @@ int LocalHour(std::int64_t time) {
 // rain from 12 to 15 h.
 FakeTown Moscow() {
     FakeTown town;
-    town.id = kTown;
-    town.names = {{"en", "Moscow"}, {"ru", "Москва"}};
-    town.region = "Moscow";
-    town.country = "Russia";
-    town.latitude = 55.75222;
-    town.longitude = 37.61556;
-    town.timeZone = "Europe/Moscow";
-    town.utcOffset = kUtcOffset;
-    town.weather = [](std::int64_t time) {
+    town.Id = kTown;
+    town.Names = {{"en", "Moscow"}, {"ru", "Москва"}};
+    town.Region = "Moscow";
+    town.Country = "Russia";
+    town.Latitude = 55.75222;
+    town.Longitude = 37.61556;
+    town.TimeZone = "Europe/Moscow";
+    town.UtcOffset = kUtcOffset;
+    town.Weather = [](std::int64_t time) {
         const int hour = LocalHour(time);
         const bool rain = hour >= 12 && hour < 15;
         FakeHour h;
-        h.temperature = 10 + hour / 10.0;
-        h.apparent = 8 + hour / 10.0;
-        h.pressure = 1013;
-        h.windSpeed = 3;
-        h.windDirection = 200;
-        h.humidity = 70;
-        h.cloudCover = 40;
-        h.precipitation = rain ? 0.5 : 0;
-        h.probability = 20;
-        h.code = rain ? 61 : 1;
+        h.Temperature = 10 + hour / 10.0;
+        h.Apparent = 8 + hour / 10.0;
+        h.Pressure = 1013;
+        h.WindSpeed = 3;
+        h.WindDirection = 200;
+        h.Humidity = 70;
+        h.CloudCover = 40;
+        h.Precipitation = rain ? 0.5 : 0;
+        h.Probability = 20;
+        h.Code = rain ? 61 : 1;
         return h;
     };
     return town;
@@ -76,7 +76,7 @@ protected:
     void FetchFeed(const char* language) {
         const auto feed = service->Get("http://127.0.0.1/xml/524901_1.xml",
                                        {std::string("Accept-Language: ") + language});
-        ASSERT_EQ(feed.status, 200) << feed.body;
+        ASSERT_EQ(feed.Status, 200) << feed.Body;
     }
 
     TempFolder temp;
@@ -90,10 +90,10 @@ TEST_F(PageService, ThePageDrawsTheProvidersHoursInTheTownsTime) {
     FetchFeed("ru");
 
     const auto town = service->Get("/en/towns/524901.htm");
-    ASSERT_EQ(town.status, 200);
-    EXPECT_NE(town.body.find("<h1>Moscow</h1>"), std::string::npos);
-    EXPECT_NE(town.body.find("updated just now"), std::string::npos);
-    const auto charts = ChartsOf(town.body);
+    ASSERT_EQ(town.Status, 200);
+    EXPECT_NE(town.Body.find("<h1>Moscow</h1>"), std::string::npos);
+    EXPECT_NE(town.Body.find("updated just now"), std::string::npos);
+    const auto charts = ChartsOf(town.Body);
     ASSERT_EQ(charts.size(), 1u);
     const auto runs = charts[0].Lines("temp");
     ASSERT_EQ(runs.size(), 1u);
@@ -120,17 +120,17 @@ TEST_F(PageService, ThePageDrawsTheProvidersHoursInTheTownsTime) {
     }
 
     const auto russian = service->Get("/ru/towns7/524901.htm");
-    ASSERT_EQ(russian.status, 200);
-    EXPECT_NE(russian.body.find("<h1>Москва</h1>"), std::string::npos);
-    EXPECT_NE(russian.body.find("<h2>Прогноз на 7 дней</h2>"), std::string::npos);
-    EXPECT_EQ(service->Get("/ru/towns7/524902.htm").status, 404);
+    ASSERT_EQ(russian.Status, 200);
+    EXPECT_NE(russian.Body.find("<h1>Москва</h1>"), std::string::npos);
+    EXPECT_NE(russian.Body.find("<h2>Прогноз на 7 дней</h2>"), std::string::npos);
+    EXPECT_EQ(service->Get("/ru/towns7/524902.htm").Status, 404);
 
     // The units the address names, else those of the browser's country. A query that names
     // no units gets the browser's and is never written back into the page.
     const struct {
-        std::string target;
-        std::vector<std::string> headers;
-        const char* current; // the units link marked as this page's
+        std::string Target;
+        std::vector<std::string> Headers;
+        const char* Current; // the units link marked as this page's
     } asked[] = {
         {"/en/towns/524901.htm?units=f,mph,inhg", {}, "?units=f,mph,inhg\" aria-current"},
         {"/en/towns/524901.htm",
@@ -141,11 +141,11 @@ TEST_F(PageService, ThePageDrawsTheProvidersHoursInTheTownsTime) {
          "?units=c,kmh,hpa\" aria-current"},
     };
     for (const auto& a : asked) {
-        const auto page = service->Get(a.target, a.headers);
-        ASSERT_EQ(page.status, 200) << a.target.substr(0, 60);
-        EXPECT_NE(page.body.find(a.current), std::string::npos) << a.target.substr(0, 60);
-        EXPECT_EQ(page.body.find("alert"), std::string::npos);
-        EXPECT_EQ(page.body.find("xxxxxxxx"), std::string::npos);
+        const auto page = service->Get(a.Target, a.Headers);
+        ASSERT_EQ(page.Status, 200) << a.Target.substr(0, 60);
+        EXPECT_NE(page.Body.find(a.Current), std::string::npos) << a.Target.substr(0, 60);
+        EXPECT_EQ(page.Body.find("alert"), std::string::npos);
+        EXPECT_EQ(page.Body.find("xxxxxxxx"), std::string::npos);
     }
 }
 
@@ -233,8 +233,8 @@ TEST_P(DetailMenu, TheWindowsDetailCommandsOpenAPageOfTheService) {
                     {"temp=" + temp.File("plugin-cache"),
                      "NIMBORA_FEEDS_ADDRESS=127.0.0.1:" + std::to_string(service->Port())}},
                    {}, std::chrono::seconds(60));
-    const std::string report = run.out + run.err;
-    ASSERT_EQ(run.status, 0) << report;
+    const std::string report = run.Out + run.Err;
+    ASSERT_EQ(run.Status, 0) << report;
 
     // "Detail..." and the double click each open the town's page of the chosen kind on the
     // service that NIMBORA_FEEDS_ADDRESS names, this test's: the page is there.
@@ -243,10 +243,10 @@ TEST_P(DetailMenu, TheWindowsDetailCommandsOpenAPageOfTheService) {
     const auto opened = LinesStarting(report, "open ");
     EXPECT_EQ(opened, std::vector<std::string>(2, "open \"" + address + "\"")) << report;
     const auto page = service->Get(c.Path);
-    ASSERT_EQ(page.status, 200);
-    EXPECT_NE(page.body.find(std::string("<html lang=\"") + c.Lang + "\">"), std::string::npos);
-    EXPECT_NE(page.body.find(std::string("<h1>") + c.Town + "</h1>"), std::string::npos);
-    EXPECT_NE(page.body.find(std::string(c.Path) + "?units=c,ms,mmhg\" aria-current"),
+    ASSERT_EQ(page.Status, 200);
+    EXPECT_NE(page.Body.find(std::string("<html lang=\"") + c.Lang + "\">"), std::string::npos);
+    EXPECT_NE(page.Body.find(std::string("<h1>") + c.Town + "</h1>"), std::string::npos);
+    EXPECT_NE(page.Body.find(std::string(c.Path) + "?units=c,ms,mmhg\" aria-current"),
               std::string::npos);
 }
 

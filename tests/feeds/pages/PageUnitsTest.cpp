@@ -23,9 +23,9 @@ constexpr TUnits kMetric{TempUnit::Celsius, WindUnit::KilometresPerHour,
 
 TEST(PageUnits, TheQueryElseTheBrowsersCountryElseTheFeeds) {
     const struct {
-        std::string query;
-        const char* acceptLanguage;
-        TUnits units;
+        std::string Query;
+        const char* AcceptLanguage;
+        TUnits Units;
     } cases[] = {
         {"units=f,mph,inhg", "", kImperial},
         {"units=F%2CMPH%2cINHG", "ru-RU", kImperial},
@@ -48,8 +48,8 @@ TEST(PageUnits, TheQueryElseTheBrowsersCountryElseTheFeeds) {
         {"units=" + std::string(100000, ','), "de", kFeeds},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(feeds::UnitsOfPageRequest(c.query, c.acceptLanguage), c.units)
-            << c.query.substr(0, 40) << " | " << c.acceptLanguage;
+        EXPECT_EQ(feeds::UnitsOfPageRequest(c.Query, c.AcceptLanguage), c.Units)
+            << c.Query.substr(0, 40) << " | " << c.AcceptLanguage;
     }
 }
 
@@ -67,9 +67,9 @@ std::string Page(const TUnits& units, PageLanguage language = PageLanguage::Engl
 // rounding), 1016.25 hPa (762 mm Hg) and W 6 m/s; Monday 0 and -6 °C.
 TEST(PageUnits, ThePageWritesItsNumbersInItsUnits) {
     const struct {
-        TUnits units;
-        PageLanguage language;
-        std::vector<std::string> shown;
+        TUnits Units;
+        PageLanguage Language;
+        std::vector<std::string> Shown;
     } cases[] = {
         {kImperial,
          PageLanguage::English,
@@ -87,8 +87,8 @@ TEST(PageUnits, ThePageWritesItsNumbersInItsUnits) {
         {kFeeds, PageLanguage::English, {"762 mm Hg", "W 6 m/s</dd>"}},
     };
     for (const auto& c : cases) {
-        const std::string html = Page(c.units, c.language);
-        for (const std::string& part : c.shown) {
+        const std::string html = Page(c.Units, c.Language);
+        for (const std::string& part : c.Shown) {
             EXPECT_NE(html.find(part), std::string::npos) << part;
         }
     }

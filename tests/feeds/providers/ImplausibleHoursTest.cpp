@@ -30,9 +30,9 @@ HourlySample Mild(std::int64_t t) {
 }
 
 struct Case {
-    const char* name;
-    std::function<void(HourlySample&)> change;
-    const char* says; // the reason's words
+    const char* Name;
+    std::function<void(HourlySample&)> Change;
+    const char* Says; // the reason's words
 };
 
 const Case kCases[] = {
@@ -123,28 +123,28 @@ std::vector<HourlySample> HoursWith(const Case& c) {
     for (int i = 0; i < kHours; ++i) {
         hours.push_back(Mild(kFirst + 3600LL * i));
     }
-    c.change(hours[kHours / 2]);
+    c.Change(hours[kHours / 2]);
     return hours;
 }
 
 TEST(ImplausibleHours, BothProvidersAndTheCacheRefuseValuesNoWeatherHas) {
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         const std::vector<HourlySample> hours = HoursWith(c);
-        const bool sound = std::string_view(c.says).empty();
+        const bool sound = std::string_view(c.Says).empty();
 
         const auto open = ReadForecastAnswer(OpenMeteoAnswer(hours), kBerlin, kFirst);
         EXPECT_EQ(open.Value.has_value(), sound) << open.Reason;
-        EXPECT_NE(open.Reason.find(c.says), std::string::npos) << open.Reason;
+        EXPECT_NE(open.Reason.find(c.Says), std::string::npos) << open.Reason;
 
         // MET Norway gives no felt temperature, and names its weather by symbols.
-        const bool feltOnly = std::string_view(c.says) == "felt";
+        const bool feltOnly = std::string_view(c.Says) == "felt";
         const auto met = ReadLocationforecast(MetNorwayAnswer(hours), kBerlin, kFirst);
         EXPECT_EQ(met.Value.has_value(), sound || feltOnly) << met.Reason;
-        const bool symbol = std::string_view(c.says) == "weather code 42";
+        const bool symbol = std::string_view(c.Says) == "weather code 42";
         EXPECT_NE(met.Reason.find(feltOnly ? ""
                                   : symbol ? "symbol"
-                                           : c.says),
+                                           : c.Says),
                   std::string::npos)
             << met.Reason;
 

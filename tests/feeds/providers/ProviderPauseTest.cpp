@@ -36,9 +36,9 @@ TEST(ProviderPause, OnlyABusyAnswerPausesAndForBoundedTime) {
         return r;
     };
     const struct {
-        const char* name;
-        FetchResult fetched;
-        std::int64_t paused; // seconds
+        const char* Name;
+        FetchResult Fetched;
+        std::int64_t Paused; // seconds
     } cases[] = {
         {"200", answer(200, "120"), 0},
         {"500", answer(500, "120"), 0},
@@ -49,11 +49,11 @@ TEST(ProviderPause, OnlyABusyAnswerPausesAndForBoundedTime) {
         {"429 for a year", answer(429, "31536000"), 86400},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         ProviderPause pause;
-        pause.Note(c.fetched, kNow);
-        EXPECT_EQ(pause.Waiting(kNow + c.paused - 1).empty(), c.paused == 0);
-        EXPECT_TRUE(pause.Waiting(kNow + c.paused).empty());
+        pause.Note(c.Fetched, kNow);
+        EXPECT_EQ(pause.Waiting(kNow + c.Paused - 1).empty(), c.Paused == 0);
+        EXPECT_TRUE(pause.Waiting(kNow + c.Paused).empty());
     }
     // A later, shorter pause does not end a longer one.
     ProviderPause pause;

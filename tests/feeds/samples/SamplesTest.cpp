@@ -26,8 +26,8 @@ TEST(RedateFeed, MovesEveryPeriodByTheFirstOnesDistanceToTheDay) {
     const std::string feed = Feed(Period("day=\"18\" month=\"12\" year=\"2026\"") +
                                   Period("day=\"19\" month=\"12\" year=\"2026\""));
     struct Case {
-        Day to;
-        std::string first, second;
+        Day To;
+        std::string First, Second;
     } const cases[] = {
         {{2026, 12, 18},
          "day=\"18\" month=\"12\" year=\"2026\" hour=\"03\" tod=\"0\" weekday=\"6\"",
@@ -41,10 +41,10 @@ TEST(RedateFeed, MovesEveryPeriodByTheFirstOnesDistanceToTheDay) {
          "day=\"01\" month=\"01\" year=\"2028\" hour=\"03\" tod=\"0\" weekday=\"7\""},
     };
     for (const Case& c : cases) {
-        const std::string moved = feeds::samples::RedateFeed(feed, c.to);
-        EXPECT_EQ(moved, Feed("<FORECAST " + c.first + "></FORECAST><FORECAST " + c.second +
+        const std::string moved = feeds::samples::RedateFeed(feed, c.To);
+        EXPECT_EQ(moved, Feed("<FORECAST " + c.First + "></FORECAST><FORECAST " + c.Second +
                               "></FORECAST>"))
-            << c.to.year << "-" << c.to.month << "-" << c.to.day;
+            << c.To.year << "-" << c.To.month << "-" << c.To.day;
     }
     // A period whose date cannot be read stays as it is.
     const std::string odd = Feed(Period("day=\"x\" month=\"12\" year=\"2026\""));

@@ -36,9 +36,9 @@ int FreePort() {
 // The first answer once the socket takes connections; the connection starts the service.
 HttpAnswer FirstAnswer(int port, const std::string& target) {
     HttpAnswer answer;
-    for (int i = 0; i < 400 && answer.status == 0; ++i) {
+    for (int i = 0; i < 400 && answer.Status == 0; ++i) {
         answer = HttpGet(port, target);
-        if (answer.status == 0) {
+        if (answer.Status == 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
@@ -53,13 +53,13 @@ TEST(SocketActivation, TheServiceServesThePassedSocketAndEndsWhenIdle) {
          {"-l", listen, FEEDS_PROGRAM, "serve", "--source", "samples", "--idle-exit", "1"}});
 
     const HttpAnswer first = FirstAnswer(port, "http://feed2.nimbora.example/xml/03772_1.xml");
-    EXPECT_EQ(first.status, 200);
-    EXPECT_TRUE(first.body.starts_with("<?xml"));
+    EXPECT_EQ(first.Status, 200);
+    EXPECT_TRUE(first.Body.starts_with("<?xml"));
     // The service tells the port of the socket it was given.
     ASSERT_TRUE(activator.WaitForOutput(Stream::Out, "\n", std::chrono::seconds(10)));
     const std::string out = activator.Out();
     EXPECT_EQ(out.substr(0, out.find('\n')), std::to_string(port));
-    EXPECT_EQ(HttpGet(port, "/xml/0404_1.xml").status, 404);
+    EXPECT_EQ(HttpGet(port, "/xml/0404_1.xml").Status, 404);
 
     // Idle for a second: it ends by itself, successfully.
     ASSERT_TRUE(activator.AwaitEnd(std::chrono::seconds(10))) << "still running";
@@ -89,8 +89,8 @@ TEST(SocketActivation, MoreThanOneSocketIsRefused) {
     const ProgramResult result =
         RunProgram({kActivate, "-l", a, "-l", b, FEEDS_PROGRAM, "serve", "--source", "samples"});
     knock.join();
-    EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("passed 2 sockets"), std::string::npos) << result.err;
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_NE(result.Err.find("passed 2 sockets"), std::string::npos) << result.Err;
 }
 
 } // namespace

@@ -28,10 +28,10 @@ TEST(Caching, GoodAnswersHoldForTheRestOfTheirForecastsFreshness) {
     const HttpAnswer russian = service.Get(feed, {"Accept-Language: ru"});
     const HttpAnswer page = service.Get("/en/towns/2950159.htm");
     for (const HttpAnswer* answer : {&english, &russian, &page}) {
-        ASSERT_EQ(answer->status, 200) << answer->head;
+        ASSERT_EQ(answer->Status, 200) << answer->Head;
         // Fetched just now and kept 30 minutes.
-        EXPECT_GT(MaxAge(*answer), 1700) << answer->head;
-        EXPECT_LE(MaxAge(*answer), 1800) << answer->head;
+        EXPECT_GT(MaxAge(*answer), 1700) << answer->Head;
+        EXPECT_LE(MaxAge(*answer), 1800) << answer->Head;
         EXPECT_EQ(answer->Header("Vary"), "Accept-Language");
         EXPECT_FALSE(answer->Header("Last-Modified").empty());
     }
@@ -39,13 +39,13 @@ TEST(Caching, GoodAnswersHoldForTheRestOfTheirForecastsFreshness) {
 
     const HttpAnswer again =
         service.Get(feed, {"Accept-Language: en", "If-None-Match: " + english.Header("ETag")});
-    EXPECT_EQ(again.status, 304);
-    EXPECT_TRUE(again.body.empty());
+    EXPECT_EQ(again.Status, 304);
+    EXPECT_TRUE(again.Body.empty());
     EXPECT_EQ(again.Header("ETag"), english.Header("ETag"));
     EXPECT_GT(MaxAge(again), 1700);
     // The other build's copy does not hold for this one.
     EXPECT_EQ(service.Get(feed, {"Accept-Language: ru", "If-None-Match: " + english.Header("ETag")})
-                  .status,
+                  .Status,
               200);
     EXPECT_EQ(fake.ForecastRequests(), 1);
 
@@ -53,8 +53,8 @@ TEST(Caching, GoodAnswersHoldForTheRestOfTheirForecastsFreshness) {
     fake.FailForecasts(FakeWeatherProvider::Failure::ServerError);
     fake.AddTown(Moscow());
     const HttpAnswer failed =
-        service.Get("http://feed.nimbora.example/xml/" + std::to_string(Moscow().id) + "_1.xml");
-    EXPECT_EQ(failed.status, 502);
+        service.Get("http://feed.nimbora.example/xml/" + std::to_string(Moscow().Id) + "_1.xml");
+    EXPECT_EQ(failed.Status, 502);
     EXPECT_EQ(failed.Header("Cache-Control"), "no-store");
 }
 

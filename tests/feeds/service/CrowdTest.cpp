@@ -41,17 +41,17 @@ TEST(Crowd, CachedAnswersComeWhileSlowProviderCallsAndHalfOpenConnectionsWait) {
     fake.AddTown(Berlin());
     for (int i = 0; i < kSlowTowns; ++i) {
         FakeTown town = Berlin();
-        town.id = 3000000 + i;
-        town.names = {{"en", "Slowtown " + std::to_string(i)}};
-        town.latitude += 0.1 * (i + 1);
+        town.Id = 3000000 + i;
+        town.Names = {{"en", "Slowtown " + std::to_string(i)}};
+        town.Latitude += 0.1 * (i + 1);
         fake.AddTown(town);
     }
     FeedsService service(FEEDS_PROGRAM, ProviderArguments(fake, folder.File("cache"), 25));
     ASSERT_TRUE(service.Started()) << service.Errors();
     const std::string feed = "http://feed.nimbora.example/xml/2950159_1.xml";
     const std::string page = "/en/towns/2950159.htm";
-    ASSERT_EQ(service.Get(feed, {"Accept-Language: en"}).status, 200);
-    ASSERT_EQ(service.Get(page).status, 200);
+    ASSERT_EQ(service.Get(feed, {"Accept-Language: en"}).Status, 200);
+    ASSERT_EQ(service.Get(page).Status, 200);
     const int warm = fake.ForecastRequests();
 
     // Twenty towns whose forecasts take longer than the whole test.
@@ -80,9 +80,9 @@ TEST(Crowd, CachedAnswersComeWhileSlowProviderCallsAndHalfOpenConnectionsWait) {
     // behind one.
     for (int round = 0; round < 5; ++round) {
         const HttpAnswer cachedFeed = service.Get(feed, {"Accept-Language: en"});
-        EXPECT_EQ(cachedFeed.status, 200);
-        EXPECT_NE(cachedFeed.body.find("Berlin"), std::string::npos);
-        EXPECT_EQ(service.Get(page).status, 200);
+        EXPECT_EQ(cachedFeed.Status, 200);
+        EXPECT_NE(cachedFeed.Body.find("Berlin"), std::string::npos);
+        EXPECT_EQ(service.Get(page).Status, 200);
     }
     EXPECT_EQ(slowAnswered.load(), 0);
 

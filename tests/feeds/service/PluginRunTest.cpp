@@ -23,15 +23,15 @@ namespace nimbora::test {
 namespace {
 
 struct Build {
-    const char* name;
-    const char* plugin;
-    bool samples; // the samples source, else the provider's through the fake
-    std::vector<int> towns;
-    std::vector<std::string> shown; // what the window of each town says, among other text
+    const char* Name;
+    const char* Plugin;
+    bool Samples; // the samples source, else the provider's through the fake
+    std::vector<int> Towns;
+    std::vector<std::string> Shown; // what the window of each town says, among other text
 };
 
 void PrintTo(const Build& build, std::ostream* out) {
-    *out << build.name;
+    *out << build.Name;
 }
 
 std::string Read(const std::string& path) {
@@ -75,18 +75,18 @@ TEST_P(PluginRun, ShowsThreeTownsWithTheirForecastAndTheHintOnHover) {
         fake.AddTown(town);
     }
     std::vector<std::string> arguments =
-        build.samples
+        build.Samples
             ? std::vector<std::string>{"serve", "--source", "samples", "--listen", "127.0.0.1:0"}
             : ProviderArguments(fake, folder.File("feeds-cache"));
     FeedsService feeds(FEEDS_PROGRAM, arguments);
     ASSERT_TRUE(feeds.Started()) << feeds.Errors();
     const std::string port = std::to_string(feeds.Port());
 
-    const std::string name = std::filesystem::path(build.plugin).filename();
+    const std::string name = std::filesystem::path(build.Plugin).filename();
     const std::string plugin = folder.File(name);
-    std::filesystem::create_symlink(build.plugin, plugin);
+    std::filesystem::create_symlink(build.Plugin, plugin);
     std::string defaults = Read(
-        std::string(build.plugin).replace(std::string(build.plugin).size() - 3, 3, ".defaults"));
+        std::string(build.Plugin).replace(std::string(build.Plugin).size() - 3, 3, ".defaults"));
     const std::size_t folderLine = defaults.find("Folder=");
     defaults.replace(folderLine, defaults.find('\n', folderLine) - folderLine,
                      "Folder=" NIMBORA_SKIN_DIR);
@@ -95,9 +95,9 @@ TEST_P(PluginRun, ShowsThreeTownsWithTheirForecastAndTheHintOnHover) {
          at = defaults.find("\ntounid")) {
         defaults.erase(at + 1, defaults.find('\n', at + 1) - at);
     }
-    defaults += "ProxyAdress=127.0.0.1:" + port + "\ntounid=" + std::to_string(build.towns[0]) +
-                "\ntounid2=" + std::to_string(build.towns[1]) +
-                "\ntounid3=" + std::to_string(build.towns[2]) + "\n";
+    defaults += "ProxyAdress=127.0.0.1:" + port + "\ntounid=" + std::to_string(build.Towns[0]) +
+                "\ntounid2=" + std::to_string(build.Towns[1]) +
+                "\ntounid3=" + std::to_string(build.Towns[2]) + "\n";
     std::ofstream(plugin.substr(0, plugin.size() - 3) + ".defaults") << defaults;
     std::ofstream(folder.File("script"))
         << "wait 20000\nprint\nsnapshot 1 town-1.png\nsnapshot 3 town-2.png\n"
@@ -109,8 +109,8 @@ TEST_P(PluginRun, ShowsThreeTownsWithTheirForecastAndTheHintOnHover) {
                     {"run", "--offscreen", "--config-dir", folder.File("config"), "--script",
                      folder.File("script"), "--snapshots", folder.Path(), plugin},
                     {"temp=" + folder.File("cache")}});
-    const std::string report = ran.out + ran.err;
-    EXPECT_TRUE(ran.status == 0) << report;
+    const std::string report = ran.Out + ran.Err;
+    EXPECT_TRUE(ran.Status == 0) << report;
 
     for (const char* shot : {"town-1.png", "town-2.png"}) {
         // The town's name over the rule, and the day's icon at PicXY.
@@ -124,14 +124,14 @@ TEST_P(PluginRun, ShowsThreeTownsWithTheirForecastAndTheHintOnHover) {
     if (const char* shots = std::getenv("NIMBORA_FEEDS_SHOTS")) {
         for (const char* shot : {"town-1.png", "town-2.png", "hint-1.png"}) {
             std::filesystem::copy_file(folder.File(shot),
-                                       std::string(shots) + "/" + build.name + "-" + shot,
+                                       std::string(shots) + "/" + build.Name + "-" + shot,
                                        std::filesystem::copy_options::overwrite_existing);
         }
     }
-    for (const std::string& text : build.shown) {
+    for (const std::string& text : build.Shown) {
         EXPECT_NE(report.find(text), std::string::npos) << text << " in\n" << report;
     }
-    if (!build.samples) {
+    if (!build.Samples) {
         EXPECT_EQ(fake.ForecastRequests(), 3); // one a town, however often the windows ask
     }
     // Four small icons and their lines.
@@ -155,16 +155,16 @@ INSTANTIATE_TEST_SUITE_P(
               false,
               {2950159, 524901, 3133880},
               {"Берлин", "Москва", "Тромсё", "5..5", "-7..-7", "-3..-3"}}),
-    [](const ::testing::TestParamInfo<Build>& build) { return std::string(build.param.name); });
+    [](const ::testing::TestParamInfo<Build>& build) { return std::string(build.param.Name); });
 
 // A window whose load fails says why, from what the service answered, in the build's language.
 TEST(PluginFailure, TheHintCarriesTheServicesCauseAndWhatToDo) {
     struct Case {
-        const char* name;
-        const char* plugin;
-        int town;
-        bool providerFails;
-        std::vector<std::string> said;
+        const char* Name;
+        const char* Plugin;
+        int Town;
+        bool ProviderFails;
+        std::vector<std::string> Said;
     };
     const Case cases[] = {
         {"zone without town",
@@ -193,30 +193,30 @@ TEST(PluginFailure, TheHintCarriesTheServicesCauseAndWhatToDo) {
     // The service's zone is UTC, which has no town; the hint's clock is UTC too.
     ScopedEnv zone("TZ", "UTC");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         TempFolder folder;
         FakeWeatherProvider fake;
         fake.AddTown(Berlin());
-        if (c.providerFails) {
+        if (c.ProviderFails) {
             fake.FailForecasts(FakeWeatherProvider::Failure::ServerError);
         }
         FeedsService feeds(FEEDS_PROGRAM, ProviderArguments(fake, folder.File("feeds-cache")));
         ASSERT_TRUE(feeds.Started()) << feeds.Errors();
         std::filesystem::create_directories(folder.File("config"));
         std::filesystem::create_directories(folder.File("cache"));
-        const std::string module = std::filesystem::path(c.plugin).stem();
+        const std::string module = std::filesystem::path(c.Plugin).stem();
         std::ofstream(folder.File("config/" + module + ".ini"))
-            << "[Nimbora]\nProxyAdress=127.0.0.1:" << feeds.Port() << "\ntounid=" << c.town << "\n";
+            << "[Nimbora]\nProxyAdress=127.0.0.1:" << feeds.Port() << "\ntounid=" << c.Town << "\n";
         const ProcessResult ran =
             RunProcess({VESKEL_PROGRAM,
                         {"run", "--offscreen", "--config-dir", folder.File("config"), "--script",
-                         "-", c.plugin},
+                         "-", c.Plugin},
                         {"temp=" + folder.File("cache")}},
                        "clock 2024-01-15 10:00:00\nwait 20000\nprint\nquit\n");
-        const std::string report = ran.out + ran.err;
-        ASSERT_EQ(ran.status, 0) << report;
-        for (const std::string& text : c.said) {
-            EXPECT_NE(ran.out.find(text), std::string::npos) << text << " in\n" << report;
+        const std::string report = ran.Out + ran.Err;
+        ASSERT_EQ(ran.Status, 0) << report;
+        for (const std::string& text : c.Said) {
+            EXPECT_NE(ran.Out.find(text), std::string::npos) << text << " in\n" << report;
         }
     }
 }

@@ -13,11 +13,11 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, int timeoutSecond
     }
     const ProcessResult ran = RunProcess({argv[0], {argv.begin() + 1, argv.end()}}, {},
                                          std::chrono::seconds(timeoutSeconds));
-    if (!ran.timedOut) {
-        result.status = ran.termSignal != 0 ? 128 + ran.termSignal : ran.status;
+    if (!ran.TimedOut) {
+        result.Status = ran.TermSignal != 0 ? 128 + ran.TermSignal : ran.Status;
     }
-    result.out = ran.out;
-    result.err = ran.err;
+    result.Out = ran.Out;
+    result.Err = ran.Err;
     return result;
 }
 

@@ -7,8 +7,8 @@
 namespace nimbora::test {
 
 struct ProgramResult {
-    int status = -1; // the exit status, 128 + signal, or -1 when it had to be killed
-    std::string out, err;
+    int Status = -1; // the exit status, 128 + signal, or -1 when it had to be killed
+    std::string Out, Err;
 };
 
 ProgramResult RunProgram(const std::vector<std::string>& argv, int timeoutSeconds = 30);

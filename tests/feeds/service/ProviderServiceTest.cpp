@@ -52,13 +52,13 @@ TEST_F(ProviderService, FeedReadsInThePluginWithTheProvidersValues) {
     auto service = Start(folder.File("cache"));
     const HttpAnswer answer =
         service->Get("http://feed.nimbora.example/xml/2950159_1.xml", {"Accept-Language: en"});
-    ASSERT_EQ(answer.status, 200) << answer.body;
+    ASSERT_EQ(answer.Status, 200) << answer.Body;
     EXPECT_EQ(answer.Header("Content-Type"), "text/xml; charset=windows-1252");
-    EXPECT_TRUE(answer.body.starts_with("<?xml version=\"1.0\" encoding=\"windows-1252\"?>"));
-    EXPECT_NE(answer.body.find("<SOURCE name=\"Open-Meteo (CC BY 4.0)\""), std::string::npos);
+    EXPECT_TRUE(answer.Body.starts_with("<?xml version=\"1.0\" encoding=\"windows-1252\"?>"));
+    EXPECT_NE(answer.Body.find("<SOURCE name=\"Open-Meteo (CC BY 4.0)\""), std::string::npos);
 
     TForecasts forecasts;
-    ASSERT_TRUE(ParseForecasts(answer.body, 0.0, forecasts)) << answer.body;
+    ASSERT_TRUE(ParseForecasts(answer.Body, 0.0, forecasts)) << answer.Body;
     EXPECT_EQ(forecasts.Town, "Berlin");
     for (int i = 0; i < 4; ++i) {
         const TForecast& p = forecasts.Periods[i];
@@ -78,8 +78,8 @@ TEST_F(ProviderService, FeedReadsInThePluginWithTheProvidersValues) {
         EXPECT_EQ(p.Icon, 5); // rain under an overcast sky
         EXPECT_GT(p.Year, 2000);
     }
-    EXPECT_EQ(Attribute(answer.body, "min"), "760"); // the first period's PRESSURE
-    EXPECT_NE(answer.body.find("<HEAT min=\"3\" max=\"3\"/>"), std::string::npos);
+    EXPECT_EQ(Attribute(answer.Body, "min"), "760"); // the first period's PRESSURE
+    EXPECT_NE(answer.Body.find("<HEAT min=\"3\" max=\"3\"/>"), std::string::npos);
 
     // What the provider was asked, and who asked.
     const std::vector<std::string> targets = fake.Targets();
@@ -97,22 +97,22 @@ TEST_F(ProviderService, FeedReadsInThePluginWithTheProvidersValues) {
 
 TEST_F(ProviderService, NamesComeInTheBytesThatTheBuildWhichAskedReadsRight) {
     FakeTown onlyLatin = Tromso();
-    onlyLatin.id = 3133881;
-    onlyLatin.names = {{"en", "Tromsø"}};
-    onlyLatin.latitude += 0.1;
+    onlyLatin.Id = 3133881;
+    onlyLatin.Names = {{"en", "Tromsø"}};
+    onlyLatin.Latitude += 0.1;
     FakeTown onlyCyrillic = Moscow();
-    onlyCyrillic.id = 524902;
-    onlyCyrillic.names = {{"en", "Москва"}};
-    onlyCyrillic.latitude += 0.1;
+    onlyCyrillic.Id = 524902;
+    onlyCyrillic.Names = {{"en", "Москва"}};
+    onlyCyrillic.Latitude += 0.1;
     for (const FakeTown& town : {Moscow(), Tromso(), onlyLatin, onlyCyrillic}) {
         fake.AddTown(town);
     }
     auto service = Start(folder.File("cache"));
     struct Case {
-        std::int64_t id;
-        const char* language;
-        const char* sname;
-        const char* charset;
+        std::int64_t Id;
+        const char* Language;
+        const char* Sname;
+        const char* Charset;
     } const cases[] = {
         {524901, "ru", "%CC%EE%F1%EA%E2%E0", "windows-1251"}, // "Москва" in Windows-1251
         {524901, "en", "Moscow", "windows-1252"},
@@ -122,12 +122,12 @@ TEST_F(ProviderService, NamesComeInTheBytesThatTheBuildWhichAskedReadsRight) {
         {524902, "en", "%D0%9C%D0%BE%D1%81%D0%BA%D0%B2%D0%B0", "windows-1252"}, // UTF-8
     };
     for (const Case& c : cases) {
-        const HttpAnswer answer = service->Get("/xml/" + std::to_string(c.id) + "_1.xml",
-                                               {std::string("Accept-Language: ") + c.language});
-        ASSERT_EQ(answer.status, 200) << c.id << answer.body;
-        EXPECT_EQ(Attribute(answer.body, "sname"), c.sname) << c.id << " " << c.language;
-        EXPECT_EQ(Attribute(answer.body, "encoding"), c.charset);
-        EXPECT_EQ(answer.Header("Content-Type"), std::string("text/xml; charset=") + c.charset);
+        const HttpAnswer answer = service->Get("/xml/" + std::to_string(c.Id) + "_1.xml",
+                                               {std::string("Accept-Language: ") + c.Language});
+        ASSERT_EQ(answer.Status, 200) << c.Id << answer.Body;
+        EXPECT_EQ(Attribute(answer.Body, "sname"), c.Sname) << c.Id << " " << c.Language;
+        EXPECT_EQ(Attribute(answer.Body, "encoding"), c.Charset);
+        EXPECT_EQ(answer.Header("Content-Type"), std::string("text/xml; charset=") + c.Charset);
     }
     // One forecast a town, whatever the language: names are kept per language.
     EXPECT_EQ(fake.ForecastRequests(), 4);
@@ -148,27 +148,27 @@ TEST_F(ProviderService, FailuresGiveNoFeedAndThePluginKeepsItsLast) {
     ASSERT_TRUE(kept.Text.starts_with("<?xml"));
 
     FakeTown nulls = Berlin();
-    nulls.weather = [](std::int64_t) {
+    nulls.Weather = [](std::int64_t) {
         FakeHour hour{5.4, 2.6, 1013.25, 4.4, 270, 81, 90, 0.3, 70, 61};
-        hour.temperature.reset();
+        hour.Temperature.reset();
         return hour;
     };
     // A number no weather has, in one hour: never a wrapped or clamped value in a feed.
     FakeTown absurd = Berlin();
-    absurd.weather = [](std::int64_t t) {
+    absurd.Weather = [](std::int64_t t) {
         FakeHour hour{5.4, 2.6, 1013.25, 4.4, 270, 81, 90, 0.3, 70, 61};
         if (t / 3600 % 24 == 12) {
-            hour.temperature = 3e9;
+            hour.Temperature = 3e9;
         }
         return hour;
     };
     struct Case {
-        const char* name;
-        Failure failure;
-        int status;
-        const char* says;
-        bool nullTemperatures = false;
-        bool absurdTemperature = false;
+        const char* Name;
+        FakeWeatherProvider::Failure Failure;
+        int Status;
+        const char* Says;
+        bool NullTemperatures = false;
+        bool AbsurdTemperature = false;
     } const cases[] = {
         {"HTTP error", Failure::ServerError, 502, "HTTP 500 (the fake is failing)"},
         {"not JSON", Failure::Malformed, 502, "is not JSON"},
@@ -183,26 +183,26 @@ TEST_F(ProviderService, FailuresGiveNoFeedAndThePluginKeepsItsLast) {
         {"too slow", Failure::Slow, 504, "within 1 s"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        fake.SetDelay(std::chrono::milliseconds(c.failure == Failure::Slow ? 2500 : 0));
-        fake.AddTown(c.nullTemperatures ? nulls : c.absurdTemperature ? absurd : Berlin());
-        fake.FailForecasts(c.failure);
+        SCOPED_TRACE(c.Name);
+        fake.SetDelay(std::chrono::milliseconds(c.Failure == Failure::Slow ? 2500 : 0));
+        fake.AddTown(c.NullTemperatures ? nulls : c.AbsurdTemperature ? absurd : Berlin());
+        fake.FailForecasts(c.Failure);
         // A new service, so that nothing it kept hides the failure.
         const std::string cache = folder.File(std::string("cache-") + std::to_string(&c - cases));
         // A short bound where the time-out is the point, a roomy one elsewhere.
-        auto service = Start(cache, c.status == 504 ? 1 : 20);
+        auto service = Start(cache, c.Status == 504 ? 1 : 20);
         const HttpAnswer answer = service->Get("/xml/2950159_1.xml");
-        EXPECT_EQ(answer.status, c.status);
-        EXPECT_NE(answer.body.find(c.says), std::string::npos) << answer.body;
-        EXPECT_FALSE(answer.body.starts_with("<?xml"));
-        EXPECT_LT(answer.body.size(), 400u);
+        EXPECT_EQ(answer.Status, c.Status);
+        EXPECT_NE(answer.Body.find(c.Says), std::string::npos) << answer.Body;
+        EXPECT_FALSE(answer.Body.starts_with("<?xml"));
+        EXPECT_LT(answer.Body.size(), 400u);
 
         params.ProxyAddress = "127.0.0.1:" + std::to_string(service->Port());
         const TForecastText after = LoadForecastXML(2950159, params);
         EXPECT_EQ(after.Text, kept.Text);
         EXPECT_EQ(after.Loaded, kept.Loaded);
         // Nothing unreadable was kept (the nulls are the provider's word, and kept).
-        EXPECT_EQ(std::filesystem::exists(cache + "/forecast-2950159.json"), c.nullTemperatures);
+        EXPECT_EQ(std::filesystem::exists(cache + "/forecast-2950159.json"), c.NullTemperatures);
     }
     // The redirect's target was never asked.
     for (const std::string& target : fake.Targets()) {
@@ -220,15 +220,15 @@ TEST_F(ProviderService, ABusyProvidersRetryAfterHoldsEveryCallBack) {
     fake.FailForecasts(Failure::Busy);
     auto service = Start(folder.File("cache"));
     const HttpAnswer busy = service->Get("/xml/2950159_1.xml");
-    EXPECT_EQ(busy.status, 502);
-    EXPECT_NE(busy.body.find("HTTP 429"), std::string::npos) << busy.body;
+    EXPECT_EQ(busy.Status, 502);
+    EXPECT_NE(busy.Body.find("HTTP 429"), std::string::npos) << busy.Body;
     EXPECT_EQ(fake.ForecastRequests(), 1);
     fake.FailForecasts(Failure::None); // answering again, but the pause holds
     for (int round = 0; round < 3; ++round) {
         for (const FakeTown& town : towns) {
-            const HttpAnswer held = service->Get("/xml/" + std::to_string(town.id) + "_1.xml");
-            EXPECT_EQ(held.status, 502);
-            EXPECT_NE(held.body.find("asked for no calls for"), std::string::npos) << held.body;
+            const HttpAnswer held = service->Get("/xml/" + std::to_string(town.Id) + "_1.xml");
+            EXPECT_EQ(held.Status, 502);
+            EXPECT_NE(held.Body.find("asked for no calls for"), std::string::npos) << held.Body;
         }
     }
     EXPECT_EQ(fake.ForecastRequests(), 1);
@@ -245,19 +245,19 @@ TEST_F(ProviderService, FiveTownsAtOnceEachGetTheirOwnFeed) {
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < towns.size(); ++i) {
         threads.emplace_back([&, i] {
-            answers[i] = service->Get("/xml/" + std::to_string(towns[i].id) + "_1.xml");
+            answers[i] = service->Get("/xml/" + std::to_string(towns[i].Id) + "_1.xml");
         });
     }
     for (std::thread& thread : threads) {
         thread.join();
     }
     for (std::size_t i = 0; i < towns.size(); ++i) {
-        ASSERT_EQ(answers[i].status, 200) << answers[i].body;
+        ASSERT_EQ(answers[i].Status, 200) << answers[i].Body;
         TForecasts forecasts;
-        ASSERT_TRUE(ParseForecasts(answers[i].body, 0.0, forecasts));
-        EXPECT_EQ(Attribute(answers[i].body, "index"), std::to_string(towns[i].id));
-        const int temperature = static_cast<int>(std::lround(*towns[i].weather(0).temperature));
-        EXPECT_EQ(forecasts.Periods[0].TemperatureMax, temperature) << towns[i].names.at("en");
+        ASSERT_TRUE(ParseForecasts(answers[i].Body, 0.0, forecasts));
+        EXPECT_EQ(Attribute(answers[i].Body, "index"), std::to_string(towns[i].Id));
+        const int temperature = static_cast<int>(std::lround(*towns[i].Weather(0).Temperature));
+        EXPECT_EQ(forecasts.Periods[0].TemperatureMax, temperature) << towns[i].Names.at("en");
     }
     EXPECT_EQ(fake.ForecastRequests(), 5);
     EXPECT_EQ(fake.GeocodingRequests(), 5);
@@ -270,7 +270,7 @@ TEST_F(ProviderService, RequestsForOneTownAtOnceShareOneProviderCall) {
     std::vector<int> statuses(5);
     std::vector<std::thread> threads;
     for (int i = 0; i < 5; ++i) {
-        threads.emplace_back([&, i] { statuses[i] = service->Get("/xml/2950159_1.xml").status; });
+        threads.emplace_back([&, i] { statuses[i] = service->Get("/xml/2950159_1.xml").Status; });
     }
     for (std::thread& thread : threads) {
         thread.join();
@@ -285,16 +285,16 @@ TEST_F(ProviderService, ARestartedServiceAnswersFromItsCacheFolder) {
     std::string first;
     {
         auto service = Start(folder.File("cache"));
-        first = service->Get("/xml/2950159_1.xml").body;
+        first = service->Get("/xml/2950159_1.xml").Body;
     }
     auto again = Start(folder.File("cache"));
     const HttpAnswer answer = again->Get("/xml/2950159_1.xml");
-    EXPECT_EQ(answer.status, 200);
-    EXPECT_EQ(Attribute(answer.body, "fetched"), Attribute(first, "fetched"));
+    EXPECT_EQ(answer.Status, 200);
+    EXPECT_EQ(Attribute(answer.Body, "fetched"), Attribute(first, "fetched"));
     EXPECT_EQ(fake.ForecastRequests(), 1);
     EXPECT_EQ(fake.GeocodingRequests(), 1);
     // Another language needs the name once more, not the forecast.
-    EXPECT_EQ(again->Get("/xml/2950159_1.xml", {"Accept-Language: ru"}).status, 200);
+    EXPECT_EQ(again->Get("/xml/2950159_1.xml", {"Accept-Language: ru"}).Status, 200);
     EXPECT_EQ(fake.ForecastRequests(), 1);
     EXPECT_EQ(fake.GeocodingRequests(), 2);
 }
@@ -302,8 +302,8 @@ TEST_F(ProviderService, ARestartedServiceAnswersFromItsCacheFolder) {
 TEST_F(ProviderService, RequestsThatNameNoTownAreRefusedWithoutAskingTheProvider) {
     auto service = Start(folder.File("cache"));
     struct Case {
-        const char* target;
-        int status;
+        const char* Target;
+        int Status;
     } const cases[] = {
         {"/xml/0_1.xml", 404},
         {"/xml/00_1.xml", 404},
@@ -318,31 +318,31 @@ TEST_F(ProviderService, RequestsThatNameNoTownAreRefusedWithoutAskingTheProvider
         {"/towns/1.htm", 404},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(service->Get(c.target).status, c.status) << c.target;
+        EXPECT_EQ(service->Get(c.Target).Status, c.Status) << c.Target;
     }
     EXPECT_EQ(fake.GeocodingRequests() + fake.ForecastRequests(), 0);
 
     // An id that the geocoding does not know, in each way it says so: asked once, then
     // remembered for a while, however often and in whatever language it is asked.
     const struct {
-        FakeWeatherProvider::UnknownTown how;
-        const char* id;
+        FakeWeatherProvider::UnknownTown How;
+        const char* Id;
     } unknown[] = {
         {FakeWeatherProvider::UnknownTown::ErrorRecord, "777"},
         {FakeWeatherProvider::UnknownTown::NotFound, "8999998"},
         {FakeWeatherProvider::UnknownTown::NoId, "8999999"},
     };
     for (const auto& u : unknown) {
-        SCOPED_TRACE(u.id);
-        fake.AnswerUnknownTowns(u.how);
+        SCOPED_TRACE(u.Id);
+        fake.AnswerUnknownTowns(u.How);
         const int before = fake.GeocodingRequests();
         for (int i = 0; i < 10; ++i) {
-            const HttpAnswer answer = service->Get(std::string("/xml/") + u.id + "_1.xml",
+            const HttpAnswer answer = service->Get(std::string("/xml/") + u.Id + "_1.xml",
                                                    {i % 2 ? "Accept-Language: ru" : "X: y"});
-            EXPECT_EQ(answer.status, 404) << answer.body;
+            EXPECT_EQ(answer.Status, 404) << answer.Body;
         }
-        EXPECT_EQ(service->Get(std::string("http://feed2.nimbora.example/xml/0") + u.id + "_1.xml")
-                      .status,
+        EXPECT_EQ(service->Get(std::string("http://feed2.nimbora.example/xml/0") + u.Id + "_1.xml")
+                      .Status,
                   404);
         EXPECT_EQ(fake.GeocodingRequests(), before + 1);
     }
@@ -359,7 +359,7 @@ TEST_F(ProviderService, ACacheFolderWithJunkOrNotOursLosesNothing) {
     std::ofstream(cache + "/notes.txt") << "mine";
     {
         auto service = Start(cache);
-        EXPECT_EQ(service->Get("/xml/2950159_1.xml").status, 200);
+        EXPECT_EQ(service->Get("/xml/2950159_1.xml").Status, 200);
     }
     EXPECT_EQ(fake.ForecastRequests(), 1);
     std::ifstream notes(cache + "/notes.txt");
@@ -376,8 +376,8 @@ TEST_F(ProviderService, ACacheFolderWithJunkOrNotOursLosesNothing) {
     std::filesystem::create_directories(shared);
     chmod(shared.c_str(), 0777);
     auto service = Start(shared);
-    EXPECT_EQ(service->Get("/xml/2950159_1.xml").status, 200);
-    EXPECT_EQ(service->Get("/xml/2950159_1.xml").status, 200);
+    EXPECT_EQ(service->Get("/xml/2950159_1.xml").Status, 200);
+    EXPECT_EQ(service->Get("/xml/2950159_1.xml").Status, 200);
     EXPECT_EQ(fake.ForecastRequests(), 2);
     for (const auto& entry : std::filesystem::directory_iterator(shared)) {
         ADD_FAILURE() << "written: " << entry.path();
@@ -388,9 +388,9 @@ TEST_F(ProviderService, ACacheFolderWithJunkOrNotOursLosesNothing) {
 
 TEST_F(ProviderService, TownOneIsTheTimeZonesTownWithoutGeocoding) {
     FakeTown zoneTown = Berlin(); // where the zone table puts Europe/Berlin: +5230+01322
-    zoneTown.id = 1;
-    zoneTown.latitude = 52.5;
-    zoneTown.longitude = 13.36667;
+    zoneTown.Id = 1;
+    zoneTown.Latitude = 52.5;
+    zoneTown.Longitude = 13.36667;
     fake.AddTown(zoneTown);
     std::unique_ptr<FeedsService> service;
     {
@@ -398,8 +398,8 @@ TEST_F(ProviderService, TownOneIsTheTimeZonesTownWithoutGeocoding) {
         service = Start(folder.File("cache"));
     }
     const HttpAnswer answer = service->Get("http://feed2.nimbora.example/xml/01_1.xml");
-    ASSERT_EQ(answer.status, 200) << answer.body;
-    EXPECT_EQ(Attribute(answer.body, "sname"), "Berlin");
+    ASSERT_EQ(answer.Status, 200) << answer.Body;
+    EXPECT_EQ(Attribute(answer.Body, "sname"), "Berlin");
     EXPECT_EQ(fake.GeocodingRequests(), 0);
     ASSERT_EQ(fake.Targets().size(), 1u);
     EXPECT_NE(fake.Targets()[0].find("latitude=52.5000&longitude=13.3667&"), std::string::npos)
@@ -412,21 +412,21 @@ TEST_F(ProviderService, DetailPagesShowWhatTheServiceHoldsAndNeverAskTheProvider
     fake.AddTown(Moscow());
     auto service = Start(folder.File("cache"));
     // Unknown to the service: no geocoding for a page view.
-    EXPECT_EQ(service->Get("/en/towns/2950159.htm").status, 404);
+    EXPECT_EQ(service->Get("/en/towns/2950159.htm").Status, 404);
     EXPECT_EQ(fake.GeocodingRequests() + fake.ForecastRequests(), 0);
 
-    ASSERT_EQ(service->Get("/xml/2950159_1.xml").status, 200);
+    ASSERT_EQ(service->Get("/xml/2950159_1.xml").Status, 200);
     const int calls = fake.GeocodingRequests() + fake.ForecastRequests();
     for (const char* page :
          {"/en/towns/2950159.htm", "/en/towns5/2950159.htm", "/en/towns7/2950159.htm",
           "/en/mtowns/2950159.htm", "/en/e2950159.htm"}) {
         const HttpAnswer answer = service->Get(std::string("http://127.0.0.1") + page);
-        EXPECT_EQ(answer.status, 200) << page;
+        EXPECT_EQ(answer.Status, 200) << page;
         EXPECT_EQ(answer.Header("Content-Type"), "text/html; charset=utf-8");
-        EXPECT_NE(answer.body.find("Berlin"), std::string::npos) << page;
+        EXPECT_NE(answer.Body.find("Berlin"), std::string::npos) << page;
     }
     EXPECT_EQ(fake.GeocodingRequests() + fake.ForecastRequests(), calls);
-    EXPECT_EQ(service->Get("/en/nothing.htm").status, 404);
+    EXPECT_EQ(service->Get("/en/nothing.htm").Status, 404);
 }
 
 // The provider is reached through the proxy that the usual variables name.
@@ -441,8 +441,8 @@ TEST_F(ProviderService, ProviderRequestsGoThroughTheEnvironmentsProxy) {
     viaProxy.reset();
     ASSERT_TRUE(service.Started()) << service.Errors();
     const HttpAnswer answer = service.Get("/xml/2950159_1.xml");
-    EXPECT_EQ(answer.status, 502);
-    EXPECT_NE(answer.body.find("HTTP 503"), std::string::npos) << answer.body;
+    EXPECT_EQ(answer.Status, 502);
+    EXPECT_NE(answer.Body.find("HTTP 503"), std::string::npos) << answer.Body;
     ASSERT_EQ(proxy.Requests().size(), 1u);
     EXPECT_TRUE(proxy.Requests()[0].starts_with(
         "GET http://provider.invalid/v1/get?id=2950159&language=en HTTP/1.1\r\n"))
@@ -458,9 +458,9 @@ TEST_F(ProviderService, MetNorwaysForecastMakesTheSameFeed) {
     FeedsService service(FEEDS_PROGRAM, arguments);
     ASSERT_TRUE(service.Started()) << service.Errors();
     const HttpAnswer answer = service.Get("/xml/2950159_1.xml");
-    ASSERT_EQ(answer.status, 200) << answer.body;
+    ASSERT_EQ(answer.Status, 200) << answer.Body;
     TForecasts forecasts;
-    ASSERT_TRUE(ParseForecasts(answer.body, 0.0, forecasts)) << answer.body;
+    ASSERT_TRUE(ParseForecasts(answer.Body, 0.0, forecasts)) << answer.Body;
     EXPECT_EQ(forecasts.Town, "Berlin");
     for (const TForecast& p : forecasts.Periods) {
         EXPECT_EQ(p.TemperatureMax, 5);
@@ -471,8 +471,8 @@ TEST_F(ProviderService, MetNorwaysForecastMakesTheSameFeed) {
         EXPECT_EQ(p.Cloudiness, 3);
         EXPECT_EQ(p.Precipitation, 4); // "lightrain"
     }
-    EXPECT_NE(answer.body.find("<SOURCE name=\"MET Norway (CC BY 4.0)\""), std::string::npos);
-    EXPECT_EQ(answer.body.find("<HEAT"), std::string::npos); // it gives no felt temperature
+    EXPECT_NE(answer.Body.find("<SOURCE name=\"MET Norway (CC BY 4.0)\""), std::string::npos);
+    EXPECT_EQ(answer.Body.find("<HEAT"), std::string::npos); // it gives no felt temperature
     const std::vector<std::string> targets = fake.Targets();
     ASSERT_EQ(targets.size(), 2u);
     EXPECT_EQ(targets[0], "/v1/get?id=2950159&language=en");
@@ -489,12 +489,12 @@ TEST_F(ProviderService, MetNorwaysForecastMakesTheSameFeed) {
     FeedsService expiring(FEEDS_PROGRAM, arguments);
     const int before = fake.ForecastRequests();
     const HttpAnswer first = expiring.Get("/xml/2950159_1.xml");
-    ASSERT_EQ(first.status, 200) << first.body;
+    ASSERT_EQ(first.Status, 200) << first.Body;
     EXPECT_EQ(fake.ConditionalRequests(), 0);
     for (int i = 0; i < 2; ++i) {
         const HttpAnswer again = expiring.Get("/xml/2950159_1.xml");
-        ASSERT_EQ(again.status, 200) << again.body;
-        EXPECT_EQ(Attribute(again.body, "temperature"), Attribute(first.body, "temperature"));
+        ASSERT_EQ(again.Status, 200) << again.Body;
+        EXPECT_EQ(Attribute(again.Body, "temperature"), Attribute(first.Body, "temperature"));
     }
     EXPECT_EQ(fake.ForecastRequests(), before + 3);
     EXPECT_EQ(fake.ConditionalRequests(), 2);
@@ -506,7 +506,7 @@ TEST_F(ProviderService, MetNorwaysForecastMakesTheSameFeed) {
     FeedsService held(FEEDS_PROGRAM, arguments);
     const int beforeHeld = fake.ForecastRequests();
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(held.Get("/xml/2950159_1.xml").status, 200);
+        EXPECT_EQ(held.Get("/xml/2950159_1.xml").Status, 200);
     }
     EXPECT_EQ(fake.ForecastRequests(), beforeHeld + 1);
 
@@ -516,8 +516,8 @@ TEST_F(ProviderService, MetNorwaysForecastMakesTheSameFeed) {
     arguments.insert(arguments.end(), {"--source", "met-norway"});
     FeedsService failing(FEEDS_PROGRAM, arguments);
     const HttpAnswer refused = failing.Get("/xml/2950159_1.xml");
-    EXPECT_EQ(refused.status, 502);
-    EXPECT_NE(refused.body.find("has 10 hours"), std::string::npos) << refused.body;
+    EXPECT_EQ(refused.Status, 502);
+    EXPECT_NE(refused.Body.find("has 10 hours"), std::string::npos) << refused.Body;
 }
 
 } // namespace

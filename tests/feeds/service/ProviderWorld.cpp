@@ -4,14 +4,14 @@ namespace nimbora::test {
 
 FakeTown Berlin() {
     FakeTown town;
-    town.id = 2950159;
-    town.names = {{"en", "Berlin"}, {"ru", "Берлин"}};
-    town.region = "Land Berlin";
-    town.country = "Germany";
-    town.latitude = 52.52437;
-    town.longitude = 13.41053;
-    town.timeZone = "Europe/Berlin";
-    town.weather = [](std::int64_t) {
+    town.Id = 2950159;
+    town.Names = {{"en", "Berlin"}, {"ru", "Берлин"}};
+    town.Region = "Land Berlin";
+    town.Country = "Germany";
+    town.Latitude = 52.52437;
+    town.Longitude = 13.41053;
+    town.TimeZone = "Europe/Berlin";
+    town.Weather = [](std::int64_t) {
         return FakeHour{5.4, 2.6, 1013.25, 4.4, 270, 81, 90, 0.3, 70, 61};
     };
     return town;
@@ -19,52 +19,52 @@ FakeTown Berlin() {
 
 FakeTown Moscow() {
     FakeTown town;
-    town.id = 524901;
-    town.names = {{"en", "Moscow"}, {"ru", "Москва"}};
-    town.region = "Moscow";
-    town.country = "Russia";
-    town.latitude = 55.75222;
-    town.longitude = 37.61556;
-    town.timeZone = "Europe/Moscow";
-    town.weather = [](std::int64_t) { return FakeHour{-7, -12, 1020, 2, 0, 88, 10, 0, 0, 0}; };
+    town.Id = 524901;
+    town.Names = {{"en", "Moscow"}, {"ru", "Москва"}};
+    town.Region = "Moscow";
+    town.Country = "Russia";
+    town.Latitude = 55.75222;
+    town.Longitude = 37.61556;
+    town.TimeZone = "Europe/Moscow";
+    town.Weather = [](std::int64_t) { return FakeHour{-7, -12, 1020, 2, 0, 88, 10, 0, 0, 0}; };
     return town;
 }
 
 FakeTown Tromso() {
     FakeTown town;
-    town.id = 3133880;
-    town.names = {{"en", "Tromsø"}, {"ru", "Тромсё"}};
-    town.country = "Norway";
-    town.latitude = 69.6489;
-    town.longitude = 18.95508;
-    town.timeZone = "Europe/Oslo";
-    town.weather = [](std::int64_t) { return FakeHour{-3, -8, 1000, 9, 180, 75, 100, 1, 90, 73}; };
+    town.Id = 3133880;
+    town.Names = {{"en", "Tromsø"}, {"ru", "Тромсё"}};
+    town.Country = "Norway";
+    town.Latitude = 69.6489;
+    town.Longitude = 18.95508;
+    town.TimeZone = "Europe/Oslo";
+    town.Weather = [](std::int64_t) { return FakeHour{-3, -8, 1000, 9, 180, 75, 100, 1, 90, 73}; };
     return town;
 }
 
 FakeTown Kathmandu() {
     FakeTown town;
-    town.id = 1283240;
-    town.names = {{"en", "Kathmandu"}, {"ru", "Катманду"}};
-    town.country = "Nepal";
-    town.latitude = 27.70169;
-    town.longitude = 85.3206;
-    town.timeZone = "Asia/Kathmandu";
-    town.utcOffset = 20700;
-    town.weather = [](std::int64_t) { return FakeHour{18, 18, 1012, 1, 90, 40, 5, 0, 0, 0}; };
+    town.Id = 1283240;
+    town.Names = {{"en", "Kathmandu"}, {"ru", "Катманду"}};
+    town.Country = "Nepal";
+    town.Latitude = 27.70169;
+    town.Longitude = 85.3206;
+    town.TimeZone = "Asia/Kathmandu";
+    town.UtcOffset = 20700;
+    town.Weather = [](std::int64_t) { return FakeHour{18, 18, 1012, 1, 90, 40, 5, 0, 0, 0}; };
     return town;
 }
 
 FakeTown Sydney() {
     FakeTown town;
-    town.id = 2147714;
-    town.names = {{"en", "Sydney"}, {"ru", "Сидней"}};
-    town.region = "New South Wales";
-    town.country = "Australia";
-    town.latitude = -33.86785;
-    town.longitude = 151.20732;
-    town.timeZone = "Australia/Sydney";
-    town.weather = [](std::int64_t) { return FakeHour{26, 28, 1008, 6, 135, 60, 60, 0, 20, 2}; };
+    town.Id = 2147714;
+    town.Names = {{"en", "Sydney"}, {"ru", "Сидней"}};
+    town.Region = "New South Wales";
+    town.Country = "Australia";
+    town.Latitude = -33.86785;
+    town.Longitude = 151.20732;
+    town.TimeZone = "Australia/Sydney";
+    town.Weather = [](std::int64_t) { return FakeHour{26, 28, 1008, 6, 135, 60, 60, 0, 20, 2}; };
     return town;
 }
 

@@ -73,10 +73,10 @@ TEST(SamplesService, AnswersProxyStyleOnLoopbackAndEndsOnSigterm) {
     EXPECT_EQ(written, service.Port());
 
     const HttpAnswer feed = service.Get("http://feed2.nimbora.example/xml/03772_1.xml");
-    EXPECT_EQ(feed.status, 200);
-    EXPECT_TRUE(feed.body.starts_with("<?xml")) << feed.body.substr(0, 80);
-    EXPECT_EQ(service.Get("http://feed2.nimbora.example/xml/0404_1.xml").status, 404);
-    EXPECT_EQ(service.Get("/xml/27612_1.xml").status, 200); // as a plain server too
+    EXPECT_EQ(feed.Status, 200);
+    EXPECT_TRUE(feed.Body.starts_with("<?xml")) << feed.Body.substr(0, 80);
+    EXPECT_EQ(service.Get("http://feed2.nimbora.example/xml/0404_1.xml").Status, 404);
+    EXPECT_EQ(service.Get("/xml/27612_1.xml").Status, 200); // as a plain server too
 
     // A second service on the same port says why it cannot start.
     FeedsService second(FEEDS_PROGRAM, {"serve", "--source", "samples", "--listen",
@@ -90,8 +90,8 @@ TEST(SamplesService, AnswersProxyStyleOnLoopbackAndEndsOnSigterm) {
 
 TEST(SamplesService, ListensBeyondLoopbackOnlyForTheNetworksItIsGiven) {
     struct Case {
-        std::vector<std::string> listen;
-        const char* says;
+        std::vector<std::string> Listen;
+        const char* Says;
     } const cases[] = {
         {{"--listen", "0.0.0.0:0"}, "loopback only unless --allow"},
         {{"--listen", "192.168.1.2:8080"}, "loopback only unless --allow"},
@@ -103,14 +103,14 @@ TEST(SamplesService, ListensBeyondLoopbackOnlyForTheNetworksItIsGiven) {
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"serve", "--source", "samples"};
-        args.insert(args.end(), c.listen.begin(), c.listen.end());
+        args.insert(args.end(), c.Listen.begin(), c.Listen.end());
         const ProgramResult run = RunProgram([&] {
             std::vector<std::string> all = {FEEDS_PROGRAM};
             all.insert(all.end(), args.begin(), args.end());
             return all;
         }());
-        EXPECT_EQ(run.status, 2) << c.listen.back();
-        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(run.Status, 2) << c.Listen.back();
+        EXPECT_NE(run.Err.find(c.Says), std::string::npos) << run.Err;
     }
 
     // Asked for explicitly, it serves an address beyond 127.0.0.1 and answers by that name.
@@ -214,7 +214,7 @@ TEST(SamplesService, HugeOrBrokenRequestsGetAClearAnswer) {
     EXPECT_EQ(answer("CONNECT example.org:443 HTTP/1.1\r\n\r\n", "", 0),
               "HTTP/1.1 405 Method Not Allowed");
     // And it still serves.
-    EXPECT_EQ(service.Get("/xml/03772_1.xml").status, 200);
+    EXPECT_EQ(service.Get("/xml/03772_1.xml").Status, 200);
 }
 
 // A page of any web site can make a browser ask a loopback port under a name of its own;
@@ -224,8 +224,8 @@ TEST(SamplesService, AnswersOnlyRequestsThatNameIt) {
     ASSERT_TRUE(service.Started()) << service.Errors();
     const std::string port = std::to_string(service.Port());
     struct Case {
-        std::string target, host;
-        int status;
+        std::string Target, Host;
+        int Status;
     } const cases[] = {
         {"/xml/03772_1.xml", "127.0.0.1:" + port, 200},
         {"/xml/03772_1.xml", "LocalHost:" + port, 200},
@@ -239,11 +239,11 @@ TEST(SamplesService, AnswersOnlyRequestsThatNameIt) {
         {"http://evil.example/en/towns/3772.htm", "evil.example", 421},
     };
     for (const Case& c : cases) {
-        const std::string host = c.host.empty() ? "" : "Host: " + c.host + "\r\n";
-        EXPECT_EQ(RawExchange(service.Port(), "GET " + c.target + " HTTP/1.1\r\n" + host +
+        const std::string host = c.Host.empty() ? "" : "Host: " + c.Host + "\r\n";
+        EXPECT_EQ(RawExchange(service.Port(), "GET " + c.Target + " HTTP/1.1\r\n" + host +
                                                   "Connection: close\r\n\r\n"),
-                  std::vector<int>{c.status})
-            << c.target << " " << c.host;
+                  std::vector<int>{c.Status})
+            << c.Target << " " << c.Host;
     }
 }
 
@@ -253,18 +253,18 @@ TEST(SamplesService, KeepsConnectionsAliveAndAnswersConditionalRequests) {
     FeedsService service(FEEDS_PROGRAM, kSamples);
     ASSERT_TRUE(service.Started()) << service.Errors();
     const HttpAnswer first = service.Get("/xml/03772_1.xml");
-    ASSERT_EQ(first.status, 200);
+    ASSERT_EQ(first.Status, 200);
     const std::string tag = first.Header("ETag");
-    ASSERT_FALSE(tag.empty()) << first.head;
+    ASSERT_FALSE(tag.empty()) << first.Head;
     EXPECT_EQ(first.Header("Vary"), "Accept-Language");
-    EXPECT_TRUE(first.Header("Cache-Control").starts_with("max-age=")) << first.head;
+    EXPECT_TRUE(first.Header("Cache-Control").starts_with("max-age=")) << first.Head;
     EXPECT_EQ(service.Get("/xml/03772_1.xml").Header("ETag"), tag); // served from memory
     const HttpAnswer missing = service.Get("/xml/0404_1.xml");
-    EXPECT_EQ(missing.status, 404);
+    EXPECT_EQ(missing.Status, 404);
     EXPECT_EQ(missing.Header("Cache-Control"), "no-store");
     const HttpAnswer page = service.Get("/en/towns/3772.htm");
     EXPECT_NE(page.Header("Content-Security-Policy").find("default-src 'none'"), std::string::npos)
-        << page.head;
+        << page.Head;
 
     const std::string host = "Host: 127.0.0.1:" + std::to_string(service.Port()) + "\r\n";
     const std::string since = "If-Modified-Since: " + first.Header("Last-Modified") + "\r\n";
@@ -280,12 +280,12 @@ TEST(SamplesService, KeepsConnectionsAliveAndAnswersConditionalRequests) {
 
 TEST(SamplesService, HelpCreditsTheProvider) {
     const ProgramResult help = RunProgram({FEEDS_PROGRAM, "--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find(
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_NE(help.Out.find(
                   "Weather data by Open-Meteo (https://open-meteo.com/), licensed under CC BY 4.0"),
               std::string::npos)
-        << help.out;
-    EXPECT_EQ(RunProgram({FEEDS_PROGRAM, "serve", "--bogus"}).status, 2);
+        << help.Out;
+    EXPECT_EQ(RunProgram({FEEDS_PROGRAM, "serve", "--bogus"}).Status, 2);
 }
 
 } // namespace

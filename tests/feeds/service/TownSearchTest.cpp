@@ -19,10 +19,10 @@ protected:
     void SetUp() override {
         ClearProxyEnvironment();
         FakeTown other = Berlin();
-        other.id = 5083330;
-        other.names = {{"en", "Berlin"}};
-        other.region = "New Hampshire";
-        other.country = "United States";
+        other.Id = 5083330;
+        other.Names = {{"en", "Berlin"}};
+        other.Region = "New Hampshire";
+        other.Country = "United States";
         fake_.AddTown(Berlin());
         fake_.AddTown(other);
         fake_.AddTown(Moscow());
@@ -37,10 +37,10 @@ protected:
 
 TEST_F(TownSearch, AnswersCandidatesBestFirstInTheRequestsLanguage) {
     const HttpAnswer en = service_->Get("/search?name=Berl");
-    ASSERT_EQ(en.status, 200) << en.body;
+    ASSERT_EQ(en.Status, 200) << en.Body;
     EXPECT_NE(en.Header("content-type").find("application/json"), std::string::npos);
-    const nlohmann::json towns = nlohmann::json::parse(en.body)["towns"];
-    ASSERT_EQ(towns.size(), 2u) << en.body;
+    const nlohmann::json towns = nlohmann::json::parse(en.Body)["towns"];
+    ASSERT_EQ(towns.size(), 2u) << en.Body;
     EXPECT_EQ(towns[0]["id"], 2950159);
     EXPECT_EQ(towns[0]["name"], "Berlin");
     EXPECT_EQ(towns[0]["region"], "Land Berlin");
@@ -51,29 +51,29 @@ TEST_F(TownSearch, AnswersCandidatesBestFirstInTheRequestsLanguage) {
     // The plug-in's Russian build says its language in the header; a query may name one. A
     // proxy-style request line names another host: the search is no feed, so it is refused
     // like a page that a rebound name asks for.
-    EXPECT_EQ(service_->Get("http://any.host/search?name=%D0%9C%D0%BE%D1%81&lang=ru").status, 421);
+    EXPECT_EQ(service_->Get("http://any.host/search?name=%D0%9C%D0%BE%D1%81&lang=ru").Status, 421);
     for (const auto& [target, headers] :
          std::vector<std::pair<std::string, std::vector<std::string>>>{
              {"/search?name=%D0%9C%D0%BE%D1%81", {"Accept-Language: ru"}},
              {"/search?name=%D0%9C%D0%BE%D1%81&lang=ru", {}}}) {
         const HttpAnswer ru = service_->Get(target, headers);
-        ASSERT_EQ(ru.status, 200) << ru.body;
-        EXPECT_EQ(nlohmann::json::parse(ru.body)["towns"][0]["name"], "Москва") << target;
+        ASSERT_EQ(ru.Status, 200) << ru.Body;
+        EXPECT_EQ(nlohmann::json::parse(ru.Body)["towns"][0]["name"], "Москва") << target;
     }
     EXPECT_NE(fake_.Targets().back().find("language=ru"), std::string::npos)
         << fake_.Targets().back();
 
     // One town by its id, to name the towns a dialog shows; an unknown id has none.
     const HttpAnswer one = service_->Get("/search?id=524901", {"Accept-Language: ru"});
-    ASSERT_EQ(one.status, 200) << one.body;
-    EXPECT_EQ(nlohmann::json::parse(one.body)["towns"][0]["name"], "Москва") << one.body;
+    ASSERT_EQ(one.Status, 200) << one.Body;
+    EXPECT_EQ(nlohmann::json::parse(one.Body)["towns"][0]["name"], "Москва") << one.Body;
     const HttpAnswer unknown = service_->Get("/search?id=77");
-    ASSERT_EQ(unknown.status, 200) << unknown.body;
-    EXPECT_TRUE(nlohmann::json::parse(unknown.body)["towns"].empty()) << unknown.body;
+    ASSERT_EQ(unknown.Status, 200) << unknown.Body;
+    EXPECT_TRUE(nlohmann::json::parse(unknown.Body)["towns"].empty()) << unknown.Body;
 
     const HttpAnswer none = service_->Get("/search?name=Atlantis");
-    EXPECT_EQ(none.status, 200);
-    EXPECT_TRUE(nlohmann::json::parse(none.body)["towns"].empty()) << none.body;
+    EXPECT_EQ(none.Status, 200);
+    EXPECT_TRUE(nlohmann::json::parse(none.Body)["towns"].empty()) << none.Body;
 }
 
 TEST_F(TownSearch, BadInputIsRefusedWithoutAskingTheGeocoding) {
@@ -83,16 +83,16 @@ TEST_F(TownSearch, BadInputIsRefusedWithoutAskingTheGeocoding) {
           std::string("/search?name=Ber%0Alin"), std::string("/search?name=%1B%5B2J"),
           "/search?name=" + std::string(5000, 'x')}) {
         const HttpAnswer answer = service_->Get(target);
-        EXPECT_EQ(answer.status, 400) << target.substr(0, 40);
-        EXPECT_TRUE(nlohmann::json::parse(answer.body).contains("error")) << answer.body;
+        EXPECT_EQ(answer.Status, 400) << target.substr(0, 40);
+        EXPECT_TRUE(nlohmann::json::parse(answer.Body).contains("error")) << answer.Body;
     }
     EXPECT_EQ(fake_.GeocodingRequests(), before);
 }
 
 TEST_F(TownSearch, AFailingSlowOrSilentGeocodingGetsAnErrorWithinAboutASecond) {
     struct Case {
-        FakeWeatherProvider::Failure failure;
-        int status;
+        FakeWeatherProvider::Failure Failure;
+        int Status;
     } const cases[] = {
         {FakeWeatherProvider::Failure::ServerError, 502},
         {FakeWeatherProvider::Failure::Malformed, 502},
@@ -102,13 +102,13 @@ TEST_F(TownSearch, AFailingSlowOrSilentGeocodingGetsAnErrorWithinAboutASecond) {
     };
     fake_.SetDelay(std::chrono::seconds(5));
     for (const Case& c : cases) {
-        fake_.FailGeocoding(c.failure);
+        fake_.FailGeocoding(c.Failure);
         const auto start = std::chrono::steady_clock::now();
         const HttpAnswer answer = service_->Get("/search?name=Berlin");
         const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_EQ(answer.status, c.status) << static_cast<int>(c.failure) << answer.body;
-        EXPECT_TRUE(nlohmann::json::parse(answer.body).contains("error")) << answer.body;
-        EXPECT_LT(took, std::chrono::seconds(3)) << static_cast<int>(c.failure);
+        EXPECT_EQ(answer.Status, c.Status) << static_cast<int>(c.Failure) << answer.Body;
+        EXPECT_TRUE(nlohmann::json::parse(answer.Body).contains("error")) << answer.Body;
+        EXPECT_LT(took, std::chrono::seconds(3)) << static_cast<int>(c.Failure);
     }
 }
 
@@ -116,15 +116,15 @@ TEST_F(TownSearch, FindAsksTheServiceAndFallsBackWhenNoneAnswers) {
     const std::string address = "127.0.0.1:" + std::to_string(service_->Port());
     const int before = fake_.GeocodingRequests();
     const ProgramResult found = RunProgram({FEEDS_PROGRAM, "find", "berl", "--service", address});
-    EXPECT_EQ(found.status, 0) << found.err;
-    EXPECT_EQ(found.out, "2950159\tBerlin\tLand Berlin\tGermany\t52.5244,13.4105\n"
+    EXPECT_EQ(found.Status, 0) << found.Err;
+    EXPECT_EQ(found.Out, "2950159\tBerlin\tLand Berlin\tGermany\t52.5244,13.4105\n"
                          "5083330\tBerlin\tNew Hampshire\tUnited States\t52.5244,13.4105\n");
     EXPECT_EQ(fake_.GeocodingRequests(), before + 1);
 
     fake_.FailGeocoding(FakeWeatherProvider::Failure::ServerError);
     const ProgramResult failed = RunProgram({FEEDS_PROGRAM, "find", "berl", "--service", address});
-    EXPECT_EQ(failed.status, 3);
-    EXPECT_NE(failed.err.find("the town search failed"), std::string::npos) << failed.err;
+    EXPECT_EQ(failed.Status, 3);
+    EXPECT_NE(failed.Err.find("the town search failed"), std::string::npos) << failed.Err;
 
     // Nothing listens on the port of a service that has ended: it says so and asks the
     // geocoding itself, here through a proxy on loopback where nothing listens, so that no
@@ -132,10 +132,10 @@ TEST_F(TownSearch, FindAsksTheServiceAndFallsBackWhenNoneAnswers) {
     service_->Stop();
     const ScopedEnv proxy("https_proxy", "http://127.0.0.1:9");
     const ProgramResult alone = RunProgram({FEEDS_PROGRAM, "find", "berl", "--service", address});
-    EXPECT_NE(alone.err.find("no feed service answers at " + address), std::string::npos)
-        << alone.err;
-    EXPECT_EQ(alone.status, 3);
-    EXPECT_EQ(RunProgram({FEEDS_PROGRAM, "find", "x", "--service", "10.0.0.1:80"}).status, 2);
+    EXPECT_NE(alone.Err.find("no feed service answers at " + address), std::string::npos)
+        << alone.Err;
+    EXPECT_EQ(alone.Status, 3);
+    EXPECT_EQ(RunProgram({FEEDS_PROGRAM, "find", "x", "--service", "10.0.0.1:80"}).Status, 2);
 }
 
 // The demo's source has no network: its search finds the sample towns of the asking build.
@@ -143,16 +143,16 @@ TEST(TownSearchOfSamples, FindsTheSampleTownsOfTheBuild) {
     FeedsService service(FEEDS_PROGRAM,
                          {"serve", "--listen", "127.0.0.1:0", "--source", "samples"});
     ASSERT_TRUE(service.Started()) << service.Errors();
-    const nlohmann::json en = nlohmann::json::parse(service.Get("/search?name=troms").body);
+    const nlohmann::json en = nlohmann::json::parse(service.Get("/search?name=troms").Body);
     ASSERT_EQ(en["towns"].size(), 1u) << en;
     EXPECT_EQ(en["towns"][0]["id"], 10021);
     EXPECT_EQ(en["towns"][0]["name"], "Tromsø");
     const nlohmann::json ru =
-        nlohmann::json::parse(service.Get("/search?name=%D0%BC%D0%BE%D1%81&lang=ru").body); // "мос"
+        nlohmann::json::parse(service.Get("/search?name=%D0%BC%D0%BE%D1%81&lang=ru").Body); // "мос"
     ASSERT_EQ(ru["towns"].size(), 1u) << ru;
     EXPECT_EQ(ru["towns"][0]["id"], 27612);
-    EXPECT_TRUE(nlohmann::json::parse(service.Get("/search?name=moscow").body)["towns"].empty());
-    EXPECT_EQ(nlohmann::json::parse(service.Get("/search?id=2600").body)["towns"][0]["name"],
+    EXPECT_TRUE(nlohmann::json::parse(service.Get("/search?name=moscow").Body)["towns"].empty());
+    EXPECT_EQ(nlohmann::json::parse(service.Get("/search?id=2600").Body)["towns"][0]["name"],
               "Lisbon");
 }
 

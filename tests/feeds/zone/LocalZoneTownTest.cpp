@@ -77,10 +77,10 @@ protected:
 // The row's coordinates and name, for TZ naming each zone of the table.
 TEST_F(ZoneFixture, ReadsCoordinatesAndNameOfTheZonesRow) {
     struct Case {
-        const char* zone;
-        const char* name;
-        double latitude;
-        double longitude;
+        const char* Zone;
+        const char* Name;
+        double Latitude;
+        double Longitude;
     };
     const Case cases[] = {
         {"Europe/Berlin", "Berlin", 52 + 30 / 60.0, 13 + 22 / 60.0},
@@ -90,13 +90,13 @@ TEST_F(ZoneFixture, ReadsCoordinatesAndNameOfTheZonesRow) {
         {"America/Argentina/Buenos_Aires", "Buenos Aires", -(34 + 36 / 60.0), -(58 + 27 / 60.0)},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.zone);
-        const std::optional<ZoneTown> town = Town(c.zone);
+        SCOPED_TRACE(c.Zone);
+        const std::optional<ZoneTown> town = Town(c.Zone);
         ASSERT_TRUE(town);
-        EXPECT_EQ(town->Zone, c.zone);
-        EXPECT_EQ(town->Name, c.name);
-        EXPECT_NEAR(town->Latitude, c.latitude, 1e-9);
-        EXPECT_NEAR(town->Longitude, c.longitude, 1e-9);
+        EXPECT_EQ(town->Zone, c.Zone);
+        EXPECT_EQ(town->Name, c.Name);
+        EXPECT_NEAR(town->Latitude, c.Latitude, 1e-9);
+        EXPECT_NEAR(town->Longitude, c.Longitude, 1e-9);
     }
 }
 
@@ -137,9 +137,9 @@ TEST_F(ZoneFixture, FindsTheZoneFromTzTheLinkAndTheNameFile) {
     Write(files_.TimeZoneFile, "Asia/Tokyo\n");
     LocalTimeLink((folder_ / "Europe/Berlin").string());
     struct Case {
-        const char* what;
-        std::optional<std::string> tz;
-        const char* zone;
+        const char* What;
+        std::optional<std::string> Tz;
+        const char* Zone;
     };
     const Case cases[] = {
         {"no TZ: the link", std::nullopt, "Europe/Berlin"},
@@ -153,10 +153,10 @@ TEST_F(ZoneFixture, FindsTheZoneFromTzTheLinkAndTheNameFile) {
         {"empty", "", "Europe/Berlin"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::optional<ZoneTown> town = Town(c.tz);
+        SCOPED_TRACE(c.What);
+        const std::optional<ZoneTown> town = Town(c.Tz);
         ASSERT_TRUE(town);
-        EXPECT_EQ(town->Zone, c.zone);
+        EXPECT_EQ(town->Zone, c.Zone);
     }
 }
 
@@ -165,9 +165,9 @@ TEST_F(ZoneFixture, ReadsTheLinkInItsUsualForms) {
     fs::create_directories(temp_.File("etc"));
     fs::create_directories(temp_.File("other/share/zoneinfo/posix/Europe"));
     struct Case {
-        const char* what;
-        std::string target;
-        const char* zone;
+        const char* What;
+        std::string Target;
+        const char* Zone;
     };
     const Case cases[] = {
         {"relative", "tzdb/America/New_York", "America/New_York"},
@@ -183,12 +183,12 @@ TEST_F(ZoneFixture, ReadsTheLinkInItsUsualForms) {
     fs::create_symlink(folder_ / "Europe/Berlin", temp_.File("etc/localtime-alternative"));
     Write(temp_.File("elsewhere/Berlin"), "TZif2");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         fs::remove(files_.LocalTime);
-        LocalTimeLink(c.target);
+        LocalTimeLink(c.Target);
         const std::optional<ZoneTown> town = Town();
         ASSERT_TRUE(town);
-        EXPECT_EQ(town->Zone, c.zone);
+        EXPECT_EQ(town->Zone, c.Zone);
     }
 
     // A copied zone file names no zone.
@@ -202,8 +202,8 @@ TEST_F(ZoneFixture, ReadsTheLinkInItsUsualForms) {
 // its new one; the UTC zones and zones of no table have no town.
 TEST_F(ZoneFixture, LooksUpOldNamesAndHasNoTownForZonesWithoutOne) {
     struct Case {
-        const char* tz;
-        std::optional<std::string> zone;
+        const char* Tz;
+        std::optional<std::string> Zone;
     };
     const Case cases[] = {
         {"Europe/Oslo", "Europe/Oslo"},
@@ -215,11 +215,11 @@ TEST_F(ZoneFixture, LooksUpOldNamesAndHasNoTownForZonesWithoutOne) {
         {"Antarctica/Troll", std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.tz);
-        const std::optional<ZoneTown> town = Town(c.tz);
-        ASSERT_EQ(town.has_value(), c.zone.has_value());
+        SCOPED_TRACE(c.Tz);
+        const std::optional<ZoneTown> town = Town(c.Tz);
+        ASSERT_EQ(town.has_value(), c.Zone.has_value());
         if (town) {
-            EXPECT_EQ(town->Zone, *c.zone);
+            EXPECT_EQ(town->Zone, *c.Zone);
         }
     }
     EXPECT_EQ(Town("Europe/Oslo")->Name, "Oslo");
@@ -235,9 +235,9 @@ TEST_F(ZoneFixture, LooksUpOldNamesAndHasNoTownForZonesWithoutOne) {
 
 TEST_F(ZoneFixture, JunkNameFilesNameNoZone) {
     struct Case {
-        const char* what;
-        std::string bytes;
-        std::optional<std::string> zone;
+        const char* What;
+        std::string Bytes;
+        std::optional<std::string> Zone;
     };
     const Case cases[] = {
         {"blanks and CR LF around the name", "  Asia/Tokyo \r\nsecond line\n", "Asia/Tokyo"},
@@ -253,12 +253,12 @@ TEST_F(ZoneFixture, JunkNameFilesNameNoZone) {
         {"a name after 4 KiB of blanks", std::string(5000, ' ') + "Asia/Tokyo\n", std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Write(files_.TimeZoneFile, c.bytes);
+        SCOPED_TRACE(c.What);
+        Write(files_.TimeZoneFile, c.Bytes);
         const std::optional<ZoneTown> town = Town();
-        ASSERT_EQ(town.has_value(), c.zone.has_value());
+        ASSERT_EQ(town.has_value(), c.Zone.has_value());
         if (town) {
-            EXPECT_EQ(town->Zone, *c.zone);
+            EXPECT_EQ(town->Zone, *c.Zone);
         }
     }
     // A folder where the file should be.
@@ -270,9 +270,9 @@ TEST_F(ZoneFixture, JunkNameFilesNameNoZone) {
 TEST_F(ZoneFixture, JunkTablesGiveNoTownButDoNotHideGoodRows) {
     const std::string good = "JP\t+3539+13944\tAsia/Tokyo\n";
     struct Case {
-        const char* what;
-        std::string table;
-        bool found;
+        const char* What;
+        std::string Table;
+        bool Found;
     };
     const Case cases[] = {
         {"binary junk before the row", std::string("\0\x01\xff\t\t\t\n", 7) + good, true},
@@ -287,9 +287,9 @@ TEST_F(ZoneFixture, JunkTablesGiveNoTownButDoNotHideGoodRows) {
     };
     Table("zone.tab", "");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Table("zone1970.tab", c.table);
-        EXPECT_EQ(Town("Asia/Tokyo").has_value(), c.found);
+        SCOPED_TRACE(c.What);
+        Table("zone1970.tab", c.Table);
+        EXPECT_EQ(Town("Asia/Tokyo").has_value(), c.Found);
     }
     // No tables at all, or a folder in the place of one.
     fs::remove(folder_ / "zone1970.tab");

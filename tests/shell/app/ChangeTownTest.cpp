@@ -44,18 +44,18 @@ TEST(ChangeTown, SettingsAndApplyInAScriptShowTheNewTownAtOnce) {
     const Outcome set = Veskel(
         {"config", "--config-dir", config, NIMBORA_PLUGIN_EN, "ProxyAdress=" + server.Address(),
          "BackPic=" + folder.File("back.png"), "IconFolder=" + folder.File("icons/"), "tounid=0"});
-    ASSERT_EQ(set.status, 0) << set.err;
+    ASSERT_EQ(set.Status, 0) << set.Err;
 
     const std::string script = folder.File("script.txt");
     std::ofstream(script) << "print\nsettings tounid=27612\napply\nwait\nprint\nquit\n";
     const Outcome o = Veskel(
         {"run", "--offscreen", "--config-dir", config, "--script", script, NIMBORA_PLUGIN_EN});
-    ASSERT_EQ(o.status, 0) << o.err;
-    const std::size_t applied = o.out.find("settings applied; the plug-in restarted\n");
-    ASSERT_NE(applied, std::string::npos) << o.out;
+    ASSERT_EQ(o.Status, 0) << o.Err;
+    const std::size_t applied = o.Out.find("settings applied; the plug-in restarted\n");
+    ASSERT_NE(applied, std::string::npos) << o.Out;
     // Before: five windows, none shown. After: the first shows the new town's forecast.
-    EXPECT_EQ(o.out.substr(0, applied).find(" visible "), std::string::npos) << o.out;
-    const std::string after = o.out.substr(applied);
+    EXPECT_EQ(o.Out.substr(0, applied).find(" visible "), std::string::npos) << o.Out;
+    const std::string after = o.Out.substr(applied);
     // The seeded skin has a hint picture: each start makes five windows and their hints.
     EXPECT_NE(after.find("window 11 handle "), std::string::npos) << after;
     EXPECT_NE(after.find(" visible "), std::string::npos) << after;

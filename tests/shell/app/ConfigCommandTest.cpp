@@ -37,12 +37,12 @@ protected:
 
 TEST_F(VeskelConfig, SetsATownAndPrintsItBack) {
     Outcome o = Config(NIMBORA_PLUGIN_EN, {"tounid=27612"});
-    ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.out, "");
+    ASSERT_EQ(o.Status, 0) << o.Err;
+    EXPECT_EQ(o.Out, "");
     EXPECT_EQ(ReadFile(Store("libnimbora-en.ini")), "[Nimbora]\ntounid=27612\n");
     o = Config(NIMBORA_PLUGIN_EN, {"tounid", "tounid2"});
-    ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.out, "tounid=27612\n# tounid2: not stored\n");
+    ASSERT_EQ(o.Status, 0) << o.Err;
+    EXPECT_EQ(o.Out, "tounid=27612\n# tounid2: not stored\n");
 }
 
 TEST_F(VeskelConfig, ListsEveryValueRowOfBothBuildsInTheFormItTakes) {
@@ -53,18 +53,18 @@ TEST_F(VeskelConfig, ListsEveryValueRowOfBothBuildsInTheFormItTakes) {
         const Outcome set =
             Config(plugin, {"format0=%town%: Давление %pressure_max% мм", "ZOrder=2",
                             "font0=DejaVu Sans,10,100", "HintRect=1,2,3,4", "PicXY=0,20"});
-        ASSERT_EQ(set.status, 0) << set.err;
+        ASSERT_EQ(set.Status, 0) << set.Err;
         const Outcome o = Config(plugin, {});
-        ASSERT_EQ(o.status, 0) << o.err;
-        EXPECT_TRUE(o.out.starts_with("# Details: not stored\nZOrder=2\n")) << o.out;
-        EXPECT_TRUE(Has(o.out, "\nformat0=%town%: Давление %pressure_max% мм\n")) << o.out;
-        EXPECT_TRUE(Has(o.out, "\nfont0=DejaVu Sans,10,100,1,#000000,0,#000000\n")) << o.out;
-        EXPECT_TRUE(Has(o.out, "\nHintRect=1,2,3,4\n"));
+        ASSERT_EQ(o.Status, 0) << o.Err;
+        EXPECT_TRUE(o.Out.starts_with("# Details: not stored\nZOrder=2\n")) << o.Out;
+        EXPECT_TRUE(Has(o.Out, "\nformat0=%town%: Давление %pressure_max% мм\n")) << o.Out;
+        EXPECT_TRUE(Has(o.Out, "\nfont0=DejaVu Sans,10,100,1,#000000,0,#000000\n")) << o.Out;
+        EXPECT_TRUE(Has(o.Out, "\nHintRect=1,2,3,4\n"));
         EXPECT_TRUE(
-            o.out.ends_with("# X5: not stored\n# Y5: not stored\n# TempUnit: not "
+            o.Out.ends_with("# X5: not stored\n# Y5: not stored\n# TempUnit: not "
                             "stored\n# WindUnit: not stored\n# PressureUnit: not stored\n"));
-        EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 43);
-        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(std::count(o.Out.begin(), o.Out.end(), '\n'), 43);
+        EXPECT_EQ(o.Err, "");
         const std::string module = std::filesystem::path(plugin).stem().string() + ".ini";
         EXPECT_TRUE(Has(ReadFile(Store(module.c_str())),
                         "format0=%town%: \\xC4\\xE0\\xE2\\xEB\\xE5\\xED\\xE8\\xE5 %pressure_max% "
@@ -73,11 +73,11 @@ TEST_F(VeskelConfig, ListsEveryValueRowOfBothBuildsInTheFormItTakes) {
 }
 
 TEST_F(VeskelConfig, AValueThatDoesNotFitIsRefusedAndNothingIsWritten) {
-    ASSERT_EQ(Config(NIMBORA_PLUGIN_RU, {"tounid=1"}).status, 0);
+    ASSERT_EQ(Config(NIMBORA_PLUGIN_RU, {"tounid=1"}).Status, 0);
     const std::string before = ReadFile(Store("libnimbora-ru.ini"));
     struct Case {
-        std::vector<std::string> words;
-        std::string message;
+        std::vector<std::string> Words;
+        std::string Message;
     };
     const Case cases[] = {
         {{"tounid2=27612", "PicXY=10"},
@@ -114,17 +114,17 @@ TEST_F(VeskelConfig, AValueThatDoesNotFitIsRefusedAndNothingIsWritten) {
          ("veskel: IconFolder: no folder \"" + folder.File("nope") + "\"; nothing was written\n")},
     };
     for (const Case& c : cases) {
-        const Outcome o = Config(NIMBORA_PLUGIN_RU, c.words);
-        EXPECT_EQ(o.status, 1) << c.words[0];
-        EXPECT_EQ(o.err, c.message);
-        EXPECT_EQ(o.out, "");
+        const Outcome o = Config(NIMBORA_PLUGIN_RU, c.Words);
+        EXPECT_EQ(o.Status, 1) << c.Words[0];
+        EXPECT_EQ(o.Err, c.Message);
+        EXPECT_EQ(o.Out, "");
     }
     EXPECT_EQ(ReadFile(Store("libnimbora-ru.ini")), before);
     // A picture and a folder that are there are taken, the plug-in's "\\" as "/" too.
     std::ofstream(folder.File("back.png")) << "png";
     const Outcome taken = Config(NIMBORA_PLUGIN_RU, {"BackPic=" + folder.File("back.png"),
                                                      "IconFolder=" + folder.Path() + "\\"});
-    EXPECT_EQ(taken.status, 0) << taken.err;
+    EXPECT_EQ(taken.Status, 0) << taken.Err;
 }
 
 TEST_F(VeskelConfig, APasswordIsStoredScrambledAndNeverPrinted) {
@@ -132,17 +132,17 @@ TEST_F(VeskelConfig, APasswordIsStoredScrambledAndNeverPrinted) {
     std::filesystem::create_directories(folder.File("config"));
     std::ofstream(Store("libnimbora-en.ini")) << "[Nimbora]\nProxyPassword=***\nHash=\n";
     Outcome o = Config(NIMBORA_PLUGIN_EN, {"ProxyPassword"});
-    EXPECT_EQ(o.out, "ProxyPassword=\n");
+    EXPECT_EQ(o.Out, "ProxyPassword=\n");
 
     o = Config(NIMBORA_PLUGIN_EN,
                {"ProxyAdress=127.0.0.1:3128", "ProxyUserName=me", "ProxyPassword=s3cret pass"});
-    ASSERT_EQ(o.status, 0) << o.err;
+    ASSERT_EQ(o.Status, 0) << o.Err;
     const std::string stored = ReadFile(Store("libnimbora-en.ini"));
     EXPECT_FALSE(Has(stored, "s3cret")) << stored;
     EXPECT_TRUE(Has(stored, "ProxyPassword=***\n")) << stored;
     o = Config(NIMBORA_PLUGIN_EN, {});
-    EXPECT_TRUE(Has(o.out, "\nProxyPassword=***\n")) << o.out;
-    EXPECT_FALSE(Has(o.out + o.err, "s3cret"));
+    EXPECT_TRUE(Has(o.Out, "\nProxyPassword=***\n")) << o.Out;
+    EXPECT_FALSE(Has(o.Out + o.Err, "s3cret"));
     // Feeding the listing back keeps the password.
     const auto hashLine = [&] {
         const std::string text = ReadFile(Store("libnimbora-en.ini"));
@@ -153,21 +153,21 @@ TEST_F(VeskelConfig, APasswordIsStoredScrambledAndNeverPrinted) {
     const std::string hash = hashLine();
     ASSERT_NE(hash, "\nHash=");
     o = Config(NIMBORA_PLUGIN_EN, {"ProxyPassword=***", "ProxyUserName=you"});
-    ASSERT_EQ(o.status, 0) << o.err;
+    ASSERT_EQ(o.Status, 0) << o.Err;
     EXPECT_EQ(hashLine(), hash);
 }
 
 TEST_F(VeskelConfig, APasswordGivenAsADashIsReadFromStandardInput) {
     Outcome o = Config(NIMBORA_PLUGIN_EN, {"ProxyPassword=-"}, "from stdin\r\nnext line\n");
-    ASSERT_EQ(o.status, 0) << o.err;
+    ASSERT_EQ(o.Status, 0) << o.Err;
     EXPECT_FALSE(Has(ReadFile(Store("libnimbora-en.ini")), "from stdin"));
-    EXPECT_FALSE(Has(o.out + o.err, "from stdin"));
+    EXPECT_FALSE(Has(o.Out + o.Err, "from stdin"));
     // Not a terminal: no prompt.
-    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.Err, "");
 
     o = Config(NIMBORA_PLUGIN_EN, {"ProxyPassword=-", "tounid=5"}, "");
-    EXPECT_EQ(o.status, 1);
-    EXPECT_TRUE(Has(o.err, "ProxyPassword=- reads the value from standard input")) << o.err;
+    EXPECT_EQ(o.Status, 1);
+    EXPECT_TRUE(Has(o.Err, "ProxyPassword=- reads the value from standard input")) << o.Err;
     EXPECT_FALSE(Has(ReadFile(Store("libnimbora-en.ini")), "tounid=5"));
 }
 
@@ -181,13 +181,13 @@ TEST_F(VeskelConfig, ControlBytesOfTheStoreAreEscapedOnATerminal) {
     const TerminalRun shown =
         RunOnTerminal({VESKEL_PROGRAM, "config", "--config-dir", folder.File("config"),
                        NIMBORA_PLUGIN_EN, "format0", "PicXY"});
-    EXPECT_EQ(shown.status, 0) << shown.shown;
-    EXPECT_EQ(shown.shown,
+    EXPECT_EQ(shown.Status, 0) << shown.Shown;
+    EXPECT_EQ(shown.Shown,
               "format0=\\xC2\\x9B2Jred\n"
               "# PicXY: stored \"\\x1B]0;x\\x07\\xC2\\x9B\", which is not a point X,Y\n");
     // Into a pipe the line is the value as the command takes it back.
     const Outcome piped = Config(NIMBORA_PLUGIN_EN, {"format0"});
-    EXPECT_EQ(piped.out, "format0=\xC2\x9B"
+    EXPECT_EQ(piped.Out, "format0=\xC2\x9B"
                          "2Jred\n");
 }
 
@@ -198,9 +198,9 @@ TEST_F(VeskelConfig, APasswordTypedAtATerminalIsPromptedForAndNotEchoed) {
         RunOnTerminal({VESKEL_PROGRAM, "config", "--config-dir", folder.File("config"),
                        NIMBORA_PLUGIN_EN, "ProxyPassword=-", "ProxyPassword"},
                       &typing);
-    EXPECT_EQ(shown.status, 0) << shown.shown;
+    EXPECT_EQ(shown.Status, 0) << shown.Shown;
     // The line feed is echoed, so that the output starts on a line of its own.
-    EXPECT_EQ(shown.shown, "ProxyPassword (not shown): \nProxyPassword=***\n");
+    EXPECT_EQ(shown.Shown, "ProxyPassword (not shown): \nProxyPassword=***\n");
     EXPECT_EQ(ReadFile(Store("libnimbora-en.ini")).find("typed secret"), std::string::npos);
 }
 
@@ -208,8 +208,8 @@ TEST_F(VeskelConfig, AStoreThatCannotBeWrittenGivesAClearMessage) {
     std::filesystem::create_directories(folder.Path());
     std::ofstream(folder.File("config")) << "not a folder";
     const Outcome o = Config(NIMBORA_PLUGIN_EN, {"tounid=27612"});
-    EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.err, "veskel: the store " + Store("libnimbora-en.ini") +
+    EXPECT_EQ(o.Status, 1);
+    EXPECT_EQ(o.Err, "veskel: the store " + Store("libnimbora-en.ini") +
                          " cannot be read (Not a directory)\n");
     EXPECT_EQ(ReadFile(folder.File("config")), "not a folder");
 }
@@ -217,8 +217,8 @@ TEST_F(VeskelConfig, AStoreThatCannotBeWrittenGivesAClearMessage) {
 TEST_F(VeskelConfig, TheDialogWithoutADisplaySaysSoAndPointsToConfig) {
     const Outcome o =
         Veskel({"settings", "--config-dir", folder.File("config"), NIMBORA_PLUGIN_EN});
-    EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.err, "veskel: the settings dialog needs a display, and there is none (DISPLAY "
+    EXPECT_EQ(o.Status, 1);
+    EXPECT_EQ(o.Err, "veskel: the settings dialog needs a display, and there is none (DISPLAY "
                      "is not set); veskel config changes the settings without one\n");
 }
 
@@ -232,19 +232,19 @@ TEST_F(VeskelConfig, AScriptChangesSettingsAndApplyRestartsThePlugIn) {
                              "settings Mode=7\n";
     const Outcome o = Veskel({"run", "--offscreen", "--config-dir", folder.File("config"),
                               "--script", script, TEST_PLUGIN});
-    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.Status, 1);
     // Nothing shows before apply; after it the restarted plug-in reads the new values.
-    EXPECT_TRUE(Has(o.out, "window 1 handle ")) << o.out;
-    EXPECT_TRUE(Has(o.out, " at 100,50 size 160x90 ")) << o.out;
-    EXPECT_TRUE(Has(o.out, "settings applied; the plug-in restarted\nwindow 3 handle ")) << o.out;
-    EXPECT_TRUE(Has(o.out, " at 200,50 size 160x90 ")) << o.out;
+    EXPECT_TRUE(Has(o.Out, "window 1 handle ")) << o.Out;
+    EXPECT_TRUE(Has(o.Out, " at 100,50 size 160x90 ")) << o.Out;
+    EXPECT_TRUE(Has(o.Out, "settings applied; the plug-in restarted\nwindow 3 handle ")) << o.Out;
+    EXPECT_TRUE(Has(o.Out, " at 200,50 size 160x90 ")) << o.Out;
     // An apply with nothing new neither writes nor restarts.
-    EXPECT_EQ(o.out.find("restarted"), o.out.rfind("restarted"));
-    EXPECT_TRUE(Has(o.out, "\nsettings unchanged\n")) << o.out;
+    EXPECT_EQ(o.Out.find("restarted"), o.Out.rfind("restarted"));
+    EXPECT_TRUE(Has(o.Out, "\nsettings unchanged\n")) << o.Out;
     EXPECT_TRUE(
-        o.err.starts_with("veskel: script line 6: Mode: \"7\" is not a choice from 0 to 2 (0 "
+        o.Err.starts_with("veskel: script line 6: Mode: \"7\" is not a choice from 0 to 2 (0 "
                           "\"Normal\", 1 \"Locked\", 2 \"Ghost\")\n"))
-        << o.err;
+        << o.Err;
     EXPECT_EQ(ReadFile(folder.File("config/libtestplugin.ini")),
               "[TestPlugin]\nGreeting=Hello there\nX=200\n");
 }

@@ -150,7 +150,7 @@ std::set<std::string> LoadedOverTheRun(const std::vector<std::string>& args) {
     TempFolder folder;
     const ProcessResult run = RunProcess(
         WithoutDisplay(args, {"LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + folder.File("loader")}));
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.Status, 0) << run.Err;
 
     std::set<std::string> loaded;
     for (const auto& entry : fs::directory_iterator(folder.Path())) {
@@ -192,21 +192,21 @@ TEST(VeskelLibraries, TheModulesLieInTheProgramsModuleFolderAndBringTheToolkit) 
     const fs::path folder =
         fs::canonical(fs::path(VESKEL_PROGRAM).parent_path() / ".." / "lib" / "veskel" / "modules");
     const struct {
-        const char* path;
-        const char* entry;
-        bool toolkit; // GTK is mapped once it is loaded (the xcb one comes first)
+        const char* Path;
+        const char* Entry;
+        bool Toolkit; // GTK is mapped once it is loaded (the xcb one comes first)
     } modules[] = {{BACKEND_XCB_MODULE, "VeskelOpenBackend", false},
                    {POPUPS_MODULE, "VeskelOpenPopups", true},
                    {BACKEND_X11_MODULE, "VeskelOpenBackend", true},
                    {DIALOG_MODULE, "VeskelOpenSettingsDialog", true}};
     for (const auto& module : modules) {
-        SCOPED_TRACE(module.path);
-        EXPECT_EQ(fs::canonical(module.path).parent_path(), folder);
-        void* handle = dlopen(module.path, RTLD_NOW | RTLD_LOCAL);
+        SCOPED_TRACE(module.Path);
+        EXPECT_EQ(fs::canonical(module.Path).parent_path(), folder);
+        void* handle = dlopen(module.Path, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(handle, nullptr) << dlerror();
-        EXPECT_NE(dlsym(handle, module.entry), nullptr);
+        EXPECT_NE(dlsym(handle, module.Entry), nullptr);
         const std::string mapped = Unexpected(MappedLibraries(getpid()));
-        EXPECT_EQ(mapped.find("libgtk-3") != std::string::npos, module.toolkit) << mapped;
+        EXPECT_EQ(mapped.find("libgtk-3") != std::string::npos, module.Toolkit) << mapped;
     }
 }
 
@@ -216,12 +216,12 @@ TEST(VeskelLibraries, TheModulesLieInTheProgramsModuleFolderAndBringTheToolkit) 
 TEST(VeskelLibraries, AModuleIsOpenedOnlyFromTheProgramsFolderAndWhenNobodyElseCouldChangeIt) {
     const bool root = geteuid() == 0;
     const struct Case {
-        const char* name;
-        const char* module; // what lies in the folder as backend-x11.so, or nothing
-        mode_t mode;        // of the module
-        mode_t folderMode;  // of the module folder
-        bool otherOwner;    // the module belongs to another user (root only)
-        const char* said;   // on the error output
+        const char* Name;
+        const char* Module; // what lies in the folder as backend-x11.so, or nothing
+        mode_t Mode;        // of the module
+        mode_t FolderMode;  // of the module folder
+        bool OtherOwner;    // the module belongs to another user (root only)
+        const char* Said;   // on the error output
     } cases[] = {
         {"a sound module", BACKEND_X11_MODULE, 0755, 0755, false,
          "no display (DISPLAY is not set)"},
@@ -232,8 +232,8 @@ TEST(VeskelLibraries, AModuleIsOpenedOnlyFromTheProgramsFolderAndWhenNobodyElseC
         {"not a backend", DIALOG_MODULE, 0755, 0755, false, "has no VeskelOpenBackend"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.otherOwner && !root) {
+        SCOPED_TRACE(c.Name);
+        if (c.OtherOwner && !root) {
             continue; // only root can give a file away
         }
         TempFolder folder;
@@ -248,23 +248,23 @@ TEST(VeskelLibraries, AModuleIsOpenedOnlyFromTheProgramsFolderAndWhenNobodyElseC
         fs::create_directories(elsewhere);
         fs::copy_file(BACKEND_X11_MODULE,
                       elsewhere.parent_path() / "lib" / "veskel" / "modules" / "backend-x11.so");
-        if (c.module) {
+        if (c.Module) {
             const fs::path file = modules / "backend-x11.so";
-            fs::copy_file(c.module, file);
-            ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
-            if (c.otherOwner) {
+            fs::copy_file(c.Module, file);
+            ASSERT_EQ(chmod(file.c_str(), c.Mode), 0);
+            if (c.OtherOwner) {
                 ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
             }
         }
-        ASSERT_EQ(chmod(modules.c_str(), c.folderMode), 0);
+        ASSERT_EQ(chmod(modules.c_str(), c.FolderMode), 0);
 
         ProcessLaunch launch = WithoutDisplay(
             {"run", "--config-dir", folder.File("config"), TEST_PLUGIN}, {}, program.string());
-        launch.workDir = elsewhere.string();
+        launch.WorkDir = elsewhere.string();
         Process veskel(launch);
         EXPECT_TRUE(veskel.WaitForOutput(Stream::Err, "SIGTERM ends it", 20s)) << veskel.Err();
         const std::string err = veskel.Err();
-        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        EXPECT_NE(err.find(c.Said), std::string::npos) << err;
         EXPECT_NE(err.find("running offscreen"), std::string::npos) << err;
         veskel.Signal(SIGTERM);
         ASSERT_TRUE(veskel.Wait(60s));

@@ -35,13 +35,13 @@ public:
     bool OpenUrl(const std::string&) override { return false; }
     int PixelsPerInch() const override { return 96; }
     std::optional<DesktopArea> FreeArea() override {
-        ++asked;
+        ++Asked;
         if (!tells_) {
             return std::nullopt;
         }
         return DesktopArea{{{0, 0, 1280, 800}}, {0, 32, 1280, 800}};
     }
-    int asked = 0;
+    int Asked = 0;
 
 private:
     bool tells_;
@@ -60,7 +60,7 @@ protected:
         PlaceNewWindowsInStore(defaults, &kInfo, store, desktop, err);
         EXPECT_EQ(err.str(), "");
         if (asked) {
-            *asked = desktop.asked;
+            *asked = desktop.Asked;
         }
         const std::string text = ReadFile(store);
         return text.substr(text.find("\n", text.find("Back=")) + 1);
@@ -72,9 +72,9 @@ protected:
 
 TEST_F(NewWindowPlacing, ShownWindowsWithoutAPlaceGetOneAndHeldPlacesStay) {
     struct Case {
-        const char* what;
-        std::string stored;
-        std::string placed; // the section after "Back=", as the store then holds it
+        const char* What;
+        std::string Stored;
+        std::string Placed; // the section after "Back=", as the store then holds it
     } const cases[] = {
         {"two new towns below the panel, side by side; a hidden one gets nothing",
          "t=5\nt2=6\nt3=0\n", "t=5\nt2=6\nt3=0\nX=8\nY=40\nX2=116\nY2=40\n"},
@@ -86,7 +86,7 @@ TEST_F(NewWindowPlacing, ShownWindowsWithoutAPlaceGetOneAndHeldPlacesStay) {
         {"a town id that is no number shows no window", "t=x\nt2=-3\n", "t=x\nt2=-3\n"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Place(c.stored), c.placed) << c.what;
+        EXPECT_EQ(Place(c.Stored), c.Placed) << c.What;
     }
 }
 

@@ -46,7 +46,7 @@ std::string DecodeStoreText(const std::string& text) {
 
 std::string Value(const std::string& store, const char* key, const char* section = "Sec") {
     LoadedStore loaded = LoadStoreFile(store);
-    gchar* value = g_key_file_get_value(loaded.keys.get(), section, key, nullptr);
+    gchar* value = g_key_file_get_value(loaded.Keys.get(), section, key, nullptr);
     std::string text = value ? value : "<none>";
     g_free(value);
     return text;
@@ -101,9 +101,9 @@ TEST_F(SeedStore, AStoreIsSeededOnceAndKeepsWhatItHeld) {
     Defaults("Step=3\nMode=2\n");
     std::filesystem::create_directories(folder.File("config"));
     struct Case {
-        std::string before; // the store file; "-" for none
-        SeedOutcome outcome;
-        std::string step, mode, other; // what the store holds afterwards
+        std::string Before; // the store file; "-" for none
+        SeedOutcome Outcome;
+        std::string Step, Mode, Other; // what the store holds afterwards
     };
     const Case cases[] = {
         {"-", SeedOutcome::Seeded, "3", "2", "<none>"},
@@ -118,18 +118,18 @@ TEST_F(SeedStore, AStoreIsSeededOnceAndKeepsWhatItHeld) {
         {"garbage without group", SeedOutcome::StoreInUse, "<none>", "<none>", "<none>"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.before);
+        SCOPED_TRACE(c.Before);
         std::filesystem::remove(store);
-        if (c.before != "-") {
-            WriteFile(store, c.before);
+        if (c.Before != "-") {
+            WriteFile(store, c.Before);
         }
         std::string message;
-        EXPECT_EQ(Seed(message), c.outcome) << message;
-        EXPECT_EQ(Value(store, "Step"), c.step);
-        EXPECT_EQ(Value(store, "Mode"), c.mode);
-        EXPECT_EQ(Value(store, "Key", "Other"), c.other);
-        if (c.outcome == SeedOutcome::StoreInUse) {
-            EXPECT_EQ(ReadFile(store), c.before);
+        EXPECT_EQ(Seed(message), c.Outcome) << message;
+        EXPECT_EQ(Value(store, "Step"), c.Step);
+        EXPECT_EQ(Value(store, "Mode"), c.Mode);
+        EXPECT_EQ(Value(store, "Key", "Other"), c.Other);
+        if (c.Outcome == SeedOutcome::StoreInUse) {
+            EXPECT_EQ(ReadFile(store), c.Before);
         } else {
             // Once only: what the user changes afterwards stays as they left it.
             WriteFile(store, std::regex_replace(ReadFile(store), std::regex("Step=.*"), "Step=5"));
@@ -144,10 +144,10 @@ TEST_F(SeedStore, AStoreIsSeededOnceAndKeepsWhatItHeld) {
 // other country; a locale without a country takes the section alone.
 TEST_F(SeedStore, AFirstStartTakesTheValuesOfTheLocalesCountry) {
     struct Case {
-        const char* all;
-        const char* lang;
-        const char* mode;
-        const char* step;
+        const char* All;
+        const char* Lang;
+        const char* Mode;
+        const char* Step;
     };
     const Case cases[] = {
         {nullptr, "en_US.UTF-8", "2", "1"}, {"en_LR", "de_DE.UTF-8", "2", "1"},
@@ -159,14 +159,14 @@ TEST_F(SeedStore, AFirstStartTakesTheValuesOfTheLocalesCountry) {
         const auto value = [](const char* v) {
             return v ? std::optional<std::string>(v) : std::nullopt;
         };
-        const ScopedEnv all("LC_ALL", value(c.all));
-        const ScopedEnv lang("LANG", value(c.lang));
+        const ScopedEnv all("LC_ALL", value(c.All));
+        const ScopedEnv lang("LANG", value(c.Lang));
         std::filesystem::remove(store);
         Defaults("Step=1\nMode=0\n[Country US LR]\nMode=2\n[Country *]\nMode=1\nStep=5\n");
         std::string message;
         ASSERT_EQ(Seed(message), SeedOutcome::Seeded) << message;
-        EXPECT_EQ(Value(store, "Mode"), c.mode) << (c.lang ? c.lang : "-");
-        EXPECT_EQ(Value(store, "Step"), c.step) << (c.lang ? c.lang : "-");
+        EXPECT_EQ(Value(store, "Mode"), c.Mode) << (c.Lang ? c.Lang : "-");
+        EXPECT_EQ(Value(store, "Step"), c.Step) << (c.Lang ? c.Lang : "-");
     }
     // What the store held before its first run stays, whatever the country.
     const ScopedEnv lang("LANG", "en_US.UTF-8");
@@ -185,8 +185,8 @@ TEST_F(SeedStore, WithoutADefaultsFileNothingHappens) {
 
 TEST_F(SeedStore, AWrongDefaultsFileSeedsNothingAndSaysWhat) {
     struct Case {
-        std::string file; // whole defaults file
-        std::string said; // part of the message
+        std::string File; // whole defaults file
+        std::string Said; // part of the message
     };
     const std::string skin = "[Skin]\nFolder=skin\n";
     const Case cases[] = {
@@ -219,13 +219,13 @@ TEST_F(SeedStore, AWrongDefaultsFileSeedsNothingAndSaysWhat) {
         {skin + "[Sec]\nStep=1\n[Country *]\nBogus=1\n", "\"Bogus\" is not a setting"},
     };
     for (const Case& c : cases) {
-        WriteFile(defaults, c.file);
+        WriteFile(defaults, c.File);
         std::string message;
-        EXPECT_EQ(Seed(message), SeedOutcome::Refused) << c.file;
-        EXPECT_NE(message.find(c.said), std::string::npos) << c.file << "\n" << message;
+        EXPECT_EQ(Seed(message), SeedOutcome::Refused) << c.File;
+        EXPECT_NE(message.find(c.Said), std::string::npos) << c.File << "\n" << message;
         EXPECT_NE(message.find(defaults), std::string::npos) << message;
         EXPECT_EQ(message.find_first_of("\x1B\x07"), std::string::npos) << message;
-        EXPECT_FALSE(std::filesystem::exists(store)) << c.file;
+        EXPECT_FALSE(std::filesystem::exists(store)) << c.File;
     }
     // Not a file to read: refused at once, never waited on.
     std::filesystem::remove(defaults);
@@ -307,8 +307,8 @@ TEST(SeedOnRun, TheFirstRunSeedsAndTheSecondLeavesTheStoreAlone) {
                                {}};
     for (int run = 1; run <= 2; ++run) {
         const ProcessResult r = RunProcess(veskel);
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err.find("took the defaults") != std::string::npos, run == 1) << r.err;
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        EXPECT_EQ(r.Err.find("took the defaults") != std::string::npos, run == 1) << r.Err;
     }
     EXPECT_EQ(DecodeStoreText(Value(folder.File("config/libtp.ini"), "Pictures", "TestPlugin")),
               NIMBORA_SKIN_DIR);
@@ -318,7 +318,7 @@ TEST(SeedOnRun, TheFirstRunSeedsAndTheSecondLeavesTheStoreAlone) {
     EXPECT_EQ(cairo_image_surface_get_width(shot.get()), cairo_image_surface_get_width(back.get()));
     const Rgba seen = PixelAt(shot.get(), 100, 90);
     const Rgba skin = PixelAt(back.get(), 100, 90);
-    EXPECT_EQ(std::tie(seen.r, seen.g, seen.b), std::tie(skin.r, skin.g, skin.b));
+    EXPECT_EQ(std::tie(seen.R, seen.G, seen.B), std::tie(skin.R, skin.G, skin.B));
 }
 
 TEST(PluginLookup, ANameIsFoundInThePlugInFoldersAndAPathIsTakenAsItIs) {
@@ -344,11 +344,11 @@ TEST(PluginLookup, ANameIsFoundInThePlugInFoldersAndAPathIsTakenAsItIs) {
 // Files and folders that someone else could have written are refused, by name or by path.
 TEST(PluginLookup, APlugInOthersCouldHaveWrittenIsRefused) {
     struct Case {
-        const char* name;
-        mode_t folderMode;
-        mode_t fileMode;
-        bool foreignOwner; // the file belongs to another user
-        const char* said;  // part of the refusal, or "" when the file is taken
+        const char* Name;
+        mode_t FolderMode;
+        mode_t FileMode;
+        bool ForeignOwner; // the file belongs to another user
+        const char* Said;  // part of the refusal, or "" when the file is taken
     };
     const Case cases[] = {
         {"private", 0700, 0644, false, ""},
@@ -358,27 +358,27 @@ TEST(PluginLookup, APlugInOthersCouldHaveWrittenIsRefused) {
         {"foreign owner", 0755, 0644, true, "belongs to another user"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         TempFolder temp;
         const std::string folder = temp.File("plugins");
         std::filesystem::create_directories(folder);
         const std::string file = folder + "/libdemo.so";
         WriteFile(file, "");
-        ASSERT_EQ(chmod(file.c_str(), c.fileMode), 0);
-        if (c.foreignOwner && (geteuid() != 0 || chown(file.c_str(), 65534, 65534) != 0)) {
+        ASSERT_EQ(chmod(file.c_str(), c.FileMode), 0);
+        if (c.ForeignOwner && (geteuid() != 0 || chown(file.c_str(), 65534, 65534) != 0)) {
             continue; // only root can give a file away
         }
-        ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+        ASSERT_EQ(chmod(folder.c_str(), c.FolderMode), 0);
         const ScopedEnv path("VESKEL_PLUGIN_PATH", folder);
         for (const std::string& argument : {std::string("demo"), file}) {
             std::string error;
             const std::optional<std::string> found = FindPlugin(argument, error);
-            if (*c.said == '\0') {
+            if (*c.Said == '\0') {
                 EXPECT_EQ(found.value_or(""), file) << error;
             } else {
                 EXPECT_FALSE(found) << argument;
                 EXPECT_NE(error.find("not loading " + file), std::string::npos) << error;
-                EXPECT_NE(error.find(c.said), std::string::npos) << error;
+                EXPECT_NE(error.find(c.Said), std::string::npos) << error;
             }
         }
     }

@@ -83,38 +83,38 @@ TEST_F(VeskelProgram, ThePlugInsTracesReachATerminalWithItsName) {
     std::vector<std::string> argv = {VESKEL_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
     const TerminalRun shown = RunOnTerminal(argv);
-    EXPECT_EQ(shown.status, 0) << shown.shown;
-    EXPECT_TRUE(Has(shown.shown, "veskel: libtestplugin: TestPlugin.InitGlobalModule\n"))
-        << shown.shown;
+    EXPECT_EQ(shown.Status, 0) << shown.Shown;
+    EXPECT_TRUE(Has(shown.Shown, "veskel: libtestplugin: TestPlugin.InitGlobalModule\n"))
+        << shown.Shown;
 
     const Outcome piped = Veskel(args);
-    EXPECT_EQ(piped.status, 0) << piped.err;
-    EXPECT_FALSE(Has(piped.err, "TestPlugin.InitGlobalModule")) << piped.err;
+    EXPECT_EQ(piped.Status, 0) << piped.Err;
+    EXPECT_FALSE(Has(piped.Err, "TestPlugin.InitGlobalModule")) << piped.Err;
 }
 
 TEST_F(VeskelProgram, DescribesAPlugInFromItsInfoAlone) {
     const Outcome o = Veskel({"describe", TEST_PLUGIN});
-    ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_TRUE(Has(o.out, "title: Veskel test plug-in\n"));
-    EXPECT_TRUE(Has(o.out, "description:\n  A plug-in for testing the shell.\n  It uses every "
+    ASSERT_EQ(o.Status, 0) << o.Err;
+    EXPECT_TRUE(Has(o.Out, "title: Veskel test plug-in\n"));
+    EXPECT_TRUE(Has(o.Out, "description:\n  A plug-in for testing the shell.\n  It uses every "
                            "service.\n"));
-    EXPECT_TRUE(Has(o.out, "section: TestPlugin\n"));
-    EXPECT_TRUE(Has(o.out, "settings: 10 rows\n"));
-    EXPECT_EQ(LineStarting(o.out, "  0"), "  0  Caption        section heading  Основные");
-    EXPECT_EQ(LineStarting(o.out, "  3"),
+    EXPECT_TRUE(Has(o.Out, "section: TestPlugin\n"));
+    EXPECT_TRUE(Has(o.Out, "settings: 10 rows\n"));
+    EXPECT_EQ(LineStarting(o.Out, "  0"), "  0  Caption        section heading  Основные");
+    EXPECT_EQ(LineStarting(o.Out, "  3"),
               "  3  Mode           list             Mode  [0 Normal | 1 Locked | 2 Ghost]");
-    EXPECT_EQ(LineStarting(o.out, "  8"), "  8  Font           font             Шрифт");
+    EXPECT_EQ(LineStarting(o.Out, "  8"), "  8  Font           font             Шрифт");
     // A plug-in without DoneModule can still be described.
-    EXPECT_EQ(Veskel({"describe", BROKEN_PLUGIN}).status, 0);
+    EXPECT_EQ(Veskel({"describe", BROKEN_PLUGIN}).Status, 0);
 }
 
 TEST_F(VeskelProgram, RefusesWhatIsNotAPlugInWithAClearMessage) {
     const std::string garbage = folder.File("garbage.so");
     std::ofstream(garbage) << "not a library at all";
     struct Case {
-        std::vector<std::string> args;
-        int status;
-        std::string message;
+        std::vector<std::string> Args;
+        int Status;
+        std::string Message;
     };
     const Case cases[] = {
         {{"run", "--offscreen", "--config-dir", folder.File("c"), BROKEN_PLUGIN},
@@ -133,9 +133,9 @@ TEST_F(VeskelProgram, RefusesWhatIsNotAPlugInWithAClearMessage) {
         {{"run"}, 2, "no plug-in file"},
     };
     for (const Case& c : cases) {
-        const Outcome o = Veskel(c.args);
-        EXPECT_EQ(o.status, c.status) << c.args.back() << ": " << o.err;
-        EXPECT_TRUE(Has(o.err, c.message)) << o.err;
+        const Outcome o = Veskel(c.Args);
+        EXPECT_EQ(o.Status, c.Status) << c.Args.back() << ": " << o.Err;
+        EXPECT_TRUE(Has(o.Err, c.Message)) << o.Err;
     }
 }
 
@@ -158,7 +158,7 @@ TEST_F(VeskelProgram, AScriptDrivesThePlugInAsAUserWould) {
                                 "drag 1 10,-5\n"
                                 "print\n"
                                 "quit\n");
-    ASSERT_EQ(o.status, 0) << o.err;
+    ASSERT_EQ(o.Status, 0) << o.Err;
     const std::vector<std::string> expected = {
         // Started: the main window shown, the hint window hidden below it.
         "window 1 handle ",
@@ -182,20 +182,20 @@ TEST_F(VeskelProgram, AScriptDrivesThePlugInAsAUserWould) {
     };
     std::size_t at = 0;
     for (const std::string& part : expected) {
-        const std::size_t found = o.out.find(part, at);
-        ASSERT_NE(found, std::string::npos) << "missing, in order: " << part << "\n" << o.out;
+        const std::size_t found = o.Out.find(part, at);
+        ASSERT_NE(found, std::string::npos) << "missing, in order: " << part << "\n" << o.Out;
         at = found;
     }
 
     // The position was saved when the move ended, and the next run starts there.
     const Outcome again = RunScript("print\n");
-    ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_TRUE(Has(again.out, " at 110,45 size 160x90 visible")) << again.out;
+    ASSERT_EQ(again.Status, 0) << again.Err;
+    EXPECT_TRUE(Has(again.Out, " at 110,45 size 160x90 visible")) << again.Out;
 }
 
 TEST_F(VeskelProgram, PrintListsEveryLayerAndTheTextsDrawnIntoIt) {
     const Outcome o = RunScript("print\n");
-    ASSERT_EQ(o.status, 0) << o.err;
+    ASSERT_EQ(o.Status, 0) << o.Err;
     // In index order under their window; texts decoded from Windows-1251 (the font's
     // charset 204) with the rectangle they were drawn in; a hint window named as such.
     const std::vector<std::string> expected = {
@@ -212,42 +212,42 @@ TEST_F(VeskelProgram, PrintListsEveryLayerAndTheTextsDrawnIntoIt) {
     };
     std::size_t at = 0;
     for (const std::string& part : expected) {
-        const std::size_t found = o.out.find(part, at);
-        ASSERT_NE(found, std::string::npos) << "missing, in order: " << part << "\n" << o.out;
+        const std::size_t found = o.Out.find(part, at);
+        ASSERT_NE(found, std::string::npos) << "missing, in order: " << part << "\n" << o.Out;
         at = found;
     }
     // The window lines come first, one line each.
-    ASSERT_TRUE(o.out.starts_with("window 1 handle ")) << o.out;
-    const std::size_t second = o.out.find('\n') + 1;
-    const std::size_t third = o.out.find('\n', second) + 1;
-    EXPECT_EQ(o.out.compare(second, 16, "window 2 handle "), 0) << o.out;
-    EXPECT_EQ(o.out.compare(third, 19, "layers of window 1:"), 0) << o.out;
+    ASSERT_TRUE(o.Out.starts_with("window 1 handle ")) << o.Out;
+    const std::size_t second = o.Out.find('\n') + 1;
+    const std::size_t third = o.Out.find('\n', second) + 1;
+    EXPECT_EQ(o.Out.compare(second, 16, "window 2 handle "), 0) << o.Out;
+    EXPECT_EQ(o.Out.compare(third, 19, "layers of window 1:"), 0) << o.Out;
 }
 
 TEST_F(VeskelProgram, SnapshotsShowTheLayersAndTheText) {
     const Outcome o = RunScript("snapshot 1 main.png\nmove 1 5,5\nhover\nsnapshot 2\n");
-    ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_TRUE(Has(o.out, "snapshot of window 1: " + folder.File("snapshots") + "/main.png"));
+    ASSERT_EQ(o.Status, 0) << o.Err;
+    EXPECT_TRUE(Has(o.Out, "snapshot of window 1: " + folder.File("snapshots") + "/main.png"));
     SurfacePtr main(cairo_image_surface_create_from_png(folder.File("snapshots/main.png").c_str()));
     ASSERT_EQ(cairo_surface_status(main.get()), CAIRO_STATUS_SUCCESS);
     ASSERT_EQ(cairo_image_surface_get_width(main.get()), 160);
     ASSERT_EQ(cairo_image_surface_get_height(main.get()), 90);
 
-    EXPECT_EQ(PixelAt(main.get(), 0, 0).a, 0); // the background's rounded corner
+    EXPECT_EQ(PixelAt(main.get(), 0, 0).A, 0); // the background's rounded corner
     const Rgba back = PixelAt(main.get(), 150, 80);
-    EXPECT_EQ(back.a, 255);
-    EXPECT_EQ(back.r, 20);
-    EXPECT_EQ(back.g, 40);
-    EXPECT_EQ(back.b, 120);
+    EXPECT_EQ(back.A, 255);
+    EXPECT_EQ(back.R, 20);
+    EXPECT_EQ(back.G, 40);
+    EXPECT_EQ(back.B, 120);
     const Rgba sun = PixelAt(main.get(), 24, 24); // the icon at 8,8
-    EXPECT_EQ(sun.r, 255);
-    EXPECT_EQ(sun.g, 200);
-    EXPECT_EQ(sun.b, 0);
+    EXPECT_EQ(sun.R, 255);
+    EXPECT_EQ(sun.G, 200);
+    EXPECT_EQ(sun.B, 0);
 
     // White text with its black shadow inside the text rectangle 44,8 to 156,80; none of it
     // below the three lines or left of the rectangle.
-    const auto white = [](Rgba p) { return p.r > 200 && p.g > 200 && p.b > 200; };
-    const auto black = [](Rgba p) { return p.a == 255 && p.r < 30 && p.g < 30 && p.b < 30; };
+    const auto white = [](Rgba p) { return p.R > 200 && p.G > 200 && p.B > 200; };
+    const auto black = [](Rgba p) { return p.A == 255 && p.R < 30 && p.G < 30 && p.B < 30; };
     EXPECT_GT(CountPixels(main.get(), {44, 8, 156, 40}, white), 100);
     EXPECT_GT(CountPixels(main.get(), {44, 8, 156, 40}, black), 50);
     EXPECT_EQ(CountPixels(main.get(), {0, 45, 160, 90}, white), 0);
@@ -256,7 +256,7 @@ TEST_F(VeskelProgram, SnapshotsShowTheLayersAndTheText) {
     SurfacePtr hint(
         cairo_image_surface_create_from_png(folder.File("snapshots/window-2.png").c_str()));
     ASSERT_EQ(cairo_surface_status(hint.get()), CAIRO_STATUS_SUCCESS);
-    EXPECT_EQ(PixelAt(hint.get(), 150, 35).g, 80);
+    EXPECT_EQ(PixelAt(hint.get(), 150, 35).G, 80);
     EXPECT_GT(CountPixels(hint.get(), {6, 4, 154, 36}, white), 30);
 }
 
@@ -267,25 +267,25 @@ TEST_F(VeskelProgram, OpeningTheSettingsShowsTheStoredValuesAndTheStoreFile) {
             << "[TestPlugin]\nMode=1\nX=7\nTransparent=40\nIconXY=20,30\n";
     }
     const Outcome o = RunScript("print\nrclick 1 30,30\nmenu 1025\ndrag 1 5,5\n");
-    ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_TRUE(Has(o.out, "window 1 handle ")) << o.out;
-    EXPECT_TRUE(Has(o.out, " at 7,50 size 160x90 visible userflag 0 flags 0x19 "
+    ASSERT_EQ(o.Status, 0) << o.Err;
+    EXPECT_TRUE(Has(o.Out, "window 1 handle ")) << o.Out;
+    EXPECT_TRUE(Has(o.Out, " at 7,50 size 160x90 visible userflag 0 flags 0x19 "
                            "(skinned,toolwindow,locked) zorder 1 transparent 40"))
-        << o.out;
-    EXPECT_TRUE(Has(o.out, "host: open settings \"/libtestplugin\"\n"));
-    EXPECT_TRUE(Has(o.out, "store: " + folder.File("config") + "/libtestplugin.ini\n"));
-    EXPECT_EQ(LineStarting(o.out, "  3"),
+        << o.Out;
+    EXPECT_TRUE(Has(o.Out, "host: open settings \"/libtestplugin\"\n"));
+    EXPECT_TRUE(Has(o.Out, "store: " + folder.File("config") + "/libtestplugin.ini\n"));
+    EXPECT_EQ(LineStarting(o.Out, "  3"),
               "  3  Mode           list             Mode  [0 Normal | 1 Locked | 2 Ghost]  = 1 "
               "\"Locked\"");
-    EXPECT_EQ(LineStarting(o.out, "  6"), "  6  IconXY         point            Icon  = 20,30");
-    EXPECT_EQ(LineStarting(o.out, "  5"), "  5  Y              number           Y  = (not stored)");
-    EXPECT_TRUE(Has(o.out, "window 1 is locked: it does not move"));
+    EXPECT_EQ(LineStarting(o.Out, "  6"), "  6  IconXY         point            Icon  = 20,30");
+    EXPECT_EQ(LineStarting(o.Out, "  5"), "  5  Y              number           Y  = (not stored)");
+    EXPECT_TRUE(Has(o.Out, "window 1 is locked: it does not move"));
 }
 
 TEST_F(VeskelProgram, ScriptErrorsNameTheLine) {
     struct Case {
-        std::string script;
-        std::string message;
+        std::string Script;
+        std::string Message;
     };
     const Case cases[] = {
         {"print\n\n# comment\nclik 1 2,3\n", "script line 4: unknown command \"clik\""},
@@ -304,9 +304,9 @@ TEST_F(VeskelProgram, ScriptErrorsNameTheLine) {
         {"snapshot 1 /proc/no/such/place.png\n", "script line 1: cannot write"},
     };
     for (const Case& c : cases) {
-        const Outcome o = RunScript(c.script);
-        EXPECT_EQ(o.status, 1) << c.script;
-        EXPECT_TRUE(Has(o.err, c.message)) << c.script << "\n" << o.err;
+        const Outcome o = RunScript(c.Script);
+        EXPECT_EQ(o.Status, 1) << c.Script;
+        EXPECT_TRUE(Has(o.Err, c.Message)) << c.Script << "\n" << o.Err;
     }
 }
 
@@ -314,9 +314,9 @@ TEST_F(VeskelProgram, ReadsAScriptFromStandardInput) {
     const Outcome o = Veskel(
         {"run", "--offscreen", "--config-dir", folder.File("config"), "--script", "-", TEST_PLUGIN},
         "print\nrclick 1 5,5\nmenu dismiss\n");
-    ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_TRUE(Has(o.out, " at 100,50 size 160x90 visible"));
-    EXPECT_TRUE(Has(o.out, "-> dismissed"));
+    ASSERT_EQ(o.Status, 0) << o.Err;
+    EXPECT_TRUE(Has(o.Out, " at 100,50 size 160x90 visible"));
+    EXPECT_TRUE(Has(o.Out, "-> dismissed"));
 }
 
 TEST_F(VeskelProgram, ATerminationSignalEndsARunCleanly) {
@@ -391,8 +391,8 @@ TEST_F(VeskelProgram, RefusesInputThatCouldNeverWork) {
         return std::vector<std::string>{"config", "--config-dir", dir, TEST_PLUGIN};
     };
     struct Case {
-        std::vector<std::string> args;
-        std::string message;
+        std::vector<std::string> Args;
+        std::string Message;
     };
     const Case cases[] = {
         {{"describe", cut}, "cannot load " + cut + ": cut short: its headers declare "},
@@ -416,16 +416,16 @@ TEST_F(VeskelProgram, RefusesInputThatCouldNeverWork) {
          folder.File("fifo-defaults/libtestplugin.defaults") + ": is not a regular file"},
     };
     for (const Case& c : cases) {
-        const Outcome o = Veskel(c.args);
-        SCOPED_TRACE(c.message);
-        if (c.args.back() == seeded) {
+        const Outcome o = Veskel(c.Args);
+        SCOPED_TRACE(c.Message);
+        if (c.Args.back() == seeded) {
             // A defaults file that cannot be read seeds nothing; the run goes on.
-            EXPECT_EQ(o.status, 0) << o.err;
+            EXPECT_EQ(o.Status, 0) << o.Err;
         } else {
-            EXPECT_EQ(o.status, 1) << o.err;
-            EXPECT_FALSE(Has(o.out, "window 1")) << o.out;
+            EXPECT_EQ(o.Status, 1) << o.Err;
+            EXPECT_FALSE(Has(o.Out, "window 1")) << o.Out;
         }
-        EXPECT_TRUE(Has(o.err, c.message)) << o.err;
+        EXPECT_TRUE(Has(o.Err, c.Message)) << o.Err;
     }
     // The file a store's link leads to is left as it was.
     EXPECT_EQ(ReadFile(folder.File("elsewhere.ini")), "[TestPlugin]\nMode=1\n");
@@ -441,8 +441,8 @@ TEST_F(VeskelProgram, AScriptIsBoundedInItsLinesAndItsLength) {
         }
     }
     const struct {
-        std::string script;
-        const char* message;
+        std::string Script;
+        const char* Message;
     } cases[] = {
         {"/dev/zero", "the script /dev/zero is not a regular file"},
         {Script("print\n" + std::string(70000, 'x') + "\n"),
@@ -451,13 +451,13 @@ TEST_F(VeskelProgram, AScriptIsBoundedInItsLinesAndItsLength) {
     };
     for (const auto& c : cases) {
         const Outcome o = Veskel({"run", "--offscreen", "--config-dir", folder.File("config"),
-                                  "--script", c.script, TEST_PLUGIN});
-        EXPECT_EQ(o.status, 1) << c.script;
-        EXPECT_TRUE(Has(o.err, c.message)) << c.script << ": " << o.err;
+                                  "--script", c.Script, TEST_PLUGIN});
+        EXPECT_EQ(o.Status, 1) << c.Script;
+        EXPECT_TRUE(Has(o.Err, c.Message)) << c.Script << ": " << o.Err;
     }
     // A line at the limit is still a line.
     const Outcome atLimit = RunScript("# " + std::string(ScriptLineLimit() - 2, 'x') + "\nprint\n");
-    EXPECT_EQ(atLimit.status, 0) << atLimit.err;
+    EXPECT_EQ(atLimit.Status, 0) << atLimit.Err;
 }
 
 TEST_F(VeskelProgram, AStoreThatDoesNotReadIsSetAsideWithOneMessage) {
@@ -466,17 +466,17 @@ TEST_F(VeskelProgram, AStoreThatDoesNotReadIsSetAsideWithOneMessage) {
     std::ofstream(store) << "[TestPlugin\nMode=1\n";
     // Each move saves the position.
     const Outcome o = RunScript("drag 1 5,5\ndrag 1 5,5\n");
-    ASSERT_EQ(o.status, 0) << o.err;
+    ASSERT_EQ(o.Status, 0) << o.Err;
     const std::string message = "the store " + store +
                                 " could not be read; its settings started from their defaults, "
                                 "and the old file is kept as " +
                                 store + ".broken\n";
-    EXPECT_TRUE(Has(o.err, message)) << o.err;
-    EXPECT_EQ(o.err.find(message), o.err.rfind(message)) << o.err;
+    EXPECT_TRUE(Has(o.Err, message)) << o.Err;
+    EXPECT_EQ(o.Err.find(message), o.Err.rfind(message)) << o.Err;
     EXPECT_EQ(ReadFile(store + ".broken"), "[TestPlugin\nMode=1\n");
     // The next run reads the new store and has nothing to say about it.
     const Outcome again = RunScript("print\n");
-    EXPECT_FALSE(Has(again.err, "could not be read")) << again.err;
+    EXPECT_FALSE(Has(again.Err, "could not be read")) << again.Err;
 }
 
 // A store that cannot be read is said at the start; a position the plug-in cannot save (a
@@ -497,12 +497,12 @@ TEST_F(VeskelProgram, AStoreThatCannotBeReadOrWrittenIsSaid) {
         const Outcome o = Veskel({"run", "--offscreen", "--config-dir", folder.File("config"),
                                   "--script", Script("print\n"), TEST_PLUGIN},
                                  "", prefix);
-        EXPECT_EQ(o.status, 0) << o.err;
-        EXPECT_TRUE(Has(o.err, "veskel: the store " + store +
+        EXPECT_EQ(o.Status, 0) << o.Err;
+        EXPECT_TRUE(Has(o.Err, "veskel: the store " + store +
                                    " cannot be read (Permission denied); the plug-in starts "
                                    "with its defaults, and what it saves is lost\n"))
-            << o.err;
-        EXPECT_TRUE(Has(o.out, "window 1 handle")) << o.out;
+            << o.Err;
+        EXPECT_TRUE(Has(o.Out, "window 1 handle")) << o.Out;
         std::filesystem::remove(store);
     }
     {
@@ -514,9 +514,9 @@ TEST_F(VeskelProgram, AStoreThatCannotBeReadOrWrittenIsSaid) {
         std::ofstream(store + ".lock") << "";
         ASSERT_TRUE(disk.Fill());
         const Outcome o = RunScript("drag 1 5,5\nquit\n");
-        EXPECT_EQ(o.status, 0) << o.err;
-        EXPECT_TRUE(Has(o.err, "veskel: cannot save the store " + store + ": ")) << o.err;
-        EXPECT_TRUE(Has(o.err, "; the plug-in's change is lost\n")) << o.err;
+        EXPECT_EQ(o.Status, 0) << o.Err;
+        EXPECT_TRUE(Has(o.Err, "veskel: cannot save the store " + store + ": ")) << o.Err;
+        EXPECT_TRUE(Has(o.Err, "; the plug-in's change is lost\n")) << o.Err;
         EXPECT_EQ(ReadFile(store), "[TestPlugin]\nX=1\nY=2\n");
     }
 }

@@ -65,7 +65,7 @@ protected:
             XServer::WaitFor(
                 [&] {
                     const CommandResult active = server->Run({"xdotool", "getactivewindow"});
-                    return active.output == std::to_string(window) + "\n";
+                    return active.Output == std::to_string(window) + "\n";
                 },
                 5s);
         return focused ? window : 0;
@@ -73,7 +73,7 @@ protected:
     void Keys(const std::vector<std::string>& args) {
         std::vector<std::string> argv{"xdotool"};
         argv.insert(argv.end(), args.begin(), args.end());
-        EXPECT_EQ(server->Run(argv).status, 0);
+        EXPECT_EQ(server->Run(argv).Status, 0);
     }
     // Everything the program printed, once it has ended.
     std::string Ended() {
@@ -99,10 +99,10 @@ std::string SettingsDialog::startError;
 
 TEST_F(SettingsDialog, ATownTypedAndAppliedReachesTheStoreOfBothBuilds) {
     struct Build {
-        const char* plugin;
-        const char* title;
-        const char* pages;
-        const char* store;
+        const char* Plugin;
+        const char* Title;
+        const char* Pages;
+        const char* Store;
     };
     const Build builds[] = {
         {NIMBORA_PLUGIN_RU, "Settings: Veskel Nimbora", "Основные, Скин, Города",
@@ -111,20 +111,20 @@ TEST_F(SettingsDialog, ATownTypedAndAppliedReachesTheStoreOfBothBuilds) {
          "libnimbora-en.ini"},
     };
     for (const Build& build : builds) {
-        SCOPED_TRACE(build.plugin);
-        const std::string store = folder.File("config/" + std::string(build.store));
+        SCOPED_TRACE(build.Plugin);
+        const std::string store = folder.File("config/" + std::string(build.Store));
         std::filesystem::create_directories(folder.File("config"));
         std::ofstream(store) << "[Nimbora]\nProxyPassword=***\nHash=\\x0Bx\ntounid=1\n";
-        ASSERT_NE(Open(build.plugin, build.title, "tounid"), 0u);
+        ASSERT_NE(Open(build.Plugin, build.Title, "tounid"), 0u);
         Keys({"key", "ctrl+a"});
         Keys({"type", "27612"});
         Keys({"key", "alt+a"});
         EXPECT_TRUE(XServer::WaitFor(
             [&] { return ReadFile(store).find("tounid=27612") != std::string::npos; }, 5s));
-        Screenshot(std::string("settings-dialog-") + build.store + ".png");
+        Screenshot(std::string("settings-dialog-") + build.Store + ".png");
         Keys({"key", "alt+o"});
         const std::string out = Ended();
-        EXPECT_NE(out.find(std::string("settings dialog open: ") + build.pages + "\n"),
+        EXPECT_NE(out.find(std::string("settings dialog open: ") + build.Pages + "\n"),
                   std::string::npos)
             << out;
         EXPECT_NE(out.find("settings saved in " + store + "\n"), std::string::npos) << out;
@@ -196,7 +196,7 @@ TEST_F(SettingsDialog, APictureThatIsNotThereIsRefusedWithAMessage) {
     EXPECT_TRUE(XServer::WaitFor(
         [&] {
             const CommandResult active = server->Run({"xdotool", "getactivewindow"});
-            return active.status == 0 && active.output != std::to_string(dialog) + "\n";
+            return active.Status == 0 && active.Output != std::to_string(dialog) + "\n";
         },
         5s));
     Screenshot("settings-dialog-missing-picture.png");
@@ -204,7 +204,7 @@ TEST_F(SettingsDialog, APictureThatIsNotThereIsRefusedWithAMessage) {
     EXPECT_TRUE(XServer::WaitFor(
         [&] {
             const CommandResult active = server->Run({"xdotool", "getactivewindow"});
-            return active.output == std::to_string(dialog) + "\n";
+            return active.Output == std::to_string(dialog) + "\n";
         },
         5s));
     Keys({"key", "alt+c"});
@@ -244,7 +244,7 @@ TEST_F(SettingsDialog, SetupInTheWidgetsMenuOpensItAndApplyRestartsThePlugIn) {
         [&] {
             dialog = server->FindByTitle("Settings: Veskel test plug-in");
             return dialog && server->Viewable(dialog) &&
-                   server->Run({"xdotool", "getactivewindow"}).output ==
+                   server->Run({"xdotool", "getactivewindow"}).Output ==
                        std::to_string(dialog) + "\n";
         },
         10s));
@@ -306,7 +306,7 @@ TEST_F(SettingsDialog, ATownAddedInSetupGetsAWindowBesideTheFirst) {
     const std::optional<XRect> place = server->Geometry(first);
     ASSERT_TRUE(place);
     // Setup is the menu's last item.
-    Keys({"mousemove", "--sync", std::to_string(place->x + 90), std::to_string(place->y + 60),
+    Keys({"mousemove", "--sync", std::to_string(place->X + 90), std::to_string(place->Y + 60),
           "click", "3"});
     ASSERT_TRUE(XServer::WaitFor([&] { return !server->Popups().empty(); }, 10s));
     Keys({"key", "Up", "Return"});
@@ -315,7 +315,7 @@ TEST_F(SettingsDialog, ATownAddedInSetupGetsAWindowBesideTheFirst) {
         [&] {
             dialog = server->FindByTitle("Settings: Nimbora weather plugin");
             return dialog && server->Viewable(dialog) &&
-                   server->Run({"xdotool", "getactivewindow"}).output ==
+                   server->Run({"xdotool", "getactivewindow"}).Output ==
                        std::to_string(dialog) + "\n";
         },
         10s));
@@ -338,13 +338,13 @@ TEST_F(SettingsDialog, ATownAddedInSetupGetsAWindowBesideTheFirst) {
     const std::optional<XRect> again = server->Geometry(server->FindByTitle("veskel window 11"));
     const std::optional<XRect> beside = server->Geometry(added);
     ASSERT_TRUE(again && beside);
-    EXPECT_EQ(again->x, place->x);
-    EXPECT_EQ(again->y, place->y);
-    EXPECT_GE(beside->x, place->x + place->width) << beside->x << "," << beside->y;
-    EXPECT_LE(beside->x + beside->width, 1280);
+    EXPECT_EQ(again->X, place->X);
+    EXPECT_EQ(again->Y, place->Y);
+    EXPECT_GE(beside->X, place->X + place->Width) << beside->X << "," << beside->Y;
+    EXPECT_LE(beside->X + beside->Width, 1280);
     const std::string text = ReadFile(store);
     EXPECT_NE(text.find("tounid2=1234\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("X2=" + std::to_string(beside->x) + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("X2=" + std::to_string(beside->X) + "\n"), std::string::npos) << text;
     Screenshot("town-added-in-setup.png");
     process->Signal(SIGTERM);
     Ended();
@@ -363,11 +363,11 @@ protected:
                  {2950096, "Berlingerode", "Thuringia"},
                  {524901, "Moscow", "Moscow"}}) {
             FakeTown town;
-            town.id = id;
-            town.names = {{"en", name}};
-            town.region = region;
-            town.country = id == 524901 ? "Russia" : "Germany";
-            town.timeZone = "Europe/Berlin";
+            town.Id = id;
+            town.Names = {{"en", name}};
+            town.Region = region;
+            town.Country = id == 524901 ? "Russia" : "Germany";
+            town.TimeZone = "Europe/Berlin";
             fake.AddTown(town);
         }
         service = std::make_unique<FeedsService>(
@@ -454,8 +454,8 @@ TEST_F(TownSearchDialog, AClickOnACandidatePicksIt) {
     const std::optional<XRect> list = List();
     ASSERT_TRUE(list);
     // Three rows: the zone's town, Berlin, Berlingerode. The last is clicked.
-    const int x = list->x + list->width / 3;
-    const int y = list->y + list->height * 5 / 6;
+    const int x = list->X + list->Width / 3;
+    const int y = list->Y + list->Height * 5 / 6;
     Keys({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"});
     EXPECT_TRUE(ListGone());
     Keys({"key", "alt+o"});
@@ -484,20 +484,20 @@ TEST_F(TownSearchDialog, NoServiceASilentOneOrNothingFoundLeaveTheDialogUsable) 
     ASSERT_TRUE(service->Started());
 
     struct Case {
-        std::string service;
-        std::string text;
-        const char* shot;
+        std::string Service;
+        std::string Text;
+        const char* Shot;
     } const cases[] = {
         {gone, "Berl", "town-search-no-service.png"},
         {silentAddress, "Berl", "town-search-silent.png"},
         {"", "%00", "town-search-nothing.png"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.shot);
-        WriteStore(c.service.empty() ? Address() : c.service);
+        SCOPED_TRACE(c.Shot);
+        WriteStore(c.Service.empty() ? Address() : c.Service);
         const int asked = fake.GeocodingRequests();
         OpenAtSearch();
-        Keys({"type", c.text});
+        Keys({"type", c.Text});
         // While a search waits, the id field still takes keys and Apply still writes.
         Keys({"key", "shift+Tab", "ctrl+a"});
         Keys({"type", "3772"});
@@ -508,7 +508,7 @@ TEST_F(TownSearchDialog, NoServiceASilentOneOrNothingFoundLeaveTheDialogUsable) 
         EXPECT_TRUE(server->Popups().empty());
         // The search ends: the silent service sees the dialog give up and hang up; the live
         // one asks the geocoding.
-        if (c.service == silentAddress) {
+        if (c.Service == silentAddress) {
             // Every ask (the ids' names, the search) hangs up once the dialog gives up on it.
             pollfd waiting{silent, POLLIN, 0};
             while (poll(&waiting, 1, 1500) == 1) {
@@ -521,11 +521,11 @@ TEST_F(TownSearchDialog, NoServiceASilentOneOrNothingFoundLeaveTheDialogUsable) 
                 }
                 close(peer);
             }
-        } else if (c.service.empty()) {
+        } else if (c.Service.empty()) {
             EXPECT_TRUE(XServer::WaitFor([&] { return fake.GeocodingRequests() > asked; }, 5s));
         }
         EXPECT_TRUE(server->Popups().empty());
-        Screenshot(c.shot);
+        Screenshot(c.Shot);
         Keys({"key", "Escape"});
         Ended();
     }

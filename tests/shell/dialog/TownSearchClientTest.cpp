@@ -25,15 +25,15 @@ TEST(TownSearchClient, AnswersBecomeCandidatesOrALineToShow) {
              R"("country":"Germany","latitude":52.5,"longitude":13.4},)"
              R"({"id":0,"name":"no id"},{"id":"7","name":"a text id"},)"
              R"({"id":99999999999,"name":"too big"},{"id":5,"name":"Oslo"}]})");
-    ASSERT_EQ(found.outcome, TownSearchResult::Outcome::Found);
-    ASSERT_EQ(found.towns.size(), 2u);
-    EXPECT_EQ(found.towns[0].Label(), "Berlin, State of Berlin, Germany");
-    EXPECT_EQ(found.towns[1].Label(), "Oslo");
+    ASSERT_EQ(found.Outcome, TownSearchResult::Outcome::Found);
+    ASSERT_EQ(found.Towns.size(), 2u);
+    EXPECT_EQ(found.Towns[0].Label(), "Berlin, State of Berlin, Germany");
+    EXPECT_EQ(found.Towns[1].Label(), "Oslo");
 
     struct Case {
-        int status;
-        const char* body;
-        const char* says;
+        int Status;
+        const char* Body;
+        const char* Says;
     } const cases[] = {
         {502, R"({"error":"the town search failed: HTTP 500"})", "HTTP 500"},
         {200, "<html>junk</html>", "cannot be read"},
@@ -42,14 +42,14 @@ TEST(TownSearchClient, AnswersBecomeCandidatesOrALineToShow) {
         {0, "", "did not answer"},
     };
     for (const Case& c : cases) {
-        const TownSearchResult result = ReadTownSearchAnswer(c.status, c.body);
-        EXPECT_EQ(result.outcome, TownSearchResult::Outcome::Failed) << c.body;
-        EXPECT_NE(result.message.find(c.says), std::string::npos) << result.message;
+        const TownSearchResult result = ReadTownSearchAnswer(c.Status, c.Body);
+        EXPECT_EQ(result.Outcome, TownSearchResult::Outcome::Failed) << c.Body;
+        EXPECT_NE(result.Message.find(c.Says), std::string::npos) << result.Message;
     }
     // Only a service on this computer is asked.
     const TownSearchResult far = AskTownSearch("192.0.2.1:47211", "Berl", 0, "en");
-    EXPECT_EQ(far.outcome, TownSearchResult::Outcome::Failed);
-    EXPECT_NE(far.message.find("only a feed service on this computer"), std::string::npos);
+    EXPECT_EQ(far.Outcome, TownSearchResult::Outcome::Failed);
+    EXPECT_NE(far.Message.find("only a feed service on this computer"), std::string::npos);
 }
 
 } // namespace

@@ -61,10 +61,10 @@ protected:
     }
     std::string Shown(const char* key) {
         const StoredSetting* stored = editor->Stored(*model->Find(key));
-        if (!stored || !stored->value) {
+        if (!stored || !stored->Value) {
             return "(none)";
         }
-        return TypedTextOf(*model->Find(key), *stored->value);
+        return TypedTextOf(*model->Find(key), *stored->Value);
     }
 
     TempFolder folder;
@@ -85,8 +85,8 @@ TEST_F(SettingsEditorTest, EveryKindRoundTripsAndThePlugInReadsIt) {
          "IconFolder=" + icons, "Transparent=40", "PicXY=-5, 7", "TextRect0=60,25,179,89",
          "font0=Liberation Serif,11,116,204,#FF8000,2,#0000FF", "tounid=27612"});
     struct Case {
-        const char* key;
-        std::string shown;
+        const char* Key;
+        std::string Shown;
     };
     const Case cases[] = {
         {"ZOrder", "2"},
@@ -100,7 +100,7 @@ TEST_F(SettingsEditorTest, EveryKindRoundTripsAndThePlugInReadsIt) {
         {"tounid", "27612"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Shown(c.key), c.shown) << c.key;
+        EXPECT_EQ(Shown(c.Key), c.Shown) << c.Key;
     }
 
     // What the plug-in gets through the store's functions.
@@ -179,8 +179,8 @@ TEST_F(SettingsEditorTest, RefusesWhatDoesNotFitItsKindAndWritesNothing) {
     Set({"tounid=1"});
     const std::string before = test::ReadFile(path);
     struct Case {
-        std::string assignment;
-        std::string message;
+        std::string Assignment;
+        std::string Message;
     };
     const std::string longPath = "/" + std::string(260, 'p');
     const Case cases[] = {
@@ -238,9 +238,9 @@ TEST_F(SettingsEditorTest, RefusesWhatDoesNotFitItsKindAndWritesNothing) {
     for (const Case& c : cases) {
         std::string error;
         // A good value beside the bad one is not written either.
-        EXPECT_FALSE(editor->Stage({"tounid=2", c.assignment}, error)) << c.assignment;
-        EXPECT_NE(error.find(c.message), std::string::npos) << c.assignment << ": " << error;
-        EXPECT_FALSE(editor->HasStaged()) << c.assignment;
+        EXPECT_FALSE(editor->Stage({"tounid=2", c.Assignment}, error)) << c.Assignment;
+        EXPECT_NE(error.find(c.Message), std::string::npos) << c.Assignment << ": " << error;
+        EXPECT_FALSE(editor->HasStaged()) << c.Assignment;
         ASSERT_TRUE(editor->Apply(error));
     }
     EXPECT_EQ(test::ReadFile(path), before);
@@ -325,9 +325,9 @@ TEST_F(SettingsEditorTest, AStoredTextThatDoesNotFitIsReportedNotGuessed) {
     for (const char* key : {"PicXY", "tounid", "font0"}) {
         const StoredSetting* stored = editor->Stored(*model->Find(key));
         ASSERT_NE(stored, nullptr) << key;
-        EXPECT_FALSE(stored->value) << key;
+        EXPECT_FALSE(stored->Value) << key;
     }
-    EXPECT_EQ(editor->Stored(*model->Find("PicXY"))->text, "left");
+    EXPECT_EQ(editor->Stored(*model->Find("PicXY"))->Text, "left");
 }
 
 TEST_F(SettingsEditorTest, TheTextReportShowsStoredValuesWithThePasswordMasked) {

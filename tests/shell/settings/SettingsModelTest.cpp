@@ -16,10 +16,10 @@ using namespace nimbora::shell;
 namespace {
 
 struct Build {
-    const char* file;
-    const char* mainCaption;
-    const char* ghostChoice;
-    const char* townCaption;
+    const char* File;
+    const char* MainCaption;
+    const char* GhostChoice;
+    const char* TownCaption;
 };
 
 TEST(SettingsModel, RowsOfBothBuildsWithTheirCaptionsInUtf8) {
@@ -28,38 +28,38 @@ TEST(SettingsModel, RowsOfBothBuildsWithTheirCaptionsInUtf8) {
         {NIMBORA_PLUGIN_EN, "Main", "Ghost mode", "Town ID #1"},
     };
     for (const Build& build : builds) {
-        SCOPED_TRACE(build.file);
+        SCOPED_TRACE(build.File);
         PluginLibrary library;
         std::string error;
-        ASSERT_TRUE(library.Open(build.file, error)) << error;
+        ASSERT_TRUE(library.Open(build.File, error)) << error;
         const std::optional<SettingsModel> model =
             SettingsModel::Build(library.GetPluginInfo()(), error);
         ASSERT_TRUE(model) << error;
         EXPECT_TRUE(model->Problems().empty());
         EXPECT_EQ(model->Section(), "Nimbora");
         ASSERT_EQ(model->Rows().size(), 53u);
-        EXPECT_EQ(model->Rows()[0].caption, build.mainCaption);
-        EXPECT_FALSE(model->Rows()[0].holdsValue);
-        EXPECT_EQ(model->Rows()[3].choices.size(), 4u);
-        EXPECT_EQ(model->Rows()[3].choices[3], build.ghostChoice);
-        EXPECT_EQ(model->Find("tounid")->caption, build.townCaption);
+        EXPECT_EQ(model->Rows()[0].Caption, build.MainCaption);
+        EXPECT_FALSE(model->Rows()[0].HoldsValue);
+        EXPECT_EQ(model->Rows()[3].Choices.size(), 4u);
+        EXPECT_EQ(model->Rows()[3].Choices[3], build.GhostChoice);
+        EXPECT_EQ(model->Find("tounid")->Caption, build.TownCaption);
         // Heading keys repeat ("Caption3") and hold nothing; value keys are found.
         EXPECT_EQ(model->Find("Caption3"), nullptr);
-        EXPECT_TRUE(model->Find("ProxyPassword")->secret);
-        EXPECT_FALSE(model->Find("ProxyUserName")->secret);
+        EXPECT_TRUE(model->Find("ProxyPassword")->Secret);
+        EXPECT_FALSE(model->Find("ProxyUserName")->Secret);
         int values = 0;
         for (const SettingRow& row : model->Rows()) {
-            values += row.holdsValue ? 1 : 0;
+            values += row.HoldsValue ? 1 : 0;
         }
         EXPECT_EQ(values, 43);
         // A caption's further lines are the row's note, in UTF-8 like the caption.
         const SettingRow* temp = model->Find("TempUnit");
         ASSERT_NE(temp, nullptr);
-        EXPECT_EQ(temp->caption,
-                  build.file == std::string(NIMBORA_PLUGIN_RU) ? "Температура" : "Temperature");
-        EXPECT_NE(temp->note.find("%temperature_unit%"), std::string::npos) << temp->note;
-        EXPECT_NE(temp->note.find("(°C)"), std::string::npos) << temp->note;
-        EXPECT_EQ(temp->choices.at(1), "°F (4 °C / 39 °F)");
+        EXPECT_EQ(temp->Caption,
+                  build.File == std::string(NIMBORA_PLUGIN_RU) ? "Температура" : "Temperature");
+        EXPECT_NE(temp->Note.find("%temperature_unit%"), std::string::npos) << temp->Note;
+        EXPECT_NE(temp->Note.find("(°C)"), std::string::npos) << temp->Note;
+        EXPECT_EQ(temp->Choices.at(1), "°F (4 °C / 39 °F)");
     }
 }
 
@@ -74,8 +74,8 @@ TPluginInfo Info(const TSettingItem* items, std::int32_t count, const char* sect
 TEST(SettingsModel, ARecordThatCannotBeReadGivesAMessage) {
     const TSettingItem one[] = {{"k", skNumber, "K", 0, 0, nullptr}};
     struct Case {
-        TPluginInfo info;
-        const char* message;
+        TPluginInfo Info;
+        const char* Message;
     };
     const Case cases[] = {
         {Info(one, -1), "the settings table claims -1 rows"},
@@ -86,8 +86,8 @@ TEST(SettingsModel, ARecordThatCannotBeReadGivesAMessage) {
     EXPECT_FALSE(SettingsModel::Build(nullptr, error));
     EXPECT_EQ(error, "GetPluginInfo gave no record");
     for (const Case& c : cases) {
-        EXPECT_FALSE(SettingsModel::Build(&c.info, error));
-        EXPECT_EQ(error, c.message);
+        EXPECT_FALSE(SettingsModel::Build(&c.Info, error));
+        EXPECT_EQ(error, c.Message);
     }
     const TPluginInfo empty = Info(nullptr, 0);
     const std::optional<SettingsModel> model = SettingsModel::Build(&empty, error);
@@ -113,11 +113,11 @@ TEST(SettingsModel, BrokenRowsAreShownButHoldNoValue) {
     ASSERT_TRUE(model) << error;
     std::vector<bool> holds;
     for (const SettingRow& row : model->Rows()) {
-        holds.push_back(row.holdsValue);
+        holds.push_back(row.HoldsValue);
     }
     EXPECT_EQ(holds,
               (std::vector<bool>{false, false, false, false, true, false, false, true, false}));
-    EXPECT_EQ(model->Rows()[4].choices, (std::vector<std::string>{"one", ""}));
+    EXPECT_EQ(model->Rows()[4].Choices, (std::vector<std::string>{"one", ""}));
     EXPECT_EQ(model->Problems(),
               (std::vector<std::string>{"the plug-in names no usable settings section",
                                         "row 0: no key", "row 1: a list with MaxIndex -1",

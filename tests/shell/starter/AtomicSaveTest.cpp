@@ -79,9 +79,9 @@ bool AwaitFileEvent(int watch, std::uint32_t kinds, int count) {
 
 TEST_F(StoreTest, KillDuringSaveLeavesAWholeStore) {
     struct KillPoint {
-        const char* what;
-        std::uint32_t kinds;
-        int count;
+        const char* What;
+        std::uint32_t Kinds;
+        int Count;
     };
     const KillPoint points[] = {
         {"file being written", IN_MODIFY, 1},
@@ -98,19 +98,19 @@ TEST_F(StoreTest, KillDuringSaveLeavesAWholeStore) {
         ++round;
         const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
         ASSERT_GE(watch, 0);
-        ASSERT_GE(inotify_add_watch(watch, Folder().c_str(), point.kinds), 0);
+        ASSERT_GE(inotify_add_watch(watch, Folder().c_str(), point.Kinds), 0);
         const int firstGeneration = round * kMaxSavesPerChild;
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             SaveUntilKilled(Store(), firstGeneration);
         }
-        const bool awaited = AwaitFileEvent(watch, point.kinds, point.count);
+        const bool awaited = AwaitFileEvent(watch, point.Kinds, point.Count);
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         close(watch);
-        ASSERT_TRUE(awaited) << point.what;
+        ASSERT_TRUE(awaited) << point.What;
 
         TCfgHandle handle{};
         OpenCFGr(Store(), &handle);
@@ -120,12 +120,12 @@ TEST_F(StoreTest, KillDuringSaveLeavesAWholeStore) {
         // again by then. Whatever it managed, the store holds one whole save of its own.
         ASSERT_TRUE(generation == lastSeen || (generation >= firstGeneration &&
                                                generation < firstGeneration + kMaxSavesPerChild))
-            << point.what << ": generation " << generation;
+            << point.What << ": generation " << generation;
         std::string value(kValueLength + 1, '\0');
         for (int i = 0; i < kKeys; ++i) {
             GetCFGString(Key(i).c_str(), "", value.data(), static_cast<int>(value.size()), &handle);
             ASSERT_STREQ(value.c_str(), ValueOf(generation, i).c_str())
-                << point.what << ", key " << i;
+                << point.What << ", key " << i;
         }
         CloseCFGr(&handle);
         lastSeen = generation;

@@ -14,23 +14,23 @@
 namespace {
 
 struct FontRequest {
-    int height, width, escapement, orientation, weight;
-    DWORD italic, underline, strikeOut, charSet, outPrecision, clipPrecision, quality,
-        pitchAndFamily;
-    std::string face;
+    int Height, Width, Escapement, Orientation, Weight;
+    DWORD Italic, Underline, StrikeOut, CharSet, OutPrecision, ClipPrecision, Quality,
+        PitchAndFamily;
+    std::string Face;
 };
 
 struct Recorder {
-    int pixelsPerInch = 96;
-    int getDcCalls = 0;
-    int releaseDcCalls = 0;
-    HDC releasedDc = nullptr;
-    HWND releasedWindow = reinterpret_cast<HWND>(1);
-    HWND askedWindow = reinterpret_cast<HWND>(1);
-    int capsIndex = 0;
-    HDC capsDc = nullptr;
-    int createCalls = 0;
-    FontRequest request{};
+    int PixelsPerInch = 96;
+    int GetDcCalls = 0;
+    int ReleaseDcCalls = 0;
+    HDC ReleasedDc = nullptr;
+    HWND ReleasedWindow = reinterpret_cast<HWND>(1);
+    HWND AskedWindow = reinterpret_cast<HWND>(1);
+    int CapsIndex = 0;
+    HDC CapsDc = nullptr;
+    int CreateCalls = 0;
+    FontRequest Request{};
 };
 
 Recorder recorder;
@@ -42,30 +42,30 @@ int desktopDc;
 extern "C" {
 
 HDC VESKEL_STDCALL GetDC(HWND window) {
-    ++recorder.getDcCalls;
-    recorder.askedWindow = window;
+    ++recorder.GetDcCalls;
+    recorder.AskedWindow = window;
     return reinterpret_cast<HDC>(&desktopDc);
 }
 
 int VESKEL_STDCALL ReleaseDC(HWND window, HDC dc) {
-    ++recorder.releaseDcCalls;
-    recorder.releasedWindow = window;
-    recorder.releasedDc = dc;
+    ++recorder.ReleaseDcCalls;
+    recorder.ReleasedWindow = window;
+    recorder.ReleasedDc = dc;
     return 1;
 }
 
 int VESKEL_STDCALL GetDeviceCaps(HDC dc, int index) {
-    recorder.capsDc = dc;
-    recorder.capsIndex = index;
-    return index == LOGPIXELSY ? recorder.pixelsPerInch : 0;
+    recorder.CapsDc = dc;
+    recorder.CapsIndex = index;
+    return index == LOGPIXELSY ? recorder.PixelsPerInch : 0;
 }
 
 HFONT VESKEL_STDCALL CreateFontA(int height, int width, int escapement, int orientation, int weight,
                                  DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
                                  DWORD outPrecision, DWORD clipPrecision, DWORD quality,
                                  DWORD pitchAndFamily, const char* face) {
-    ++recorder.createCalls;
-    recorder.request = FontRequest{height,         width,
+    ++recorder.CreateCalls;
+    recorder.Request = FontRequest{height,         width,
                                    escapement,     orientation,
                                    weight,         italic,
                                    underline,      strikeOut,
@@ -91,17 +91,17 @@ TCfgFont Font(const char* face, int pointSize, int style, int charSet) {
 
 FontRequest Create(const TCfgFont& font, int pixelsPerInch) {
     recorder = Recorder{};
-    recorder.pixelsPerInch = pixelsPerInch;
+    recorder.PixelsPerInch = pixelsPerInch;
     EXPECT_EQ(CreateCfgFont(&font), reinterpret_cast<HFONT>(&fontObject));
-    EXPECT_EQ(recorder.createCalls, 1);
-    return recorder.request;
+    EXPECT_EQ(recorder.CreateCalls, 1);
+    return recorder.Request;
 }
 
 TEST(CreateCfgFont, HeightIsThePointSizeInDesktopPixelsNegated) {
     struct Case {
-        int pointSize;
-        int pixelsPerInch;
-        int height;
+        int PointSize;
+        int PixelsPerInch;
+        int Height;
     };
     const Case cases[] = {
         {9, 96, -12},  {10, 96, -13}, {11, 96, -15},          {8, 96, -11},
@@ -109,28 +109,28 @@ TEST(CreateCfgFont, HeightIsThePointSizeInDesktopPixelsNegated) {
         {3, 108, -5},  {-3, 108, 5},  {INT_MIN, 72, INT_MAX}, // halves round away from zero
     };
     for (const Case& c : cases) {
-        const FontRequest request = Create(Font("Arial", c.pointSize, 0, 1), c.pixelsPerInch);
-        EXPECT_EQ(request.height, c.height) << c.pointSize << " pt at " << c.pixelsPerInch;
+        const FontRequest request = Create(Font("Arial", c.PointSize, 0, 1), c.PixelsPerInch);
+        EXPECT_EQ(request.Height, c.Height) << c.PointSize << " pt at " << c.PixelsPerInch;
     }
 }
 
 TEST(CreateCfgFont, AsksTheDesktopsDeviceContextAndGivesItBack) {
     Create(Font("Arial", 9, 0, 1), 96);
-    EXPECT_EQ(recorder.getDcCalls, 1);
-    EXPECT_EQ(recorder.askedWindow, nullptr);
-    EXPECT_EQ(recorder.capsIndex, LOGPIXELSY);
-    EXPECT_EQ(recorder.capsDc, reinterpret_cast<HDC>(&desktopDc));
-    EXPECT_EQ(recorder.releaseDcCalls, 1);
-    EXPECT_EQ(recorder.releasedWindow, nullptr);
-    EXPECT_EQ(recorder.releasedDc, reinterpret_cast<HDC>(&desktopDc));
+    EXPECT_EQ(recorder.GetDcCalls, 1);
+    EXPECT_EQ(recorder.AskedWindow, nullptr);
+    EXPECT_EQ(recorder.CapsIndex, LOGPIXELSY);
+    EXPECT_EQ(recorder.CapsDc, reinterpret_cast<HDC>(&desktopDc));
+    EXPECT_EQ(recorder.ReleaseDcCalls, 1);
+    EXPECT_EQ(recorder.ReleasedWindow, nullptr);
+    EXPECT_EQ(recorder.ReleasedDc, reinterpret_cast<HDC>(&desktopDc));
 }
 
 TEST(CreateCfgFont, StyleGivesWeightItalicAndUnderline) {
     struct Case {
-        int style;
-        int weight;
-        DWORD italic;
-        DWORD underline;
+        int Style;
+        int Weight;
+        DWORD Italic;
+        DWORD Underline;
     };
     const Case cases[] = {
         {0, 0, 0, 0},     {100, 700, 0, 0},  {117, 700, 1, 1},         {16, 0, 1, 0}, {1, 0, 0, 1},
@@ -138,52 +138,52 @@ TEST(CreateCfgFont, StyleGivesWeightItalicAndUnderline) {
                                                                        // cut to the largest
     };
     for (const Case& c : cases) {
-        const FontRequest request = Create(Font("Arial", 9, c.style, 1), 96);
-        EXPECT_EQ(request.weight, c.weight) << c.style;
-        EXPECT_EQ(request.italic, c.italic) << c.style;
-        EXPECT_EQ(request.underline, c.underline) << c.style;
+        const FontRequest request = Create(Font("Arial", 9, c.Style, 1), 96);
+        EXPECT_EQ(request.Weight, c.Weight) << c.Style;
+        EXPECT_EQ(request.Italic, c.Italic) << c.Style;
+        EXPECT_EQ(request.Underline, c.Underline) << c.Style;
     }
 }
 
 TEST(CreateCfgFont, FaceAndCharsetPassAndTheRestIsZero) {
     const FontRequest request = Create(Font("\xCF\xF0\xE8\xEC\xE5\xF0", 9, 117, 204), 96);
-    EXPECT_EQ(request.face, "\xCF\xF0\xE8\xEC\xE5\xF0");
-    EXPECT_EQ(request.charSet, 204u);
-    EXPECT_EQ(request.width, 0);
-    EXPECT_EQ(request.escapement, 0);
-    EXPECT_EQ(request.orientation, 0);
-    EXPECT_EQ(request.strikeOut, 0u);
-    EXPECT_EQ(request.outPrecision, 0u);
-    EXPECT_EQ(request.clipPrecision, 0u);
-    EXPECT_EQ(request.quality, 0u);
-    EXPECT_EQ(request.pitchAndFamily, 0u);
+    EXPECT_EQ(request.Face, "\xCF\xF0\xE8\xEC\xE5\xF0");
+    EXPECT_EQ(request.CharSet, 204u);
+    EXPECT_EQ(request.Width, 0);
+    EXPECT_EQ(request.Escapement, 0);
+    EXPECT_EQ(request.Orientation, 0);
+    EXPECT_EQ(request.StrikeOut, 0u);
+    EXPECT_EQ(request.OutPrecision, 0u);
+    EXPECT_EQ(request.ClipPrecision, 0u);
+    EXPECT_EQ(request.Quality, 0u);
+    EXPECT_EQ(request.PitchAndFamily, 0u);
 }
 
 TEST(CreateCfgFont, FaceWithoutItsZeroIsCutToTheRecord) {
     TCfgFont font = Font("", 9, 0, 1);
     std::memset(font.FaceName, 'F', sizeof font.FaceName);
-    EXPECT_EQ(Create(font, 96).face, std::string(31, 'F'));
+    EXPECT_EQ(Create(font, 96).Face, std::string(31, 'F'));
 }
 
 TEST(CreateCfgFont, NoRecordNoFont) {
     recorder = Recorder{};
     EXPECT_EQ(CreateCfgFont(nullptr), nullptr);
-    EXPECT_EQ(recorder.createCalls, 0);
-    EXPECT_EQ(recorder.getDcCalls, recorder.releaseDcCalls);
+    EXPECT_EQ(recorder.CreateCalls, 0);
+    EXPECT_EQ(recorder.GetDcCalls, recorder.ReleaseDcCalls);
 }
 
 TEST(SwapRB, ExchangesRedAndBlueAndClearsTheHighestByte) {
     struct Case {
-        std::uint32_t color;
-        std::uint32_t swapped;
+        std::uint32_t Color;
+        std::uint32_t Swapped;
     };
     const Case cases[] = {
         {0x12345678, 0x00785634}, {0x00FF0000, 0x000000FF}, {0x000000FF, 0x00FF0000},
         {0x0000FF00, 0x0000FF00}, {0xFFFFFFFF, 0x00FFFFFF}, {0x00000000, 0x00000000},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SwapRB(c.color), c.swapped) << std::hex << c.color;
-        EXPECT_EQ(SwapRB(SwapRB(c.color)), c.color & 0x00FFFFFF) << std::hex << c.color;
+        EXPECT_EQ(SwapRB(c.Color), c.Swapped) << std::hex << c.Color;
+        EXPECT_EQ(SwapRB(SwapRB(c.Color)), c.Color & 0x00FFFFFF) << std::hex << c.Color;
     }
 }
 

@@ -36,9 +36,9 @@ void ExpectEmptyStore(TConfigStore store, const std::string& what) {
 
 TEST_F(StoreTest, BadFilesReadAsEmptyAndAreKeptAsideWhenReplaced) {
     struct Case {
-        const char* what;
-        std::string bytes;
-        bool keptAside;
+        const char* What;
+        std::string Bytes;
+        bool KeptAside;
     };
     std::string binary;
     for (int i = 0; i < 4096; ++i) {
@@ -60,15 +60,15 @@ TEST_F(StoreTest, BadFilesReadAsEmptyAndAreKeptAsideWhenReplaced) {
     for (const Case& c : cases) {
         std::filesystem::remove_all(Folder());
         std::filesystem::create_directory(Folder());
-        WriteFile(Path(), c.bytes);
-        ExpectEmptyStore(Store(), c.what);
+        WriteFile(Path(), c.Bytes);
+        ExpectEmptyStore(Store(), c.What);
 
         WriteInts(kSection, {{"Y", 6}});
-        EXPECT_EQ(ReadInt(kSection, "Y", 0), 6) << c.what;
-        EXPECT_EQ(FileExists(Path() + ".broken"), c.keptAside) << c.what;
-        if (c.keptAside) {
-            EXPECT_TRUE(ReadFile(Path() + ".broken") == c.bytes) << c.what;
-            EXPECT_EQ(FileMode(Path() + ".broken"), 0600u) << c.what;
+        EXPECT_EQ(ReadInt(kSection, "Y", 0), 6) << c.What;
+        EXPECT_EQ(FileExists(Path() + ".broken"), c.KeptAside) << c.What;
+        if (c.KeptAside) {
+            EXPECT_TRUE(ReadFile(Path() + ".broken") == c.Bytes) << c.What;
+            EXPECT_EQ(FileMode(Path() + ".broken"), 0600u) << c.What;
         }
     }
 }

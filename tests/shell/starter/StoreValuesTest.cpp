@@ -118,8 +118,8 @@ TEST_F(StoreTest, HandWrittenNumbersPointsAndRectangles) {
     }
 
     struct PointCase {
-        const char* key;
-        POINT expected;
+        const char* Key;
+        POINT Expected;
     };
     const POINT untouched{123, 456};
     for (const PointCase& c :
@@ -127,42 +127,42 @@ TEST_F(StoreTest, HandWrittenNumbersPointsAndRectangles) {
           PointCase{"p4", untouched}, PointCase{"p5", untouched}, PointCase{"p6", untouched},
           PointCase{"p7", untouched}, PointCase{"p8", untouched}, PointCase{"absent", untouched}}) {
         POINT point = untouched;
-        GetCFGPoint(c.key, &point, &handle);
-        EXPECT_EQ(point.x, c.expected.x) << c.key;
-        EXPECT_EQ(point.y, c.expected.y) << c.key;
+        GetCFGPoint(c.Key, &point, &handle);
+        EXPECT_EQ(point.x, c.Expected.x) << c.Key;
+        EXPECT_EQ(point.y, c.Expected.y) << c.Key;
     }
 
     struct RectCase {
-        const char* key;
-        RECT expected;
+        const char* Key;
+        RECT Expected;
     };
     const RECT unchanged{1000, 2000, 3000, 4000};
     for (const RectCase& c :
          {RectCase{"r1", {60, 25, 179, 89}}, RectCase{"r2", unchanged}, RectCase{"r3", unchanged},
           RectCase{"r4", unchanged}, RectCase{"r5", {-1, -2, -3, -4}}, RectCase{"p1", unchanged}}) {
         RECT rect = unchanged;
-        GetCFGRect(c.key, &rect, &handle);
-        EXPECT_EQ(std::memcmp(&rect, &c.expected, sizeof rect), 0) << c.key;
+        GetCFGRect(c.Key, &rect, &handle);
+        EXPECT_EQ(std::memcmp(&rect, &c.Expected, sizeof rect), 0) << c.Key;
     }
     CloseCFGr(&handle);
 }
 
 struct FontCase {
-    const char* value; // nullptr: no such key
-    const char* face;
-    int pointSize;
-    int style;
-    int charSet;
-    unsigned color;
-    int effect;
-    unsigned effectColor;
+    const char* Value; // nullptr: no such key
+    const char* Face;
+    int PointSize;
+    int Style;
+    int CharSet;
+    unsigned Color;
+    int Effect;
+    unsigned EffectColor;
 };
 
 TEST_F(StoreTest, FontsFromTheFileOrTheDefault) {
     const FontCase defaultFont{nullptr, "DejaVu Sans", 9, 0, 1, 0x000000, 0, 0x000000};
     const auto fallback = [&](const char* value) {
         FontCase c = defaultFont;
-        c.value = value;
+        c.Value = value;
         return c;
     };
     const FontCase cases[] = {
@@ -185,8 +185,8 @@ TEST_F(StoreTest, FontsFromTheFileOrTheDefault) {
     };
     std::string file = "[Nimbora]\n";
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        if (cases[i].value != nullptr) {
-            file += "f" + std::to_string(i) + "=" + cases[i].value + "\n";
+        if (cases[i].Value != nullptr) {
+            file += "f" + std::to_string(i) + "=" + cases[i].Value + "\n";
         }
     }
     WriteFile(Path(), file);
@@ -200,18 +200,18 @@ TEST_F(StoreTest, FontsFromTheFileOrTheDefault) {
         std::memset(&font, 0xAB, sizeof font);
         const HFONT handleBefore = font.FontHandle;
         GetCFGFontEx(("f" + std::to_string(i)).c_str(), &font, &handle);
-        const std::string caseName = c.value == nullptr ? "(absent)" : c.value;
-        EXPECT_STREQ(font.FaceName, c.face) << caseName;
+        const std::string caseName = c.Value == nullptr ? "(absent)" : c.Value;
+        EXPECT_STREQ(font.FaceName, c.Face) << caseName;
         // Every byte is set but the font handle's, the face's unused ones to zero.
-        for (std::size_t b = std::strlen(c.face); b < sizeof font.FaceName; ++b) {
+        for (std::size_t b = std::strlen(c.Face); b < sizeof font.FaceName; ++b) {
             EXPECT_EQ(font.FaceName[b], '\0') << caseName;
         }
-        EXPECT_EQ(font.PointSize, c.pointSize) << caseName;
-        EXPECT_EQ(font.Style, c.style) << caseName;
-        EXPECT_EQ(font.CharSet, c.charSet) << caseName;
-        EXPECT_EQ(font.Color, c.color) << caseName;
-        EXPECT_EQ(font.Effect, c.effect) << caseName;
-        EXPECT_EQ(font.EffectColor, c.effectColor) << caseName;
+        EXPECT_EQ(font.PointSize, c.PointSize) << caseName;
+        EXPECT_EQ(font.Style, c.Style) << caseName;
+        EXPECT_EQ(font.CharSet, c.CharSet) << caseName;
+        EXPECT_EQ(font.Color, c.Color) << caseName;
+        EXPECT_EQ(font.Effect, c.Effect) << caseName;
+        EXPECT_EQ(font.EffectColor, c.EffectColor) << caseName;
         EXPECT_EQ(font.FontHandle, handleBefore) << caseName;
         EXPECT_EQ(font.Reserved1, 0) << caseName;
         EXPECT_EQ(font.Reserved2[11], 0) << caseName;

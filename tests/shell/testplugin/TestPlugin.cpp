@@ -59,34 +59,34 @@ TPluginInfo pluginInfo = {
 };
 
 struct State {
-    THostInfo host{};
-    VeskelWND* main = nullptr;
-    VeskelWND* hint = nullptr;
-    HFONT textFont = nullptr;
-    HFONT hintFont = nullptr;
-    TCfgFont font{};
-    std::string pictures;
-    std::string greeting;
-    POINT iconXY{8, 8};
-    RECT textRect{44, 8, 156, 80};
-    bool tracking = false;
-    int ticks = 0;
-    int updates = 0;
-    std::thread worker;
-    bool working = false;
+    THostInfo Host{};
+    VeskelWND* Main = nullptr;
+    VeskelWND* Hint = nullptr;
+    HFONT TextFont = nullptr;
+    HFONT HintFont = nullptr;
+    TCfgFont Font{};
+    std::string Pictures;
+    std::string Greeting;
+    POINT IconXy{8, 8};
+    RECT TextRect{44, 8, 156, 80};
+    bool Tracking = false;
+    int Ticks = 0;
+    int Updates = 0;
+    std::thread Worker;
+    bool Working = false;
 };
 
 State* state = nullptr;
 TCfgHandle cfg{};
 
 std::string Picture(const char* name) {
-    return state->pictures + "\\" + name;
+    return state->Pictures + "\\" + name;
 }
 
 void ShowError(const std::string& text) {
-    SendMessageA(state->host.HostWindow, HostMsgBeforeModal, 0, 0);
+    SendMessageA(state->Host.HostWindow, HostMsgBeforeModal, 0, 0);
     MessageBoxA(nullptr, text.c_str(), "Error", MB_ICONWARNING | MB_TOPMOST);
-    SendMessageA(state->host.HostWindow, HostMsgAfterModal, 0, 0);
+    SendMessageA(state->Host.HostWindow, HostMsgAfterModal, 0, 0);
 }
 
 void UpdateHint() {
@@ -94,35 +94,35 @@ void UpdateHint() {
     GetSystemTime(&now);
     char text[256];
     std::snprintf(text, sizeof text, "Town: %s\rTicks: %d\rUpdates: %d\rUTC: %02d:%02d", kTown,
-                  state->ticks, state->updates, now.wHour, now.wMinute);
-    state->main->SetLayerHint(0, text);
+                  state->Ticks, state->Updates, now.wHour, now.wMinute);
+    state->Main->SetLayerHint(0, text);
 }
 
 // The text canvas over the whole background, with the greeting and the town.
 void DrawText(const std::string& extra) {
-    VeskelWND* w = state->main;
+    VeskelWND* w = state->Main;
     RECT back{};
     w->GetLayerRect(0, &back);
     w->DeleteLayer(2);
     const int layer = w->InsertCanvas(2, 0, 0, back.right, back.bottom, kLayerBlend, kCanvasClear);
-    const std::string text = state->greeting + "\r" + kTown + extra;
-    w->DrawLayerText(layer, text.c_str(), &state->textRect, state->textFont, 0,
-                     SwapRB(state->font.Color), state->font.Effect,
-                     SwapRB(state->font.EffectColor));
+    const std::string text = state->Greeting + "\r" + kTown + extra;
+    w->DrawLayerText(layer, text.c_str(), &state->TextRect, state->TextFont, 0,
+                     SwapRB(state->Font.Color), state->Font.Effect,
+                     SwapRB(state->Font.EffectColor));
 }
 
 void StartRefresh() {
-    if (state->working) {
+    if (state->Working) {
         return; // one refresh at a time
     }
-    VeskelWND* w = state->main;
+    VeskelWND* w = state->Main;
     w->DeleteLayer(1);
-    w->InsertPicture(1, state->iconXY.x, state->iconXY.y, Picture("9.png").c_str(), kLayerBlend,
+    w->InsertPicture(1, state->IconXy.x, state->IconXy.y, Picture("9.png").c_str(), kLayerBlend,
                      kPictureFromFile);
     w->Redraw();
-    state->working = true;
+    state->Working = true;
     const HWND target = w->GetHandle();
-    state->worker = std::thread([target] {
+    state->Worker = std::thread([target] {
         // Stands for a download: some work off the interface thread, then the completion.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         PostMessageA(target, kRefreshDone, 0, 0);
@@ -130,15 +130,15 @@ void StartRefresh() {
 }
 
 void FinishRefresh() {
-    if (state->worker.joinable()) {
-        state->worker.join();
+    if (state->Worker.joinable()) {
+        state->Worker.join();
     }
-    state->working = false;
-    ++state->updates;
-    DrawText("\rUpdate " + std::to_string(state->updates));
-    VeskelWND* w = state->main;
+    state->Working = false;
+    ++state->Updates;
+    DrawText("\rUpdate " + std::to_string(state->Updates));
+    VeskelWND* w = state->Main;
     w->DeleteLayer(1);
-    w->InsertPicture(1, state->iconXY.x, state->iconXY.y, Picture("0.png").c_str(), kLayerBlend,
+    w->InsertPicture(1, state->IconXy.x, state->IconXy.y, Picture("0.png").c_str(), kLayerBlend,
                      kPictureFromFile);
     UpdateHint();
     w->Redraw();
@@ -146,14 +146,14 @@ void FinishRefresh() {
 
 void SavePosition() {
     RECT r{};
-    GetWindowRect(state->main->GetHandle(), &r);
-    OpenCFGw(state->host.ConfigStore, &cfg);
+    GetWindowRect(state->Main->GetHandle(), &r);
+    OpenCFGw(state->Host.ConfigStore, &cfg);
     FindSection(kSection, kSectionWrite, &cfg);
     SetCFGInt("X", r.left, &cfg);
     SetCFGInt("Y", r.top, &cfg);
-    CloseCFGw(state->host.ConfigStore, 0, &cfg);
-    if (state->hint) {
-        state->hint->SetPosition(r.left, r.bottom);
+    CloseCFGw(state->Host.ConfigStore, 0, &cfg);
+    if (state->Hint) {
+        state->Hint->SetPosition(r.left, r.bottom);
     }
 }
 
@@ -182,8 +182,8 @@ void OnCommand(UINT_PTR id) {
         ShowError("Oops \rsomething went wrong");
         break;
     case kMenuSetup: {
-        const std::string record = std::string("/") + state->host.ModuleEntry->ModuleName;
-        SendMessageA(state->host.HostWindow, HostMsgOpenSettings, 0,
+        const std::string record = std::string("/") + state->Host.ModuleEntry->ModuleName;
+        SendMessageA(state->Host.HostWindow, HostMsgOpenSettings, 0,
                      reinterpret_cast<LPARAM>(record.c_str()));
         break;
     }
@@ -204,29 +204,29 @@ LRESULT VESKEL_STDCALL WindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         OnCommand(wParam & 0xFFFF);
         break;
     case WM_MOUSEMOVE:
-        if (!state->tracking) {
-            state->tracking = true;
+        if (!state->Tracking) {
+            state->Tracking = true;
             TRACKMOUSEEVENT request{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, window,
                                     HOVER_DEFAULT};
             TrackMouseEvent(&request);
         }
         break;
     case WM_MOUSEHOVER:
-        if (state->hint && state->hint->GetUserFlag() == 0) {
-            state->hint->SetUserFlag(1);
+        if (state->Hint && state->Hint->GetUserFlag() == 0) {
+            state->Hint->SetUserFlag(1);
             RECT r{};
             GetWindowRect(window, &r);
-            state->hint->SetPosition(r.left, r.bottom);
-            state->hint->SetVisible(1);
+            state->Hint->SetPosition(r.left, r.bottom);
+            state->Hint->SetVisible(1);
         }
-        state->tracking = false;
+        state->Tracking = false;
         break;
     case WM_MOUSELEAVE:
-        if (state->hint) {
-            state->hint->SetUserFlag(0);
-            state->hint->SetVisible(0);
+        if (state->Hint) {
+            state->Hint->SetUserFlag(0);
+            state->Hint->SetVisible(0);
         }
-        state->tracking = false;
+        state->Tracking = false;
         break;
     case WM_LBUTTONDBLCLK:
         ShellExecuteA(nullptr, "open", kDetailUrl, nullptr, nullptr, SW_SHOW);
@@ -244,34 +244,34 @@ LRESULT VESKEL_STDCALL WindowProc(HWND window, UINT message, WPARAM wParam, LPAR
 }
 
 void VESKEL_STDCALL TimerProc(HWND, UINT, UINT_PTR, DWORD) {
-    ++state->ticks;
+    ++state->Ticks;
     UpdateHint();
 }
 
 void ReadSettings() {
-    OpenCFGr(state->host.ConfigStore, &cfg);
+    OpenCFGr(state->Host.ConfigStore, &cfg);
     FindSection(kSection, kSectionRead, &cfg);
     char buffer[261];
     GetCFGString("Pictures", TEST_PLUGIN_PICTURES, buffer, sizeof buffer, &cfg);
-    state->pictures = buffer;
+    state->Pictures = buffer;
     GetCFGString("Greeting", kGreeting, buffer, sizeof buffer, &cfg);
-    state->greeting = buffer;
-    GetCFGPoint("IconXY", &state->iconXY, &cfg);
-    GetCFGRect("TextRect", &state->textRect, &cfg);
-    std::strcpy(state->font.FaceName, "DejaVu Sans");
-    state->font.PointSize = 10;
-    state->font.Style = 100; // bold
-    state->font.CharSet = 204;
-    state->font.Color = 0xFFFFFF;
-    state->font.Effect = teShadow;
-    state->font.EffectColor = 0x000000;
+    state->Greeting = buffer;
+    GetCFGPoint("IconXY", &state->IconXy, &cfg);
+    GetCFGRect("TextRect", &state->TextRect, &cfg);
+    std::strcpy(state->Font.FaceName, "DejaVu Sans");
+    state->Font.PointSize = 10;
+    state->Font.Style = 100; // bold
+    state->Font.CharSet = 204;
+    state->Font.Color = 0xFFFFFF;
+    state->Font.Effect = teShadow;
+    state->Font.EffectColor = 0x000000;
     // Only a stored font replaces these; the store has defaults of its own for a missing one.
     GetCFGString("Font", "", buffer, sizeof buffer, &cfg);
     if (buffer[0] != '\0') {
-        GetCFGFontEx("Font", &state->font, &cfg);
+        GetCFGFontEx("Font", &state->Font, &cfg);
     }
-    state->font.FontHandle = CreateCfgFont(&state->font);
-    state->textFont = state->font.FontHandle;
+    state->Font.FontHandle = CreateCfgFont(&state->Font);
+    state->TextFont = state->Font.FontHandle;
     CloseCFGr(&cfg);
 }
 
@@ -286,11 +286,11 @@ extern "C" VESKEL_EXPORT void VESKEL_STDCALL InitGlobalModule(THostInfo* info) {
         return;
     }
     state = new State;
-    std::memcpy(&state->host, info, sizeof(THostInfo));
+    std::memcpy(&state->Host, info, sizeof(THostInfo));
     TraceLog("TestPlugin.InitGlobalModule");
     ReadSettings();
 
-    OpenCFGr(state->host.ConfigStore, &cfg);
+    OpenCFGr(state->Host.ConfigStore, &cfg);
     FindSection(kSection, kSectionRead, &cfg);
     const int x = GetCFGInt("X", 100, &cfg);
     const int y = GetCFGInt("Y", 50, &cfg);
@@ -300,21 +300,21 @@ extern "C" VESKEL_EXPORT void VESKEL_STDCALL InitGlobalModule(THostInfo* info) {
     const std::uint32_t flags =
         VWF_STANDARD | (mode == 1 ? VWF_LOCKED : 0) | (mode == 2 ? VWF_GHOST : 0);
 
-    state->main = CreateVeskelWND(x, y, state->host.HostContext, 1, flags, &WindowProc,
-                                  state->host.HostContext, transparent);
-    if (!state->main || state->main->GetVersion() < kMinVeskelExVersion) {
+    state->Main = CreateVeskelWND(x, y, state->Host.HostContext, 1, flags, &WindowProc,
+                                  state->Host.HostContext, transparent);
+    if (!state->Main || state->Main->GetVersion() < kMinVeskelExVersion) {
         ShowError("Oops \rVeskel window wasn't created");
         return;
     }
-    state->main->AddRef();
-    VeskelWND* w = state->main;
+    state->Main->AddRef();
+    VeskelWND* w = state->Main;
     if (w->LoadPicture(Picture("back.png").c_str()) < 0) {
         ShowError("Oops \rPicture is not found!\rfile: " + Picture("back.png"));
         return;
     }
     SetWindowLongPtrA(w->GetHandle(), GWL_USERDATA, reinterpret_cast<LONG_PTR>(state));
     w->DeleteLayer(1); // never inserted: harmless
-    w->InsertPicture(1, state->iconXY.x, state->iconXY.y, Picture("0.png").c_str(), kLayerBlend,
+    w->InsertPicture(1, state->IconXy.x, state->IconXy.y, Picture("0.png").c_str(), kLayerBlend,
                      kPictureFromFile);
     // A missing picture makes an empty layer.
     const int empty =
@@ -326,21 +326,21 @@ extern "C" VESKEL_EXPORT void VESKEL_STDCALL InitGlobalModule(THostInfo* info) {
     // The second window, shown under the first on hover, with its own text.
     RECT back{};
     w->GetLayerRect(0, &back);
-    state->hint = CreateVeskelWND(x, y + back.bottom, state->host.HostContext, 1, flags, nullptr,
-                                  state->host.HostContext, transparent);
-    if (state->hint) {
-        state->hint->AddRef();
-        state->hint->LoadPicture(Picture("hint.png").c_str());
+    state->Hint = CreateVeskelWND(x, y + back.bottom, state->Host.HostContext, 1, flags, nullptr,
+                                  state->Host.HostContext, transparent);
+    if (state->Hint) {
+        state->Hint->AddRef();
+        state->Hint->LoadPicture(Picture("hint.png").c_str());
         RECT hintBack{};
-        state->hint->GetLayerRect(0, &hintBack);
-        state->hint->InsertCanvas(1, 0, 0, hintBack.right, hintBack.bottom, kLayerBlend,
+        state->Hint->GetLayerRect(0, &hintBack);
+        state->Hint->InsertCanvas(1, 0, 0, hintBack.right, hintBack.bottom, kLayerBlend,
                                   kCanvasClear);
         HDC dc = GetDC(nullptr);
         const int height = -MulDiv(9, GetDeviceCaps(dc, LOGPIXELSY), 72);
         ReleaseDC(nullptr, dc);
-        state->hintFont = CreateFontA(height, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "DejaVu Sans");
+        state->HintFont = CreateFontA(height, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "DejaVu Sans");
         const RECT hintRect{6, 4, 154, 36};
-        state->hint->DrawLayerText(1, "Hint: four periods", &hintRect, state->hintFont, 0, 0xFFFFFF,
+        state->Hint->DrawLayerText(1, "Hint: four periods", &hintRect, state->HintFont, 0, 0xFFFFFF,
                                    teOutline, 0x000000);
     }
 
@@ -355,18 +355,18 @@ extern "C" VESKEL_EXPORT void VESKEL_STDCALL DoneModule() {
     if (!state) {
         return;
     }
-    if (state->worker.joinable()) {
-        state->worker.join(); // its completion goes to a window that is about to go
+    if (state->Worker.joinable()) {
+        state->Worker.join(); // its completion goes to a window that is about to go
     }
-    if (state->main) {
-        KillTimer(state->main->GetHandle(), 0);
-        DestroyWindow(state->main->GetHandle());
+    if (state->Main) {
+        KillTimer(state->Main->GetHandle(), 0);
+        DestroyWindow(state->Main->GetHandle());
     }
-    if (state->hint) {
-        DestroyWindow(state->hint->GetHandle());
+    if (state->Hint) {
+        DestroyWindow(state->Hint->GetHandle());
     }
-    DeleteObject(state->textFont);
-    DeleteObject(state->hintFont);
+    DeleteObject(state->TextFont);
+    DeleteObject(state->HintFont);
     delete state;
     state = nullptr;
 }

@@ -19,11 +19,11 @@ TEST_F(DesktopServices, MessageBoxesAreAnsweredAndRecorded) {
     EXPECT_EQ(MessageBoxA(nullptr, "second", nullptr, MB_OK), IDOK); // nothing queued
     ASSERT_EQ(Backend().MessageBoxes().size(), 2u);
     const MessageBoxRecord& first = Backend().MessageBoxes()[0];
-    EXPECT_EQ(first.text, "Oops \rsomething");
-    EXPECT_EQ(first.caption, "Error");
-    EXPECT_EQ(first.type, MB_ICONWARNING | MB_TOPMOST);
-    EXPECT_EQ(first.answer, 2);
-    EXPECT_EQ(Backend().MessageBoxes()[1].caption, "Error"); // the platform's default caption
+    EXPECT_EQ(first.Text, "Oops \rsomething");
+    EXPECT_EQ(first.Caption, "Error");
+    EXPECT_EQ(first.Type, MB_ICONWARNING | MB_TOPMOST);
+    EXPECT_EQ(first.Answer, 2);
+    EXPECT_EQ(Backend().MessageBoxes()[1].Caption, "Error"); // the platform's default caption
 }
 
 TEST_F(DesktopServices, OpensWebAddressesOnly) {
@@ -57,26 +57,26 @@ TEST_F(DesktopServices, FontsKeepWhatTheyWereMadeWith) {
 
     const std::optional<Font> b = FontFromHandle(bold);
     ASSERT_TRUE(b);
-    EXPECT_EQ(b->face, "Tahoma");
-    EXPECT_EQ(b->height, -16);
-    EXPECT_EQ(b->pixelHeight, 16);
-    EXPECT_EQ(b->weight, 700);
-    EXPECT_TRUE(b->italic);
-    EXPECT_TRUE(b->underline);
-    EXPECT_EQ(b->charSet, 204);
+    EXPECT_EQ(b->Face, "Tahoma");
+    EXPECT_EQ(b->Height, -16);
+    EXPECT_EQ(b->PixelHeight, 16);
+    EXPECT_EQ(b->Weight, 700);
+    EXPECT_TRUE(b->Italic);
+    EXPECT_TRUE(b->Underline);
+    EXPECT_EQ(b->CharSet, 204);
 
     const std::optional<Font> p = FontFromHandle(plain);
     ASSERT_TRUE(p);
-    EXPECT_EQ(p->face, "");
-    EXPECT_EQ(p->pixelHeight, kDefaultFontPixelHeight);
-    EXPECT_EQ(p->weight, 400);
-    EXPECT_FALSE(p->italic);
-    EXPECT_EQ(p->charSet, 0);
+    EXPECT_EQ(p->Face, "");
+    EXPECT_EQ(p->PixelHeight, kDefaultFontPixelHeight);
+    EXPECT_EQ(p->Weight, 400);
+    EXPECT_FALSE(p->Italic);
+    EXPECT_EQ(p->CharSet, 0);
 
     const std::optional<Font> h = FontFromHandle(huge);
     ASSERT_TRUE(h);
-    EXPECT_EQ(h->pixelHeight, kMaxFontPixelHeight);
-    EXPECT_EQ(h->weight, 1000);
+    EXPECT_EQ(h->PixelHeight, kMaxFontPixelHeight);
+    EXPECT_EQ(h->Weight, 1000);
 
     EXPECT_TRUE(DeleteObject(bold));
     EXPECT_FALSE(DeleteObject(bold));
@@ -100,7 +100,7 @@ TEST_F(DesktopServices, TheDesktopHasNinetySixPixelsPerInch) {
 
 TEST(MulDiv, RoundsHalfAwayFromZeroAndReportsFailures) {
     struct Case {
-        int a, b, c, result;
+        int A, B, C, Result;
     };
     const Case cases[] = {
         {9, 96, 72, 12},     {10, 96, 72, 13},
@@ -112,7 +112,7 @@ TEST(MulDiv, RoundsHalfAwayFromZeroAndReportsFailures) {
         {1, 1, 0, -1},       {65536, 65536, 65536, 65536},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.result) << c.a << "*" << c.b << "/" << c.c;
+        EXPECT_EQ(MulDiv(c.A, c.B, c.C), c.Result) << c.A << "*" << c.B << "/" << c.C;
     }
 }
 

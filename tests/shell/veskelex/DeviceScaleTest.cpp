@@ -20,7 +20,7 @@ public:
     void WindowCreated(const WindowView&) override {}
     void WindowChanged(const WindowView&) override {}
     void WindowPainted(const WindowView&, cairo_surface_t* image) override {
-        painted.reset(cairo_surface_reference(image));
+        Painted.reset(cairo_surface_reference(image));
     }
     void WindowDestroyed(HWND) override {}
     void WindowHints(HWND, const std::vector<HintView>&) override {}
@@ -30,7 +30,7 @@ public:
     int PixelsPerInch() const override { return 96; }
     int DeviceScale() const override { return 2; }
 
-    SurfacePtr painted;
+    SurfacePtr Painted;
 };
 
 class DeviceScale : public ::testing::Test {
@@ -67,7 +67,7 @@ TEST_F(DeviceScale, TextIsDrawnWithTheScreensPixelsAndSizesStayInUnits) {
     ASSERT_TRUE(GetWindowRect(window->GetHandle(), &onScreen));
     EXPECT_EQ(onScreen.right - onScreen.left, 60);
 
-    cairo_surface_t* image = screen_->painted.get();
+    cairo_surface_t* image = screen_->Painted.get();
     ASSERT_NE(image, nullptr);
     ASSERT_EQ(cairo_image_surface_get_width(image), 120);
     ASSERT_EQ(cairo_image_surface_get_height(image), 40);
@@ -78,13 +78,13 @@ TEST_F(DeviceScale, TextIsDrawnWithTheScreensPixelsAndSizesStayInUnits) {
         for (int x = 0; x + 1 < 120; x += 2) {
             const Rgba a = PixelAt(image, x, y);
             const Rgba b = PixelAt(image, x + 1, y);
-            differing += a.r != b.r || a.g != b.g || a.b != b.b;
+            differing += a.R != b.R || a.G != b.G || a.B != b.B;
         }
     }
     EXPECT_GT(differing, 20);
     // The background picture is enlarged, and stays its colour.
     const Rgba corner = PixelAt(image, 119, 39);
-    EXPECT_EQ(corner.b, 128);
+    EXPECT_EQ(corner.B, 128);
     DestroyWindow(window->GetHandle());
 }
 
@@ -108,28 +108,28 @@ int DifferingPairs(cairo_surface_t* image) {
     for (int x = 0; x + 1 < cairo_image_surface_get_width(image); x += 2) {
         const Rgba a = PixelAt(image, x, 0);
         const Rgba b = PixelAt(image, x + 1, 0);
-        differing += a.r != b.r || a.b != b.b;
+        differing += a.R != b.R || a.B != b.B;
     }
     return differing;
 }
 
 TEST_F(DeviceScale, APictureDrawnForTwiceThePixelsIsUsedWhereItFits) {
     struct Case {
-        const char* what;
-        int sharpWidth; // 0: no such file
-        bool sharp;
+        const char* What;
+        int SharpWidth; // 0: no such file
+        bool Sharp;
     } const cases[] = {
         {"a picture twice as large beside it", 60, true},
         {"none beside it", 0, false},
         {"one of another size beside it", 50, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         TempFolder folder;
         const std::string plain = folder.File("icon.png");
         WriteSolidPng(plain, 30, 10, 1, 0, 0);
-        if (c.sharpWidth > 0) {
-            WriteStripedPng(folder.File("icon@2x.png"), c.sharpWidth, 20);
+        if (c.SharpWidth > 0) {
+            WriteStripedPng(folder.File("icon@2x.png"), c.SharpWidth, 20);
         }
         VeskelWND* window = CreateVeskelWND(0, 0, 1, 1, VWF_STANDARD, nullptr, 1, 0);
         ASSERT_NE(window, nullptr);
@@ -140,10 +140,10 @@ TEST_F(DeviceScale, APictureDrawnForTwiceThePixelsIsUsedWhereItFits) {
         ASSERT_TRUE(GetWindowRect(window->GetHandle(), &onScreen));
         EXPECT_EQ(onScreen.right - onScreen.left, 30);
         EXPECT_EQ(onScreen.bottom - onScreen.top, 10);
-        cairo_surface_t* image = screen_->painted.get();
+        cairo_surface_t* image = screen_->Painted.get();
         ASSERT_NE(image, nullptr);
         ASSERT_EQ(cairo_image_surface_get_width(image), 60);
-        EXPECT_EQ(DifferingPairs(image), c.sharp ? 30 : 0);
+        EXPECT_EQ(DifferingPairs(image), c.Sharp ? 30 : 0);
         DestroyWindow(window->GetHandle());
     }
 }

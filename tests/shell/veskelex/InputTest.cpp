@@ -12,11 +12,11 @@ using namespace nimbora::shell;
 namespace {
 
 struct Got {
-    HWND window;
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    RECT rect; // the window's rectangle when the message arrived
+    HWND Window;
+    UINT Message;
+    WPARAM WParam;
+    LPARAM LParam;
+    RECT Rect; // the window's rectangle when the message arrived
 };
 std::vector<Got> got;
 UINT menuFlags = 0;
@@ -69,14 +69,14 @@ protected:
     std::vector<UINT> Messages() {
         std::vector<UINT> out;
         for (const Got& g : got) {
-            out.push_back(g.message);
+            out.push_back(g.Message);
         }
         return out;
     }
     int Count(UINT message) {
         int n = 0;
         for (const Got& g : got) {
-            n += g.message == message;
+            n += g.Message == message;
         }
         return n;
     }
@@ -89,7 +89,7 @@ TEST_F(Input, ClicksArriveInTheOrderAUserMakesThem) {
     EXPECT_EQ(Router().Click(main, {10, 5}), InputResult::Delivered);
     System().Drain();
     EXPECT_EQ(Messages(), (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}));
-    EXPECT_EQ(got[1].lParam, (5 << 16) | 10);
+    EXPECT_EQ(got[1].LParam, (5 << 16) | 10);
     POINT cursor{};
     GetCursorPos(&cursor);
     EXPECT_EQ(cursor.x, 110);
@@ -110,18 +110,18 @@ TEST_F(Input, TheChosenMenuItemReachesTheOwnerAsACommand) {
     ASSERT_EQ(Count(WM_COMMAND), 1);
     const std::vector<UINT> all = Messages();
     EXPECT_EQ(all.back(), static_cast<UINT>(WM_COMMAND)); // after the menu has closed
-    EXPECT_EQ(got.back().wParam & 0xFFFF, 1025u);
+    EXPECT_EQ(got.back().WParam & 0xFFFF, 1025u);
 
     ASSERT_EQ(Backend().Menus().size(), 1u);
     const MenuRecord& record = Backend().Menus()[0];
-    EXPECT_EQ(record.chosen, 1025u);
-    EXPECT_EQ(record.menu.owner, main);
-    EXPECT_EQ(record.menu.at.x, 130);
-    EXPECT_EQ(record.menu.at.y, 220);
-    ASSERT_EQ(record.menu.items.size(), 5u);
-    EXPECT_EQ(record.menu.items[1].text, "Detail...");
-    EXPECT_TRUE(record.menu.items[2].separator);
-    EXPECT_FALSE(record.menu.items[4].enabled);
+    EXPECT_EQ(record.Chosen, 1025u);
+    EXPECT_EQ(record.Menu.Owner, main);
+    EXPECT_EQ(record.Menu.At.x, 130);
+    EXPECT_EQ(record.Menu.At.y, 220);
+    ASSERT_EQ(record.Menu.Items.size(), 5u);
+    EXPECT_EQ(record.Menu.Items[1].Text, "Detail...");
+    EXPECT_TRUE(record.Menu.Items[2].Separator);
+    EXPECT_FALSE(record.Menu.Items[4].Enabled);
     EXPECT_EQ(System().Menus().Count(), 0u); // destroyed
 }
 
@@ -132,7 +132,7 @@ TEST_F(Input, ADismissedMenuOrAnItemThatCannotBeChosenSendsNothing) {
         Router().RightClick(main, {30, 20});
         System().Drain();
         EXPECT_EQ(Count(WM_COMMAND), 0) << answer;
-        EXPECT_EQ(Backend().Menus().back().chosen, 0u) << answer;
+        EXPECT_EQ(Backend().Menus().back().Chosen, 0u) << answer;
     }
     // Without a queued answer the menu is dismissed.
     Router().RightClick(main, {30, 20});
@@ -161,7 +161,7 @@ TEST_F(Input, HoverComesAfterTheCursorRestsAndLeaveWhenItGoes) {
     EXPECT_EQ(Count(WM_MOUSEHOVER), 0);
     System().Advance(1);
     ASSERT_EQ(Count(WM_MOUSEHOVER), 1);
-    EXPECT_EQ(got.back().lParam, (10 << 16) | 11);
+    EXPECT_EQ(got.back().LParam, (10 << 16) | 11);
     System().Advance(5000);
     EXPECT_EQ(Count(WM_MOUSEHOVER), 1); // once per request
 
@@ -182,13 +182,13 @@ TEST_F(Input, MovingToAnotherWindowLeavesTheFirst) {
     System().Drain();
     ASSERT_EQ(Count(WM_MOUSELEAVE), 1);
     for (const Got& g : got) {
-        if (g.message == WM_MOUSELEAVE) {
-            EXPECT_EQ(g.window, main);
+        if (g.Message == WM_MOUSELEAVE) {
+            EXPECT_EQ(g.Window, main);
         }
     }
     System().Advance(kHoverTimeMilliseconds);
     ASSERT_EQ(Count(WM_MOUSEHOVER), 1);
-    EXPECT_EQ(got.back().window, second);
+    EXPECT_EQ(got.back().Window, second);
 }
 
 TEST_F(Input, TrackingAWindowTheCursorIsNotOverLeavesAtOnce) {
@@ -210,9 +210,9 @@ TEST_F(Input, ADragMovesTheWindowAndEndsTheMove) {
     EXPECT_EQ(Router().Drag(main, 10, -5), InputResult::Delivered);
     System().Drain();
     EXPECT_EQ(Messages(), (std::vector<UINT>{WM_LBUTTONDOWN, WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}));
-    EXPECT_EQ(got[1].rect.left, 100); // moved between entering and ending the move
-    EXPECT_EQ(got[2].rect.left, 110);
-    EXPECT_EQ(got[2].rect.top, 195);
+    EXPECT_EQ(got[1].Rect.left, 100); // moved between entering and ending the move
+    EXPECT_EQ(got[2].Rect.left, 110);
+    EXPECT_EQ(got[2].Rect.top, 195);
     POINT cursor{};
     GetCursorPos(&cursor);
     EXPECT_EQ(cursor.x, 115); // held at the same point of the window
@@ -270,7 +270,7 @@ TEST_F(Input, ADesktopDragStartsPastTheThresholdAndEndsOnce) {
     System().Drain();
     EXPECT_EQ(Messages(),
               (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
-    EXPECT_EQ(got[0].lParam, PointParam({10, 10}));
+    EXPECT_EQ(got[0].LParam, PointParam({10, 10}));
 }
 
 // A hand moving fast: the first motion after the press already lies over another window (the
@@ -298,7 +298,7 @@ TEST_F(Input, ThePressedWindowHoldsThePointerOverAnotherWindow) {
     EXPECT_EQ(Count(WM_ENTERSIZEMOVE), 1);
     EXPECT_EQ(Count(WM_EXITSIZEMOVE), 1);
     for (const Got& g : got) {
-        EXPECT_NE(g.window, below) << g.message;
+        EXPECT_NE(g.Window, below) << g.Message;
     }
 
     got.clear();
@@ -311,9 +311,9 @@ TEST_F(Input, ThePressedWindowHoldsThePointerOverAnotherWindow) {
     EXPECT_EQ(rect.top, 200);
     std::vector<UINT> toLocked;
     for (const Got& g : got) {
-        EXPECT_NE(g.window, below) << g.message;
-        if (g.window == locked) {
-            toLocked.push_back(g.message);
+        EXPECT_NE(g.Window, below) << g.Message;
+        if (g.Window == locked) {
+            toLocked.push_back(g.Message);
         }
     }
     EXPECT_EQ(toLocked,
@@ -326,22 +326,22 @@ TEST_F(Input, HideOnMouseOverVeilsTheWindowUntilTheCursorLeavesItsRectangle) {
     InputRouter& router = Router();
     EXPECT_EQ(router.PointerMoved(shy, {310, 10}), InputResult::Veiled);
     ASSERT_TRUE(Backend().Window(shy));
-    EXPECT_TRUE(Backend().Window(shy)->veiled);
+    EXPECT_TRUE(Backend().Window(shy)->Veiled);
     EXPECT_EQ(router.Click(shy, {5, 5}), InputResult::Veiled);
     router.PointerAt({379, 39}); // its last pixel
-    EXPECT_TRUE(Backend().Window(shy)->veiled);
+    EXPECT_TRUE(Backend().Window(shy)->Veiled);
     router.PointerAt({380, 39});
-    EXPECT_FALSE(Backend().Window(shy)->veiled);
+    EXPECT_FALSE(Backend().Window(shy)->Veiled);
     // Over another window, and off every window, the veil goes too.
     router.MoveTo(shy, {1, 1});
     router.MoveTo(main, {1, 1});
-    EXPECT_FALSE(Backend().Window(shy)->veiled);
+    EXPECT_FALSE(Backend().Window(shy)->Veiled);
     router.MoveTo(shy, {1, 1});
     router.Leave();
-    EXPECT_FALSE(Backend().Window(shy)->veiled);
+    EXPECT_FALSE(Backend().Window(shy)->Veiled);
     System().Drain();
     for (const Got& g : got) {
-        EXPECT_NE(g.window, shy) << g.message;
+        EXPECT_NE(g.Window, shy) << g.Message;
     }
 }
 

@@ -16,11 +16,11 @@ using namespace nimbora::shell;
 namespace {
 
 struct Received {
-    HWND window;
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    std::thread::id thread;
+    HWND Window;
+    UINT Message;
+    WPARAM WParam;
+    LPARAM LParam;
+    std::thread::id Thread;
 };
 
 std::mutex receivedMutex;
@@ -43,7 +43,7 @@ protected:
     std::vector<Received> Of(UINT message) {
         std::vector<Received> out;
         for (const Received& r : received) {
-            if (r.message == message) {
+            if (r.Message == message) {
                 out.push_back(r);
             }
         }
@@ -68,7 +68,7 @@ TEST_F(Messages, TheUserDataSlotBelongsToTheCaller) {
 TEST_F(Messages, SendRunsTheProcedureNowAndOnlyOnTheInterfaceThread) {
     EXPECT_EQ(SendMessageA(handle, kPrivate, 21, 0), 42);
     ASSERT_EQ(received.size(), 1u);
-    EXPECT_EQ(received[0].thread, std::this_thread::get_id());
+    EXPECT_EQ(received[0].Thread, std::this_thread::get_id());
 
     LRESULT fromWorker = -1;
     std::thread([&] { fromWorker = SendMessageA(handle, kPrivate, 21, 0); }).join();
@@ -99,13 +99,13 @@ TEST_F(Messages, PostedFromManyThreadsArriveOnceEachOnTheInterfaceThread) {
     std::vector<int> seen(kThreads * kEach, 0);
     std::map<LPARAM, WPARAM> lastOfThread;
     for (const Received& r : received) {
-        EXPECT_EQ(r.thread, std::this_thread::get_id());
-        ++seen.at(r.wParam);
+        EXPECT_EQ(r.Thread, std::this_thread::get_id());
+        ++seen.at(r.WParam);
         // Each thread's messages keep their order.
-        if (lastOfThread.contains(r.lParam)) {
-            EXPECT_LT(lastOfThread[r.lParam], r.wParam);
+        if (lastOfThread.contains(r.LParam)) {
+            EXPECT_LT(lastOfThread[r.LParam], r.WParam);
         }
-        lastOfThread[r.lParam] = r.wParam;
+        lastOfThread[r.LParam] = r.WParam;
     }
     for (int count : seen) {
         EXPECT_EQ(count, 1);
@@ -119,7 +119,7 @@ TEST_F(Messages, ARunningLoopDeliversPostsAsTheyCome) {
         g_main_context_iteration(System().Context(), TRUE);
     }
     ASSERT_EQ(Of(kPrivate).size(), 1u);
-    EXPECT_EQ(Of(kPrivate)[0].wParam, 7u);
+    EXPECT_EQ(Of(kPrivate)[0].WParam, 7u);
 }
 
 TEST_F(Messages, AWindowThatIsGoneGetsNothingMore) {

@@ -20,8 +20,8 @@ bool Overlap(const RECT& a, const RECT& b) {
 std::vector<RECT> Rects(const std::vector<POINT>& places, const std::vector<WindowSize>& sizes) {
     std::vector<RECT> rects;
     for (std::size_t i = 0; i < places.size(); ++i) {
-        rects.push_back(RECT{places[i].x, places[i].y, places[i].x + sizes[i].width,
-                             places[i].y + sizes[i].height});
+        rects.push_back(RECT{places[i].x, places[i].y, places[i].x + sizes[i].Width,
+                             places[i].y + sizes[i].Height});
     }
     return rects;
 }
@@ -30,9 +30,9 @@ TEST(NewWindowPlace, TheAreaIsTheWorkAreaOnAMonitorOrASoundFallback) {
     const RECT screen{0, 0, 1280, 800};
     const RECT second{1280, 0, 2560, 1024};
     struct Case {
-        const char* what;
-        DesktopArea desktop;
-        RECT expected;
+        const char* What;
+        DesktopArea Desktop;
+        RECT Expected;
     } cases[] = {
         {"a top panel of 32 px", {{screen}, {0, 32, 1280, 800}}, {0, 32, 1280, 800}},
         {"no work area said", {{screen}, {}}, screen},
@@ -50,11 +50,11 @@ TEST(NewWindowPlace, TheAreaIsTheWorkAreaOnAMonitorOrASoundFallback) {
         {"a monitor of zero size", {{{0, 0, 0, 0}}, {}}, kFallbackArea},
     };
     for (const Case& c : cases) {
-        const RECT got = AreaForNewWindows(c.desktop);
-        EXPECT_EQ(got.left, c.expected.left) << c.what;
-        EXPECT_EQ(got.top, c.expected.top) << c.what;
-        EXPECT_EQ(got.right, c.expected.right) << c.what;
-        EXPECT_EQ(got.bottom, c.expected.bottom) << c.what;
+        const RECT got = AreaForNewWindows(c.Desktop);
+        EXPECT_EQ(got.left, c.Expected.left) << c.What;
+        EXPECT_EQ(got.top, c.Expected.top) << c.What;
+        EXPECT_EQ(got.right, c.Expected.right) << c.What;
+        EXPECT_EQ(got.bottom, c.Expected.bottom) << c.What;
     }
 }
 

@@ -55,7 +55,7 @@ TEST_F(SharedPictures, WindowsShareOneDecodeAndTextDrawnOnAPictureStaysInItsWind
     first->DrawLayerText(0, "\xDB\xDB\xDB\xDB\xDB\xDB", &everywhere, font, 0, 0xFFFFFF, 0, 0);
     DeleteObject(font);
     const RECT whole{0, 0, 80, 40};
-    const auto white = [](Rgba p) { return p.r > 200 && p.g > 200 && p.b > 200; };
+    const auto white = [](Rgba p) { return p.R > 200 && p.G > 200 && p.B > 200; };
     first->Redraw();
     second->Redraw();
     EXPECT_GT(CountPixels(Backend().Image(first->GetHandle()), whole, white), 0);
@@ -69,8 +69,8 @@ TEST_F(SharedPictures, WindowsShareOneDecodeAndTextDrawnOnAPictureStaysInItsWind
 
 TEST_F(SharedPictures, AChangedFileIsDecodedAgain) {
     const struct {
-        const char* name;
-        std::function<void(const std::string& path, const std::string& scratch)> change;
+        const char* Name;
+        std::function<void(const std::string& path, const std::string& scratch)> Change;
     } changes[] = {
         {"rewritten with another size",
          [](const std::string& path, const std::string&) { WriteSolidPng(path, 81, 40, 1, 1, 0); }},
@@ -100,17 +100,17 @@ TEST_F(SharedPictures, AChangedFileIsDecodedAgain) {
          }},
     };
     for (const auto& change : changes) {
-        SCOPED_TRACE(change.name);
+        SCOPED_TRACE(change.Name);
         const std::string back = Folder().File("back.png");
         WriteSolidPng(back, 80, 40, 0, 1, 0); // green
         VeskelWND* before = Window(back);
-        EXPECT_EQ(Pixel(before, 5, 5).r, 0);
+        EXPECT_EQ(Pixel(before, 5, 5).R, 0);
         const std::uint64_t decoded = Decodes();
-        change.change(back, Folder().File("scratch.png"));
+        change.Change(back, Folder().File("scratch.png"));
         VeskelWND* after = Window(back); // yellow now
         EXPECT_EQ(Decodes() - decoded, 1u);
-        EXPECT_EQ(Pixel(after, 5, 5).r, 255);
-        EXPECT_EQ(Pixel(before, 5, 5).r, 0); // the window made before keeps what it had
+        EXPECT_EQ(Pixel(after, 5, 5).R, 255);
+        EXPECT_EQ(Pixel(before, 5, 5).R, 0); // the window made before keeps what it had
         DestroyWindow(before->GetHandle());
         DestroyWindow(after->GetHandle());
     }

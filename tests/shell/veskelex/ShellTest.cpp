@@ -15,14 +15,14 @@ Rgba PixelAt(cairo_surface_t* image, int x, int y) {
     std::uint32_t p = 0;
     std::memcpy(&p, data + y * stride + x * 4, 4);
     Rgba c;
-    c.a = static_cast<int>(p >> 24);
-    if (c.a == 0) {
+    c.A = static_cast<int>(p >> 24);
+    if (c.A == 0) {
         return c;
     }
-    const auto un = [&](std::uint32_t v) { return static_cast<int>((v * 255 + c.a / 2) / c.a); };
-    c.r = un((p >> 16) & 0xFF);
-    c.g = un((p >> 8) & 0xFF);
-    c.b = un(p & 0xFF);
+    const auto un = [&](std::uint32_t v) { return static_cast<int>((v * 255 + c.A / 2) / c.A); };
+    c.R = un((p >> 16) & 0xFF);
+    c.G = un((p >> 8) & 0xFF);
+    c.B = un(p & 0xFF);
     return c;
 }
 

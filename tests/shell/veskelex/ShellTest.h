@@ -19,10 +19,10 @@ namespace nimbora::test {
 using namespace nimbora::shell;
 
 struct Rgba {
-    int r = 0;
-    int g = 0;
-    int b = 0;
-    int a = 0;
+    int R = 0;
+    int G = 0;
+    int B = 0;
+    int A = 0;
 };
 
 // The pixel, with alpha taken out of the colour.

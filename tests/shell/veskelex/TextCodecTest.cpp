@@ -41,9 +41,9 @@ TEST(TextCodec, CharSetsChooseTheirCodePage) {
 
 TEST(TextCodec, KeepsWholeUtf8RunsAndDecodesTheRest) {
     struct Case {
-        const char* bytes;
-        CodePage page;
-        const char* utf8;
+        const char* Bytes;
+        CodePage Page;
+        const char* Utf8;
     };
     const Case cases[] = {
         // "Привет" in Windows-1251.
@@ -67,8 +67,8 @@ TEST(TextCodec, KeepsWholeUtf8RunsAndDecodesTheRest) {
         {"plain ASCII\r", CodePage::Windows1251, "plain ASCII\r"},
     };
     for (const Case& c : cases) {
-        const std::string decoded = DecodeText(c.bytes, c.page);
-        EXPECT_EQ(decoded, c.utf8) << c.bytes;
+        const std::string decoded = DecodeText(c.Bytes, c.Page);
+        EXPECT_EQ(decoded, c.Utf8) << c.Bytes;
         EXPECT_TRUE(g_utf8_validate(decoded.data(), static_cast<gssize>(decoded.size()), nullptr));
     }
 }

@@ -19,16 +19,16 @@ constexpr std::uint32_t kGreen = 0x00FF00;
 constexpr std::uint32_t kBlue = 0xFF0000;
 
 bool Ink(Rgba p) {
-    return p.r + p.g + p.b < 600;
+    return p.R + p.G + p.B < 600;
 }
 bool Reddish(Rgba p) {
-    return p.r > 150 && p.g < 100 && p.b < 100;
+    return p.R > 150 && p.G < 100 && p.B < 100;
 }
 bool Greenish(Rgba p) {
-    return p.g > 150 && p.r < 100 && p.b < 100;
+    return p.G > 150 && p.R < 100 && p.B < 100;
 }
 bool Bluish(Rgba p) {
-    return p.b > 150 && p.r < 100 && p.g < 100;
+    return p.B > 150 && p.R < 100 && p.G < 100;
 }
 
 class TextDrawing : public ShellTest {
@@ -209,11 +209,11 @@ TEST_F(TextDrawing, RectanglesAndCanvasPlacesFromAnywhereAreClippedWithoutOverfl
     const RECT whole{0, 0, 240, 120};
     const RECT none{0, 0, 0, 0};
     struct Case {
-        const char* name;
-        RECT rect;
-        RECT canvas;    // place and size as InsertCanvas takes them
-        RECT sameAs;    // when not empty: looks exactly like this rectangle on the window
-        RECT inkInside; // when not empty: some ink, and none outside; else no ink at all
+        const char* Name;
+        RECT Rect;
+        RECT Canvas;    // place and size as InsertCanvas takes them
+        RECT SameAs;    // when not empty: looks exactly like this rectangle on the window
+        RECT InkInside; // when not empty: some ink, and none outside; else no ink at all
     };
     const Case cases[] = {
         {"wider than any canvas", {0, 0, kMax, 100}, whole, {0, 0, 240, 100}, none},
@@ -239,15 +239,15 @@ TEST_F(TextDrawing, RectanglesAndCanvasPlacesFromAnywhereAreClippedWithoutOverfl
     };
     const char* text = "Rain and wind";
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const SurfacePtr image = Draw(text, c.rect, font, kBlack, teOutline, kRed, c.canvas);
-        if (c.sameAs.right > 0) {
+        SCOPED_TRACE(c.Name);
+        const SurfacePtr image = Draw(text, c.Rect, font, kBlack, teOutline, kRed, c.Canvas);
+        if (c.SameAs.right > 0) {
             EXPECT_TRUE(
-                Same(image.get(), Draw(text, c.sameAs, font, kBlack, teOutline, kRed).get()));
-            EXPECT_GT(CountPixels(image.get(), c.sameAs, Ink), 50);
-        } else if (c.inkInside.right > 0) {
-            EXPECT_GT(CountPixels(image.get(), c.inkInside, Ink), 20);
-            EXPECT_EQ(InkOutside(image.get(), c.inkInside), 0);
+                Same(image.get(), Draw(text, c.SameAs, font, kBlack, teOutline, kRed).get()));
+            EXPECT_GT(CountPixels(image.get(), c.SameAs, Ink), 50);
+        } else if (c.InkInside.right > 0) {
+            EXPECT_GT(CountPixels(image.get(), c.InkInside, Ink), 20);
+            EXPECT_EQ(InkOutside(image.get(), c.InkInside), 0);
         } else {
             EXPECT_EQ(CountPixels(image.get(), whole, Ink), 0);
         }

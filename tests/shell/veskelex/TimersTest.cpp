@@ -12,9 +12,9 @@ using namespace nimbora::shell;
 namespace {
 
 struct Tick {
-    HWND window;
-    UINT_PTR id;
-    DWORD time;
+    HWND Window;
+    UINT_PTR Id;
+    DWORD Time;
 };
 std::vector<Tick> ticks;
 std::vector<std::pair<UINT_PTR, DWORD>> fired; // timer id and the time it fired
@@ -49,12 +49,12 @@ TEST_F(Timers, FireEveryPeriodAsTimeAdvances) {
     EXPECT_TRUE(ticks.empty());
     System().Advance(1);
     ASSERT_EQ(ticks.size(), 1u);
-    EXPECT_EQ(ticks[0].window, handle);
-    EXPECT_EQ(ticks[0].id, 0u);
-    EXPECT_EQ(ticks[0].time, 59000u);
+    EXPECT_EQ(ticks[0].Window, handle);
+    EXPECT_EQ(ticks[0].Id, 0u);
+    EXPECT_EQ(ticks[0].Time, 59000u);
     System().Advance(59000 * 2 + 10);
     ASSERT_EQ(ticks.size(), 3u);
-    EXPECT_EQ(ticks[2].time, 177000u);
+    EXPECT_EQ(ticks[2].Time, 177000u);
     EXPECT_EQ(GetTickCount(), 177010u);
 }
 
@@ -114,7 +114,7 @@ TEST_F(Timers, RealClockTimersRunInTheLoop) {
         g_main_context_iteration(System().Context(), TRUE);
     }
     ASSERT_GE(ticks.size(), 2u);
-    EXPECT_GE(ticks[1].time, 40u);
+    EXPECT_GE(ticks[1].Time, 40u);
     KillTimer(w, 3);
 }
 
@@ -147,8 +147,8 @@ TEST_F(Timers, SystemTimeFollowsTheSettableClock) {
 
 TEST_F(Timers, CalendarFieldsOfUtcTimes) {
     struct Case {
-        std::int64_t ms;
-        WORD year, month, day, weekday, hour, minute;
+        std::int64_t Ms;
+        WORD Year, Month, Day, Weekday, Hour, Minute;
     };
     const Case cases[] = {
         {0, 1970, 1, 1, 4, 0, 0},
@@ -158,13 +158,13 @@ TEST_F(Timers, CalendarFieldsOfUtcTimes) {
         {UtcFromCivil(1200, 1, 1, 0, 0, 0), 1601, 1, 1, 1, 0, 0}, // clamped
     };
     for (const Case& c : cases) {
-        const SYSTEMTIME t = SystemTimeFromUtc(c.ms);
-        EXPECT_EQ(t.wYear, c.year) << c.ms;
-        EXPECT_EQ(t.wMonth, c.month) << c.ms;
-        EXPECT_EQ(t.wDay, c.day) << c.ms;
-        EXPECT_EQ(t.wDayOfWeek, c.weekday) << c.ms;
-        EXPECT_EQ(t.wHour, c.hour) << c.ms;
-        EXPECT_EQ(t.wMinute, c.minute) << c.ms;
+        const SYSTEMTIME t = SystemTimeFromUtc(c.Ms);
+        EXPECT_EQ(t.wYear, c.Year) << c.Ms;
+        EXPECT_EQ(t.wMonth, c.Month) << c.Ms;
+        EXPECT_EQ(t.wDay, c.Day) << c.Ms;
+        EXPECT_EQ(t.wDayOfWeek, c.Weekday) << c.Ms;
+        EXPECT_EQ(t.wHour, c.Hour) << c.Ms;
+        EXPECT_EQ(t.wMinute, c.Minute) << c.Ms;
     }
 }
 

@@ -38,10 +38,10 @@ protected:
         cairo_surface_t* picture = Image();
         ASSERT_NE(picture, nullptr);
         const Rgba p = PixelAt(picture, x, y);
-        EXPECT_EQ(p.a, 255) << x << "," << y;
-        EXPECT_NEAR(p.r, r, 1) << x << "," << y;
-        EXPECT_NEAR(p.g, g, 1) << x << "," << y;
-        EXPECT_NEAR(p.b, b, 1) << x << "," << y;
+        EXPECT_EQ(p.A, 255) << x << "," << y;
+        EXPECT_NEAR(p.R, r, 1) << x << "," << y;
+        EXPECT_NEAR(p.G, g, 1) << x << "," << y;
+        EXPECT_NEAR(p.B, b, 1) << x << "," << y;
     }
 
     std::string back, red, yellow;
@@ -55,12 +55,12 @@ TEST_F(WindowObject, StartsHiddenAndKeepsItsCreationValuesForTheDisplay) {
     ASSERT_NE(locked, nullptr);
     const WindowView* view = Backend().Window(locked->GetHandle());
     ASSERT_NE(view, nullptr);
-    EXPECT_FALSE(view->visible);
-    EXPECT_EQ(view->flags, VWF_STANDARD | VWF_DESKTOP | VWF_LOCKED);
-    EXPECT_EQ(view->zOrder, 0);
-    EXPECT_EQ(view->transparent, 128);
-    EXPECT_EQ(view->rect.left, 1);
-    EXPECT_EQ(view->rect.top, 2);
+    EXPECT_FALSE(view->Visible);
+    EXPECT_EQ(view->Flags, VWF_STANDARD | VWF_DESKTOP | VWF_LOCKED);
+    EXPECT_EQ(view->ZOrder, 0);
+    EXPECT_EQ(view->Transparent, 128);
+    EXPECT_EQ(view->Rect.left, 1);
+    EXPECT_EQ(view->Rect.top, 2);
     EXPECT_NE(locked->GetHandle(), window->GetHandle());
     EXPECT_TRUE(IsWindow(locked->GetHandle()));
 }
@@ -95,9 +95,9 @@ TEST_F(WindowObject, BlendsPicturesByTheirAlpha) {
     window->InsertPicture(1, 0, 0, green.c_str(), kLayerBlend, kPictureFromFile);
     window->Redraw();
     const Rgba p = PixelAt(Image(), 5, 5);
-    EXPECT_EQ(p.a, 255);
-    EXPECT_NEAR(p.g, 128, 2);
-    EXPECT_NEAR(p.b, 127, 2);
+    EXPECT_EQ(p.A, 255);
+    EXPECT_NEAR(p.G, 128, 2);
+    EXPECT_NEAR(p.B, 127, 2);
 }
 
 TEST_F(WindowObject, DeletingKeepsTheOtherIndicesAndUnknownIndicesAreIgnored) {
@@ -213,7 +213,7 @@ TEST_F(WindowObject, PaintsOnRedrawAndWhenShown) {
     EXPECT_EQ(Image(), nullptr); // nothing painted yet
     window->SetVisible(1);       // showing paints, as the extended hint relies on
     ExpectColor(25, 25, 0, 0, 255);
-    EXPECT_TRUE(Backend().Window(window->GetHandle())->visible);
+    EXPECT_TRUE(Backend().Window(window->GetHandle())->Visible);
 
     window->InsertPicture(1, 20, 20, red.c_str(), kLayerBlend, kPictureFromFile);
     ExpectColor(25, 25, 0, 0, 255); // changes wait for Redraw or the idle loop
@@ -221,7 +221,7 @@ TEST_F(WindowObject, PaintsOnRedrawAndWhenShown) {
     ExpectColor(25, 25, 255, 0, 0);
 
     window->SetVisible(0);
-    EXPECT_FALSE(Backend().Window(window->GetHandle())->visible);
+    EXPECT_FALSE(Backend().Window(window->GetHandle())->Visible);
     window->SetPosition(-5, 300);
     RECT rect{};
     ASSERT_TRUE(GetWindowRect(window->GetHandle(), &rect));
@@ -244,7 +244,7 @@ TEST_F(WindowObject, ChangesWithoutRedrawShowWhenTheLoopIsIdle) {
     while (g_main_context_iteration(System().Context(), FALSE)) {
     }
     ExpectColor(25, 25, 255, 0, 0);
-    EXPECT_GT(CountPixels(Image(), {0, 0, 100, 15}, [](Rgba p) { return p.r > 200 && p.b < 80; }),
+    EXPECT_GT(CountPixels(Image(), {0, 0, 100, 15}, [](Rgba p) { return p.R > 200 && p.B < 80; }),
               20);
 
     // A hidden window is painted when it is shown, not while hidden.
@@ -264,10 +264,10 @@ TEST_F(WindowObject, ChangesWithoutRedrawShowWhenTheLoopIsIdle) {
     // Texts drawn into a canvas are kept, decoded, for the drivers.
     const auto& layers = System().Skin(window->GetHandle())->Layers().Layers();
     ASSERT_TRUE(layers.contains(1));
-    ASSERT_EQ(layers.at(1).texts.size(), 1u);
-    EXPECT_EQ(layers.at(1).texts[0].text, "ЫЫЫЫЫЫЫЫ");
-    EXPECT_EQ(layers.at(1).texts[0].rect.bottom, 15);
-    EXPECT_TRUE(layers.at(1).canvas);
+    ASSERT_EQ(layers.at(1).Texts.size(), 1u);
+    EXPECT_EQ(layers.at(1).Texts[0].Text, "ЫЫЫЫЫЫЫЫ");
+    EXPECT_EQ(layers.at(1).Texts[0].Rect.bottom, 15);
+    EXPECT_TRUE(layers.at(1).Canvas);
 }
 
 TEST_F(WindowObject, KeepsHintsPerLayerAndTheUserFlag) {
@@ -277,25 +277,25 @@ TEST_F(WindowObject, KeepsHintsPerLayerAndTheUserFlag) {
     auto* skin = System().Skin(window->GetHandle());
     ASSERT_NE(skin, nullptr);
     ASSERT_EQ(skin->Layers().Layers().size(), 1u);
-    EXPECT_EQ(skin->Layers().Layers().at(0).hint, "line 1\rline 2");
+    EXPECT_EQ(skin->Layers().Layers().at(0).Hint, "line 1\rline 2");
     // The backend hears of every hint with its layer's area, lowest layer first.
     const int canvas = window->InsertCanvas(3, 10, 12, 20, 30, kLayerBlend, kCanvasClear);
     window->SetLayerHint(canvas, "canvas");
     std::vector<HintView> hints = Backend().Hints(window->GetHandle());
     ASSERT_EQ(hints.size(), 2u);
-    EXPECT_EQ(hints[0].text, "line 1\rline 2");
-    EXPECT_EQ(hints[0].area.right, 100);
-    EXPECT_EQ(hints[0].area.bottom, 60);
-    EXPECT_EQ(hints[1].text, "canvas");
-    EXPECT_EQ(hints[1].area.left, 10);
-    EXPECT_EQ(hints[1].area.top, 12);
-    EXPECT_EQ(hints[1].area.right, 30);
-    EXPECT_EQ(hints[1].area.bottom, 42);
+    EXPECT_EQ(hints[0].Text, "line 1\rline 2");
+    EXPECT_EQ(hints[0].Area.right, 100);
+    EXPECT_EQ(hints[0].Area.bottom, 60);
+    EXPECT_EQ(hints[1].Text, "canvas");
+    EXPECT_EQ(hints[1].Area.left, 10);
+    EXPECT_EQ(hints[1].Area.top, 12);
+    EXPECT_EQ(hints[1].Area.right, 30);
+    EXPECT_EQ(hints[1].Area.bottom, 42);
     window->SetLayerHint(0, nullptr);
-    EXPECT_EQ(skin->Layers().Layers().at(0).hint, "");
+    EXPECT_EQ(skin->Layers().Layers().at(0).Hint, "");
     hints = Backend().Hints(window->GetHandle());
     ASSERT_EQ(hints.size(), 1u);
-    EXPECT_EQ(hints[0].text, "canvas");
+    EXPECT_EQ(hints[0].Text, "canvas");
     window->DeleteLayer(canvas);
     EXPECT_TRUE(Backend().Hints(window->GetHandle()).empty());
 

@@ -40,7 +40,7 @@ TEST_P(DesktopInput, ADragMovesTheWindowAndEndsTheMoveOnce) {
     EXPECT_EQ(rect.top, 420);
     EXPECT_TRUE(WaitFor([&] {
         const std::optional<XRect> g = Desktop().Geometry(freeXid);
-        return g && g->x == 230 && g->y == 420;
+        return g && g->X == 230 && g->Y == 420;
     }));
 
     // The locked window takes the same gesture as a press and a release.
@@ -74,7 +74,7 @@ TEST_P(DesktopInput, AFastDragFollowsThePointerFromTheFirstMotionToTheRelease) {
         RECT rect{};
         GetWindowRect(window, &rect);
         const std::optional<XRect> g = Desktop().Geometry(xid);
-        return rect.left == x && rect.top == y && g && g->x == x && g->y == y;
+        return rect.left == x && rect.top == y && g && g->X == x && g->Y == y;
     };
 
     // Grab point (30, 60) of the window.
@@ -111,11 +111,11 @@ TEST_P(DesktopInput, ClicksDoubleClicksAndRightClicksArriveInClientCoordinates) 
 
     std::vector<UINT> buttons;
     for (const Message& m : Received()) {
-        if (m.window == window && m.message != WM_MOUSEMOVE) {
-            buttons.push_back(m.message);
+        if (m.Window == window && m.Message != WM_MOUSEMOVE) {
+            buttons.push_back(m.Message);
         }
-        if (m.message == WM_LBUTTONDBLCLK) {
-            EXPECT_EQ(m.lParam, PointParam({20, 30}));
+        if (m.Message == WM_LBUTTONDBLCLK) {
+            EXPECT_EQ(m.LParam, PointParam({20, 30}));
         }
     }
     EXPECT_EQ(buttons, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
@@ -127,13 +127,13 @@ TEST_P(DesktopInput, HoverAfterTheCursorRestsAndOneLeaveWhenItGoes) {
     ASSERT_NE(MappedXid(window), 0u);
     bool tracking = false;
     OnMessage() = [&](const Message& m) {
-        if (m.message == WM_MOUSEMOVE && !tracking) {
+        if (m.Message == WM_MOUSEMOVE && !tracking) {
             tracking = true;
-            TRACKMOUSEEVENT request{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, m.window,
+            TRACKMOUSEEVENT request{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, m.Window,
                                     HOVER_DEFAULT};
             TrackMouseEvent(&request);
-        } else if (m.message == WM_MOUSEHOVER) {
-            TRACKMOUSEEVENT request{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m.window, 0};
+        } else if (m.Message == WM_MOUSEHOVER) {
+            TRACKMOUSEEVENT request{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m.Window, 0};
             TrackMouseEvent(&request);
         }
     };

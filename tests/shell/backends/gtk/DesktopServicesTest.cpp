@@ -27,19 +27,19 @@ protected:
     // Calls `then` once `ready` holds, from the loop (which a modal menu or box runs).
     static void When(std::function<bool()> ready, std::function<void()> then) {
         struct Watch {
-            std::function<bool()> ready;
-            std::function<void()> then;
-            int tries = 500;
+            std::function<bool()> Ready;
+            std::function<void()> Then;
+            int Tries = 500;
         };
         g_timeout_add_full(
             G_PRIORITY_DEFAULT, 20,
             [](gpointer data) {
                 auto* watch = static_cast<Watch*>(data);
-                if (watch->ready()) {
-                    watch->then();
+                if (watch->Ready()) {
+                    watch->Then();
                     return G_SOURCE_REMOVE;
                 }
-                return --watch->tries > 0 ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+                return --watch->Tries > 0 ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
             },
             new Watch{std::move(ready), std::move(then)},
             [](gpointer data) { delete static_cast<Watch*>(data); });
@@ -57,7 +57,7 @@ TEST_P(DesktopServices, AMenuItemChosenArrivesAsItsCommandAndDismissingSendsNoth
     int items = 5;
     BOOL shown = 0;
     OnMessage() = [&](const Message& m) {
-        if (m.message != WM_RBUTTONDOWN) {
+        if (m.Message != WM_RBUTTONDOWN) {
             return;
         }
         HMENU menu = CreatePopupMenu();
@@ -71,7 +71,7 @@ TEST_P(DesktopServices, AMenuItemChosenArrivesAsItsCommandAndDismissingSendsNoth
         POINT at{};
         GetCursorPos(&at);
         ++menus;
-        shown = TrackPopupMenu(menu, 0, at.x, at.y, 0, m.window, nullptr);
+        shown = TrackPopupMenu(menu, 0, at.x, at.y, 0, m.Window, nullptr);
         DestroyMenu(menu);
     };
 
@@ -81,8 +81,8 @@ TEST_P(DesktopServices, AMenuItemChosenArrivesAsItsCommandAndDismissingSendsNoth
     ASSERT_TRUE(WaitFor([&] { return Got(window, WM_COMMAND); }));
     EXPECT_TRUE(shown);
     for (const Message& m : Received()) {
-        if (m.message == WM_COMMAND) {
-            EXPECT_EQ(m.wParam, 102u);
+        if (m.Message == WM_COMMAND) {
+            EXPECT_EQ(m.WParam, 102u);
         }
     }
     ASSERT_TRUE(WaitFor([] { return !APopupIsUp(); }));
@@ -138,8 +138,8 @@ TEST_P(DesktopServices, ALayerHintIsARealTooltipWithItsLines) {
     ASSERT_TRUE(WaitFor([] { return APopupIsUp(); }));
     const std::optional<XRect> tip = Desktop().Geometry(Desktop().Popups().back());
     ASSERT_TRUE(tip);
-    EXPECT_LT(std::abs(tip->x - 312), 200);
-    EXPECT_LT(std::abs(tip->y - 212), 100);
+    EXPECT_LT(std::abs(tip->X - 312), 200);
+    EXPECT_LT(std::abs(tip->Y - 212), 100);
 }
 
 TEST_P(DesktopServices, WebAddressesGoToTheDefaultHandlerAndNothingElse) {

@@ -98,7 +98,7 @@ void DesktopTest::Xdotool(const std::vector<std::string>& args) {
     std::vector<std::string> argv{"xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
     const CommandResult result = Desktop().Run(argv);
-    EXPECT_EQ(result.status, 0) << "xdotool " << (args.empty() ? "" : args[0]);
+    EXPECT_EQ(result.Status, 0) << "xdotool " << (args.empty() ? "" : args[0]);
 }
 
 void DesktopTest::XdotoolLater(const std::vector<std::string>& args) {

@@ -11,12 +11,12 @@ namespace {
 class DesktopWindows : public DesktopTest {};
 
 bool Near(ScreenPixel p, int r, int g, int b, int tolerance = 3) {
-    return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance &&
-           std::abs(p.b - b) <= tolerance;
+    return std::abs(p.R - r) <= tolerance && std::abs(p.G - g) <= tolerance &&
+           std::abs(p.B - b) <= tolerance;
 }
 
 std::string Show(ScreenPixel p) {
-    return "(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + ")";
+    return "(" + std::to_string(p.R) + "," + std::to_string(p.G) + "," + std::to_string(p.B) + ")";
 }
 
 // The picture at (200, 150): its clear border shows the desktop, the red half is red, and
@@ -29,9 +29,9 @@ TEST_P(DesktopWindows, EdgesAreCleanWithAndWithoutACompositor) {
     ASSERT_NE(MappedXid(window), 0u);
 
     const struct {
-        Compositor compositor;
-        ScreenPixel soft; // the 60 % blue over the green desktop
-        const char* what;
+        test::Compositor Compositor;
+        ScreenPixel Soft; // the 60 % blue over the green desktop
+        const char* What;
     } cases[] = {
         {Compositor::Off, {0, 0, 153}, "no compositor"},
         {Compositor::Picom, {0, 64, 153}, "picom"},
@@ -39,10 +39,10 @@ TEST_P(DesktopWindows, EdgesAreCleanWithAndWithoutACompositor) {
         {Compositor::Off, {0, 0, 153}, "compositor gone again"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         std::string error;
-        ASSERT_TRUE(Desktop().SetCompositor(c.compositor, error)) << error;
-        const bool composited = c.compositor != Compositor::Off;
+        ASSERT_TRUE(Desktop().SetCompositor(c.Compositor, error)) << error;
+        const bool composited = c.Compositor != Compositor::Off;
         ASSERT_TRUE(WaitFor([&] { return Composited() == composited; }));
         ASSERT_NE(MappedXid(window), 0u);
         ScreenPixel border;
@@ -54,7 +54,7 @@ TEST_P(DesktopWindows, EdgesAreCleanWithAndWithoutACompositor) {
                 red = ScreenAt(230, 190);
                 soft = ScreenAt(290, 190);
                 return Near(border, 0, 160, 0) && Near(red, 255, 0, 0) &&
-                       Near(soft, c.soft.r, c.soft.g, c.soft.b);
+                       Near(soft, c.Soft.R, c.Soft.G, c.Soft.B);
             },
             std::chrono::seconds(10));
         EXPECT_TRUE(settled) << "border " << Show(border) << " red " << Show(red) << " soft "
@@ -75,11 +75,11 @@ TEST_P(DesktopWindows, TheWindowManagerKeepsThemOutOfTheWayAtTheirLevel) {
     const std::string picture = Folder().File("edge.png");
     WriteEdgePicture(picture);
     const struct {
-        int zOrder;
-        std::uint32_t flags;
-        const char* type;
-        const char* state; // expected in _NET_WM_STATE, or null
-        const char* absent;
+        int ZOrder;
+        std::uint32_t Flags;
+        const char* Type;
+        const char* State; // expected in _NET_WM_STATE, or null
+        const char* Absent;
     } cases[] = {
         {0, VWF_STANDARD | VWF_DESKTOP, "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_STATE_BELOW",
          "_NET_WM_STATE_ABOVE"},
@@ -89,8 +89,8 @@ TEST_P(DesktopWindows, TheWindowManagerKeepsThemOutOfTheWayAtTheirLevel) {
     };
     std::vector<unsigned long> windows;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.zOrder);
-        const HWND window = MakeWindow(100 + 200 * c.zOrder, 500, c.zOrder, c.flags, picture);
+        SCOPED_TRACE(c.ZOrder);
+        const HWND window = MakeWindow(100 + 200 * c.ZOrder, 500, c.ZOrder, c.Flags, picture);
         const unsigned long xid = MappedXid(window);
         ASSERT_NE(xid, 0u);
         const auto has = [&](const char* atom) {
@@ -99,28 +99,28 @@ TEST_P(DesktopWindows, TheWindowManagerKeepsThemOutOfTheWayAtTheirLevel) {
         };
         EXPECT_TRUE(WaitFor([&] { return has("_NET_WM_STATE_SKIP_TASKBAR"); }));
         EXPECT_TRUE(has("_NET_WM_STATE_SKIP_PAGER"));
-        if (c.state) {
-            EXPECT_TRUE(has(c.state));
+        if (c.State) {
+            EXPECT_TRUE(has(c.State));
         }
-        EXPECT_FALSE(has(c.absent));
-        EXPECT_EQ(Desktop().Atoms(xid, "_NET_WM_WINDOW_TYPE"), std::vector<std::string>{c.type});
+        EXPECT_FALSE(has(c.Absent));
+        EXPECT_EQ(Desktop().Atoms(xid, "_NET_WM_WINDOW_TYPE"), std::vector<std::string>{c.Type});
         EXPECT_EQ(Desktop().Cardinal(xid, "_NET_WM_DESKTOP"), 0xFFFFFFFFul); // every workspace
         EXPECT_NE(Desktop().Cardinal(Desktop().Root(), "_NET_ACTIVE_WINDOW"), xid);
         const std::vector<unsigned long> clients = Desktop().ClientList();
         EXPECT_NE(std::find(clients.begin(), clients.end(), xid), clients.end());
         const std::optional<XRect> place = Desktop().Geometry(xid);
         ASSERT_TRUE(place);
-        EXPECT_EQ(place->x, 100 + 200 * c.zOrder);
-        EXPECT_EQ(place->y, 500);
-        EXPECT_EQ(place->width, 120);
-        EXPECT_EQ(place->height, 80);
+        EXPECT_EQ(place->X, 100 + 200 * c.ZOrder);
+        EXPECT_EQ(place->Y, 500);
+        EXPECT_EQ(place->Width, 120);
+        EXPECT_EQ(place->Height, 80);
         windows.push_back(xid);
     }
     // "Show desktop" keeps the desktop-level window on the screen.
-    ASSERT_EQ(Desktop().Run({"wmctrl", "-k", "on"}).status, 0);
+    ASSERT_EQ(Desktop().Run({"wmctrl", "-k", "on"}).Status, 0);
     EXPECT_TRUE(WaitFor([&] { return !Desktop().Viewable(windows[1]); }));
     EXPECT_TRUE(Desktop().Viewable(windows[0]));
-    ASSERT_EQ(Desktop().Run({"wmctrl", "-k", "off"}).status, 0);
+    ASSERT_EQ(Desktop().Run({"wmctrl", "-k", "off"}).Status, 0);
     EXPECT_TRUE(WaitFor([&] { return Desktop().Viewable(windows[1]); }));
 }
 
@@ -153,7 +153,7 @@ TEST_P(DesktopWindows, HideOnMouseOverAndOffScreenPositions) {
     EXPECT_EQ(rect.top, 0);
     EXPECT_TRUE(WaitFor([&] {
         const std::optional<XRect> g = Desktop().Geometry(lostXid);
-        return g && g->x == 1160 && g->y == 0;
+        return g && g->X == 1160 && g->Y == 0;
     }));
 }
 

@@ -60,12 +60,12 @@ private:
         args.insert(args.end(), {"--config-dir", configDir, plugin});
         ProcessLaunch launch{VESKEL_PROGRAM, args, extraEnv, {"GDK_SCALE"}};
         if (display.empty()) {
-            launch.unsetEnv.push_back("DISPLAY");
+            launch.UnsetEnv.push_back("DISPLAY");
         } else {
-            launch.setEnv.push_back("DISPLAY=" + display);
+            launch.SetEnv.push_back("DISPLAY=" + display);
         }
         if (scale > 0) {
-            launch.setEnv.push_back("GDK_SCALE=" + std::to_string(scale));
+            launch.SetEnv.push_back("GDK_SCALE=" + std::to_string(scale));
         }
         return launch;
     }
@@ -98,7 +98,7 @@ std::string Joined(const std::set<std::string>& names) {
 }
 
 bool IsBackground(ScreenPixel p) {
-    return p.r < 8 && std::abs(p.g - 160) < 8 && p.b < 8;
+    return p.R < 8 && std::abs(p.G - 160) < 8 && p.B < 8;
 }
 
 class VeskelOnDesktop : public ::testing::Test {
@@ -114,8 +114,8 @@ TEST_F(VeskelOnDesktop, TheTestPluginIsAWidgetAPersonCanUse) {
     // Its place, clean rounded corners and its own pixels inside.
     const std::optional<XRect> place = desktop.Geometry(main);
     ASSERT_TRUE(place);
-    EXPECT_EQ(place->x, 100);
-    EXPECT_EQ(place->y, 50);
+    EXPECT_EQ(place->X, 100);
+    EXPECT_EQ(place->Y, 50);
     const std::string shot = folder_.File("shot.png");
     std::string error;
     ASSERT_TRUE(XServer::WaitFor(
@@ -126,7 +126,7 @@ TEST_F(VeskelOnDesktop, TheTestPluginIsAWidgetAPersonCanUse) {
             const Screenshot screen(shot);
             const ScreenPixel inside = screen.At(180, 120);
             return IsBackground(screen.At(100, 50)) && !IsBackground(inside) &&
-                   inside.r + inside.g + inside.b > 30;
+                   inside.R + inside.G + inside.B > 30;
         },
         std::chrono::seconds(10)));
 
@@ -233,8 +233,8 @@ TEST_F(VeskelOnDesktop, TheToolkitsWindowsAreTheFallbackWhenAskedFor) {
         << veskel.Errors();
     const std::optional<XRect> place = desktop.Geometry(main);
     ASSERT_TRUE(place);
-    EXPECT_EQ(place->x, 100);
-    EXPECT_EQ(place->y, 50);
+    EXPECT_EQ(place->X, 100);
+    EXPECT_EQ(place->Y, 50);
     EXPECT_NE(Joined(ToolkitLibraries(veskel.Pid())).find("libgtk-3"), std::string::npos);
     veskel.Terminate();
     EXPECT_EQ(veskel.Wait(std::chrono::seconds(15)), 0) << veskel.Errors();
@@ -266,8 +266,8 @@ TEST_F(VeskelOnDesktop, TheForecastPluginShowsItsTownsAndFollowsTheMouse) {
     EXPECT_TRUE(server.WaitForRequests(2, std::chrono::seconds(10)));
     const std::optional<XRect> place = desktop.Geometry(first);
     ASSERT_TRUE(place);
-    EXPECT_EQ(place->x, 60);
-    EXPECT_EQ(place->y, 40);
+    EXPECT_EQ(place->X, 60);
+    EXPECT_EQ(place->Y, 40);
     // The town's name and the day's icon on the panel: light pixels over the dark skin.
     const std::string shot = folder_.File("forecast.png");
     std::string error;
@@ -278,10 +278,10 @@ TEST_F(VeskelOnDesktop, TheForecastPluginShowsItsTownsAndFollowsTheMouse) {
             }
             const Screenshot screen(shot);
             int light = 0;
-            for (int y = place->y; y < place->y + place->height; ++y) {
-                for (int x = place->x; x < place->x + place->width; ++x) {
+            for (int y = place->Y; y < place->Y + place->Height; ++y) {
+                for (int x = place->X; x < place->X + place->Width; ++x) {
                     const ScreenPixel p = screen.At(x, y);
-                    light += p.r > 200 && p.g > 200;
+                    light += p.R > 200 && p.G > 200;
                 }
             }
             return light > 100;
@@ -290,16 +290,16 @@ TEST_F(VeskelOnDesktop, TheForecastPluginShowsItsTownsAndFollowsTheMouse) {
         << error;
 
     // Hover shows the hint under the first window; leaving hides it.
-    const int cx = place->x + place->width / 2;
-    const int cy = place->y + place->height / 2;
+    const int cx = place->X + place->Width / 2;
+    const int cy = place->Y + place->Height / 2;
     desktop.Run({"xdotool", "mousemove", "--sync", std::to_string(cx), std::to_string(cy),
                  "mousemove", "--sync", std::to_string(cx + 2), std::to_string(cy + 1)});
     const unsigned long hint = ShownWindow(desktop, 2, std::chrono::seconds(10));
     ASSERT_NE(hint, 0u);
     const std::optional<XRect> under = desktop.Geometry(hint);
     ASSERT_TRUE(under);
-    EXPECT_EQ(under->x, place->x);
-    EXPECT_EQ(under->y, place->y + place->height);
+    EXPECT_EQ(under->X, place->X);
+    EXPECT_EQ(under->Y, place->Y + place->Height);
     desktop.Run({"xdotool", "mousemove", "--sync", "900", "700"});
     ASSERT_TRUE(
         XServer::WaitFor([&] { return !desktop.Viewable(hint); }, std::chrono::seconds(10)));
@@ -343,10 +343,10 @@ TEST_F(VeskelOnDesktop, TheForecastPluginShowsItsTownsAndFollowsTheMouse) {
     EXPECT_TRUE(XServer::WaitFor(
         [&] {
             moved = desktop.Geometry(second);
-            return moved && moved->x == 320 && moved->y == 50;
+            return moved && moved->X == 320 && moved->Y == 50;
         },
         std::chrono::seconds(10)))
-        << (moved ? std::to_string(moved->x) + "," + std::to_string(moved->y) : "no window");
+        << (moved ? std::to_string(moved->X) + "," + std::to_string(moved->Y) : "no window");
     // The menu opens at a right click and closes on Escape.
     desktop.Run(
         {"xdotool", "mousemove", "--sync", std::to_string(cx), std::to_string(cy), "click", "3"});
@@ -360,8 +360,8 @@ TEST_F(VeskelOnDesktop, TheForecastPluginShowsItsTownsAndFollowsTheMouse) {
     // release comes at once. The window follows from the first motion, its grab point kept.
     const std::optional<XRect> before = desktop.Geometry(first);
     ASSERT_TRUE(before);
-    const int px = before->x + 30;
-    const int py = before->y + before->height - 20;
+    const int px = before->X + 30;
+    const int py = before->Y + before->Height - 20;
     desktop.Run({"xdotool", "mousemove", "--sync", std::to_string(px), std::to_string(py),
                  "mousemove", "--sync", std::to_string(px + 1), std::to_string(py)});
     ASSERT_NE(ShownWindow(desktop, 2, std::chrono::seconds(10)), 0u);
@@ -369,7 +369,7 @@ TEST_F(VeskelOnDesktop, TheForecastPluginShowsItsTownsAndFollowsTheMouse) {
     EXPECT_TRUE(XServer::WaitFor(
         [&] {
             const std::optional<XRect> g = desktop.Geometry(first);
-            return g && g->x == before->x + 30 && g->y == before->y + 20;
+            return g && g->X == before->X + 30 && g->Y == before->Y + 20;
         },
         std::chrono::seconds(10)))
         << "the first motion moves the window";
@@ -378,7 +378,7 @@ TEST_F(VeskelOnDesktop, TheForecastPluginShowsItsTownsAndFollowsTheMouse) {
     EXPECT_TRUE(XServer::WaitFor(
         [&] {
             const std::optional<XRect> g = desktop.Geometry(first);
-            return g && g->x == before->x + 530 && g->y == before->y + 70;
+            return g && g->X == before->X + 530 && g->Y == before->Y + 70;
         },
         std::chrono::seconds(10)));
 
@@ -408,7 +408,7 @@ TEST_F(VeskelOnDesktop, NewWindowsStandOnTheFreeDesktopApart) {
     std::ofstream(store) << "[Nimbora]\ntounid=27612\nProxyAdress=" << server.Address() << "\n";
     const std::vector<std::string> env{"temp=" + folder_.File("cache")};
     const auto onScreen = [&](const XRect& r) {
-        return r.x >= 0 && r.y >= kPanel && r.x + r.width <= 1280 && r.y + r.height <= 800;
+        return r.X >= 0 && r.Y >= kPanel && r.X + r.Width <= 1280 && r.Y + r.Height <= 800;
     };
 
     std::optional<XRect> first;
@@ -418,14 +418,14 @@ TEST_F(VeskelOnDesktop, NewWindowsStandOnTheFreeDesktopApart) {
         ASSERT_NE(window, 0u) << veskel.Errors();
         first = desktop.Geometry(window);
         ASSERT_TRUE(first);
-        EXPECT_TRUE(onScreen(*first)) << first->x << "," << first->y;
+        EXPECT_TRUE(onScreen(*first)) << first->X << "," << first->Y;
         veskel.Terminate();
         EXPECT_EQ(veskel.Wait(std::chrono::seconds(15)), 0) << veskel.Errors();
     }
     // The place is the store's now, so the next start and the dialog know it.
     const std::string held = ReadFile(store);
-    EXPECT_NE(held.find("X=" + std::to_string(first->x) + "\n"), std::string::npos) << held;
-    EXPECT_NE(held.find("Y=" + std::to_string(first->y) + "\n"), std::string::npos) << held;
+    EXPECT_NE(held.find("X=" + std::to_string(first->X) + "\n"), std::string::npos) << held;
+    EXPECT_NE(held.find("Y=" + std::to_string(first->Y) + "\n"), std::string::npos) << held;
 
     Process config(
         {VESKEL_PROGRAM,
@@ -442,12 +442,12 @@ TEST_F(VeskelOnDesktop, NewWindowsStandOnTheFreeDesktopApart) {
     const std::optional<XRect> kept = desktop.Geometry(one);
     const std::optional<XRect> added = desktop.Geometry(two);
     ASSERT_TRUE(kept && added);
-    EXPECT_EQ(kept->x, first->x);
-    EXPECT_EQ(kept->y, first->y);
-    EXPECT_TRUE(onScreen(*added)) << added->x << "," << added->y;
-    const bool apart = added->x >= kept->x + kept->width || kept->x >= added->x + added->width ||
-                       added->y >= kept->y + kept->height || kept->y >= added->y + added->height;
-    EXPECT_TRUE(apart) << added->x << "," << added->y;
+    EXPECT_EQ(kept->X, first->X);
+    EXPECT_EQ(kept->Y, first->Y);
+    EXPECT_TRUE(onScreen(*added)) << added->X << "," << added->Y;
+    const bool apart = added->X >= kept->X + kept->Width || kept->X >= added->X + added->Width ||
+                       added->Y >= kept->Y + kept->Height || kept->Y >= added->Y + added->Height;
+    EXPECT_TRUE(apart) << added->X << "," << added->Y;
     // What a person sees: the panel's grey along the top, both windows' dark skin below it.
     const std::string shot = folder_.File("placed.png");
     EXPECT_TRUE(XServer::WaitFor(
@@ -458,10 +458,10 @@ TEST_F(VeskelOnDesktop, NewWindowsStandOnTheFreeDesktopApart) {
             const Screenshot screen(shot);
             const ScreenPixel bar = screen.At(640, kPanel / 2);
             const auto dark = [&](const XRect& r) {
-                const ScreenPixel p = screen.At(r.x + r.width / 2, r.y + r.height - 4);
-                return !IsBackground(p) && p.g < 120;
+                const ScreenPixel p = screen.At(r.X + r.Width / 2, r.Y + r.Height - 4);
+                return !IsBackground(p) && p.G < 120;
             };
-            return bar.r == 0x80 && bar.g == 0x80 && dark(*kept) && dark(*added);
+            return bar.R == 0x80 && bar.G == 0x80 && dark(*kept) && dark(*added);
         },
         std::chrono::seconds(10)))
         << error;
@@ -479,27 +479,27 @@ TEST_F(VeskelOnDesktop, NewWindowsStandOnTheFreeDesktopApart) {
 TEST_F(VeskelOnDesktop, AScaledScreenDoublesPlaceAndSize) {
     XServer& desktop = Desktop();
     const struct {
-        int scale;             // GDK_SCALE, 0 for none
-        const char* resources; // merged into the X resources, or null
-        const char* what;
+        int Scale;             // GDK_SCALE, 0 for none
+        const char* Resources; // merged into the X resources, or null
+        const char* What;
     } cases[] = {{2, nullptr, "GDK_SCALE=2"}, {0, "Xft.dpi: 192", "Xft.dpi 192"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (c.resources) {
+        SCOPED_TRACE(c.What);
+        if (c.Resources) {
             ASSERT_EQ(
-                desktop.Run({"sh", "-c", std::string("echo '") + c.resources + "' | xrdb -merge"})
-                    .status,
+                desktop.Run({"sh", "-c", std::string("echo '") + c.Resources + "' | xrdb -merge"})
+                    .Status,
                 0);
         }
-        Veskel veskel(folder_.File("config"), desktop.DisplayName(), c.scale);
+        Veskel veskel(folder_.File("config"), desktop.DisplayName(), c.Scale);
         const unsigned long main = ShownWindow(desktop, 1);
         ASSERT_NE(main, 0u) << veskel.Errors();
         const std::optional<XRect> place = desktop.Geometry(main);
         ASSERT_TRUE(place);
-        EXPECT_EQ(place->x, 200);
-        EXPECT_EQ(place->y, 100);
-        EXPECT_EQ(place->width, 320);
-        EXPECT_EQ(place->height, 180);
+        EXPECT_EQ(place->X, 200);
+        EXPECT_EQ(place->Y, 100);
+        EXPECT_EQ(place->Width, 320);
+        EXPECT_EQ(place->Height, 180);
         if (const char* keep = std::getenv("NIMBORA_DESKTOP_SHOTS")) {
             std::string ignored;
             desktop.Screenshot(std::string(keep) + "/scaled.png", ignored);
@@ -508,7 +508,7 @@ TEST_F(VeskelOnDesktop, AScaledScreenDoublesPlaceAndSize) {
         EXPECT_EQ(veskel.Wait(std::chrono::seconds(15)), 0) << veskel.Errors();
         EXPECT_TRUE(XServer::WaitFor([&] { return desktop.FindByTitle("veskel window 1") == 0; },
                                      std::chrono::seconds(5)));
-        if (c.resources) {
+        if (c.Resources) {
             desktop.Run({"xrdb", "-remove"});
         }
     }
@@ -530,30 +530,30 @@ TEST_F(VeskelOnDesktop, AScaledScreenShowsTheSkinsSharpPictures) {
         }
     }
     struct Case {
-        const char* what;
-        std::string skin;
-        bool sharp;
+        const char* What;
+        std::string Skin;
+        bool Sharp;
     } const cases[] = {{"the default skin", NIMBORA_SKIN_DIR, true},
                        {"a skin without pictures for the scale", plainSkin, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         TempFolder run;
         std::filesystem::create_directories(run.File("config"));
         std::filesystem::create_directories(run.File("cache"));
         std::ofstream(run.File("config/libnimbora-en.ini"))
-            << "[Nimbora]\ntounid=27612\nX=100\nY=100\nPicXY=6,28\nBackPic=" << c.skin
-            << "/back.png\nIconFolder=" << c.skin << "\nProxyAdress=" << server.Address() << "\n";
+            << "[Nimbora]\ntounid=27612\nX=100\nY=100\nPicXY=6,28\nBackPic=" << c.Skin
+            << "/back.png\nIconFolder=" << c.Skin << "\nProxyAdress=" << server.Address() << "\n";
         Veskel veskel(run.File("config"), desktop.DisplayName(), 2, NIMBORA_PLUGIN_EN,
                       {"temp=" + run.File("cache")});
         const unsigned long main = ShownWindow(desktop, 1);
         ASSERT_NE(main, 0u) << veskel.Errors();
         const std::optional<XRect> place = desktop.Geometry(main);
         ASSERT_TRUE(place);
-        ASSERT_EQ(place->x, 200);
-        ASSERT_EQ(place->width, 360);
+        ASSERT_EQ(place->X, 200);
+        ASSERT_EQ(place->Width, 360);
         // The icon's square on the screen, 96 × 96 device pixels from (6, 28) in the window.
-        const int left = place->x + 2 * 6;
-        const int top = place->y + 2 * 28;
+        const int left = place->X + 2 * 6;
+        const int top = place->Y + 2 * 28;
         const std::string shot = run.File("scaled-icon.png");
         int blended = 0;
         int light = 0;
@@ -570,9 +570,9 @@ TEST_F(VeskelOnDesktop, AScaledScreenShowsTheSkinsSharpPictures) {
                     for (int x = left; x < left + 96; x += 2) {
                         const ScreenPixel p[] = {screen.At(x, y), screen.At(x + 1, y),
                                                  screen.At(x, y + 1), screen.At(x + 1, y + 1)};
-                        light += p[0].r > 200 && p[0].g > 200;
+                        light += p[0].R > 200 && p[0].G > 200;
                         for (const ScreenPixel& q : p) {
-                            if (q.r != p[0].r || q.g != p[0].g || q.b != p[0].b) {
+                            if (q.R != p[0].R || q.G != p[0].G || q.B != p[0].B) {
                                 ++blended;
                                 break;
                             }
@@ -580,18 +580,18 @@ TEST_F(VeskelOnDesktop, AScaledScreenShowsTheSkinsSharpPictures) {
                     }
                 }
                 // The icon is drawn (its light clouds), and for the sharp skin its edges.
-                return light > 50 && (!c.sharp || blended > 100);
+                return light > 50 && (!c.Sharp || blended > 100);
             },
             std::chrono::seconds(10));
         EXPECT_GT(light, 50) << "no icon on the screen";
-        if (c.sharp) {
+        if (c.Sharp) {
             EXPECT_GT(blended, 100) << "the icon is enlarged pixel by pixel";
         } else {
             EXPECT_EQ(blended, 0);
         }
         if (const char* keep = std::getenv("NIMBORA_DESKTOP_SHOTS")) {
             std::filesystem::copy_file(
-                shot, std::string(keep) + (c.sharp ? "/scaled-sharp.png" : "/scaled-plain.png"),
+                shot, std::string(keep) + (c.Sharp ? "/scaled-sharp.png" : "/scaled-plain.png"),
                 std::filesystem::copy_options::overwrite_existing);
         }
         veskel.Terminate();

@@ -64,7 +64,7 @@ TEST_F(XcbAlone, WithoutTheToolkitPopupsAreRefusedAndTheWindowsGoOn) {
     WindowSystem::WithoutStarting().Skin(window)->SetPosition(400, 320);
     EXPECT_TRUE(WaitFor([&] {
         const std::optional<XRect> place = Desktop().Geometry(backend_->Xid(window));
-        return place && place->x == 400 && place->y == 320;
+        return place && place->X == 400 && place->Y == 320;
     }));
 }
 

@@ -41,11 +41,11 @@ TEST_F(LayerInput, ClicksDoubleClicksAndRightClicksArriveInClientCoordinates) {
     ASSERT_TRUE(WaitFor([&] { return Got(window, WM_RBUTTONUP); }));
     std::vector<UINT> buttons;
     for (const Message& m : Received()) {
-        if (m.window == window && m.message != WM_MOUSEMOVE) {
-            buttons.push_back(m.message);
+        if (m.Window == window && m.Message != WM_MOUSEMOVE) {
+            buttons.push_back(m.Message);
         }
-        if (m.message == WM_LBUTTONDBLCLK) {
-            EXPECT_EQ(m.lParam, PointParam({20, 30}));
+        if (m.Message == WM_LBUTTONDBLCLK) {
+            EXPECT_EQ(m.LParam, PointParam({20, 30}));
         }
     }
     EXPECT_EQ(buttons, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
@@ -57,9 +57,9 @@ TEST_F(LayerInput, HoverAfterTheCursorRestsAndOneLeaveWhenItGoes) {
     ASSERT_TRUE(Mapped(window));
     bool tracking = false;
     OnMessage() = [&](const Message& m) {
-        if (m.message == WM_MOUSEMOVE && !tracking) {
+        if (m.Message == WM_MOUSEMOVE && !tracking) {
             tracking = true;
-            TRACKMOUSEEVENT request{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, m.window,
+            TRACKMOUSEEVENT request{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, m.Window,
                                     HOVER_DEFAULT};
             TrackMouseEvent(&request);
         }
@@ -84,8 +84,8 @@ TEST_F(LayerInput, AFastDragFollowsThePointerByTheMarginsWithoutOvershooting) {
     const auto placedAt = [&](HWND window, int x, int y) {
         const RECT rect = RectOf(window);
         const auto placement = Backend().PlacementOf(window);
-        return rect.left == x && rect.top == y && placement && placement->margins.x == x &&
-               placement->margins.y == y;
+        return rect.left == x && rect.top == y && placement && placement->Margins.x == x &&
+               placement->Margins.y == y;
     };
 
     // Grab point (30, 60) of the window.
@@ -159,7 +159,7 @@ TEST_F(LayerInput, TheMenuOpensBesideTheWindowAndAClickChoosesAnItem) {
     ASSERT_TRUE(Mapped(window));
     BOOL chosen = -1;
     OnMessage() = [&](const Message& m) {
-        if (m.message != WM_RBUTTONDOWN) {
+        if (m.Message != WM_RBUTTONDOWN) {
             return;
         }
         HMENU menu = CreatePopupMenu();
@@ -174,7 +174,7 @@ TEST_F(LayerInput, TheMenuOpensBesideTheWindowAndAClickChoosesAnItem) {
                     // A light menu over the window and the desktop beside it.
                     const Shot shot(Sway(), Folder().File("menu.png"));
                     const Pixel p = shot.At(at.x + 90, at.y + 30);
-                    return p.r > 200 && p.g > 200 && p.b > 200;
+                    return p.R > 200 && p.G > 200 && p.B > 200;
                 },
                 std::chrono::seconds(10));
             EXPECT_TRUE(shown) << "no menu beside the window";
@@ -182,7 +182,7 @@ TEST_F(LayerInput, TheMenuOpensBesideTheWindowAndAClickChoosesAnItem) {
             Pointer().MoveTo(at.x + 45, at.y + 18);
             Pointer().Click();
         });
-        chosen = TrackPopupMenu(menu, TPM_RETURNCMD, at.x, at.y, 0, m.window, nullptr);
+        chosen = TrackPopupMenu(menu, TPM_RETURNCMD, at.x, at.y, 0, m.Window, nullptr);
         user.join();
         DestroyMenu(menu);
     };

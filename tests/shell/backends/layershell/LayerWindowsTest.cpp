@@ -19,9 +19,9 @@ TEST_F(LayerWindows, PlacedByMarginsExactlyAndBlendedOverTheDesktop) {
     const HWND window = MakeWindow(200, 150, 1, VWF_STANDARD, edge);
     ASSERT_TRUE(Mapped(window));
     const auto placement = Backend().PlacementOf(window);
-    EXPECT_EQ(placement->output, 0);
-    EXPECT_EQ(placement->margins.x, 200);
-    EXPECT_EQ(placement->margins.y, 150);
+    EXPECT_EQ(placement->Output, 0);
+    EXPECT_EQ(placement->Margins.x, 200);
+    EXPECT_EQ(placement->Margins.y, 150);
 
     ASSERT_TRUE(WaitForPixel(210, 160, [](Pixel p) {
         return Near(p, {255, 0, 0});
@@ -31,7 +31,7 @@ TEST_F(LayerWindows, PlacedByMarginsExactlyAndBlendedOverTheDesktop) {
     EXPECT_TRUE(IsBackground(shot.At(199, 150)));
     // 60 % blue over (0, 160, 0).
     const Pixel blend = shot.At(290, 190);
-    EXPECT_TRUE(Near(blend, {0, 64, 153})) << blend.r << "," << blend.g << "," << blend.b;
+    EXPECT_TRUE(Near(blend, {0, 64, 153})) << blend.R << "," << blend.G << "," << blend.B;
     EXPECT_TRUE(Near(shot.At(309, 219), {0, 64, 153}));
     EXPECT_TRUE(IsBackground(shot.At(310, 220)));
 }
@@ -49,14 +49,14 @@ TEST_F(LayerWindows, ZOrderChoosesTheLayerAndTransparentTheOpacity) {
     ASSERT_TRUE(Mapped(top));
     ASSERT_TRUE(Mapped(desk));
     ASSERT_TRUE(Mapped(normal));
-    EXPECT_EQ(Backend().PlacementOf(top)->layer, GTK_LAYER_SHELL_LAYER_TOP);
-    EXPECT_EQ(Backend().PlacementOf(desk)->layer, GTK_LAYER_SHELL_LAYER_BOTTOM);
-    EXPECT_EQ(Backend().PlacementOf(normal)->layer, GTK_LAYER_SHELL_LAYER_BOTTOM);
+    EXPECT_EQ(Backend().PlacementOf(top)->Layer, GTK_LAYER_SHELL_LAYER_TOP);
+    EXPECT_EQ(Backend().PlacementOf(desk)->Layer, GTK_LAYER_SHELL_LAYER_BOTTOM);
+    EXPECT_EQ(Backend().PlacementOf(normal)->Layer, GTK_LAYER_SHELL_LAYER_BOTTOM);
     ASSERT_TRUE(WaitForPixel(510, 370, [](Pixel p) { return Near(p, {255, 0, 0}); }));
     const Shot shot(Sway(), Folder().File("layers.png"));
     EXPECT_TRUE(Near(shot.At(430, 330), {0, 0, 255})) << "the top layer over the bottom one";
     const Pixel half = shot.At(750, 330);
-    EXPECT_TRUE(Near(half, {128, 80, 0})) << half.r << "," << half.g << "," << half.b;
+    EXPECT_TRUE(Near(half, {128, 80, 0})) << half.R << "," << half.G << "," << half.B;
 }
 
 // A place off every output is brought onto the nearest; a hidden window has no surface.
@@ -68,7 +68,7 @@ TEST_F(LayerWindows, APlaceOffEveryOutputIsBroughtBackAndAHiddenWindowIsNotShown
     const RECT rect = RectOf(lost);
     EXPECT_EQ(rect.left, 1280 - 100);
     EXPECT_EQ(rect.top, 0);
-    EXPECT_EQ(Backend().PlacementOf(lost)->margins.x, 1180);
+    EXPECT_EQ(Backend().PlacementOf(lost)->Margins.x, 1180);
     EXPECT_TRUE(WaitForPixel(1279, 0, [](Pixel p) { return Near(p, {255, 0, 0}); }));
 
     const HWND hidden = MakeWindow(50, 50, 1, VWF_STANDARD, red);
@@ -100,11 +100,11 @@ TEST_F(LayerWindows, AWindowGoesOnTheOutputHoldingItsCorner) {
     const HWND across = MakeWindow(1230, 300, 1, VWF_STANDARD, red);
     ASSERT_TRUE(Mapped(window));
     ASSERT_TRUE(Mapped(across));
-    EXPECT_EQ(Backend().PlacementOf(window)->output, 1);
-    EXPECT_EQ(Backend().PlacementOf(window)->margins.x, 120);
-    EXPECT_EQ(Backend().PlacementOf(window)->margins.y, 100);
-    EXPECT_EQ(Backend().PlacementOf(across)->output, 0);
-    EXPECT_EQ(Backend().PlacementOf(across)->margins.x, 1230);
+    EXPECT_EQ(Backend().PlacementOf(window)->Output, 1);
+    EXPECT_EQ(Backend().PlacementOf(window)->Margins.x, 120);
+    EXPECT_EQ(Backend().PlacementOf(window)->Margins.y, 100);
+    EXPECT_EQ(Backend().PlacementOf(across)->Output, 0);
+    EXPECT_EQ(Backend().PlacementOf(across)->Margins.x, 1230);
     EXPECT_TRUE(WaitForPixel(1410, 110, [](Pixel p) { return Near(p, {255, 0, 0}); }));
     EXPECT_TRUE(WaitForPixel(1240, 310, [](Pixel p) { return Near(p, {255, 0, 0}); }));
 }

@@ -51,7 +51,7 @@ int LightPixels(const Shot& shot, int x, int y, int width, int height) {
     for (int py = y; py < y + height; ++py) {
         for (int px = x; px < x + width; ++px) {
             const Pixel p = shot.At(px, py);
-            light += p.r > 200 && p.g > 200;
+            light += p.R > 200 && p.G > 200;
         }
     }
     return light;
@@ -200,7 +200,7 @@ TEST_F(VeskelOnLayerShell, NewWindowsStandOnTheOutputsUsableAreaApart) {
     // A window's skin is dark, the wallpaper green, the panel grey.
     const auto shownAt = [&](const Shot& shot, int x, int y) {
         const Pixel p = shot.At(x + width / 2, y + height - 4);
-        return !IsBackground(p) && p.g < 120 && IsBackground(shot.At(x - 2, y + height / 2));
+        return !IsBackground(p) && p.G < 120 && IsBackground(shot.At(x - 2, y + height / 2));
     };
     const auto placeOf = [&](const std::string& suffix) {
         const std::string text = ReadFile(store);

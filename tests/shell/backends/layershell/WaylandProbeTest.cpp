@@ -45,7 +45,7 @@ public:
         wl_display_destroy_clients(display_);
         wl_display_destroy(display_);
     }
-    bool ok() const { return ok_; }
+    bool Ok() const { return ok_; }
 
 private:
     wl_display* display_ = nullptr;
@@ -67,13 +67,13 @@ TEST(WaylandProbe, TheLayerShellIsChosenOnlyWhereTheCompositorOffersIt) {
     EXPECT_EQ(detail, "cannot connect to the Wayland display bare-0");
     {
         BareCompositor bare(folder.Path(), true);
-        ASSERT_TRUE(bare.ok());
+        ASSERT_TRUE(bare.Ok());
         EXPECT_EQ(ProbeWayland(detail), WaylandOffer::NoLayerShell);
         EXPECT_EQ(detail, "the Wayland display bare-0 offers no layer shell");
     }
     {
         BareCompositor silent(folder.Path(), false);
-        ASSERT_TRUE(silent.ok());
+        ASSERT_TRUE(silent.Ok());
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(ProbeWayland(detail), WaylandOffer::Refused);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));

@@ -43,9 +43,9 @@ std::string Shape(const std::vector<RECT>& rects) {
 
 TEST(AlphaShape, PixelsMoreThanHalfOpaqueMakeTheShapeAndEqualRowsMerge) {
     const struct {
-        std::vector<std::string> rows;
-        const char* shape;
-        const char* what;
+        std::vector<std::string> Rows;
+        const char* Shape;
+        const char* What;
     } cases[] = {
         {{"....", ".##.", ".##.", "...."}, "(1,1-3,3)", "a block inside a clear border"},
         {{"#..#", "#..#"}, "(0,0-1,2)(3,0-4,2)", "two columns"},
@@ -54,8 +54,8 @@ TEST(AlphaShape, PixelsMoreThanHalfOpaqueMakeTheShapeAndEqualRowsMerge) {
         {{"....", "...."}, "", "clear all over"},
     };
     for (const auto& c : cases) {
-        cairo_surface_t* image = ImageOf(c.rows);
-        EXPECT_EQ(Shape(OpaqueRectangles(image)), c.shape) << c.what;
+        cairo_surface_t* image = ImageOf(c.Rows);
+        EXPECT_EQ(Shape(OpaqueRectangles(image)), c.Shape) << c.What;
         cairo_surface_destroy(image);
     }
 }

@@ -20,8 +20,8 @@ LRESULT VESKEL_STDCALL Record(HWND window, UINT message, WPARAM wParam, LPARAM l
 } // namespace
 
 bool Near(ScreenPixel p, ScreenPixel q, int tolerance) {
-    return std::abs(p.r - q.r) <= tolerance && std::abs(p.g - q.g) <= tolerance &&
-           std::abs(p.b - q.b) <= tolerance;
+    return std::abs(p.R - q.R) <= tolerance && std::abs(p.G - q.G) <= tolerance &&
+           std::abs(p.B - q.B) <= tolerance;
 }
 
 PngPixels::PngPixels(const std::string& path)
@@ -58,7 +58,7 @@ std::function<void(const Message&)>& RecordedWindows::OnMessage() {
 int RecordedWindows::Count(HWND window, UINT message) {
     int count = 0;
     for (const Message& m : Received()) {
-        count += m.window == window && m.message == message;
+        count += m.Window == window && m.Message == message;
     }
     return count;
 }

@@ -17,16 +17,16 @@
 namespace nimbora::test {
 
 struct Message {
-    HWND window = nullptr;
-    UINT message = 0;
-    WPARAM wParam = 0;
-    LPARAM lParam = 0;
+    HWND Window = nullptr;
+    UINT Message = 0;
+    WPARAM WParam = 0;
+    LPARAM LParam = 0;
 };
 
 struct ScreenPixel {
-    int r = 0;
-    int g = 0;
-    int b = 0;
+    int R = 0;
+    int G = 0;
+    int B = 0;
 };
 
 // Whether two pixels differ by at most `tolerance` in each channel.

@@ -12,13 +12,13 @@ namespace {
 
 TEST(Placement, TransparentIsAPercentageWithAFloorOfOpacity) {
     const struct {
-        int transparent;
-        double opacity;
+        int Transparent;
+        double Opacity;
     } cases[] = {{0, 1.0},           {25, 0.75},         {50, 0.5},
                  {90, kMinOpacity},  {100, kMinOpacity}, {-5, 1.0},
                  {255, kMinOpacity}, {INT32_MIN, 1.0},   {INT32_MAX, kMinOpacity}};
     for (const auto& c : cases) {
-        EXPECT_DOUBLE_EQ(OpacityForTransparent(c.transparent), c.opacity) << c.transparent;
+        EXPECT_DOUBLE_EQ(OpacityForTransparent(c.Transparent), c.Opacity) << c.Transparent;
     }
 }
 
@@ -26,9 +26,9 @@ TEST(Placement, WindowsOffEveryMonitorComeBackOntoTheNearest) {
     // Two monitors side by side, the right one lower and smaller.
     const std::vector<RECT> monitors{{0, 0, 1920, 1080}, {1920, 200, 3200, 1224}};
     const struct {
-        RECT window;
-        POINT expected;
-        const char* what;
+        RECT Window;
+        POINT Expected;
+        const char* What;
     } cases[] = {
         {{100, 50, 260, 140}, {100, 50}, "on the first monitor"},
         {{1900, 100, 2060, 190}, {1900, 100}, "across both"},
@@ -43,9 +43,9 @@ TEST(Placement, WindowsOffEveryMonitorComeBackOntoTheNearest) {
         {{-100, -100, -100, -100}, {0, 0}, "zero size"},
     };
     for (const auto& c : cases) {
-        const POINT p = PlaceOnMonitors(c.window, monitors);
-        EXPECT_EQ(p.x, c.expected.x) << c.what;
-        EXPECT_EQ(p.y, c.expected.y) << c.what;
+        const POINT p = PlaceOnMonitors(c.Window, monitors);
+        EXPECT_EQ(p.x, c.Expected.x) << c.What;
+        EXPECT_EQ(p.y, c.Expected.y) << c.What;
     }
     // No monitor known: the window stays where it was asked to be.
     const POINT kept = PlaceOnMonitors({-5000, 0, -4900, 50}, {});
@@ -58,10 +58,10 @@ TEST(Placement, WindowsOffEveryMonitorComeBackOntoTheNearest) {
 TEST(Placement, AWindowGoesOnTheOutputHoldingItsCornerWithMarginsFromThatOutput) {
     const std::vector<RECT> outputs{{0, 0, 1280, 800}, {1280, -100, 2080, 500}};
     const struct {
-        RECT window;
-        int output;
-        POINT margins;
-        const char* what;
+        RECT Window;
+        int Output;
+        POINT Margins;
+        const char* What;
     } cases[] = {
         {{100, 50, 220, 130}, 0, {100, 50}, "on the first"},
         {{1400, 100, 1520, 180}, 1, {120, 200}, "on the second, above the first's top"},
@@ -72,15 +72,15 @@ TEST(Placement, AWindowGoesOnTheOutputHoldingItsCornerWithMarginsFromThatOutput)
         {{1280, 0, 1280, 0}, 1, {0, 100}, "zero size at the second's edge"},
     };
     for (const auto& c : cases) {
-        const OutputPlace place = PlaceOnOutput(c.window, outputs);
-        EXPECT_EQ(place.output, c.output) << c.what;
-        EXPECT_EQ(place.margins.x, c.margins.x) << c.what;
-        EXPECT_EQ(place.margins.y, c.margins.y) << c.what;
+        const OutputPlace place = PlaceOnOutput(c.Window, outputs);
+        EXPECT_EQ(place.Output, c.Output) << c.What;
+        EXPECT_EQ(place.Margins.x, c.Margins.x) << c.What;
+        EXPECT_EQ(place.Margins.y, c.Margins.y) << c.What;
     }
-    EXPECT_EQ(PlaceOnOutput({0, 0, 10, 10}, {}).output, -1);
+    EXPECT_EQ(PlaceOnOutput({0, 0, 10, 10}, {}).Output, -1);
     // Far out: margins saturate instead of wrapping.
     const OutputPlace far = PlaceOnOutput({INT32_MAX - 10, 0, INT32_MAX, 10}, {{-100, 0, 0, 10}});
-    EXPECT_EQ(far.margins.x, INT32_MAX);
+    EXPECT_EQ(far.Margins.x, INT32_MAX);
 }
 
 } // namespace

@@ -42,8 +42,8 @@ protected:
     void SetUp() override { ASSERT_TRUE(startError.empty()) << startError; }
 
     struct Seen {
-        std::optional<XRect> menu;
-        std::optional<XRect> tooltip;
+        std::optional<XRect> Menu;
+        std::optional<XRect> Tooltip;
     };
 
     // The place of the popup that opens, once GTK has given it its size: a new popup is mapped
@@ -59,8 +59,8 @@ protected:
                 const std::optional<XRect> first = server->Geometry(popups.back());
                 std::this_thread::sleep_for(50ms);
                 place = server->Geometry(popups.back());
-                return first && place && first->width == place->width &&
-                       first->height == place->height && place->width > 10 && place->height > 10;
+                return first && place && first->Width == place->Width &&
+                       first->Height == place->Height && place->Width > 10 && place->Height > 10;
             },
             10s);
         return place;
@@ -98,12 +98,12 @@ protected:
             15s));
         // The test plug-in's window stands at 100,50 (160 x 90); its hint lies on the whole.
         server->Run({"xdotool", "mousemove", "--sync", "130", "80", "click", "3"});
-        seen.menu = SettledPopup();
+        seen.Menu = SettledPopup();
         server->Run({"xdotool", "key", "Escape"});
         EXPECT_TRUE(XServer::WaitFor([&] { return server->Popups().empty(); }, 10s));
         server->Run({"xdotool", "mousemove", "--sync", "140", "90"});
         server->Run({"xdotool", "mousemove", "--sync", "141", "90"});
-        seen.tooltip = SettledPopup();
+        seen.Tooltip = SettledPopup();
         server->Run({"xdotool", "mousemove", "--sync", "900", "700"});
         g_subprocess_send_signal(veskel, SIGTERM);
         EXPECT_TRUE(g_subprocess_wait(veskel, nullptr, nullptr));
@@ -121,12 +121,12 @@ std::string ThemeOnDesktop::startError;
 TEST_F(ThemeOnDesktop, MenusAndTooltipsLookAsWithTheThemeReadFromTheStart) {
     const Seen own = Run("");
     const Seen themed = Run("Adwaita"); // the person's choice: read at the start
-    ASSERT_TRUE(own.menu && themed.menu);
-    EXPECT_EQ(own.menu->width, themed.menu->width);
-    EXPECT_EQ(own.menu->height, themed.menu->height);
-    ASSERT_TRUE(own.tooltip && themed.tooltip);
-    EXPECT_EQ(own.tooltip->width, themed.tooltip->width);
-    EXPECT_EQ(own.tooltip->height, themed.tooltip->height);
+    ASSERT_TRUE(own.Menu && themed.Menu);
+    EXPECT_EQ(own.Menu->Width, themed.Menu->Width);
+    EXPECT_EQ(own.Menu->Height, themed.Menu->Height);
+    ASSERT_TRUE(own.Tooltip && themed.Tooltip);
+    EXPECT_EQ(own.Tooltip->Width, themed.Tooltip->Width);
+    EXPECT_EQ(own.Tooltip->Height, themed.Tooltip->Height);
 }
 
 TEST_F(ThemeOnDesktop, AnAddressOpensWithThePersonsEnvironment) {
