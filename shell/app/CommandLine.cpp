@@ -25,11 +25,9 @@ const char* const kHelp =
     "run that SIGINT or SIGTERM stops before its script ends exits with 128 + the signal's\n"
     "number (130, 143); a run without a script ends with 0 on either\n";
 
-std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
-                                            std::string& error) {
+base::Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
     if (args.empty()) {
-        error = "no command";
-        return std::nullopt;
+        return base::Fail("no command");
     }
     CommandLine line;
     if (args[0] == "describe") {
@@ -41,65 +39,59 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     } else if (args[0] == "settings") {
         line.command = CommandLine::Command::Settings;
     } else {
-        error = "unknown command \"" + args[0] + "\"";
-        return std::nullopt;
+        return base::Fail("unknown command \"" + args[0] + "\"");
     }
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool run = line.command == CommandLine::Command::Run;
         const bool store = run || line.command == CommandLine::Command::Config ||
                            line.command == CommandLine::Command::Settings;
-        const auto value = [&](std::optional<std::string>& into) {
+        const auto value = [&](std::optional<std::string>& into) -> base::Result<void> {
             if (i + 1 >= args.size()) {
-                error = arg + " needs a value";
-                return false;
+                return base::Fail(arg + " needs a value");
             }
             into = args[++i];
-            return true;
+            return {};
         };
         if (run && arg == "--offscreen") {
             line.offscreen = true;
         } else if (run && arg == "--verbose") {
             line.verbose = true;
         } else if (store && arg == "--config-dir") {
-            if (!value(line.configDir)) {
-                return std::nullopt;
+            if (base::Result<void> taken = value(line.configDir); !taken) {
+                return taken.Failed();
             }
         } else if (line.command == CommandLine::Command::Settings && arg == "--focus") {
-            if (!value(line.focus)) {
-                return std::nullopt;
+            if (base::Result<void> taken = value(line.focus); !taken) {
+                return taken.Failed();
             }
         } else if (run && arg == "--backend") {
-            if (!value(line.backend)) {
-                return std::nullopt;
+            if (base::Result<void> taken = value(line.backend); !taken) {
+                return taken.Failed();
             }
             if (*line.backend != "xcb" && *line.backend != "gtk") {
-                error = "--backend takes xcb or gtk, not \"" + *line.backend + "\"";
-                return std::nullopt;
+                return base::Fail("--backend takes xcb or gtk, not \"" + *line.backend + "\"");
             }
         } else if (run && arg == "--script") {
-            if (!value(line.script)) {
-                return std::nullopt;
+            if (base::Result<void> taken = value(line.script); !taken) {
+                return taken.Failed();
             }
         } else if (run && arg == "--snapshots") {
-            if (!value(line.snapshots)) {
-                return std::nullopt;
+            if (base::Result<void> taken = value(line.snapshots); !taken) {
+                return taken.Failed();
             }
         } else if (arg.starts_with("--") && arg != "--") {
-            error = "unknown option " + arg;
-            return std::nullopt;
+            return base::Fail("unknown option " + arg);
         } else if (line.plugin.empty()) {
             line.plugin = arg == "--" && i + 1 < args.size() ? args[++i] : arg;
         } else if (line.command == CommandLine::Command::Config) {
             line.settings.push_back(arg);
         } else {
-            error = "more than one plug-in file";
-            return std::nullopt;
+            return base::Fail("more than one plug-in file");
         }
     }
     if (line.plugin.empty()) {
-        error = "no plug-in file";
-        return std::nullopt;
+        return base::Fail("no plug-in file");
     }
     return line;
 }

@@ -70,15 +70,15 @@ int Config(const CommandLine& line, std::ostream& out, std::ostream& err) {
     for (const std::string& word : line.settings) {
         if (IsSecretFromInput(model, word)) {
             const SettingRow* row = model.Find(word.substr(0, word.find('=')));
-            std::string error;
-            std::optional<std::string> password =
-                ReadSecretLine(row->key + " (not shown)", kMaxProxyTextBytes, error);
+            base::Result<std::string> password =
+                ReadSecretLine(row->key + " (not shown)", kMaxProxyTextBytes);
             if (!password) {
-                err << "veskel: " << row->key << "=- reads the value from standard input: " << error
+                err << "veskel: " << row->key
+                    << "=- reads the value from standard input: " << password.Error()
                     << "; nothing was written\n";
                 return 1;
             }
-            secrets.push_back({row, std::move(*password)});
+            secrets.push_back({row, std::move(password).Value()});
             continue;
         }
         if (word.find('=') != std::string::npos) {
@@ -101,19 +101,21 @@ int Config(const CommandLine& line, std::ostream& out, std::ostream& err) {
         }
     }
 
-    std::string error;
     if (!assignments.empty() || !secrets.empty()) {
-        bool staged = editor.Stage(assignments, error);
+        base::Result<void> staged = editor.Stage(assignments);
         for (const SecretFromInput& secret : secrets) {
-            staged = staged && editor.Stage(*secret.row, SettingValue(secret.password), error);
+            if (staged) {
+                staged = editor.Stage(*secret.row, SettingValue(secret.password));
+            }
         }
         if (!staged) {
-            err << "veskel: " << text::EscapeControls(error, text::StrayHighBytes::Escape)
+            err << "veskel: " << text::EscapeControls(staged.Error(), text::StrayHighBytes::Escape)
                 << "; nothing was written\n";
             return 1;
         }
-        if (!editor.Apply(error)) {
-            err << "veskel: " << text::EscapeControls(error, text::StrayHighBytes::Escape) << "\n";
+        if (const base::Result<void> applied = editor.Apply(); !applied) {
+            err << "veskel: " << text::EscapeControls(applied.Error(), text::StrayHighBytes::Escape)
+                << "\n";
             return 1;
         }
     }

@@ -34,9 +34,11 @@ DesktopBackend OpenDesktopBackend(BackendLinks links, bool toolkitWindows,
     DesktopBackend opened;
     for (const Candidate& candidate : candidates) {
         std::string error;
-        auto entry =
-            reinterpret_cast<BackendEntry>(OpenModuleEntry(candidate.file, kBackendEntry, error));
-        if (entry) {
+        const base::Result<void*> found = OpenModuleEntry(candidate.file, kBackendEntry);
+        if (!found) {
+            error = found.Error();
+        } else {
+            auto entry = reinterpret_cast<BackendEntry>(found.Value());
             BackendOpening opening{
                 kBackendModuleVersion, links, &OpenModuleEntry, childEnvironment, {}};
             if (Backend* backend = entry(&opening)) {

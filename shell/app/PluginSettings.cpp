@@ -11,9 +11,8 @@ std::string StorePathFor(const CommandLine& line) {
 
 bool OpenPluginSettings(const CommandLine& line, PluginSettings& into, std::ostream& err) {
     PluginLibrary library;
-    std::string error;
-    if (!library.Open(line.plugin, error)) {
-        err << "veskel: cannot load " << line.plugin << ": " << error << "\n";
+    if (const base::Result<void> opened = library.Open(line.plugin); !opened) {
+        err << "veskel: cannot load " << line.plugin << ": " << opened.Error() << "\n";
         return false;
     }
     const TGetPluginInfo getPluginInfo = library.GetPluginInfo();
@@ -22,15 +21,16 @@ bool OpenPluginSettings(const CommandLine& line, PluginSettings& into, std::ostr
             << "GetPluginInfo\n";
         return false;
     }
-    into.model = SettingsModel::Build(getPluginInfo(), error);
-    if (!into.model) {
-        err << "veskel: " << line.plugin << ": " << error << "\n";
+    base::Result<SettingsModel> built = SettingsModel::Build(getPluginInfo());
+    if (!built) {
+        err << "veskel: " << line.plugin << ": " << built.Error() << "\n";
         return false;
     }
+    into.model = std::move(built).Value();
     into.editor = std::make_unique<SettingsEditor>(
         *into.model, SettingsStore(StorePathFor(line), into.model->Section()));
-    if (!into.editor->Load(error)) {
-        err << "veskel: " << error << "\n";
+    if (const base::Result<void> loaded = into.editor->Load(); !loaded) {
+        err << "veskel: " << loaded.Error() << "\n";
         return false;
     }
     return true;

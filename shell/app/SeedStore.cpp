@@ -99,7 +99,8 @@ std::optional<std::string> CheckedValue(const SettingRow& row, const std::string
             return std::nullopt;
         }
     }
-    if (!CheckValue(row, *value, problem)) {
+    if (const base::Result<void> checked = CheckValue(row, *value); !checked) {
+        problem = checked.Error();
         return std::nullopt;
     }
     return StoreTextOf(*value);
@@ -184,11 +185,11 @@ SeedOutcome SeedNewStore(const std::string& defaultsPath, const TPluginInfo& inf
         WasSeeded(store)) {
         return SeedOutcome::StoreInUse;
     }
-    std::string error;
-    const std::optional<SettingsModel> model = SettingsModel::Build(&info, error);
-    if (!model) {
-        return refuse("the plug-in's settings table cannot be used (" + error + ")");
+    const base::Result<SettingsModel> built = SettingsModel::Build(&info);
+    if (!built) {
+        return refuse("the plug-in's settings table cannot be used (" + built.Error() + ")");
     }
+    const SettingsModel* model = &built.Value();
     if (!IsStorableSection(model->Section().c_str())) {
         return refuse("the plug-in names no settings section");
     }
@@ -311,8 +312,9 @@ SeedOutcome SeedNewStore(const std::string& defaultsPath, const TPluginInfo& inf
         }
     }
     g_key_file_set_boolean(store.keys.get(), kSeededGroup, kSeededKey, TRUE);
-    if (!SaveStoreFile(storePath, store, error)) {
-        message = "cannot write the store " + storePath + " (" + error + "); it is not seeded";
+    if (const base::Result<void> saved = SaveStoreFile(storePath, store); !saved) {
+        message =
+            "cannot write the store " + storePath + " (" + saved.Error() + "); it is not seeded";
         return SeedOutcome::Refused;
     }
     const int kept = static_cast<int>(values.size()) - taken;

@@ -116,8 +116,11 @@ void Save(const OpenStore& store) {
     }
     if (!lock->Held()) {
         error = "cannot lock it: " + lock->Problem();
-    } else if (SaveStoreFile(store.path, store.session.Store(), error)) {
+    } else if (const base::Result<void> saved = SaveStoreFile(store.path, store.session.Store());
+               saved) {
         return;
+    } else {
+        error = saved.Error();
     }
     const std::string message =
         "cannot save the store " + store.path + ": " + error + "; the plug-in's change is lost";

@@ -83,12 +83,11 @@ std::string Confined(const std::string& script) {
     std::string out;
     std::string line;
     while (std::getline(in, line)) {
-        std::string error;
-        const auto command = nimbora::shell::ParseScriptCommand(line, error);
-        if (command && command->verb == nimbora::shell::ScriptCommand::Verb::Snapshot) {
-            line = "snapshot " + std::to_string(command->window) + " shot.png";
+        const auto command = nimbora::shell::ParseScriptCommand(line);
+        if (command && command.Value().verb == nimbora::shell::ScriptCommand::Verb::Snapshot) {
+            line = "snapshot " + std::to_string(command.Value().window) + " shot.png";
         } else if (!command) {
-            Check(!error.empty(), "a line refused without a reason");
+            Check(!command.Error().empty(), "a line refused without a reason");
         }
         out += line + "\n";
     }

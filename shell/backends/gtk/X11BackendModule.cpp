@@ -11,5 +11,10 @@ VeskelOpenBackend(nimbora::shell::BackendOpening* opening) {
         return nullptr;
     }
     nimbora::shell::RegisterBareTheme();
-    return nimbora::shell::GtkBackend::Open(opening->links, opening->error).release();
+    auto opened = nimbora::shell::GtkBackend::Open(opening->links);
+    if (!opened) {
+        opening->error = opened.Error();
+        return nullptr;
+    }
+    return std::move(opened).Value().release();
 }

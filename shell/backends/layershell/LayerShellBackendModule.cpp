@@ -13,5 +13,10 @@ VeskelOpenBackend(nimbora::shell::BackendOpening* opening) {
         return nullptr;
     }
     nimbora::shell::RegisterBareTheme();
-    return nimbora::shell::LayerShellBackend::Open(opening->links, opening->error).release();
+    auto opened = nimbora::shell::LayerShellBackend::Open(opening->links);
+    if (!opened) {
+        opening->error = opened.Error();
+        return nullptr;
+    }
+    return std::move(opened).Value().release();
 }

@@ -10,7 +10,11 @@ VeskelOpenBackend(nimbora::shell::BackendOpening* opening) {
         opening->error = "the xcb backend module is from another build of veskel";
         return nullptr;
     }
-    return nimbora::shell::XcbBackend::Open(opening->links, opening->openModule,
-                                            opening->childEnvironment, opening->error)
-        .release();
+    auto opened = nimbora::shell::XcbBackend::Open(opening->links, opening->openModule,
+                                                   opening->childEnvironment);
+    if (!opened) {
+        opening->error = opened.Error();
+        return nullptr;
+    }
+    return std::move(opened).Value().release();
 }

@@ -11,6 +11,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/Succeeded.h"
 #include "tests/support/TempFolder.h"
 
 #include <filesystem>
@@ -239,8 +240,7 @@ TEST_F(SeedStore, AWrongDefaultsFileSeedsNothingAndSaysWhat) {
 TEST(ShippedDefaults, SeedAStoreOfEachPlugInBuild) {
     for (const char* plugin : {NIMBORA_PLUGIN_EN, NIMBORA_PLUGIN_RU}) {
         PluginLibrary library;
-        std::string error;
-        ASSERT_TRUE(library.Open(plugin, error)) << error;
+        ASSERT_TRUE(Succeeded(library.Open(plugin)));
         // Unloading the plug-in's libraries before the leak check at exit trips it up.
         library.Keep();
         TempFolder folder;
@@ -262,8 +262,7 @@ TEST(ShippedDefaults, AFirstStartTakesTheUnitsOfTheLocalesCountry) {
     const ScopedEnv measurement("LC_MEASUREMENT", std::nullopt);
     for (const char* plugin : {NIMBORA_PLUGIN_EN, NIMBORA_PLUGIN_RU}) {
         PluginLibrary library;
-        std::string error;
-        ASSERT_TRUE(library.Open(plugin, error)) << error;
+        ASSERT_TRUE(Succeeded(library.Open(plugin)));
         library.Keep();
         for (const char* locale : {"en_US.UTF-8", "en_LR", "my_MM", "en_GB.UTF-8", "ru_RU.UTF-8",
                                    "kk_KZ", "uz_UZ", "de_DE.UTF-8", "en_AU", "C", ""}) {
@@ -325,19 +324,23 @@ TEST(PluginLookup, ANameIsFoundInThePlugInFoldersAndAPathIsTakenAsItIs) {
     TempFolder folder;
     WriteFile(folder.File("libdemo.so"), "");
     const ScopedEnv path("VESKEL_PLUGIN_PATH", "relative:" + folder.Path());
-    std::string error;
-    EXPECT_EQ(FindPlugin("demo", error).value_or(""), folder.File("libdemo.so"));
-    EXPECT_EQ(FindPlugin("x/libdemo.so", error).value_or(""), "x/libdemo.so");
-    EXPECT_EQ(FindPlugin("libdemo.so", error).value_or(""), "libdemo.so");
-    EXPECT_FALSE(FindPlugin("other", error));
-    EXPECT_NE(error.find(folder.Path()), std::string::npos) << error;
-    EXPECT_NE(error.find(InstalledPluginFolder()), std::string::npos) << error;
+    const auto found = [](const std::string& argument) {
+        base::Result<std::string> plugin = FindPlugin(argument);
+        return plugin ? std::move(plugin).Value() : "";
+    };
+    EXPECT_EQ(found("demo"), folder.File("libdemo.so"));
+    EXPECT_EQ(found("x/libdemo.so"), "x/libdemo.so");
+    EXPECT_EQ(found("libdemo.so"), "libdemo.so");
+    const base::Result<std::string> other = FindPlugin("other");
+    ASSERT_FALSE(other);
+    EXPECT_NE(other.Error().find(folder.Path()), std::string::npos) << other.Error();
+    EXPECT_NE(other.Error().find(InstalledPluginFolder()), std::string::npos) << other.Error();
 
     // A bare name never means a file of that name in the current folder.
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(folder.Path());
     WriteFile(folder.File("planted"), "");
-    EXPECT_FALSE(FindPlugin("planted", error));
+    EXPECT_FALSE(FindPlugin("planted"));
     std::filesystem::current_path(before);
 }
 
@@ -371,12 +374,13 @@ TEST(PluginLookup, APlugInOthersCouldHaveWrittenIsRefused) {
         ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
         const ScopedEnv path("VESKEL_PLUGIN_PATH", folder);
         for (const std::string& argument : {std::string("demo"), file}) {
-            std::string error;
-            const std::optional<std::string> found = FindPlugin(argument, error);
+            const base::Result<std::string> found = FindPlugin(argument);
             if (*c.said == '\0') {
-                EXPECT_EQ(found.value_or(""), file) << error;
+                ASSERT_TRUE(Succeeded(found));
+                EXPECT_EQ(found.Value(), file);
             } else {
-                EXPECT_FALSE(found) << argument;
+                ASSERT_FALSE(found) << argument;
+                const std::string& error = found.Error();
                 EXPECT_NE(error.find("not loading " + file), std::string::npos) << error;
                 EXPECT_NE(error.find(c.said), std::string::npos) << error;
             }

@@ -30,11 +30,11 @@ TEST(SettingsModel, RowsOfBothBuildsWithTheirCaptionsInUtf8) {
     for (const Build& build : builds) {
         SCOPED_TRACE(build.file);
         PluginLibrary library;
-        std::string error;
-        ASSERT_TRUE(library.Open(build.file, error)) << error;
-        const std::optional<SettingsModel> model =
-            SettingsModel::Build(library.GetPluginInfo()(), error);
-        ASSERT_TRUE(model) << error;
+        const base::Result<void> opened = library.Open(build.file);
+        ASSERT_TRUE(opened) << opened.Error();
+        const base::Result<SettingsModel> built = SettingsModel::Build(library.GetPluginInfo()());
+        ASSERT_TRUE(built) << built.Error();
+        const SettingsModel* model = &built.Value();
         EXPECT_TRUE(model->Problems().empty());
         EXPECT_EQ(model->Section(), "Nimbora");
         ASSERT_EQ(model->Rows().size(), 53u);
@@ -82,17 +82,18 @@ TEST(SettingsModel, ARecordThatCannotBeReadGivesAMessage) {
         {Info(one, 10001), "the settings table claims 10001 rows"},
         {Info(nullptr, 3), "the settings table has no rows"},
     };
-    std::string error;
-    EXPECT_FALSE(SettingsModel::Build(nullptr, error));
-    EXPECT_EQ(error, "GetPluginInfo gave no record");
+    const base::Result<SettingsModel> none = SettingsModel::Build(nullptr);
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.Error(), "GetPluginInfo gave no record");
     for (const Case& c : cases) {
-        EXPECT_FALSE(SettingsModel::Build(&c.info, error));
-        EXPECT_EQ(error, c.message);
+        const base::Result<SettingsModel> refused = SettingsModel::Build(&c.info);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.Error(), c.message);
     }
     const TPluginInfo empty = Info(nullptr, 0);
-    const std::optional<SettingsModel> model = SettingsModel::Build(&empty, error);
+    const base::Result<SettingsModel> model = SettingsModel::Build(&empty);
     ASSERT_TRUE(model);
-    EXPECT_TRUE(model->Rows().empty());
+    EXPECT_TRUE(model.Value().Rows().empty());
 }
 
 TEST(SettingsModel, BrokenRowsAreShownButHoldNoValue) {
@@ -108,9 +109,9 @@ TEST(SettingsModel, BrokenRowsAreShownButHoldNoValue) {
         {nullptr, skSectionHeading, nullptr, 0, 0, nullptr}, // 8: headings need no key
     };
     const TPluginInfo info = Info(items, 9, nullptr);
-    std::string error;
-    const std::optional<SettingsModel> model = SettingsModel::Build(&info, error);
-    ASSERT_TRUE(model) << error;
+    const base::Result<SettingsModel> built = SettingsModel::Build(&info);
+    ASSERT_TRUE(built) << built.Error();
+    const SettingsModel* model = &built.Value();
     std::vector<bool> holds;
     for (const SettingRow& row : model->Rows()) {
         holds.push_back(row.holdsValue);
