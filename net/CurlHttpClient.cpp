@@ -188,20 +188,23 @@ bool CurlHttpClient::Send(THttpHandle handle) {
         };
     }
 
-    base::GetAnswer answer = base::BoundedGet(get, limits, cancel_ != nullptr ? &stop : nullptr);
+    base::GetResult got = base::BoundedGet(get, limits, cancel_ != nullptr ? &stop : nullptr);
+    // A transfer that broke off still counts with what came of it.
+    const bool whole = got.Ok();
+    base::GetAnswer answer = whole ? std::move(got).Value() : got.Kind().Partial;
     lastStatus_ = answer.Status;
 
     // A proxy that still demands credentials refused the request. A body over the limit is
     // dropped at once rather than held until the reads fail; so is one that a stop ended.
-    using Outcome = base::GetAnswer::Outcome;
-    const bool answered = answer.Result == Outcome::Ok || !answer.Body.empty();
-    if (!answered || answer.Status == 407 || answer.Result == Outcome::TooLarge ||
-        answer.Result == Outcome::Stopped) {
+    const bool answered = whole || !answer.Body.empty();
+    if (!answered || answer.Status == 407 ||
+        (!whole && (got.Kind().Why == base::GetFailure::TooLarge ||
+                    got.Kind().Why == base::GetFailure::Stopped))) {
         return false;
     }
     request->Body = std::move(answer.Body);
     request->Sent = true;
-    request->Broken = answer.Result != Outcome::Ok;
+    request->Broken = !whole;
     request->DeclaredSize = answer.DeclaredSize;
     return true;
 }

@@ -167,27 +167,28 @@ HttpResponse AnswerTownSearch(std::string_view target, FeedLanguage headerLangua
         return Error(400, problem);
     }
     const FeedLanguage language = query->Language.value_or(headerLanguage);
-    ProviderAnswer<std::vector<TownInfo>> found;
-    if (query->Name.empty()) {
+    const auto search = [&]() -> ProviderAnswer<std::vector<TownInfo>> {
+        if (!query->Name.empty()) {
+            return source.Search(query->Name, language, query->Count);
+        }
         ProviderAnswer<TownInfo> town = source.Town(query->Id, language);
-        if (town.Value) {
-            found = decltype(found)::Good({std::move(*town.Value)});
-        } else if (town.Status == ProviderStatus::Unknown) {
-            found = decltype(found)::Good({});
-        } else {
-            found = decltype(found)::Bad(town.Status, town.Reason);
+        if (town) {
+            return std::vector<TownInfo>{std::move(town).Value()};
         }
-    } else {
-        found = source.Search(query->Name, language, query->Count);
-    }
-    if (!found.Value) {
-        if (found.Status == ProviderStatus::TimedOut) {
-            return Error(504, "the town search did not answer in time: " + found.Reason);
+        if (town.Kind() == ProviderStatus::Unknown) {
+            return std::vector<TownInfo>{};
         }
-        return Error(502, "the town search failed: " + found.Reason);
+        return std::move(town).Failed();
+    };
+    const ProviderAnswer<std::vector<TownInfo>> found = search();
+    if (!found) {
+        if (found.Kind() == ProviderStatus::TimedOut) {
+            return Error(504, "the town search did not answer in time: " + found.Error());
+        }
+        return Error(502, "the town search failed: " + found.Error());
     }
     nlohmann::json towns = nlohmann::json::array();
-    for (const TownInfo& town : *found.Value) {
+    for (const TownInfo& town : found.Value()) {
         towns.push_back({{"id", town.Id},
                          {"name", town.Name},
                          {"region", town.Region},

@@ -19,6 +19,12 @@ namespace {
 
 using nlohmann::json;
 
+// Why an answer was refused; empty when it was not.
+template <typename T>
+std::string ReasonOf(const ProviderAnswer<T>& answer) {
+    return answer ? std::string() : answer.Error();
+}
+
 constexpr std::int64_t kFirst = 1797638400; // 2026-12-19 00:00 UTC
 constexpr int kHours = 48;
 
@@ -134,19 +140,19 @@ TEST(ImplausibleHours, BothProvidersAndTheCacheRefuseValuesNoWeatherHas) {
         const bool sound = std::string_view(c.says).empty();
 
         const auto open = ReadForecastAnswer(OpenMeteoAnswer(hours), kBerlin, kFirst);
-        EXPECT_EQ(open.Value.has_value(), sound) << open.Reason;
-        EXPECT_NE(open.Reason.find(c.says), std::string::npos) << open.Reason;
+        EXPECT_EQ(open.Ok(), sound) << ReasonOf(open);
+        EXPECT_NE(ReasonOf(open).find(c.says), std::string::npos) << ReasonOf(open);
 
         // MET Norway gives no felt temperature, and names its weather by symbols.
         const bool feltOnly = std::string_view(c.says) == "felt";
         const auto met = ReadLocationforecast(MetNorwayAnswer(hours), kBerlin, kFirst);
-        EXPECT_EQ(met.Value.has_value(), sound || feltOnly) << met.Reason;
+        EXPECT_EQ(met.Ok(), sound || feltOnly) << ReasonOf(met);
         const bool symbol = std::string_view(c.says) == "weather code 42";
-        EXPECT_NE(met.Reason.find(feltOnly ? ""
-                                  : symbol ? "symbol"
-                                           : c.says),
+        EXPECT_NE(ReasonOf(met).find(feltOnly ? ""
+                                     : symbol ? "symbol"
+                                              : c.says),
                   std::string::npos)
-            << met.Reason;
+            << ReasonOf(met);
 
         // A record written by an older build, or planted, with the hour in it.
         HourlyForecast forecast;
@@ -169,8 +175,8 @@ TEST(ImplausibleHours, HoursOutsideTheProvidersYearsAreRefused) {
             hours.push_back(Mild(first + 3600LL * i));
         }
         const auto open = ReadForecastAnswer(OpenMeteoAnswer(hours), kBerlin, kFirst);
-        EXPECT_FALSE(open.Value);
-        EXPECT_NE(open.Reason.find("outside 2000 to 2100"), std::string::npos) << open.Reason;
+        EXPECT_FALSE(open);
+        EXPECT_NE(ReasonOf(open).find("outside 2000 to 2100"), std::string::npos) << ReasonOf(open);
         HourlyForecast forecast;
         forecast.Town = kBerlin;
         forecast.Provider = "p";
