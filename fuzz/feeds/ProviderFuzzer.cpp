@@ -54,13 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TownInfo town{2950159, "Berlin", "", "", 52.52, 13.41, "Europe/Berlin"};
     switch (data[0] % 6) {
     case 0:
-        if (auto answer = ReadForecastAnswer(text, town, 0); answer.Value) {
-            CheckFeed(*answer.Value);
+        if (auto answer = ReadForecastAnswer(text, town, 0); answer) {
+            CheckFeed(answer.Value());
         }
         break;
     case 1:
-        if (auto answer = ReadLocationforecast(text, town, 0); answer.Value) {
-            CheckFeed(*answer.Value);
+        if (auto answer = ReadLocationforecast(text, town, 0); answer) {
+            CheckFeed(answer.Value());
         }
         break;
     case 2:
