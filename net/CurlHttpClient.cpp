@@ -191,15 +191,16 @@ bool CurlHttpClient::Send(THttpHandle handle) {
     base::GetResult got = base::BoundedGet(get, limits, cancel_ != nullptr ? &stop : nullptr);
     // A transfer that broke off still counts with what came of it.
     const bool whole = got.Ok();
-    base::GetAnswer answer = whole ? std::move(got).Value() : got.Kind().Partial;
+    // A body over the limit is dropped at once rather than held until the reads fail; so is
+    // one that a stop ended.
+    const bool dropped = !whole && (got.Kind().Why == base::GetFailure::TooLarge ||
+                                    got.Kind().Why == base::GetFailure::Stopped);
+    base::GetAnswer answer = whole ? std::move(got).Value() : std::move(got).Failed().Kind.Partial;
     lastStatus_ = answer.Status;
 
-    // A proxy that still demands credentials refused the request. A body over the limit is
-    // dropped at once rather than held until the reads fail; so is one that a stop ended.
+    // A proxy that still demands credentials refused the request.
     const bool answered = whole || !answer.Body.empty();
-    if (!answered || answer.Status == 407 ||
-        (!whole && (got.Kind().Why == base::GetFailure::TooLarge ||
-                    got.Kind().Why == base::GetFailure::Stopped))) {
+    if (!answered || answer.Status == 407 || dropped) {
         return false;
     }
     request->Body = std::move(answer.Body);

@@ -25,7 +25,8 @@ ForecastStore::ForecastStore(WeatherProvider& provider, const CacheFolder& folde
                 const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
                                              std::chrono::system_clock::now().time_since_epoch())
                                              .count();
-                Fetch(town, now, fetchedAt);
+                // A refresh that fails keeps the held forecast; the next request asks again.
+                (void)Fetch(town, now, fetchedAt);
             });
     }
 }

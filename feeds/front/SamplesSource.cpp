@@ -73,7 +73,7 @@ ProviderAnswer<std::vector<TownInfo>> SamplesSource::Search(const std::string& n
             found.push_back(InfoOf(town));
         }
     }
-    return std::move(found);
+    return found;
 }
 
 ProviderAnswer<TownInfo> SamplesSource::Town(std::int64_t id, FeedLanguage) {

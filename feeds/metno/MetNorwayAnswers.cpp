@@ -162,7 +162,7 @@ ProviderAnswer<HourlyForecast> ReadLocationforecast(std::string_view body, const
             return Refused("has " + why);
         }
     }
-    return std::move(forecast);
+    return forecast;
 }
 
 } // namespace nimbora::feeds

@@ -87,7 +87,7 @@ ProviderAnswer<HourlyForecast> MetNorwayProvider::Fetch(const TownInfo& town,
         renewed.Town = town;
         renewed.FetchedAt = now;
         renewed.ExpiresAt = expires();
-        return std::move(renewed);
+        return renewed;
     }
     if (came.Status != 200 && came.Status != 203) { // 203: the product is deprecated
         return base::Fail(ProviderStatus::Failed,

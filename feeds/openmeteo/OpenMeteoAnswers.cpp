@@ -127,7 +127,7 @@ ProviderAnswer<HourlyForecast> ReadForecastAnswer(std::string_view body, const T
             return Refused("has " + why);
         }
     }
-    return std::move(forecast);
+    return forecast;
 }
 
 ProviderAnswer<TownInfo> ReadTown(const nlohmann::json& location) {
@@ -158,7 +158,7 @@ ProviderAnswer<TownInfo> ReadTown(const nlohmann::json& location) {
     if (town.TimeZone.size() > 64 || town.Region.size() > 200 || town.Country.size() > 200) {
         return bad("has texts out of bounds");
     }
-    return std::move(town);
+    return town;
 }
 
 ProviderAnswer<TownInfo> ReadTownAnswer(std::string_view body, std::int64_t id) {
@@ -178,7 +178,6 @@ ProviderAnswer<TownInfo> ReadTownAnswer(std::string_view body, std::int64_t id) 
 }
 
 ProviderAnswer<std::vector<TownInfo>> ReadSearchAnswer(std::string_view body) {
-    using Answer = ProviderAnswer<std::vector<TownInfo>>;
     const std::optional<nlohmann::json> answer = ParseBoundedJson(body);
     if (!answer || !answer->is_object()) {
         return base::Fail(ProviderStatus::Failed, "the provider's search answer is not JSON");
@@ -186,7 +185,7 @@ ProviderAnswer<std::vector<TownInfo>> ReadSearchAnswer(std::string_view body) {
     std::vector<TownInfo> towns;
     const auto results = answer->find("results");
     if (results == answer->end()) {
-        return std::move(towns);
+        return towns;
     }
     if (!results->is_array()) {
         return base::Fail(ProviderStatus::Failed, "the provider's search results are no list");
@@ -197,7 +196,7 @@ ProviderAnswer<std::vector<TownInfo>> ReadSearchAnswer(std::string_view body) {
             towns.push_back(std::move(town).Value());
         }
     }
-    return std::move(towns);
+    return towns;
 }
 
 std::string ErrorReason(std::string_view body) {
