@@ -90,12 +90,12 @@ HttpResponse ProviderSource::Feed(std::int64_t id, FeedLanguage language, std::i
         return Failure(forecast.Kind(), forecast.Error());
     }
     const BuiltFeed feed = BuildFeed(*forecast.Value(), town.Value().Name, language, now);
-    if (!feed.Xml) {
-        return Failure(ProviderStatus::Failed, feed.Reason);
+    if (!feed) {
+        return Failure(ProviderStatus::Failed, feed.Error());
     }
     HttpResponse response;
     response.ContentType = std::string("text/xml; charset=") + FeedEncoding(language);
-    response.Body = *feed.Xml;
+    response.Body = feed.Value();
     const std::int64_t freshUntil = FreshUntil(*forecast.Value());
     MarkCacheable(response, now, freshUntil);
     const std::int64_t slotEnd = (now / kFeedSlotSeconds + 1) * kFeedSlotSeconds;

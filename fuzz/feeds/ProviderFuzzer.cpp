@@ -33,12 +33,13 @@ void CheckFeed(const HourlyForecast& forecast) {
     for (FeedLanguage language : {FeedLanguage::English, FeedLanguage::Russian}) {
         const BuiltFeed feed =
             BuildFeed(forecast, forecast.Town.Name, language, forecast.Hours.front().Time);
-        if (feed.Xml) {
+        if (feed) {
             nimbora::TForecasts read;
-            if (!feed.Xml->starts_with("<?xml") || !nimbora::ParseForecasts(*feed.Xml, 0, read)) {
+            if (!feed.Value().starts_with("<?xml") ||
+                !nimbora::ParseForecasts(feed.Value(), 0, read)) {
                 std::abort();
             }
-        } else if (feed.Reason.empty()) {
+        } else if (feed.Error().empty()) {
             std::abort();
         }
     }

@@ -126,9 +126,9 @@ TEST(SummarisePeriods, TakeTheHoursOfEachPeriodInTheTownsLocalTime) {
         SCOPED_TRACE(c.name);
         const feeds::Periods periods =
             feeds::SummarisePeriods(Indexed(c.zone, c.first, 72, c.offset), c.now);
-        ASSERT_TRUE(periods.Value) << periods.Reason;
+        ASSERT_TRUE(periods) << periods.Error();
         for (int i = 0; i < 4; ++i) {
-            const PeriodSummary& p = (*periods.Value)[i];
+            const PeriodSummary& p = periods.Value()[i];
             const Expected& e = c.periods[i];
             SCOPED_TRACE(i);
             EXPECT_EQ(p.Date.Day, e.day);
@@ -154,8 +154,8 @@ PeriodSummary Summary(const std::vector<HourlySample>& night) {
         forecast.Hours[i].Time = time;
     }
     const feeds::Periods periods = feeds::SummarisePeriods(forecast, Utc(2027, 5, 1, 1));
-    EXPECT_TRUE(periods.Value) << periods.Reason;
-    return periods.Value ? (*periods.Value)[0] : PeriodSummary{};
+    EXPECT_TRUE(periods) << periods.Error();
+    return periods ? periods.Value()[0] : PeriodSummary{};
 }
 
 HourlySample Hour(double temperature, double pressure, double speed, double direction, double cover,
@@ -255,8 +255,8 @@ TEST(SummarisePeriods, NullsAreSkippedButNeverMadeUp) {
             (forecast.Hours[i].*field).reset();
         }
         const feeds::Periods periods = feeds::SummarisePeriods(forecast, Utc(2027, 5, 1, 1));
-        EXPECT_FALSE(periods.Value);
-        EXPECT_NE(periods.Reason.find("for the day 3"), std::string::npos) << periods.Reason;
+        ASSERT_FALSE(periods);
+        EXPECT_NE(periods.Error().find("for the day 3"), std::string::npos) << periods.Error();
     }
 
     // Without any weather code the precipitation is "no data"; without felt temperatures
@@ -267,9 +267,9 @@ TEST(SummarisePeriods, NullsAreSkippedButNeverMadeUp) {
         hour.ApparentTemperature.reset();
     }
     const feeds::Periods periods = feeds::SummarisePeriods(forecast, Utc(2027, 5, 1, 1));
-    ASSERT_TRUE(periods.Value);
-    EXPECT_EQ((*periods.Value)[0].Precipitation, 9);
-    EXPECT_FALSE((*periods.Value)[0].HasHeat);
+    ASSERT_TRUE(periods);
+    EXPECT_EQ(periods.Value()[0].Precipitation, 9);
+    EXPECT_FALSE(periods.Value()[0].HasHeat);
 }
 
 TEST(SummarisePeriods, ForecastsThatDoNotCoverFourWholePeriodsGiveNone) {
@@ -287,16 +287,16 @@ TEST(SummarisePeriods, ForecastsThatDoNotCoverFourWholePeriodsGiveNone) {
     for (const Case& c : cases) {
         const feeds::Periods periods =
             feeds::SummarisePeriods(Indexed("UTC", c.first, c.count), c.now);
-        EXPECT_FALSE(periods.Value) << c.name;
-        EXPECT_NE(periods.Reason.find("hours"), std::string::npos) << periods.Reason;
+        ASSERT_FALSE(periods) << c.name;
+        EXPECT_NE(periods.Error().find("hours"), std::string::npos) << periods.Error();
     }
     // Exactly four whole periods are enough; of the current one, what is left of it.
     EXPECT_TRUE(
-        feeds::SummarisePeriods(Indexed("UTC", Utc(2027, 5, 1, 0), 24), Utc(2027, 5, 1, 5)).Value);
+        feeds::SummarisePeriods(Indexed("UTC", Utc(2027, 5, 1, 0), 24), Utc(2027, 5, 1, 5)).Ok());
     const feeds::Periods rest =
         feeds::SummarisePeriods(Indexed("UTC", Utc(2027, 5, 1, 2), 22), Utc(2027, 5, 1, 2, 30));
-    ASSERT_TRUE(rest.Value) << rest.Reason;
-    EXPECT_EQ((*rest.Value)[0].Hours, 4);
+    ASSERT_TRUE(rest) << rest.Error();
+    EXPECT_EQ(rest.Value()[0].Hours, 4);
 }
 
 } // namespace

@@ -204,10 +204,10 @@ TEST(ImplausibleHours, AnHourBefore1970MakesNoFeedAndNoNegativeIndex) {
         forecast.Hours.push_back(Mild(first + 3600LL * i));
     }
     const BuiltFeed feed = BuildFeed(forecast, "Berlin", FeedLanguage::English, first + 7200);
-    ASSERT_TRUE(feed.Xml) << feed.Reason;
+    ASSERT_TRUE(feed) << feed.Error();
     // 07:00 on Tuesday, 28 June 1938 (the feed counts weekdays from Sunday): the morning,
     // the day and the evening, then Wednesday's night.
-    const std::string& xml = *feed.Xml;
+    const std::string& xml = feed.Value();
     const std::size_t at = xml.find("<FORECAST ");
     ASSERT_NE(at, std::string::npos) << xml;
     const std::string morning =
