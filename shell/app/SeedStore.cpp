@@ -65,43 +65,38 @@ bool IsReadablePng(const std::string& path) {
     return LoadPng(path.c_str()) != nullptr;
 }
 
-// The value as the store should hold it, or nothing with `problem` set. Values are checked by
-// the rule every writer of a setting uses (SettingValue.h); pictures and folders are first
-// made absolute against the skin and must exist.
-std::optional<std::string> CheckedValue(const SettingRow& row, const std::string& raw,
-                                        const std::string& skinFolder, std::string& problem) {
+// The value as the store should hold it, or a failure saying what is wrong. Values are
+// checked by the rule every writer of a setting uses (SettingValue.h); pictures and folders
+// are first made absolute against the skin and must exist.
+base::Result<std::string> CheckedValue(const SettingRow& row, const std::string& raw,
+                                       const std::string& skinFolder) {
     std::optional<SettingValue> value;
     if (row.kind == skPictureFile || row.kind == skFolder) {
         const std::string relative = DecodeText(raw);
         if (relative.empty()) {
-            problem = row.key + " names no file";
-            return std::nullopt;
+            return base::Fail(row.key + " names no file");
         }
         const std::string path = Joined(skinFolder, relative);
         if (path.size() > kMaxPathBytes) {
-            problem = row.key + " names " + path + ", longer than the " +
-                      std::to_string(kMaxPathBytes) + " bytes a plug-in reads";
-            return std::nullopt;
+            return base::Fail(row.key + " names " + path + ", longer than the " +
+                              std::to_string(kMaxPathBytes) + " bytes a plug-in reads");
         }
         if (row.kind == skFolder && !g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
-            problem = row.key + " names the folder " + path + ", which does not exist";
-            return std::nullopt;
+            return base::Fail(row.key + " names the folder " + path + ", which does not exist");
         }
         if (row.kind == skPictureFile && !IsReadablePng(path)) {
-            problem = row.key + " names " + path + ", which is missing or not a PNG picture";
-            return std::nullopt;
+            return base::Fail(row.key + " names " + path +
+                              ", which is missing or not a PNG picture");
         }
         value = path;
     } else {
         value = ValueFromStoreText(row, raw);
         if (!value) {
-            problem = row.key + " is not " + ExpectedForm(row);
-            return std::nullopt;
+            return base::Fail(row.key + " is not " + ExpectedForm(row));
         }
     }
-    if (const base::Result<void> checked = CheckValue(row, *value); !checked) {
-        problem = checked.Error();
-        return std::nullopt;
+    if (base::Result<void> checked = CheckValue(row, *value); !checked) {
+        return std::move(checked).Failed();
     }
     return StoreTextOf(*value);
 }
@@ -238,46 +233,43 @@ SeedOutcome SeedNewStore(const std::string& defaultsPath, const TPluginInfo& inf
         std::string scrambledKey; // a password's: it goes there scrambled, the key holds "***"
     };
     // The values of one group, each checked; a problem refuses the whole file.
-    const auto groupValues = [&](const std::string& group, std::vector<Seed>& values,
-                                 std::string& problem) {
+    const auto groupValues = [&](const std::string& group,
+                                 std::vector<Seed>& values) -> base::Result<void> {
         gsize keyCount = 0;
         StrvPtr keys(g_key_file_get_keys(defaults.get(), group.c_str(), &keyCount, nullptr));
         for (gsize i = 0; i < keyCount; ++i) {
             const char* key = keys.get()[i];
             const SettingRow* row = model->Find(key);
             if (!row) {
-                problem = std::string("\"") + key + "\" is not a setting of the plug-in";
-                return false;
+                return base::Fail(std::string("\"") + key + "\" is not a setting of the plug-in");
             }
             GCharPtr raw(g_key_file_get_value(defaults.get(), group.c_str(), key, nullptr));
-            const std::optional<std::string> value =
-                CheckedValue(*row, raw ? raw.get() : "", skinFolder, problem);
+            base::Result<std::string> value = CheckedValue(*row, raw ? raw.get() : "", skinFolder);
             if (!value) {
-                return false;
+                return std::move(value).Failed();
             }
             const std::string_view scrambledKey = ScrambledSecretKeyOf(*row);
-            const std::string password = DecodeText(*value);
+            const std::string password = DecodeText(value.Value());
             if (!scrambledKey.empty() && !password.empty()) {
                 values.push_back(
                     {key, StoreTextOf(ScrambleSecret(password)), std::string(scrambledKey)});
             } else {
-                values.push_back({key, *value, ""});
+                values.push_back({key, value.Value(), ""});
             }
         }
-        return true;
+        return {};
     };
     std::vector<Seed> values;
-    std::string problem;
-    if (!groupValues(section, values, problem)) {
-        return refuse(problem);
+    if (const base::Result<void> taken = groupValues(section, values); !taken) {
+        return refuse(taken.Error());
     }
     // Every country group is checked, whichever country this is; the user's country's values
     // take the place of the section's.
     const std::optional<std::string> ours = GroupForCountry(countryGroups, MeasurementCountry());
     for (const std::string& group : countryGroups) {
         std::vector<Seed> countryValues;
-        if (!groupValues(group, countryValues, problem)) {
-            return refuse("[" + group + "]: " + problem);
+        if (const base::Result<void> taken = groupValues(group, countryValues); !taken) {
+            return refuse("[" + group + "]: " + taken.Error());
         }
         if (group != ours) {
             continue;

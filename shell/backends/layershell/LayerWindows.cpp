@@ -134,8 +134,8 @@ struct LayerSignals {
 };
 
 base::Result<std::unique_ptr<LayerShellBackend>> LayerShellBackend::Open(BackendLinks links) {
-    if (std::string detail; ProbeWayland(detail) != WaylandOffer::LayerShell) {
-        return base::Fail(std::move(detail));
+    if (const base::Result<void, WaylandOffer> probed = ProbeWayland(); !probed) {
+        return base::Fail(probed.Error());
     }
     gdk_set_allowed_backends("wayland");
     GdkDisplay* display = gtk_init_check(nullptr, nullptr) ? gdk_display_get_default() : nullptr;
