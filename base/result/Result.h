@@ -53,9 +53,12 @@ class [[nodiscard]] Result {
 public:
     using value_type = T;
 
-    // A success: `return value;`.
+    // A success: `return value;`. Never another result: a Result<bool> copied from a failure
+    // must stay a failure, not become a success holding what its operator bool says.
     template <typename U = T>
-    requires std::is_constructible_v<T, U&&> Result(U&& value)
+    requires(!std::is_same_v<std::remove_cvref_t<U>, Result> &&
+             !std::is_same_v<std::remove_cvref_t<U>, Failure<K>> && std::is_constructible_v<T, U&&>)
+        Result(U&& value)
         : state_(std::in_place_index<0>, std::forward<U>(value)) {}
     // A failure: `return Fail("...");`.
     Result(Failure<K> failure) : state_(std::in_place_index<1>, std::move(failure)) {}
@@ -76,7 +79,7 @@ public:
 private:
     std::variant<T, Failure<K>>& Checked(bool wantValue) {
         if (Ok() != wantValue) {
-            detail::Misused(wantValue ? "Value() of a failure" : "Error() of a success");
+            detail::Misused(wantValue ? "Value() of a failure" : "Error() or Kind() of a success");
         }
         return state_;
     }
@@ -107,13 +110,13 @@ public:
 private:
     const Failure<K>& Checked() const {
         if (!failure_) {
-            detail::Misused("Error() of a success");
+            detail::Misused("Error() or Kind() of a success");
         }
         return *failure_;
     }
     Failure<K>& Checked() {
         if (!failure_) {
-            detail::Misused("Error() of a success");
+            detail::Misused("Error() or Kind() of a success");
         }
         return *failure_;
     }

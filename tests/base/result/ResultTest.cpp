@@ -58,7 +58,7 @@ TEST(Result, ASuccessHoldsItsValueAndAFailureItsMessageAndKind) {
     EXPECT_EQ(refused.Error(), "larger than 1000 bytes");
 }
 
-TEST(Result, AMovedResultKeepsItsSideAndAMoveOnlyValueComesOutWhole) {
+TEST(Result, ACopiedOrMovedResultKeepsItsSideAndAMoveOnlyValueComesOutWhole) {
     Result<std::vector<int>> numbers = std::vector<int>{1, 2, 3};
     const std::vector<int> taken = std::move(numbers).Value();
     EXPECT_EQ(taken, (std::vector<int>{1, 2, 3}));
@@ -75,6 +75,17 @@ TEST(Result, AMovedResultKeepsItsSideAndAMoveOnlyValueComesOutWhole) {
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(*out, 5);
 
+    // A copy keeps the side, also where the value could be made from the result itself.
+    Result<bool> refusal = Fail("refused");
+    const Result<bool> copied = refusal;
+    ASSERT_FALSE(copied);
+    EXPECT_EQ(copied.Error(), "refused");
+    const Result<bool> yes = true;
+    Result<bool> copiedYes = yes;
+    EXPECT_TRUE(copiedYes.Value());
+    copiedYes = refusal;
+    EXPECT_FALSE(copiedYes);
+
     // Assigning replaces the side as well as the content.
     Result<void> step;
     step = Fail("first");
@@ -86,10 +97,10 @@ TEST(Result, AMovedResultKeepsItsSideAndAMoveOnlyValueComesOutWhole) {
 TEST(ResultDeathTest, AskingTheWrongSideAbortsInEveryBuild) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH((void)Half(3).Value(), "Result: Value\\(\\) of a failure");
-    EXPECT_DEATH((void)Half(4).Error(), "Result: Error\\(\\) of a success");
-    EXPECT_DEATH((void)Result<void>().Error(), "Result: Error\\(\\) of a success");
+    EXPECT_DEATH((void)Half(4).Error(), "Result: Error\\(\\) or Kind\\(\\) of a success");
+    EXPECT_DEATH((void)Result<void>().Error(), "Result: Error\\(\\) or Kind\\(\\) of a success");
     const Result<int, Why> four = 4;
-    EXPECT_DEATH((void)four.Kind(), "Result: Error\\(\\) of a success");
+    EXPECT_DEATH((void)four.Kind(), "Result: Error\\(\\) or Kind\\(\\) of a success");
 }
 
 } // namespace
