@@ -45,7 +45,7 @@ public:
         wl_display_destroy_clients(display_);
         wl_display_destroy(display_);
     }
-    bool ok() const { return ok_; }
+    bool Ok() const { return ok_; }
 
 private:
     wl_display* display_ = nullptr;
@@ -70,7 +70,7 @@ TEST(WaylandProbe, TheLayerShellIsChosenOnlyWhereTheCompositorOffersIt) {
     EXPECT_EQ(unheard.Error(), "cannot connect to the Wayland display bare-0");
     {
         BareCompositor bare(folder.Path(), true);
-        ASSERT_TRUE(bare.ok());
+        ASSERT_TRUE(bare.Ok());
         const base::Result<void, WaylandOffer> plain = ProbeWayland();
         ASSERT_FALSE(plain);
         EXPECT_EQ(plain.Kind(), WaylandOffer::NoLayerShell);
@@ -78,7 +78,7 @@ TEST(WaylandProbe, TheLayerShellIsChosenOnlyWhereTheCompositorOffersIt) {
     }
     {
         BareCompositor silent(folder.Path(), false);
-        ASSERT_TRUE(silent.ok());
+        ASSERT_TRUE(silent.Ok());
         const auto start = std::chrono::steady_clock::now();
         const base::Result<void, WaylandOffer> mute = ProbeWayland();
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
