@@ -188,20 +188,24 @@ bool CurlHttpClient::Send(THttpHandle handle) {
         };
     }
 
-    base::GetAnswer answer = base::BoundedGet(get, limits, cancel_ != nullptr ? &stop : nullptr);
+    base::GetResult got = base::BoundedGet(get, limits, cancel_ != nullptr ? &stop : nullptr);
+    // A transfer that broke off still counts with what came of it.
+    const bool whole = got.Ok();
+    // A body over the limit is dropped at once rather than held until the reads fail; so is
+    // one that a stop ended.
+    const bool dropped = !whole && (got.Kind().Why == base::GetFailure::TooLarge ||
+                                    got.Kind().Why == base::GetFailure::Stopped);
+    base::GetAnswer answer = whole ? std::move(got).Value() : std::move(got).Failed().Kind.Partial;
     lastStatus_ = answer.Status;
 
-    // A proxy that still demands credentials refused the request. A body over the limit is
-    // dropped at once rather than held until the reads fail; so is one that a stop ended.
-    using Outcome = base::GetAnswer::Outcome;
-    const bool answered = answer.Result == Outcome::Ok || !answer.Body.empty();
-    if (!answered || answer.Status == 407 || answer.Result == Outcome::TooLarge ||
-        answer.Result == Outcome::Stopped) {
+    // A proxy that still demands credentials refused the request.
+    const bool answered = whole || !answer.Body.empty();
+    if (!answered || answer.Status == 407 || dropped) {
         return false;
     }
     request->Body = std::move(answer.Body);
     request->Sent = true;
-    request->Broken = answer.Result != Outcome::Ok;
+    request->Broken = !whole;
     request->DeclaredSize = answer.DeclaredSize;
     return true;
 }

@@ -110,33 +110,29 @@ std::optional<std::string> HeaderOf(const GetAnswer& answer, std::string_view na
     return std::nullopt;
 }
 
-GetAnswer BoundedGet(const GetRequest& request, const GetLimits& limits, const GetStop* stop) {
-    GetAnswer answer;
+GetResult BoundedGet(const GetRequest& request, const GetLimits& limits, const GetStop* stop) {
     if (stop != nullptr && stop->Stopped && stop->Stopped()) {
-        answer.Result = GetAnswer::Outcome::Stopped;
-        answer.Error = "stopped";
-        return answer;
+        return Fail(GetFault{GetFailure::Stopped, {}}, "stopped");
     }
-    const CurlLibrary* library = Curl(answer.Error);
-    if (library == nullptr) {
-        return answer;
+    const Result<const CurlLibrary*> library = Curl();
+    if (!library) {
+        return Fail(GetFault{}, library.Error());
     }
-    const CurlLibrary& c = *library;
+    const CurlLibrary& c = *library.Value();
+    GetAnswer answer;
     const std::unique_ptr<CURL, decltype(c.EasyCleanup)> handle(c.EasyInit(), c.EasyCleanup);
     curl_slist* headers = nullptr;
     for (const std::string& line : request.Headers) {
         curl_slist* list = c.SlistAppend(headers, line.c_str());
         if (list == nullptr) {
             c.SlistFreeAll(headers);
-            answer.Error = "out of memory";
-            return answer;
+            return Fail(GetFault{}, "out of memory");
         }
         headers = list;
     }
     const std::unique_ptr<curl_slist, decltype(c.SlistFreeAll)> headerList(headers, c.SlistFreeAll);
     if (!handle) {
-        answer.Error = "the HTTP library did not start";
-        return answer;
+        return Fail(GetFault{}, "the HTTP library did not start");
     }
     CURL* e = handle.get();
     Sink sink;
@@ -196,22 +192,21 @@ GetAnswer BoundedGet(const GetRequest& request, const GetLimits& limits, const G
     c.EasyGetinfo(e, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     answer.DeclaredSize = length >= 0 ? static_cast<std::int64_t>(length) : -1;
     answer.Body = std::move(sink.Body);
-    using Outcome = GetAnswer::Outcome;
     if (code == CURLE_OK) {
-        answer.Result = Outcome::Ok;
-    } else if (sink.Overflow || code == CURLE_FILESIZE_EXCEEDED) {
-        answer.Result = Outcome::TooLarge;
-        answer.Error = "the answer is larger than " + std::to_string(limits.MaxBody) + " bytes";
-    } else if (code == CURLE_OPERATION_TIMEDOUT) {
-        answer.Result = Outcome::TimedOut;
-        answer.Error = error[0] != '\0' ? error : c.EasyStrerror(code);
-    } else if (code == CURLE_ABORTED_BY_CALLBACK) {
-        answer.Result = Outcome::Stopped;
-        answer.Error = "stopped";
-    } else {
-        answer.Error = error[0] != '\0' ? error : c.EasyStrerror(code);
+        return answer;
     }
-    return answer;
+    const std::string reason = error[0] != '\0' ? error : c.EasyStrerror(code);
+    if (sink.Overflow || code == CURLE_FILESIZE_EXCEEDED) {
+        return Fail(GetFault{GetFailure::TooLarge, std::move(answer)},
+                    "the answer is larger than " + std::to_string(limits.MaxBody) + " bytes");
+    }
+    if (code == CURLE_OPERATION_TIMEDOUT) {
+        return Fail(GetFault{GetFailure::TimedOut, std::move(answer)}, reason);
+    }
+    if (code == CURLE_ABORTED_BY_CALLBACK) {
+        return Fail(GetFault{GetFailure::Stopped, std::move(answer)}, "stopped");
+    }
+    return Fail(GetFault{GetFailure::Failed, std::move(answer)}, reason);
 }
 
 } // namespace nimbora::base

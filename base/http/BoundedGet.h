@@ -8,6 +8,8 @@
 // Threads: any thread may call BoundedGet, several at once; calls share nothing but what
 // their callers give them (a stop, say).
 
+#include "base/result/Result.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -59,21 +61,31 @@ struct GetStop {
     std::function<std::shared_ptr<void>(std::function<void()> wake)> Watch;
 };
 
+// What came of the final answer: all of it after a whole transfer.
 struct GetAnswer {
-    enum class Outcome { Ok, TimedOut, TooLarge, Stopped, Failed };
-    Outcome Result = Outcome::Failed;
     long Status = 0;                // the final answer's status, 0 when none came
     std::int64_t DeclaredSize = -1; // its Content-Length, -1 when it gave none
     // The final answer's header lines, names in lower case, values trimmed; at most 100.
     std::vector<std::pair<std::string, std::string>> Headers;
-    std::string Body;  // whole when Ok; otherwise the bytes that came (none past MaxBody)
-    std::string Error; // a short reason when not Ok
+    std::string Body;
 };
+
+enum class GetFailure { TimedOut, TooLarge, Stopped, Failed };
+
+// The kind of a transfer that did not end whole, with what had come of the answer by then
+// (the bytes that came, none past MaxBody): a body that broke off may still be of use.
+struct GetFault {
+    GetFailure Why = GetFailure::Failed;
+    GetAnswer Partial;
+};
+
+// A whole answer of any status, or the fault with a short reason as its message.
+using GetResult = Result<GetAnswer, GetFault>;
 
 // The value of the first header of that name (lower case), or nothing.
 std::optional<std::string> HeaderOf(const GetAnswer& answer, std::string_view name);
 
-GetAnswer BoundedGet(const GetRequest& request, const GetLimits& limits,
+GetResult BoundedGet(const GetRequest& request, const GetLimits& limits,
                      const GetStop* stop = nullptr);
 
 } // namespace nimbora::base

@@ -67,12 +67,11 @@ Opened Open() {
 
 } // namespace
 
-const CurlLibrary* Curl(std::string& error) {
+Result<const CurlLibrary*> Curl() {
     // curl_global_init must not race; a function-local static runs it once.
     static const Opened opened = Open();
     if (!opened.Ok) {
-        error = opened.Error;
-        return nullptr;
+        return Fail(opened.Error);
     }
     return &opened.Calls;
 }

@@ -7,6 +7,8 @@
 // Threads: any thread may call Curl(), several at once; the library is opened and
 // curl_global_init run exactly once, by the first caller, and kept for the process's life.
 
+#include "base/result/Result.h"
+
 #include <curl/curl.h>
 #include <string>
 
@@ -30,8 +32,8 @@ struct CurlLibrary {
     CURLMsg* (*MultiInfoRead)(CURLM*, int*);
 };
 
-// The opened library, or null with `error` (why it could not be opened or started; the same
-// text on every later call).
-const CurlLibrary* Curl(std::string& error);
+// The opened library (never null), or a failure saying why it could not be opened or started
+// (the same text on every later call).
+Result<const CurlLibrary*> Curl();
 
 } // namespace nimbora::base

@@ -36,11 +36,11 @@ void BuildFeedOfZone(benchmark::State& state) {
     const auto forecast = EightDays(zone);
     for (auto _ : state) {
         const auto feed = feeds::BuildFeed(forecast, "Town", feeds::FeedLanguage::English, kNow);
-        if (!feed.Xml) {
-            state.SkipWithError(feed.Reason.c_str());
+        if (!feed) {
+            state.SkipWithError(feed.Error().c_str());
             break;
         }
-        benchmark::DoNotOptimize(feed.Xml->data());
+        benchmark::DoNotOptimize(feed.Value().data());
     }
 }
 BENCHMARK(BuildFeedOfZone)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);

@@ -83,14 +83,15 @@ void Idle(benchmark::State& state, bool desktop) {
     const double privateBefore = StatusMegabytes("RssAnon");
     std::unique_ptr<Backend> backend;
     if (desktop) {
-        std::string error;
         RegisterBareTheme(); // as the backend's module does
         WindowSystem& system = WindowSystem::WithoutStarting();
-        backend = GtkBackend::Open(BackendLinks{system.Input(), system}, error);
-        if (!backend) {
-            state.SkipWithError(error.c_str());
+        base::Result<std::unique_ptr<GtkBackend>> opened =
+            GtkBackend::Open(BackendLinks{system.Input(), system});
+        if (!opened) {
+            state.SkipWithError(opened.Error().c_str());
             return;
         }
+        backend = std::move(opened).Value();
     } else {
         backend = std::make_unique<OffscreenBackend>();
     }

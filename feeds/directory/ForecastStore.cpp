@@ -25,7 +25,8 @@ ForecastStore::ForecastStore(WeatherProvider& provider, const CacheFolder& folde
                 const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
                                              std::chrono::system_clock::now().time_since_epoch())
                                              .count();
-                Fetch(town, now, fetchedAt);
+                // A refresh that fails keeps the held forecast; the next request asks again.
+                (void)Fetch(town, now, fetchedAt);
             });
     }
 }
@@ -81,11 +82,11 @@ ProviderAnswer<SharedForecast> ForecastStore::Get(const TownInfo& town, std::int
             ahead_->Plan(town, held->FetchedAt, held->FetchedAt + fresh_.count(), fresh_.count(),
                          held->ExpiresAt);
         }
-        return ProviderAnswer<SharedForecast>::Good(held);
+        return held;
     }
     ProviderAnswer<SharedForecast> answer = Fetch(town, now, std::nullopt);
-    if (ahead_ && answer.Value) {
-        const SharedForecast& got = *answer.Value;
+    if (ahead_ && answer) {
+        const SharedForecast& got = answer.Value();
         ahead_->Plan(town, got->FetchedAt, got->FetchedAt + fresh_.count(), fresh_.count(),
                      got->ExpiresAt);
     }
@@ -101,20 +102,20 @@ ProviderAnswer<SharedForecast> ForecastStore::Fetch(const TownInfo& town, std::i
         // takes any newer than the one it was planned for.
         if (ahead ? held && SamePlace(held->Town, town) && held->FetchedAt > *ahead
                   : Usable(held, town, now)) {
-            return Answer::Good(held);
+            return held;
         }
         ProviderAnswer<HourlyForecast> fetched = held && SamePlace(held->Town, town)
                                                      ? provider_.Refresh(town, *held)
                                                      : provider_.Forecast(town);
-        if (!fetched.Value) {
-            return Answer::Bad(fetched.Status, fetched.Reason);
+        if (!fetched) {
+            return std::move(fetched).Failed();
         }
-        auto forecast = std::make_shared<const HourlyForecast>(std::move(*fetched.Value));
+        auto forecast = std::make_shared<const HourlyForecast>(std::move(fetched).Value());
         if (folder_.Write(ForecastRecordName(town.Id), WriteForecastRecord(*forecast))) {
             sweeper_.Wrote();
         }
         Keep(forecast);
-        return Answer::Good(forecast);
+        return forecast;
     });
 }
 

@@ -106,39 +106,41 @@ ProviderAnswer<TownInfo> TownDirectory::Resolve(std::int64_t id, const std::stri
     using Answer = ProviderAnswer<TownInfo>;
     if (id == kLocalZoneTownId) {
         std::optional<TownInfo> town = ZoneTownInfo();
-        return town ? Answer::Good(std::move(*town))
-                    : Answer::Bad(ProviderStatus::Unknown, "no town for this time zone");
+        if (!town) {
+            return base::Fail(ProviderStatus::Unknown, "no town for this time zone");
+        }
+        return std::move(*town);
     }
     if (std::optional<TownInfo> town = Remembered(id, language)) {
-        return Answer::Good(std::move(*town));
+        return std::move(*town);
     }
     {
         std::lock_guard lock(mutex_);
         const auto it = unknown_.find(id);
         if (it != unknown_.end() && Now() - it->second < kUnknownSeconds) {
-            return Answer::Bad(ProviderStatus::Unknown, "no town " + std::to_string(id));
+            return base::Fail(ProviderStatus::Unknown, "no town " + std::to_string(id));
         }
     }
     if (provider_ == nullptr) {
-        return Answer::Bad(ProviderStatus::Unknown, "no town " + std::to_string(id));
+        return base::Fail(ProviderStatus::Unknown, "no town " + std::to_string(id));
     }
     return flights_.Run({id, language}, [&]() -> Answer {
         if (std::optional<TownInfo> town = Remembered(id, language)) {
-            return Answer::Good(std::move(*town)); // resolved while this call waited
+            return std::move(*town); // resolved while this call waited
         }
         Answer answer = provider_->ResolveTown(id, language);
-        if (answer.Value) {
-            folder_.Write(TownRecordName(id, language), WriteTownRecord(*answer.Value, language));
+        if (answer) {
+            folder_.Write(TownRecordName(id, language), WriteTownRecord(answer.Value(), language));
         }
         std::lock_guard lock(mutex_);
-        if (answer.Value) {
+        if (answer) {
             if (towns_.size() >= kMaxRemembered) {
                 towns_.clear();
                 renewed_.clear();
             }
-            towns_[{id, language}] = *answer.Value;
+            towns_[{id, language}] = answer.Value();
             renewed_[{id, language}] = Now();
-        } else if (answer.Status == ProviderStatus::Unknown) {
+        } else if (answer.Kind() == ProviderStatus::Unknown) {
             ForgetOldestUnknown();
             unknown_[id] = Now();
         }

@@ -74,11 +74,9 @@ std::string Forecast(const PeriodSummary& p) {
 
 BuiltFeed BuildFeed(const HourlyForecast& forecast, const std::string& townName,
                     FeedLanguage language, std::int64_t now) {
-    BuiltFeed built;
     const Periods periods = SummarisePeriods(forecast, now);
-    if (!periods.Value) {
-        built.Reason = periods.Reason;
-        return built;
+    if (!periods) {
+        return base::Fail(periods.Error());
     }
     std::string xml;
     xml += std::string("<?xml version=\"1.0\" encoding=\"") + FeedEncoding(language) + "\"?>\n";
@@ -92,12 +90,11 @@ BuiltFeed BuildFeed(const HourlyForecast& forecast, const std::string& townName,
            text::UrlEncode(NameBytesForBuild(townName, language), text::Blank::Plus) +
            "\" latitude=\"" + Fixed(forecast.Town.Latitude, 2) + "\" longitude=\"" +
            Fixed(forecast.Town.Longitude, 2) + "\">\n";
-    for (const PeriodSummary& period : *periods.Value) {
+    for (const PeriodSummary& period : periods.Value()) {
         xml += Forecast(period);
     }
     xml += "    </TOWN>\n  </REPORT>\n</NIMBORA>\n";
-    built.Xml = std::move(xml);
-    return built;
+    return xml;
 }
 
 } // namespace nimbora::feeds

@@ -3,6 +3,7 @@
 // moment: four periods from the current one on, the town's name in the bytes that the
 // build which asked reads right, and the provider's credit. Pure function: any thread.
 
+#include "base/result/Result.h"
 #include "feeds/feedxml/CodePages.h"
 #include "feeds/model/HourlyForecast.h"
 
@@ -12,10 +13,8 @@
 
 namespace nimbora::feeds {
 
-struct BuiltFeed {
-    std::optional<std::string> Xml; // the whole feed, or nothing when the forecast is short
-    std::string Reason;             // why there is none
-};
+// The whole feed, or a failure saying why there is none (the forecast is short).
+using BuiltFeed = base::Result<std::string>;
 
 // townName is UTF-8 (the name in the build's language); now is seconds since 1970 UTC.
 BuiltFeed BuildFeed(const HourlyForecast& forecast, const std::string& townName,

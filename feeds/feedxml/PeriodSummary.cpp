@@ -119,7 +119,6 @@ int PressureMmHg(double hpa) {
 }
 
 Periods SummarisePeriods(const HourlyForecast& forecast, std::int64_t now) {
-    Periods result;
     const std::string& zone = forecast.Town.TimeZone;
     const ZoneClock clock(zone, forecast.UtcOffsetSeconds);
     const LocalTime localNow = clock.At(now);
@@ -150,8 +149,7 @@ Periods SummarisePeriods(const HourlyForecast& forecast, std::int64_t now) {
             }
         }
         if (hours.empty()) {
-            result.Reason = "the forecast has no hours for the " + name;
-            return result;
+            return base::Fail("the forecast has no hours for the " + name);
         }
         // Whole when hours of other periods lie on both sides, or the forecast's own first
         // or last hour starts or ends the period.
@@ -165,8 +163,7 @@ Periods SummarisePeriods(const HourlyForecast& forecast, std::int64_t now) {
         const bool wholeEnd = (lastIndex + 1 < placed.size() && placed[lastIndex + 1].Key > key) ||
                               lastLocal.Hour * 60 + lastLocal.Minute + 60 >= startMinute + 360;
         if (!wholeStart || !wholeEnd) {
-            result.Reason = "the forecast has too few hours for the " + name;
-            return result;
+            return base::Fail("the forecast has too few hours for the " + name);
         }
 
         Range temperature, heat, pressure, wind, humidity, cover, rain, chance;
@@ -195,9 +192,8 @@ Periods SummarisePeriods(const HourlyForecast& forecast, std::int64_t now) {
              {Need{temperature, "temperature"}, Need{pressure, "pressure"},
               Need{wind, "wind speed"}, Need{humidity, "humidity"}, Need{cover, "cloud cover"}}) {
             if (need.Samples.Count == 0) {
-                result.Reason =
-                    std::string("the forecast has no ") + need.What + " for the " + name;
-                return result;
+                return base::Fail(std::string("the forecast has no ") + need.What + " for the " +
+                                  name);
             }
         }
         bool direction = false;
@@ -205,8 +201,7 @@ Periods SummarisePeriods(const HourlyForecast& forecast, std::int64_t now) {
             direction = direction || hour->WindDirection.has_value();
         }
         if (!direction) {
-            result.Reason = "the forecast has no wind direction for the " + name;
-            return result;
+            return base::Fail("the forecast has no wind direction for the " + name);
         }
 
         PeriodSummary& period = periods[p];
@@ -242,8 +237,7 @@ Periods SummarisePeriods(const HourlyForecast& forecast, std::int64_t now) {
             period.PrecipitationProbability = Round(chance.Max);
         }
     }
-    result.Value = periods;
-    return result;
+    return periods;
 }
 
 } // namespace nimbora::feeds

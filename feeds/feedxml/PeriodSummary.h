@@ -3,6 +3,7 @@
 // hourly forecast in the town's local time. The mapping of every value is in the README's
 // table ("How a feed is made"). Pure function: any thread.
 
+#include "base/result/Result.h"
 #include "feeds/model/HourlyForecast.h"
 #include "feeds/zone/ZoneClock.h"
 
@@ -30,10 +31,9 @@ struct PeriodSummary {
     std::optional<int> PrecipitationProbability; // %, the period's highest
 };
 
-struct Periods {
-    std::optional<std::array<PeriodSummary, 4>> Value;
-    std::string Reason; // why there is no value: the forecast lacks hours or values
-};
+// The four periods, or a failure saying why there are none: the forecast lacks hours or
+// values.
+using Periods = base::Result<std::array<PeriodSummary, 4>>;
 
 // The current period (the one that holds now, seconds since 1970 UTC, in the town's local
 // time) and the three after it. A period needs all its hours (the current one those from the

@@ -58,11 +58,10 @@ bool ClientNetworks::Allows(const sockaddr* address) const {
     return false;
 }
 
-std::optional<ClientNetworks> ParseClientNetworks(std::string_view text, std::string& problem) {
+base::Result<ClientNetworks> ParseClientNetworks(std::string_view text) {
     ClientNetworks result;
     if (text.empty()) {
-        problem = "--allow wants networks such as 192.168.1.0/24";
-        return std::nullopt;
+        return base::Fail("--allow wants networks such as 192.168.1.0/24");
     }
     for (;;) {
         const std::size_t comma = text.find(',');
@@ -82,14 +81,12 @@ std::optional<ClientNetworks> ParseClientNetworks(std::string_view text, std::st
         }
         const int longest = network.Family == AF_INET ? 32 : 128;
         if (network.Family == 0 || !numeric || prefix < 0 || prefix > longest) {
-            problem = "--allow: \"" + item + "\" is no network such as 192.168.1.0/24";
-            return std::nullopt;
+            return base::Fail("--allow: \"" + item + "\" is no network such as 192.168.1.0/24");
         }
         const int widest = network.Family == AF_INET ? kWidestIpv4Prefix : kWidestIpv6Prefix;
         if (prefix < widest) {
-            problem = "--allow: " + item + " is wider than a local network (at least /" +
-                      std::to_string(widest) + ")";
-            return std::nullopt;
+            return base::Fail("--allow: " + item + " is wider than a local network (at least /" +
+                              std::to_string(widest) + ")");
         }
         network.Prefix = prefix;
         result.Networks.push_back(network);

@@ -3,6 +3,8 @@
 // "--allow 192.168.1.0/24,fd00:1::/64": a LAN or a part of it, never the whole internet.
 // Loopback is always allowed. Pure values: any thread once read.
 
+#include "base/result/Result.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -29,7 +31,7 @@ struct ClientNetworks {
     bool Allows(const sockaddr* address) const;
 };
 
-// The comma-separated list in CIDR form, or nothing with the reason in problem.
-std::optional<ClientNetworks> ParseClientNetworks(std::string_view text, std::string& problem);
+// The comma-separated list in CIDR form, or a failure with the reason.
+base::Result<ClientNetworks> ParseClientNetworks(std::string_view text);
 
 } // namespace nimbora::feeds

@@ -45,15 +45,13 @@ public:
         (void)name;
         (void)language;
         (void)count;
-        return ProviderAnswer<std::vector<TownInfo>>::Bad(ProviderStatus::Failed,
-                                                          "this source has no town search");
+        return base::Fail(ProviderStatus::Failed, "this source has no town search");
     }
     // The town of an id (1: the town of this computer's time zone), named in the language.
     virtual ProviderAnswer<TownInfo> Town(std::int64_t id, FeedLanguage language) {
         (void)id;
         (void)language;
-        return ProviderAnswer<TownInfo>::Bad(ProviderStatus::Failed,
-                                             "this source has no town search");
+        return base::Fail(ProviderStatus::Failed, "this source has no town search");
     }
 };
 

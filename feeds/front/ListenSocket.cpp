@@ -28,7 +28,7 @@ bool IsLoopback(const sockaddr_storage& address) {
 
 } // namespace
 
-int ListenOn(const std::string& address, int port, std::string& error) {
+base::Result<int> ListenOn(const std::string& address, int port) {
     std::string host = address;
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
         host = host.substr(1, host.size() - 2);
@@ -46,13 +46,11 @@ int ListenOn(const std::string& address, int port, std::string& error) {
         in6->sin6_port = htons(static_cast<std::uint16_t>(port));
         length = sizeof *in6;
     } else {
-        error = "not a numeric address: " + address;
-        return -1;
+        return base::Fail("not a numeric address: " + address);
     }
     const int fd = socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        error = std::strerror(errno);
-        return -1;
+        return base::Fail(std::strerror(errno));
     }
     // Reuse of an address in TIME_WAIT, but never a port shared with a running listener.
     const int yes = 1;
@@ -61,26 +59,25 @@ int ListenOn(const std::string& address, int port, std::string& error) {
         setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &yes, sizeof yes);
     }
     if (bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0 || listen(fd, kBacklog) != 0) {
-        error = std::strerror(errno);
+        const int failure = errno;
         close(fd);
-        return -1;
+        return base::Fail(std::strerror(failure));
     }
     return fd;
 }
 
-int InheritedSocket(std::string& error, bool loopbackOnly) {
+base::Result<std::optional<int>> InheritedSocket(bool loopbackOnly) {
     const char* pid = std::getenv("LISTEN_PID");
     const char* fds = std::getenv("LISTEN_FDS");
     if (pid == nullptr || fds == nullptr || std::atol(pid) != static_cast<long>(getpid())) {
-        return -1;
+        return std::optional<int>();
     }
     const int count = std::atoi(fds);
     unsetenv("LISTEN_PID");
     unsetenv("LISTEN_FDS");
     unsetenv("LISTEN_FDNAMES");
     if (count != 1) {
-        error = "systemd passed " + std::to_string(count) + " sockets; one is served";
-        return -2;
+        return base::Fail("systemd passed " + std::to_string(count) + " sockets; one is served");
     }
     constexpr int fd = 3; // SD_LISTEN_FDS_START
     int type = 0;
@@ -91,16 +88,14 @@ int InheritedSocket(std::string& error, bool loopbackOnly) {
     if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM ||
         getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &(length = sizeof listening)) != 0 ||
         !listening) {
-        error = "the socket systemd passed is not a listening stream socket";
-        return -2;
+        return base::Fail("the socket systemd passed is not a listening stream socket");
     }
     if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &addressLength) != 0 ||
         (loopbackOnly && !IsLoopback(address))) {
-        error = "the socket systemd passed is not on loopback";
-        return -2;
+        return base::Fail("the socket systemd passed is not on loopback");
     }
     fcntl(fd, F_SETFD, FD_CLOEXEC);
-    return fd;
+    return std::optional<int>(fd);
 }
 
 int PortOfSocket(int socket) {

@@ -82,21 +82,21 @@ ProviderAnswer<TownInfo> ProviderSource::Town(std::int64_t id, FeedLanguage lang
 
 HttpResponse ProviderSource::Feed(std::int64_t id, FeedLanguage language, std::int64_t now) {
     const ProviderAnswer<TownInfo> town = towns_.Resolve(id, LanguageCode(language));
-    if (!town.Value) {
-        return Failure(town.Status, town.Reason);
+    if (!town) {
+        return Failure(town.Kind(), town.Error());
     }
-    const ProviderAnswer<SharedForecast> forecast = forecasts_.Get(*town.Value, now);
-    if (!forecast.Value) {
-        return Failure(forecast.Status, forecast.Reason);
+    const ProviderAnswer<SharedForecast> forecast = forecasts_.Get(town.Value(), now);
+    if (!forecast) {
+        return Failure(forecast.Kind(), forecast.Error());
     }
-    const BuiltFeed feed = BuildFeed(**forecast.Value, town.Value->Name, language, now);
-    if (!feed.Xml) {
-        return Failure(ProviderStatus::Failed, feed.Reason);
+    const BuiltFeed feed = BuildFeed(*forecast.Value(), town.Value().Name, language, now);
+    if (!feed) {
+        return Failure(ProviderStatus::Failed, feed.Error());
     }
     HttpResponse response;
     response.ContentType = std::string("text/xml; charset=") + FeedEncoding(language);
-    response.Body = *feed.Xml;
-    const std::int64_t freshUntil = FreshUntil(**forecast.Value);
+    response.Body = feed.Value();
+    const std::int64_t freshUntil = FreshUntil(*forecast.Value());
     MarkCacheable(response, now, freshUntil);
     const std::int64_t slotEnd = (now / kFeedSlotSeconds + 1) * kFeedSlotSeconds;
     feeds_.Keep(FeedKey(id, language), std::make_shared<const HttpResponse>(response), now,

@@ -73,17 +73,16 @@ ProviderAnswer<std::vector<TownInfo>> SamplesSource::Search(const std::string& n
             found.push_back(InfoOf(town));
         }
     }
-    return ProviderAnswer<std::vector<TownInfo>>::Good(std::move(found));
+    return found;
 }
 
 ProviderAnswer<TownInfo> SamplesSource::Town(std::int64_t id, FeedLanguage) {
     for (const samples::SampleTown& town : samples::SampleTowns()) {
         if (town.id == id && town.id != samples::kFailingTownId) {
-            return ProviderAnswer<TownInfo>::Good(InfoOf(town));
+            return InfoOf(town);
         }
     }
-    return ProviderAnswer<TownInfo>::Bad(ProviderStatus::Unknown,
-                                         "no sample town " + std::to_string(id));
+    return base::Fail(ProviderStatus::Unknown, "no sample town " + std::to_string(id));
 }
 
 } // namespace nimbora::feeds

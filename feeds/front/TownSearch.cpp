@@ -79,7 +79,7 @@ HttpResponse Error(int status, const std::string& text) {
 
 } // namespace
 
-std::optional<SearchQuery> ReadSearchQuery(std::string_view target, std::string& problem) {
+base::Result<SearchQuery> ReadSearchQuery(std::string_view target) {
     SearchQuery query;
     std::optional<std::string> name;
     std::string_view rest = QueryOf(target);
@@ -92,13 +92,12 @@ std::optional<SearchQuery> ReadSearchQuery(std::string_view target, std::string&
         const std::string_view raw =
             equals == std::string_view::npos ? std::string_view{} : pair.substr(equals + 1);
         if (raw.size() > 3 * kMaxSearchName + 64) {
-            problem = "the name is longer than " + std::to_string(kMaxSearchName) + " bytes";
-            return std::nullopt;
+            return base::Fail("the name is longer than " + std::to_string(kMaxSearchName) +
+                              " bytes");
         }
         const std::optional<std::string> value = Decoded(raw);
         if (!value) {
-            problem = "a broken %-escape in the query";
-            return std::nullopt;
+            return base::Fail("a broken %-escape in the query");
         }
         if (key == "name") {
             name = *value;
@@ -107,8 +106,8 @@ std::optional<SearchQuery> ReadSearchQuery(std::string_view target, std::string&
             const auto [end, ec] =
                 std::from_chars(value->data(), value->data() + value->size(), count);
             if (ec != std::errc{} || end != value->data() + value->size() || count < 1) {
-                problem = "count is no number from 1 to " + std::to_string(kMaxSearchCount);
-                return std::nullopt;
+                return base::Fail("count is no number from 1 to " +
+                                  std::to_string(kMaxSearchCount));
             }
             query.Count = std::min(count, kMaxSearchCount);
         } else if (key == "id") {
@@ -117,8 +116,7 @@ std::optional<SearchQuery> ReadSearchQuery(std::string_view target, std::string&
                 std::from_chars(value->data(), value->data() + value->size(), id);
             if (ec != std::errc{} || end != value->data() + value->size() || id < 1 ||
                 id > 2147483647) {
-                problem = "id is no number from 1 to 2147483647";
-                return std::nullopt;
+                return base::Fail("id is no number from 1 to 2147483647");
             }
             query.Id = id;
         } else if (key == "lang") {
@@ -127,8 +125,7 @@ std::optional<SearchQuery> ReadSearchQuery(std::string_view target, std::string&
             } else if (*value == "ru") {
                 query.Language = FeedLanguage::Russian;
             } else {
-                problem = "lang is en or ru";
-                return std::nullopt;
+                return base::Fail("lang is en or ru");
             }
         }
     }
@@ -136,58 +133,54 @@ std::optional<SearchQuery> ReadSearchQuery(std::string_view target, std::string&
         return query;
     }
     if (!name) {
-        problem = "no name to search for";
-        return std::nullopt;
+        return base::Fail("no name to search for");
     }
     if (HasControls(*name)) {
-        problem = "the name holds control characters";
-        return std::nullopt;
+        return base::Fail("the name holds control characters");
     }
     if (!g_utf8_validate(name->data(), static_cast<gssize>(name->size()), nullptr)) {
-        problem = "the name is not UTF-8";
-        return std::nullopt;
+        return base::Fail("the name is not UTF-8");
     }
     query.Name = Trimmed(*name);
     if (query.Name.empty()) {
-        problem = "no name to search for";
-        return std::nullopt;
+        return base::Fail("no name to search for");
     }
     if (query.Name.size() > kMaxSearchName) {
-        problem = "the name is longer than " + std::to_string(kMaxSearchName) + " bytes";
-        return std::nullopt;
+        return base::Fail("the name is longer than " + std::to_string(kMaxSearchName) + " bytes");
     }
     return query;
 }
 
 HttpResponse AnswerTownSearch(std::string_view target, FeedLanguage headerLanguage,
                               FeedSource& source) {
-    std::string problem;
-    const std::optional<SearchQuery> query = ReadSearchQuery(target, problem);
-    if (!query) {
-        return Error(400, problem);
+    const base::Result<SearchQuery> read = ReadSearchQuery(target);
+    if (!read) {
+        return Error(400, read.Error());
     }
+    const SearchQuery* query = &read.Value();
     const FeedLanguage language = query->Language.value_or(headerLanguage);
-    ProviderAnswer<std::vector<TownInfo>> found;
-    if (query->Name.empty()) {
+    const auto search = [&]() -> ProviderAnswer<std::vector<TownInfo>> {
+        if (!query->Name.empty()) {
+            return source.Search(query->Name, language, query->Count);
+        }
         ProviderAnswer<TownInfo> town = source.Town(query->Id, language);
-        if (town.Value) {
-            found = decltype(found)::Good({std::move(*town.Value)});
-        } else if (town.Status == ProviderStatus::Unknown) {
-            found = decltype(found)::Good({});
-        } else {
-            found = decltype(found)::Bad(town.Status, town.Reason);
+        if (town) {
+            return std::vector<TownInfo>{std::move(town).Value()};
         }
-    } else {
-        found = source.Search(query->Name, language, query->Count);
-    }
-    if (!found.Value) {
-        if (found.Status == ProviderStatus::TimedOut) {
-            return Error(504, "the town search did not answer in time: " + found.Reason);
+        if (town.Kind() == ProviderStatus::Unknown) {
+            return std::vector<TownInfo>{};
         }
-        return Error(502, "the town search failed: " + found.Reason);
+        return std::move(town).Failed();
+    };
+    const ProviderAnswer<std::vector<TownInfo>> found = search();
+    if (!found) {
+        if (found.Kind() == ProviderStatus::TimedOut) {
+            return Error(504, "the town search did not answer in time: " + found.Error());
+        }
+        return Error(502, "the town search failed: " + found.Error());
     }
     nlohmann::json towns = nlohmann::json::array();
-    for (const TownInfo& town : *found.Value) {
+    for (const TownInfo& town : found.Value()) {
         towns.push_back({{"id", town.Id},
                          {"name", town.Name},
                          {"region", town.Region},

@@ -13,6 +13,7 @@
 // Names come in the request's language: `lang`, else the Accept-Language header. Any
 // thread; the source is asked as FeedSource.h says.
 
+#include "base/result/Result.h"
 #include "feeds/front/FeedSource.h"
 #include "feeds/front/HttpMessage.h"
 
@@ -35,8 +36,8 @@ struct SearchQuery {
     std::optional<FeedLanguage> Language;
 };
 
-// The query of a request target; nothing, with `problem` saying why, when it is unusable.
-std::optional<SearchQuery> ReadSearchQuery(std::string_view target, std::string& problem);
+// The query of a request target, or a failure saying why it is unusable.
+base::Result<SearchQuery> ReadSearchQuery(std::string_view target);
 
 // The answer to a search request in the header's language (unless the query names one).
 HttpResponse AnswerTownSearch(std::string_view target, FeedLanguage headerLanguage,

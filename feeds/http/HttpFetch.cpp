@@ -25,36 +25,31 @@ FetchResult HttpFetch(const std::string& url, const FetchLimits& limits,
     bounds.Connect = limits.Connect;
     bounds.MaxBody = static_cast<std::int64_t>(limits.MaxBody);
     bounds.MaxRedirects = 0; // a provider's redirect is its answer
-    base::GetAnswer answer = base::BoundedGet(request, bounds);
-
-    FetchResult result;
+    base::GetResult got = base::BoundedGet(request, bounds);
+    if (!got) {
+        switch (got.Kind().Why) {
+        case base::GetFailure::TooLarge:
+            return base::Fail(FetchFailure::TooLarge, got.Error());
+        case base::GetFailure::TimedOut: {
+            const long long ms = limits.Total.count();
+            return base::Fail(FetchFailure::TimedOut,
+                              "no whole answer within " + (ms % 1000 == 0
+                                                               ? std::to_string(ms / 1000) + " s"
+                                                               : std::to_string(ms) + " ms"));
+        }
+        case base::GetFailure::Stopped:
+        case base::GetFailure::Failed:
+            break;
+        }
+        return base::Fail(FetchFailure::Failed, got.Error());
+    }
+    base::GetAnswer& answer = got.Value();
+    FetchAnswer result;
     result.Status = answer.Status;
     result.RetryAfter = base::HeaderOf(answer, "retry-after");
     result.Expires = base::HeaderOf(answer, "expires");
     result.LastModified = base::HeaderOf(answer, "last-modified");
-    using Outcome = base::GetAnswer::Outcome;
-    switch (answer.Result) {
-    case Outcome::Ok:
-        result.Result = FetchResult::Outcome::Ok;
-        result.Body = std::move(answer.Body);
-        break;
-    case Outcome::TooLarge:
-        result.Result = FetchResult::Outcome::TooLarge;
-        result.Error = std::move(answer.Error);
-        break;
-    case Outcome::TimedOut: {
-        result.Result = FetchResult::Outcome::TimedOut;
-        const long long ms = limits.Total.count();
-        result.Error =
-            "no whole answer within " +
-            (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms");
-        break;
-    }
-    case Outcome::Stopped:
-    case Outcome::Failed:
-        result.Error = std::move(answer.Error);
-        break;
-    }
+    result.Body = std::move(answer.Body);
     return result;
 }
 

@@ -4,6 +4,8 @@
 // proxy variables (https_proxy, http_proxy, no_proxy) apply, as libcurl reads them. No state
 // is shared between calls: any thread may call HttpFetch, several at once.
 
+#include "base/result/Result.h"
+
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -19,21 +21,24 @@ struct FetchLimits {
     bool NoProxy = false; // a loopback service: never through the environment's proxy
 };
 
-struct FetchResult {
-    enum class Outcome { Ok, TimedOut, TooLarge, Failed };
-    Outcome Result = Outcome::Failed;
-    long Status = 0;                         // the HTTP status when an answer came
-    std::string Body;                        // whole only when Result is Ok
-    std::string Error;                       // a short reason otherwise
+// A whole answer, of any status.
+struct FetchAnswer {
+    long Status = 0;
+    std::string Body;
     std::optional<std::string> RetryAfter;   // the answer's Retry-After header, when it had one
     std::optional<std::string> Expires;      // its Expires
     std::optional<std::string> LastModified; // its Last-Modified
 };
 
+enum class FetchFailure { TimedOut, TooLarge, Failed };
+
+// The answer, or why none came whole (a short reason as the message).
+using FetchResult = base::Result<FetchAnswer, FetchFailure>;
+
 // GET url (http or https only). A redirect is an answer like any other, never followed: a
 // provider's address is fixed, and one that points elsewhere (another port of this computer,
-// say) must not make the service ask there. Ok means a whole answer of any status arrived
-// within the limits.
+// say) must not make the service ask there. A success means a whole answer of any status
+// arrived within the limits.
 // headers: whole lines to send besides the User-Agent ("If-Modified-Since: ...").
 FetchResult HttpFetch(const std::string& url, const FetchLimits& limits = {},
                       const std::vector<std::string>& headers = {});

@@ -36,13 +36,12 @@ std::string ProviderPause::Waiting(std::int64_t now) const {
 }
 
 void ProviderPause::Note(const FetchResult& fetched, std::int64_t now) {
-    if (fetched.Result != FetchResult::Outcome::Ok ||
-        (fetched.Status != 429 && fetched.Status != 503)) {
+    if (!fetched || (fetched.Value().Status != 429 && fetched.Value().Status != 503)) {
         return;
     }
     std::int64_t pause = kDefaultPause;
-    if (fetched.RetryAfter) {
-        pause = RetryAfterSeconds(*fetched.RetryAfter, now).value_or(kDefaultPause);
+    if (const std::optional<std::string>& retryAfter = fetched.Value().RetryAfter) {
+        pause = RetryAfterSeconds(*retryAfter, now).value_or(kDefaultPause);
     }
     pause = std::min(pause, kLongestPause);
     std::int64_t until = until_.load();

@@ -12,8 +12,7 @@ namespace {
 constexpr std::size_t kMinHours = 24;
 
 ProviderAnswer<HourlyForecast> Refused(std::string why) {
-    return ProviderAnswer<HourlyForecast>::Bad(ProviderStatus::Failed,
-                                               "the provider's forecast " + why);
+    return base::Fail(ProviderStatus::Failed, "the provider's forecast " + why);
 }
 
 std::optional<int> Digits(std::string_view text, std::size_t at, std::size_t count) {
@@ -163,7 +162,7 @@ ProviderAnswer<HourlyForecast> ReadLocationforecast(std::string_view body, const
             return Refused("has " + why);
         }
     }
-    return ProviderAnswer<HourlyForecast>::Good(std::move(forecast));
+    return forecast;
 }
 
 } // namespace nimbora::feeds

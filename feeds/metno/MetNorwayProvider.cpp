@@ -61,7 +61,7 @@ ProviderAnswer<HourlyForecast> MetNorwayProvider::Fetch(const TownInfo& town,
                                  std::chrono::system_clock::now().time_since_epoch())
                                  .count();
     if (const std::string waiting = pause_.Waiting(now); !waiting.empty()) {
-        return Answer::Bad(ProviderStatus::Failed, "the provider's forecast: " + waiting);
+        return base::Fail(ProviderStatus::Failed, "the provider's forecast: " + waiting);
     }
     // The terms ask for conditional requests: an unchanged forecast costs a 304.
     std::vector<std::string> headers;
@@ -70,36 +70,36 @@ ProviderAnswer<HourlyForecast> MetNorwayProvider::Fetch(const TownInfo& town,
     }
     const FetchResult fetched = HttpFetch(ForecastUrl(town), limits_, headers);
     pause_.Note(fetched, now);
-    if (fetched.Result == FetchResult::Outcome::TimedOut) {
-        return Answer::Bad(ProviderStatus::TimedOut, "the provider's forecast: " + fetched.Error);
+    if (!fetched) {
+        return base::Fail(fetched.Kind() == FetchFailure::TimedOut ? ProviderStatus::TimedOut
+                                                                   : ProviderStatus::Failed,
+                          "the provider's forecast: " + fetched.Error());
     }
-    if (fetched.Result != FetchResult::Outcome::Ok) {
-        return Answer::Bad(ProviderStatus::Failed, "the provider's forecast: " + fetched.Error);
-    }
+    const FetchAnswer& came = fetched.Value();
     // Expires says when to ask again (the terms ask for no call before); a day at most.
     const auto expires = [&]() -> std::int64_t {
         const std::optional<std::int64_t> at =
-            fetched.Expires ? ReadHttpDate(*fetched.Expires) : std::nullopt;
+            came.Expires ? ReadHttpDate(*came.Expires) : std::nullopt;
         return at ? std::min(*at, now + 86400) : 0;
     };
-    if (fetched.Status == 304 && !headers.empty()) {
+    if (came.Status == 304 && !headers.empty()) {
         HourlyForecast renewed = *held;
         renewed.Town = town;
         renewed.FetchedAt = now;
         renewed.ExpiresAt = expires();
-        return Answer::Good(std::move(renewed));
+        return renewed;
     }
-    if (fetched.Status != 200 && fetched.Status != 203) { // 203: the product is deprecated
-        return Answer::Bad(ProviderStatus::Failed,
-                           "the provider's forecast: HTTP " + std::to_string(fetched.Status));
+    if (came.Status != 200 && came.Status != 203) { // 203: the product is deprecated
+        return base::Fail(ProviderStatus::Failed,
+                          "the provider's forecast: HTTP " + std::to_string(came.Status));
     }
-    Answer answer = ReadLocationforecast(fetched.Body, town, now);
-    if (answer.Value) {
+    Answer answer = ReadLocationforecast(came.Body, town, now);
+    if (answer) {
         // MET Norway's times are UTC; local time comes from the town's zone.
-        answer.Value->UtcOffsetSeconds = 0;
-        answer.Value->ExpiresAt = expires();
-        if (fetched.LastModified && ReadHttpDate(*fetched.LastModified)) {
-            answer.Value->LastModified = *fetched.LastModified;
+        answer.Value().UtcOffsetSeconds = 0;
+        answer.Value().ExpiresAt = expires();
+        if (came.LastModified && ReadHttpDate(*came.LastModified)) {
+            answer.Value().LastModified = *came.LastModified;
         }
     }
     return answer;

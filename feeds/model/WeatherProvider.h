@@ -3,6 +3,7 @@
 // how it answers. Implementations are called from the service's request threads, several
 // at once: each call must be safe to run concurrently with any other.
 
+#include "base/result/Result.h"
 #include "feeds/model/HourlyForecast.h"
 
 #include <cstdint>
@@ -12,21 +13,13 @@
 
 namespace nimbora::feeds {
 
-// How a provider call ended. Unknown: the provider answered that it has no such town.
+// Why a provider call gave nothing. Unknown: the provider answered that it has no such town.
 // Failed and TimedOut: no usable answer (the service says 502 and 504).
-enum class ProviderStatus { Ok, Unknown, Failed, TimedOut };
+enum class ProviderStatus { Unknown, Failed, TimedOut };
 
+// The value, or the kind of failure with a short text for the log and the error answer.
 template <typename T>
-struct ProviderAnswer {
-    ProviderStatus Status = ProviderStatus::Failed;
-    std::optional<T> Value; // set exactly when Status is Ok
-    std::string Reason;     // a short text for the log and the error answer
-
-    static ProviderAnswer Good(T value) { return {ProviderStatus::Ok, std::move(value), {}}; }
-    static ProviderAnswer Bad(ProviderStatus status, std::string reason) {
-        return {status, std::nullopt, std::move(reason)};
-    }
-};
+using ProviderAnswer = base::Result<T, ProviderStatus>;
 
 class WeatherProvider {
 public:

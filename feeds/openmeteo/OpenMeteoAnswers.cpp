@@ -12,8 +12,7 @@ constexpr std::size_t kMinHours = 24;
 constexpr std::size_t kMaxHours = 24 * 17; // the API gives at most 16 days
 
 ProviderAnswer<HourlyForecast> Refused(std::string why) {
-    return ProviderAnswer<HourlyForecast>::Bad(ProviderStatus::Failed,
-                                               "the provider's forecast " + why);
+    return base::Fail(ProviderStatus::Failed, "the provider's forecast " + why);
 }
 
 // Reads one hourly array into the samples; false when it is missing or malformed.
@@ -128,13 +127,12 @@ ProviderAnswer<HourlyForecast> ReadForecastAnswer(std::string_view body, const T
             return Refused("has " + why);
         }
     }
-    return ProviderAnswer<HourlyForecast>::Good(std::move(forecast));
+    return forecast;
 }
 
 ProviderAnswer<TownInfo> ReadTown(const nlohmann::json& location) {
     const auto bad = [](const char* why) {
-        return ProviderAnswer<TownInfo>::Bad(ProviderStatus::Failed,
-                                             std::string("the provider's town ") + why);
+        return base::Fail(ProviderStatus::Failed, std::string("the provider's town ") + why);
     };
     TownInfo town;
     const auto id = IntegerAt(location, "id");
@@ -160,49 +158,45 @@ ProviderAnswer<TownInfo> ReadTown(const nlohmann::json& location) {
     if (town.TimeZone.size() > 64 || town.Region.size() > 200 || town.Country.size() > 200) {
         return bad("has texts out of bounds");
     }
-    return ProviderAnswer<TownInfo>::Good(std::move(town));
+    return town;
 }
 
 ProviderAnswer<TownInfo> ReadTownAnswer(std::string_view body, std::int64_t id) {
     const std::optional<nlohmann::json> answer = ParseBoundedJson(body);
     if (!answer || !answer->is_object()) {
-        return ProviderAnswer<TownInfo>::Bad(ProviderStatus::Failed,
-                                             "the provider's town is not JSON");
+        return base::Fail(ProviderStatus::Failed, "the provider's town is not JSON");
     }
     // The geocoding answers an id it does not hold with 200 and a record without an id.
     if (!answer->contains("id")) {
-        return ProviderAnswer<TownInfo>::Bad(ProviderStatus::Unknown,
-                                             "no town " + std::to_string(id));
+        return base::Fail(ProviderStatus::Unknown, "no town " + std::to_string(id));
     }
     ProviderAnswer<TownInfo> town = ReadTown(*answer);
-    if (town.Value && town.Value->Id != id) {
-        return ProviderAnswer<TownInfo>::Bad(ProviderStatus::Failed,
-                                             "the provider answered for another town");
+    if (town && town.Value().Id != id) {
+        return base::Fail(ProviderStatus::Failed, "the provider answered for another town");
     }
     return town;
 }
 
 ProviderAnswer<std::vector<TownInfo>> ReadSearchAnswer(std::string_view body) {
-    using Answer = ProviderAnswer<std::vector<TownInfo>>;
     const std::optional<nlohmann::json> answer = ParseBoundedJson(body);
     if (!answer || !answer->is_object()) {
-        return Answer::Bad(ProviderStatus::Failed, "the provider's search answer is not JSON");
+        return base::Fail(ProviderStatus::Failed, "the provider's search answer is not JSON");
     }
     std::vector<TownInfo> towns;
     const auto results = answer->find("results");
     if (results == answer->end()) {
-        return Answer::Good(std::move(towns));
+        return towns;
     }
     if (!results->is_array()) {
-        return Answer::Bad(ProviderStatus::Failed, "the provider's search results are no list");
+        return base::Fail(ProviderStatus::Failed, "the provider's search results are no list");
     }
     for (const nlohmann::json& location : *results) {
         ProviderAnswer<TownInfo> town = ReadTown(location);
-        if (town.Value) { // a bad entry does not spoil the good ones
-            towns.push_back(std::move(*town.Value));
+        if (town) { // a bad entry does not spoil the good ones
+            towns.push_back(std::move(town).Value());
         }
     }
-    return Answer::Good(std::move(towns));
+    return towns;
 }
 
 std::string ErrorReason(std::string_view body) {

@@ -35,21 +35,17 @@ std::int64_t Now() {
 // A fetch that did not bring a 200 answer, as a provider answer; nothing when it did.
 template <typename T>
 std::optional<ProviderAnswer<T>> Unusable(const FetchResult& fetched, const char* what) {
-    using Outcome = FetchResult::Outcome;
-    if (fetched.Result == Outcome::TimedOut) {
-        return ProviderAnswer<T>::Bad(ProviderStatus::TimedOut,
-                                      std::string("the provider's ") + what + ": " + fetched.Error);
+    if (!fetched) {
+        return base::Fail(fetched.Kind() == FetchFailure::TimedOut ? ProviderStatus::TimedOut
+                                                                   : ProviderStatus::Failed,
+                          std::string("the provider's ") + what + ": " + fetched.Error());
     }
-    if (fetched.Result != Outcome::Ok) {
-        return ProviderAnswer<T>::Bad(ProviderStatus::Failed,
-                                      std::string("the provider's ") + what + ": " + fetched.Error);
-    }
-    if (fetched.Status != 200) {
-        std::string reason = ErrorReason(fetched.Body);
-        return ProviderAnswer<T>::Bad(ProviderStatus::Failed,
-                                      std::string("the provider's ") + what + ": HTTP " +
-                                          std::to_string(fetched.Status) +
-                                          (reason.empty() ? "" : " (" + reason + ")"));
+    if (fetched.Value().Status != 200) {
+        std::string reason = ErrorReason(fetched.Value().Body);
+        return base::Fail(ProviderStatus::Failed, std::string("the provider's ") + what +
+                                                      ": HTTP " +
+                                                      std::to_string(fetched.Value().Status) +
+                                                      (reason.empty() ? "" : " (" + reason + ")"));
     }
     return std::nullopt;
 }
@@ -91,9 +87,7 @@ std::string OpenMeteoProvider::SearchUrl(const std::string& name, const std::str
 FetchResult OpenMeteoProvider::Fetch(const std::string& url, const FetchLimits& limits) {
     const std::int64_t now = Now();
     if (std::string waiting = pause_.Waiting(now); !waiting.empty()) {
-        FetchResult held;
-        held.Error = std::move(waiting);
-        return held;
+        return base::Fail(FetchFailure::Failed, std::move(waiting));
     }
     FetchResult fetched = HttpFetch(url, limits);
     pause_.Note(fetched, now);
@@ -105,15 +99,15 @@ ProviderAnswer<TownInfo> OpenMeteoProvider::ResolveTown(std::int64_t id,
     const FetchResult fetched = Fetch(TownUrl(id, language), limits_);
     // An id that the geocoding does not hold is refused: 404, or 400 with its error record
     // (the request is well-formed, so the refusal concerns the id).
-    if (fetched.Result == FetchResult::Outcome::Ok &&
-        (fetched.Status == 404 || (fetched.Status == 400 && !ErrorReason(fetched.Body).empty()))) {
-        return ProviderAnswer<TownInfo>::Bad(ProviderStatus::Unknown,
-                                             "no town " + std::to_string(id));
+    if (fetched &&
+        (fetched.Value().Status == 404 ||
+         (fetched.Value().Status == 400 && !ErrorReason(fetched.Value().Body).empty()))) {
+        return base::Fail(ProviderStatus::Unknown, "no town " + std::to_string(id));
     }
     if (auto bad = Unusable<TownInfo>(fetched, "town")) {
         return *bad;
     }
-    return ReadTownAnswer(fetched.Body, id);
+    return ReadTownAnswer(fetched.Value().Body, id);
 }
 
 ProviderAnswer<HourlyForecast> OpenMeteoProvider::Forecast(const TownInfo& town) {
@@ -121,7 +115,7 @@ ProviderAnswer<HourlyForecast> OpenMeteoProvider::Forecast(const TownInfo& town)
     if (auto bad = Unusable<HourlyForecast>(fetched, "forecast")) {
         return *bad;
     }
-    return ReadForecastAnswer(fetched.Body, town, Now());
+    return ReadForecastAnswer(fetched.Value().Body, town, Now());
 }
 
 ProviderAnswer<std::vector<TownInfo>>
@@ -134,7 +128,7 @@ OpenMeteoProvider::Search(const std::string& name, const std::string& language, 
     if (auto bad = Unusable<std::vector<TownInfo>>(fetched, "search")) {
         return *bad;
     }
-    return ReadSearchAnswer(fetched.Body);
+    return ReadSearchAnswer(fetched.Value().Body);
 }
 
 } // namespace nimbora::feeds

@@ -171,10 +171,11 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
                 return Wrong(problem);
             }
         } else if (arg == "--allow" && hasValue) {
-            line.Serve.Allow = ParseClientNetworks(value(), problem);
-            if (!line.Serve.Allow) {
-                return Wrong(problem);
+            base::Result<ClientNetworks> allowed = ParseClientNetworks(value());
+            if (!allowed) {
+                return Wrong(allowed.Error());
             }
+            line.Serve.Allow = std::move(allowed).Value();
         } else if (arg == "--port-file" && hasValue) {
             line.Serve.PortFile = value();
         } else if (arg == "--source" && hasValue) {

@@ -50,24 +50,20 @@ ServiceAnswer AskService(const std::string& address, const FindOptions& options)
         HttpFetch("http://" + address + "/search?name=" + QueryValue(options.Name) +
                       "&count=" + std::to_string(options.Count) + "&lang=" + options.Language,
                   limits);
-    ServiceAnswer answer;
-    if (fetched.Result != FetchResult::Outcome::Ok) {
-        answer.Reached = fetched.Result == FetchResult::Outcome::TimedOut;
-        answer.Towns = decltype(answer.Towns)::Bad(ProviderStatus::Failed, fetched.Error);
-        return answer;
+    if (!fetched) {
+        return {fetched.Kind() == FetchFailure::TimedOut,
+                base::Fail(ProviderStatus::Failed, fetched.Error())};
     }
-    answer.Reached = true;
-    const std::optional<nlohmann::json> body = ParseBoundedJson(fetched.Body, 4, limits.MaxBody);
+    const FetchAnswer& came = fetched.Value();
+    const std::optional<nlohmann::json> body = ParseBoundedJson(came.Body, 4, limits.MaxBody);
     if (!body || !body->is_object()) {
-        answer.Towns = decltype(answer.Towns)::Bad(ProviderStatus::Failed,
-                                                   "the service at " + address + " answered " +
-                                                       std::to_string(fetched.Status));
-        return answer;
+        return {true,
+                base::Fail(ProviderStatus::Failed, "the service at " + address + " answered " +
+                                                       std::to_string(came.Status))};
     }
-    if (fetched.Status != 200) {
-        answer.Towns = decltype(answer.Towns)::Bad(
-            ProviderStatus::Failed, StringAt(*body, "error").value_or("the service failed"));
-        return answer;
+    if (came.Status != 200) {
+        return {true, base::Fail(ProviderStatus::Failed,
+                                 StringAt(*body, "error").value_or("the service failed"))};
     }
     std::vector<TownInfo> towns;
     const auto list = body->find("towns");
@@ -87,47 +83,45 @@ ServiceAnswer AskService(const std::string& address, const FindOptions& options)
             towns.push_back(std::move(town));
         }
     }
-    answer.Towns = decltype(answer.Towns)::Good(std::move(towns));
-    return answer;
+    return {true, std::move(towns)};
 }
 
 } // namespace
 
 int RunFind(const FindOptions& options) {
-    ProviderAnswer<std::vector<TownInfo>> found;
-    bool fromService = false;
+    std::optional<ProviderAnswer<std::vector<TownInfo>>> asked;
     if (options.ApiBase.empty()) {
         const std::string address = ServiceAddress(options);
-        ServiceAnswer asked = AskService(address, options);
-        if (asked.Reached) {
-            found = std::move(asked.Towns);
-            fromService = true;
+        ServiceAnswer service = AskService(address, options);
+        if (service.Reached) {
+            asked = std::move(service.Towns);
         } else {
             std::cerr << "nimbora-feeds: no feed service answers at " << address
                       << "; asking the geocoding directly\n";
         }
     }
-    if (!fromService) {
+    if (!asked) {
         OpenMeteoProvider provider(options.ApiBase.empty()
                                        ? OpenMeteoAddresses{}
                                        : OpenMeteoAddresses::At(options.ApiBase));
-        found = provider.Search(options.Name, options.Language, options.Count);
+        asked = provider.Search(options.Name, options.Language, options.Count);
     }
-    if (!found.Value) {
-        std::cerr << "nimbora-feeds: " << found.Reason << "\n";
+    if (!*asked) {
+        std::cerr << "nimbora-feeds: " << asked->Error() << "\n";
         return 3;
     }
-    if (found.Value->empty()) {
+    const std::vector<TownInfo>& found = asked->Value();
+    if (found.empty()) {
         std::cerr << "nimbora-feeds: no town is called \"" << options.Name << "\"\n";
         return 1;
     }
     // id, name, region, country, coordinates: tab-separated, so that scripts can cut them.
-    for (const TownInfo& town : *found.Value) {
+    for (const TownInfo& town : found) {
         std::cout << town.Id << "\t" << town.Name << "\t" << town.Region << "\t" << town.Country
                   << "\t" << Coordinate(town.Latitude) << "," << Coordinate(town.Longitude) << "\n";
     }
     std::cerr << "Put an id into the widget's store: veskel config nimbora-" << options.Language
-              << " tounid=" << found.Value->front().Id << "\n"
+              << " tounid=" << found.front().Id << "\n"
               << "Towns from GeoNames through Open-Meteo's geocoding (CC BY 4.0).\n";
     return 0;
 }

@@ -98,20 +98,21 @@ int RunServe(const ServeOptions& options) {
     }
     std::signal(SIGPIPE, SIG_IGN);
 
-    std::string problem;
-    int socket = InheritedSocket(problem, !options.Allow);
-    const bool inherited = socket >= 0;
-    if (socket == -2) {
-        std::cerr << "nimbora-feeds: " << problem << "\n";
+    const base::Result<std::optional<int>> passed = InheritedSocket(!options.Allow);
+    if (!passed) {
+        std::cerr << "nimbora-feeds: " << passed.Error() << "\n";
         return 1;
     }
+    const bool inherited = passed.Value().has_value();
+    int socket = passed.Value().value_or(-1);
     if (!inherited) {
-        socket = ListenOn(options.Host, options.Port, problem);
-        if (socket < 0) {
+        const base::Result<int> listening = ListenOn(options.Host, options.Port);
+        if (!listening) {
             std::cerr << "nimbora-feeds: cannot listen on " << options.Host << ":" << options.Port
-                      << ": " << problem << " (is the port taken?)\n";
+                      << ": " << listening.Error() << " (is the port taken?)\n";
             return 1;
         }
+        socket = listening.Value();
     }
     const int port = PortOfSocket(socket);
     if (!options.PortFile.empty() && !WritePortFile(options.PortFile, port)) {

@@ -33,12 +33,13 @@ void CheckFeed(const HourlyForecast& forecast) {
     for (FeedLanguage language : {FeedLanguage::English, FeedLanguage::Russian}) {
         const BuiltFeed feed =
             BuildFeed(forecast, forecast.Town.Name, language, forecast.Hours.front().Time);
-        if (feed.Xml) {
+        if (feed) {
             nimbora::TForecasts read;
-            if (!feed.Xml->starts_with("<?xml") || !nimbora::ParseForecasts(*feed.Xml, 0, read)) {
+            if (!feed.Value().starts_with("<?xml") ||
+                !nimbora::ParseForecasts(feed.Value(), 0, read)) {
                 std::abort();
             }
-        } else if (feed.Reason.empty()) {
+        } else if (feed.Error().empty()) {
             std::abort();
         }
     }
@@ -54,13 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TownInfo town{2950159, "Berlin", "", "", 52.52, 13.41, "Europe/Berlin"};
     switch (data[0] % 6) {
     case 0:
-        if (auto answer = ReadForecastAnswer(text, town, 0); answer.Value) {
-            CheckFeed(*answer.Value);
+        if (auto answer = ReadForecastAnswer(text, town, 0); answer) {
+            CheckFeed(answer.Value());
         }
         break;
     case 1:
-        if (auto answer = ReadLocationforecast(text, town, 0); answer.Value) {
-            CheckFeed(*answer.Value);
+        if (auto answer = ReadLocationforecast(text, town, 0); answer) {
+            CheckFeed(answer.Value());
         }
         break;
     case 2:

@@ -25,11 +25,9 @@ const char* const kHelp =
     "run that SIGINT or SIGTERM stops before its script ends exits with 128 + the signal's\n"
     "number (130, 143); a run without a script ends with 0 on either\n";
 
-std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
-                                            std::string& error) {
+base::Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
     if (args.empty()) {
-        error = "no command";
-        return std::nullopt;
+        return base::Fail("no command");
     }
     CommandLine line;
     if (args[0] == "describe") {
@@ -41,65 +39,59 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     } else if (args[0] == "settings") {
         line.Command = CommandLine::Command::Settings;
     } else {
-        error = "unknown command \"" + args[0] + "\"";
-        return std::nullopt;
+        return base::Fail("unknown command \"" + args[0] + "\"");
     }
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool run = line.Command == CommandLine::Command::Run;
         const bool store = run || line.Command == CommandLine::Command::Config ||
                            line.Command == CommandLine::Command::Settings;
-        const auto value = [&](std::optional<std::string>& into) {
+        const auto value = [&](std::optional<std::string>& into) -> base::Result<void> {
             if (i + 1 >= args.size()) {
-                error = arg + " needs a value";
-                return false;
+                return base::Fail(arg + " needs a value");
             }
             into = args[++i];
-            return true;
+            return {};
         };
         if (run && arg == "--offscreen") {
             line.Offscreen = true;
         } else if (run && arg == "--verbose") {
             line.Verbose = true;
         } else if (store && arg == "--config-dir") {
-            if (!value(line.ConfigDir)) {
-                return std::nullopt;
+            if (base::Result<void> taken = value(line.ConfigDir); !taken) {
+                return taken.Failed();
             }
         } else if (line.Command == CommandLine::Command::Settings && arg == "--focus") {
-            if (!value(line.Focus)) {
-                return std::nullopt;
+            if (base::Result<void> taken = value(line.Focus); !taken) {
+                return taken.Failed();
             }
         } else if (run && arg == "--backend") {
-            if (!value(line.Backend)) {
-                return std::nullopt;
+            if (base::Result<void> taken = value(line.Backend); !taken) {
+                return taken.Failed();
             }
             if (*line.Backend != "xcb" && *line.Backend != "gtk") {
-                error = "--backend takes xcb or gtk, not \"" + *line.Backend + "\"";
-                return std::nullopt;
+                return base::Fail("--backend takes xcb or gtk, not \"" + *line.Backend + "\"");
             }
         } else if (run && arg == "--script") {
-            if (!value(line.Script)) {
-                return std::nullopt;
+            if (base::Result<void> taken = value(line.Script); !taken) {
+                return taken.Failed();
             }
         } else if (run && arg == "--snapshots") {
-            if (!value(line.Snapshots)) {
-                return std::nullopt;
+            if (base::Result<void> taken = value(line.Snapshots); !taken) {
+                return taken.Failed();
             }
         } else if (arg.starts_with("--") && arg != "--") {
-            error = "unknown option " + arg;
-            return std::nullopt;
+            return base::Fail("unknown option " + arg);
         } else if (line.Plugin.empty()) {
             line.Plugin = arg == "--" && i + 1 < args.size() ? args[++i] : arg;
         } else if (line.Command == CommandLine::Command::Config) {
             line.Settings.push_back(arg);
         } else {
-            error = "more than one plug-in file";
-            return std::nullopt;
+            return base::Fail("more than one plug-in file");
         }
     }
     if (line.Plugin.empty()) {
-        error = "no plug-in file";
-        return std::nullopt;
+        return base::Fail("no plug-in file");
     }
     return line;
 }

@@ -3,6 +3,8 @@
 //
 // Threads: any thread; no shared state (main parses the command line first thing).
 
+#include "base/result/Result.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,9 +27,8 @@ struct CommandLine {
     std::optional<std::string> Focus;  // settings: the row whose control has the focus
 };
 
-// The parsed command line, or nothing with `error` set.
-std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
-                                            std::string& error);
+// The parsed command line, or a failure saying what is wrong with it.
+base::Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args);
 
 extern const char* const kUsage;
 // The usage and the script commands, for --help.

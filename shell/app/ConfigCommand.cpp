@@ -36,8 +36,8 @@ std::string ForOutput(const std::string& line, bool terminal) {
 
 // A secret row given as "KEY=-": its password comes from standard input.
 struct SecretFromInput {
-    const SettingRow* Row;
-    std::string Password;
+    const SettingRow* row;
+    std::string password;
 };
 
 bool IsSecretFromInput(const SettingsModel& model, const std::string& word) {
@@ -60,25 +60,25 @@ int Config(const CommandLine& line, std::ostream& out, std::ostream& err) {
     std::vector<SecretFromInput> secrets;
     std::vector<const SettingRow*> shown;
     struct Wipe {
-        std::vector<SecretFromInput>& Secrets;
+        std::vector<SecretFromInput>& secrets;
         ~Wipe() {
-            for (SecretFromInput& secret : Secrets) {
-                std::fill(secret.Password.begin(), secret.Password.end(), '\0');
+            for (SecretFromInput& secret : secrets) {
+                std::fill(secret.password.begin(), secret.password.end(), '\0');
             }
         }
     } wipe{secrets};
     for (const std::string& word : line.Settings) {
         if (IsSecretFromInput(model, word)) {
             const SettingRow* row = model.Find(word.substr(0, word.find('=')));
-            std::string error;
-            std::optional<std::string> password =
-                ReadSecretLine(row->Key + " (not shown)", kMaxProxyTextBytes, error);
+            base::Result<std::string> password =
+                ReadSecretLine(row->Key + " (not shown)", kMaxProxyTextBytes);
             if (!password) {
-                err << "veskel: " << row->Key << "=- reads the value from standard input: " << error
+                err << "veskel: " << row->Key
+                    << "=- reads the value from standard input: " << password.Error()
                     << "; nothing was written\n";
                 return 1;
             }
-            secrets.push_back({row, std::move(*password)});
+            secrets.push_back({row, std::move(password).Value()});
             continue;
         }
         if (word.find('=') != std::string::npos) {
@@ -101,19 +101,21 @@ int Config(const CommandLine& line, std::ostream& out, std::ostream& err) {
         }
     }
 
-    std::string error;
     if (!assignments.empty() || !secrets.empty()) {
-        bool staged = editor.Stage(assignments, error);
+        base::Result<void> staged = editor.Stage(assignments);
         for (const SecretFromInput& secret : secrets) {
-            staged = staged && editor.Stage(*secret.Row, SettingValue(secret.Password), error);
+            if (staged) {
+                staged = editor.Stage(*secret.row, SettingValue(secret.password));
+            }
         }
         if (!staged) {
-            err << "veskel: " << text::EscapeControls(error, text::StrayHighBytes::Escape)
+            err << "veskel: " << text::EscapeControls(staged.Error(), text::StrayHighBytes::Escape)
                 << "; nothing was written\n";
             return 1;
         }
-        if (!editor.Apply(error)) {
-            err << "veskel: " << text::EscapeControls(error, text::StrayHighBytes::Escape) << "\n";
+        if (const base::Result<void> applied = editor.Apply(); !applied) {
+            err << "veskel: " << text::EscapeControls(applied.Error(), text::StrayHighBytes::Escape)
+                << "\n";
             return 1;
         }
     }

@@ -12,9 +12,8 @@ namespace nimbora::shell {
 
 int Describe(const std::string& plugin, std::ostream& out, std::ostream& err) {
     PluginLibrary library;
-    std::string error;
-    if (!library.Open(plugin, error)) {
-        err << "veskel: cannot load " << plugin << ": " << error << "\n";
+    if (const base::Result<void> opened = library.Open(plugin); !opened) {
+        err << "veskel: cannot load " << plugin << ": " << opened.Error() << "\n";
         return 1;
     }
     const TGetPluginInfo getPluginInfo = library.GetPluginInfo();
@@ -23,11 +22,12 @@ int Describe(const std::string& plugin, std::ostream& out, std::ostream& err) {
             << "GetPluginInfo\n";
         return 1;
     }
-    const std::optional<SettingsModel> model = SettingsModel::Build(getPluginInfo(), error);
-    if (!model) {
-        err << "veskel: " << plugin << ": " << error << "\n";
+    const base::Result<SettingsModel> built = SettingsModel::Build(getPluginInfo());
+    if (!built) {
+        err << "veskel: " << plugin << ": " << built.Error() << "\n";
         return 1;
     }
+    const SettingsModel* model = &built.Value();
     // The plug-in's texts reach a terminal with their control characters escaped.
     std::ostringstream text;
     PrintPluginHeader(text, *model);

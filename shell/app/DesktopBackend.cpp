@@ -11,8 +11,8 @@ namespace nimbora::shell {
 namespace {
 
 struct Candidate {
-    const char* File;
-    const char* Shown;
+    const char* file;
+    const char* shown;
 };
 
 } // namespace
@@ -34,15 +34,17 @@ DesktopBackend OpenDesktopBackend(BackendLinks links, bool toolkitWindows,
     DesktopBackend opened;
     for (const Candidate& candidate : candidates) {
         std::string error;
-        auto entry =
-            reinterpret_cast<BackendEntry>(OpenModuleEntry(candidate.File, kBackendEntry, error));
-        if (entry) {
+        const base::Result<void*> found = OpenModuleEntry(candidate.file, kBackendEntry);
+        if (!found) {
+            error = found.Error();
+        } else {
+            auto entry = reinterpret_cast<BackendEntry>(found.Value());
             BackendOpening opening{
                 kBackendModuleVersion, links, &OpenModuleEntry, childEnvironment, {}};
             if (Backend* backend = entry(&opening)) {
                 opened.Backend.reset(backend);
-                opened.Shown = candidate.Shown;
-                opened.ToolkitLater = std::string(candidate.File) == kXcbBackendModule;
+                opened.Shown = candidate.shown;
+                opened.ToolkitLater = std::string(candidate.file) == kXcbBackendModule;
                 return opened;
             }
             error = opening.Error;

@@ -57,16 +57,16 @@ void HostWindow::OpenSettings(const char* record) {
     }
     const char* path = StarterStorePath(store_);
     out_ << "store: " << (path ? path : "(unknown)") << "\n";
-    std::string error;
-    const std::optional<SettingsModel> model = SettingsModel::Build(info_, error);
-    if (!model) {
-        out_ << "(the plug-in gives no settings table: " << error << ")" << std::endl;
+    const base::Result<SettingsModel> built = SettingsModel::Build(info_);
+    if (!built) {
+        out_ << "(the plug-in gives no settings table: " << built.Error() << ")" << std::endl;
         return;
     }
+    const SettingsModel* model = &built.Value();
     out_ << "section: " << ShellText(model->Section()) << "\n";
     SettingsEditor values(*model, SettingsStore(path ? path : "", model->Section()));
-    if (!values.Load(error)) {
-        out_ << "(" << error << ")\n";
+    if (const base::Result<void> loaded = values.Load(); !loaded) {
+        out_ << "(" << loaded.Error() << ")\n";
     }
     PrintSettingsTable(out_, *model, &values);
     out_.flush();

@@ -71,29 +71,27 @@ bool ModuleInstalled(const std::string& file) {
     return !path.empty() && g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR);
 }
 
-void* OpenModuleEntry(const std::string& file, const char* entry, std::string& error) {
+base::Result<void*> OpenModuleEntry(const std::string& file, const char* entry) {
     const std::string path = ModulePath(file);
     if (path.empty()) {
-        error = "the module " + file + " cannot be found: the program's own path is unknown";
-        return nullptr;
+        return base::Fail("the module " + file +
+                          " cannot be found: the program's own path is unknown");
     }
     // The file itself, not a link that someone else may point elsewhere later.
     std::unique_ptr<char, decltype(&free)> real(realpath(path.c_str(), nullptr), &free);
     const std::string target = real ? real.get() : path;
     if (const std::string refusal = Refusal(target); !refusal.empty()) {
-        error = "the module " + path + " is not opened: " + refusal;
-        return nullptr;
+        return base::Fail("the module " + path + " is not opened: " + refusal);
     }
     void* handle = dlopen(target.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle) {
         const char* why = dlerror();
-        error = "the module " + path + " does not load: " + (why ? why : "unknown error");
-        return nullptr;
+        return base::Fail("the module " + path +
+                          " does not load: " + (why ? why : "unknown error"));
     }
     void* function = dlsym(handle, entry);
     if (!function) {
-        error = "the module " + path + " has no " + entry;
-        return nullptr;
+        return base::Fail("the module " + path + " has no " + entry);
     }
     return function;
 }

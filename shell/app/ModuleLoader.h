@@ -14,6 +14,8 @@
 //
 // Threads: any, one at a time (in practice the user-interface thread).
 
+#include "base/result/Result.h"
+
 #include <string>
 
 namespace nimbora::shell {
@@ -27,8 +29,8 @@ std::string ModulePath(const std::string& file);
 // Whether the module file is there (checked or not).
 bool ModuleInstalled(const std::string& file);
 
-// Opens the module `file` of ModuleFolder() and returns its entry point `entry`; null with
-// `error` set when the module is missing, unsafe, does not load or lacks the entry.
-void* OpenModuleEntry(const std::string& file, const char* entry, std::string& error);
+// Opens the module `file` of ModuleFolder() and returns its entry point `entry` (never null);
+// a failure when the module is missing, unsafe, does not load or lacks the entry.
+base::Result<void*> OpenModuleEntry(const std::string& file, const char* entry);
 
 } // namespace nimbora::shell

@@ -130,12 +130,11 @@ void PlaceNewWindowsInStore(const std::string& defaultsPath, const TPluginInfo* 
     if (!layout || layout->Windows.empty()) {
         return;
     }
-    std::string error;
-    const std::optional<SettingsModel> model = SettingsModel::Build(info, error);
+    const base::Result<SettingsModel> model = SettingsModel::Build(info);
     if (!model) {
         return;
     }
-    const std::string& section = model->Section();
+    const std::string& section = model.Value().Section();
     // A look without the lock first: most starts place nothing and ask the desktop nothing.
     {
         const LoadedStore store = LoadStoreFile(storePath);
@@ -173,8 +172,8 @@ void PlaceNewWindowsInStore(const std::string& defaultsPath, const TPluginInfo* 
         g_key_file_set_value(store.Keys.get(), section.c_str(), keys.Y.c_str(),
                              std::to_string(places[i].y).c_str());
     }
-    if (!SaveStoreFile(storePath, store, error)) {
-        err << "veskel: cannot write the store " << storePath << " (" << error
+    if (const base::Result<void> saved = SaveStoreFile(storePath, store); !saved) {
+        err << "veskel: cannot write the store " << storePath << " (" << saved.Error()
             << "); new windows are not placed\n";
     }
 }

@@ -11,21 +11,19 @@ PluginLibrary::~PluginLibrary() {
     Close();
 }
 
-bool PluginLibrary::Open(const std::string& path, std::string& error) {
+base::Result<void> PluginLibrary::Open(const std::string& path) {
     Close();
     const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
     if (const std::string fault = CheckPluginFile(file); !fault.empty()) {
-        error = fault;
-        return false;
+        return base::Fail(fault);
     }
     dlerror();
     handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) {
         const char* why = dlerror();
-        error = why ? why : "unknown error";
-        return false;
+        return base::Fail(why ? why : "unknown error");
     }
-    return true;
+    return {};
 }
 
 void* PluginLibrary::Symbol(const char* name) const {

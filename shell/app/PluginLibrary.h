@@ -1,6 +1,7 @@
 #pragma once
 // A plug-in file loaded into the process, and its exports by name.
 
+#include "base/result/Result.h"
 #include "host/VeskelSDK.h"
 
 #include <string>
@@ -16,8 +17,8 @@ public:
     ~PluginLibrary(); // unloads, unless Keep() was called
 
     // Loads the file; a path without "/" names a file in the current folder, never one from
-    // the library search path. On failure `error` says why.
-    bool Open(const std::string& path, std::string& error);
+    // the library search path. A failure says why it does not load.
+    base::Result<void> Open(const std::string& path);
     void* Symbol(const char* name) const;
     // The names among GetPluginInfo, InitGlobalModule and DoneModule that the file lacks.
     std::vector<std::string> MissingExports() const;

@@ -95,11 +95,10 @@ std::string InstalledPluginFolder() {
     return canonical.get();
 }
 
-std::optional<std::string> FindPlugin(const std::string& argument, std::string& error) {
-    const auto trusted = [&](const std::string& path) -> std::optional<std::string> {
+base::Result<std::string> FindPlugin(const std::string& argument) {
+    const auto trusted = [&](const std::string& path) -> base::Result<std::string> {
         if (const std::string fault = UntrustedPlugin(path); !fault.empty()) {
-            error = "not loading " + path + ": " + fault;
-            return std::nullopt;
+            return base::Fail("not loading " + path + ": " + fault);
         }
         return path;
     };
@@ -119,15 +118,15 @@ std::optional<std::string> FindPlugin(const std::string& argument, std::string& 
             }
         }
     }
-    error = "no plug-in \"" + argument + "\": neither lib" + argument + ".so nor " + argument +
-            ".so is in";
+    std::string error = "no plug-in \"" + argument + "\": neither lib" + argument + ".so nor " +
+                        argument + ".so is in";
     if (folders.empty()) {
         error += " any plug-in folder";
     }
     for (std::size_t i = 0; i < folders.size(); ++i) {
         error += (i ? ", " : " ") + folders[i];
     }
-    return std::nullopt;
+    return base::Fail(std::move(error));
 }
 
 } // namespace nimbora::shell

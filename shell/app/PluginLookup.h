@@ -13,6 +13,8 @@
 // to the user or to root and be writable by nobody else (not by all, and not by their group
 // unless that is the user's own primary group). Any thread.
 
+#include "base/result/Result.h"
+
 #include <optional>
 #include <string>
 
@@ -21,9 +23,9 @@ namespace nimbora::shell {
 // The folder of installed plug-ins beside the running program.
 std::string InstalledPluginFolder();
 
-// The path to load, or nothing with `error` saying where the name was looked for or why the
-// file found is not taken.
-std::optional<std::string> FindPlugin(const std::string& argument, std::string& error);
+// The path to load, or a failure saying where the name was looked for or why the file found
+// is not taken.
+base::Result<std::string> FindPlugin(const std::string& argument);
 
 // Empty when the file may be loaded as said above, else what is wrong ("the folder /x can
 // be written by anyone").

@@ -11,9 +11,8 @@ std::string StorePathFor(const CommandLine& line) {
 
 bool OpenPluginSettings(const CommandLine& line, PluginSettings& into, std::ostream& err) {
     PluginLibrary library;
-    std::string error;
-    if (!library.Open(line.Plugin, error)) {
-        err << "veskel: cannot load " << line.Plugin << ": " << error << "\n";
+    if (const base::Result<void> opened = library.Open(line.Plugin); !opened) {
+        err << "veskel: cannot load " << line.Plugin << ": " << opened.Error() << "\n";
         return false;
     }
     const TGetPluginInfo getPluginInfo = library.GetPluginInfo();
@@ -22,15 +21,16 @@ bool OpenPluginSettings(const CommandLine& line, PluginSettings& into, std::ostr
             << "GetPluginInfo\n";
         return false;
     }
-    into.Model = SettingsModel::Build(getPluginInfo(), error);
-    if (!into.Model) {
-        err << "veskel: " << line.Plugin << ": " << error << "\n";
+    base::Result<SettingsModel> built = SettingsModel::Build(getPluginInfo());
+    if (!built) {
+        err << "veskel: " << line.Plugin << ": " << built.Error() << "\n";
         return false;
     }
+    into.Model = std::move(built).Value();
     into.Editor = std::make_unique<SettingsEditor>(
         *into.Model, SettingsStore(StorePathFor(line), into.Model->Section()));
-    if (!into.Editor->Load(error)) {
-        err << "veskel: " << error << "\n";
+    if (const base::Result<void> loaded = into.Editor->Load(); !loaded) {
+        err << "veskel: " << loaded.Error() << "\n";
         return false;
     }
     return true;

@@ -118,9 +118,8 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
         fonts.emplace();
     }
     PluginLibrary library;
-    std::string error;
-    if (!library.Open(line.Plugin, error)) {
-        err << "veskel: cannot load " << line.Plugin << ": " << error << "\n";
+    if (const base::Result<void> opened = library.Open(line.Plugin); !opened) {
+        err << "veskel: cannot load " << line.Plugin << ": " << opened.Error() << "\n";
         return 1;
     }
     if (const std::vector<std::string> missing = library.MissingExports(); !missing.empty()) {

@@ -20,18 +20,21 @@ void RunSettingsDialog::Open() {
     }
     window_.reset(); // closed by the person: its object goes only now, outside its signals
     SettingsEditor* editor = session_.Editor();
-    std::string error;
-    if (!editor || !editor->Load(error)) {
-        out_ << "host: the settings cannot be opened: " << (editor ? error : session_.Error())
-             << std::endl;
+    if (!editor) {
+        out_ << "host: the settings cannot be opened: " << session_.Error() << std::endl;
         return;
     }
-    auto entry = reinterpret_cast<DialogEntry>(OpenModuleEntry(kDialogModule, kDialogEntry, error));
-    if (!entry) {
-        out_ << "host: the settings cannot be opened: " << error << std::endl;
+    if (const base::Result<void> loaded = editor->Load(); !loaded) {
+        out_ << "host: the settings cannot be opened: " << loaded.Error() << std::endl;
+        return;
+    }
+    const base::Result<void*> found = OpenModuleEntry(kDialogModule, kDialogEntry);
+    if (!found) {
+        out_ << "host: the settings cannot be opened: " << found.Error() << std::endl;
         editor->Discard();
         return;
     }
+    auto entry = reinterpret_cast<DialogEntry>(found.Value());
     DialogOpening opening;
     opening.Editor = editor;
     opening.Options.Towns =

@@ -100,7 +100,7 @@ bool UtcTime(std::string_view date, std::string_view time, std::int64_t& utc) {
 
 } // namespace
 
-std::optional<ScriptCommand> ParseScriptCommand(std::string_view line, std::string& error) {
+base::Result<ScriptCommand> ParseScriptCommand(std::string_view line) {
     static const std::map<std::string_view, Verb> verbs = {
         {"move", Verb::Move},         {"click", Verb::Click},     {"dblclick", Verb::DoubleClick},
         {"rclick", Verb::RightClick}, {"drag", Verb::Drag},       {"hover", Verb::Hover},
@@ -111,22 +111,17 @@ std::optional<ScriptCommand> ParseScriptCommand(std::string_view line, std::stri
     };
     const std::vector<std::string_view> words = Words(line);
     if (words.empty()) {
-        error = "empty line";
-        return std::nullopt;
+        return base::Fail("empty line");
     }
     const auto verb = verbs.find(words[0]);
     if (verb == verbs.end()) {
-        error = "unknown command \"" + std::string(words[0]) + "\"";
-        return std::nullopt;
+        return base::Fail("unknown command \"" + std::string(words[0]) + "\"");
     }
     ScriptCommand command;
     command.Action = verb->second;
     const std::string name(words[0]);
     const std::size_t count = words.size() - 1;
-    const auto fail = [&](const std::string& usage) {
-        error = name + " " + usage;
-        return std::nullopt;
-    };
+    const auto fail = [&](const std::string& usage) { return base::Fail(name + " " + usage); };
     switch (command.Action) {
     case Verb::Move:
     case Verb::Click:

@@ -23,6 +23,7 @@
 //
 // WINDOW is a window's number: the plug-in's windows count from 1 in the order of creation.
 
+#include "base/result/Result.h"
 #include "host/SystemServices.h"
 
 #include <cstdint>
@@ -67,7 +68,7 @@ constexpr unsigned kDefaultWaitMilliseconds = 10000;
 // The longest "advance": a week of the manual clock.
 constexpr std::int64_t kMaxAdvanceMilliseconds = 7LL * 24 * 60 * 60 * 1000;
 
-// The command, or nothing with `error` set to what is wrong with the line.
-std::optional<ScriptCommand> ParseScriptCommand(std::string_view line, std::string& error);
+// The command, or a failure saying what is wrong with the line.
+base::Result<ScriptCommand> ParseScriptCommand(std::string_view line);
 
 } // namespace nimbora::shell

@@ -15,6 +15,16 @@ using Verb = ScriptCommand::Verb;
 // between looks at the stop request, so that a stopped run ends promptly.
 constexpr std::uint64_t kAdvanceStepMilliseconds = 60000;
 constexpr unsigned kWaitStepMilliseconds = 100;
+
+// The command of a line that is looked at before its turn, or nothing when it is none: its
+// fault is said when the line runs.
+std::optional<ScriptCommand> PeekedScriptCommand(const ScriptLine& line) {
+    base::Result<ScriptCommand> command = ParseScriptCommand(line.Text);
+    if (!command) {
+        return std::nullopt;
+    }
+    return std::move(command).Value();
+}
 } // namespace
 
 ScriptRunner::ScriptRunner(ScriptSource& source, OffscreenBackend& backend, std::ostream& out,
@@ -39,9 +49,7 @@ bool ScriptRunner::Fail(int line, const std::string& message) {
 
 std::optional<UINT_PTR> ScriptRunner::AnswerMenu(const MenuView& menu) {
     const ScriptLine* next = source_.Peek();
-    std::string ignored;
-    const std::optional<ScriptCommand> command =
-        next ? ParseScriptCommand(next->Text, ignored) : std::nullopt;
+    const std::optional<ScriptCommand> command = next ? PeekedScriptCommand(*next) : std::nullopt;
     if (!command || command->Action != Verb::Menu) {
         return std::nullopt; // dismissed; the line runs later
     }
@@ -57,9 +65,7 @@ std::optional<UINT_PTR> ScriptRunner::AnswerMenu(const MenuView& menu) {
 
 std::optional<int> ScriptRunner::AnswerMessageBox() {
     const ScriptLine* next = source_.Peek();
-    std::string ignored;
-    const std::optional<ScriptCommand> command =
-        next ? ParseScriptCommand(next->Text, ignored) : std::nullopt;
+    const std::optional<ScriptCommand> command = next ? PeekedScriptCommand(*next) : std::nullopt;
     if (!command || command->Action != Verb::MessageBox) {
         return std::nullopt; // OK
     }
@@ -69,8 +75,7 @@ std::optional<int> ScriptRunner::AnswerMessageBox() {
 
 void ScriptRunner::RunLeadingClock() {
     while (const ScriptLine* next = source_.Peek()) {
-        std::string ignored;
-        const std::optional<ScriptCommand> command = ParseScriptCommand(next->Text, ignored);
+        const std::optional<ScriptCommand> command = PeekedScriptCommand(*next);
         if (!command || command->Action != Verb::Clock) {
             return;
         }
@@ -82,8 +87,8 @@ void ScriptRunner::RunLeadingClock() {
 bool ScriptRunner::Run(const std::function<bool()>& stopped) {
     stopped_ = &stopped;
     struct Reset {
-        const std::function<bool()>*& Stopped;
-        ~Reset() { Stopped = nullptr; }
+        const std::function<bool()>*& stopped;
+        ~Reset() { stopped = nullptr; }
     } reset{stopped_};
     WindowSystem& ws = WindowSystem::StartedOrStandIn();
     while (!Failed() && !(stopped && stopped())) {
@@ -93,15 +98,14 @@ bool ScriptRunner::Run(const std::function<bool()>& stopped) {
         }
         const ScriptLine line = *next;
         source_.Take();
-        std::string error;
-        const std::optional<ScriptCommand> command = ParseScriptCommand(line.Text, error);
+        const base::Result<ScriptCommand> command = ParseScriptCommand(line.Text);
         if (!command) {
-            return Fail(line.Number, error);
+            return Fail(line.Number, command.Error());
         }
-        if (command->Action == Verb::Quit) {
+        if (command.Value().Action == Verb::Quit) {
             return true;
         }
-        if (!Execute(line, *command)) {
+        if (!Execute(line, command.Value())) {
             return false;
         }
         ws.Drain();
@@ -196,10 +200,9 @@ bool ScriptRunner::Execute(const ScriptLine& line, const ScriptCommand& command)
         gchar* folder = g_path_get_dirname(path.c_str());
         g_mkdir_with_parents(folder, 0755);
         g_free(folder);
-        std::string error;
         ws.PaintDirty(); // what was drawn since the last paint
-        if (!backend_.WritePng(window, path, error)) {
-            return Fail(line.Number, "cannot write " + path + ": " + error);
+        if (const base::Result<void> written = backend_.WritePng(window, path); !written) {
+            return Fail(line.Number, "cannot write " + path + ": " + written.Error());
         }
         out_ << "snapshot of " << name << ": " << path << std::endl;
         break;
@@ -209,15 +212,14 @@ bool ScriptRunner::Execute(const ScriptLine& line, const ScriptCommand& command)
         break;
     case Verb::Settings:
     case Verb::Apply: {
-        std::string error;
         if (!settings_) {
             return Fail(line.Number, "this run has no settings to change");
         }
         const bool changes = settings_->Editor() && settings_->Editor()->HasStaged();
-        const bool done = command.Action == Verb::Settings ? settings_->Stage(command.Words, error)
-                                                           : settings_->Apply(error);
+        const base::Result<void> done =
+            command.Action == Verb::Settings ? settings_->Stage(command.Words) : settings_->Apply();
         if (!done) {
-            return Fail(line.Number, error);
+            return Fail(line.Number, done.Error());
         }
         if (command.Action == Verb::Apply) {
             out_ << (changes ? "settings applied; the plug-in restarted" : "settings unchanged")

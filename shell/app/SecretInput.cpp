@@ -64,8 +64,7 @@ public:
 
 } // namespace
 
-std::optional<std::string> ReadSecretLine(const std::string& prompt, std::size_t maxBytes,
-                                          std::string& error) {
+base::Result<std::string> ReadSecretLine(const std::string& prompt, std::size_t maxBytes) {
     const bool terminal = isatty(STDIN_FILENO) != 0;
     std::optional<HiddenInput> hidden;
     if (terminal) {
@@ -84,8 +83,8 @@ std::optional<std::string> ReadSecretLine(const std::string& prompt, std::size_t
             continue;
         }
         if (n < 0) {
-            error = std::string("standard input cannot be read (") + std::strerror(errno) + ")";
-            return std::nullopt;
+            return base::Fail(std::string("standard input cannot be read (") +
+                              std::strerror(errno) + ")");
         }
         if (n == 0) {
             break;
@@ -104,13 +103,12 @@ std::optional<std::string> ReadSecretLine(const std::string& prompt, std::size_t
         line.pop_back();
     }
     if (line.empty() && !ended) {
-        error = "standard input is empty";
-        return std::nullopt;
+        return base::Fail("standard input is empty");
     }
     if (line.size() > maxBytes) {
-        error = "the line is longer than the " + std::to_string(maxBytes) + " bytes it may hold";
         std::fill(line.begin(), line.end(), '\0');
-        return std::nullopt;
+        return base::Fail("the line is longer than the " + std::to_string(maxBytes) +
+                          " bytes it may hold");
     }
     return line;
 }

@@ -6,15 +6,16 @@
 //
 // Threads: the program's main thread.
 
+#include "base/result/Result.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
 
 namespace nimbora::shell {
 
-// The line, or nothing with `error` set: standard input is empty or cannot be read, or the
-// line is longer than maxBytes.
-std::optional<std::string> ReadSecretLine(const std::string& prompt, std::size_t maxBytes,
-                                          std::string& error);
+// The line, or a failure: standard input is empty or cannot be read, or the line is longer
+// than maxBytes.
+base::Result<std::string> ReadSecretLine(const std::string& prompt, std::size_t maxBytes);
 
 } // namespace nimbora::shell

@@ -65,42 +65,38 @@ bool IsReadablePng(const std::string& path) {
     return LoadPng(path.c_str()) != nullptr;
 }
 
-// The value as the store should hold it, or nothing with `problem` set. Values are checked by
-// the rule every writer of a setting uses (SettingValue.h); pictures and folders are first
-// made absolute against the skin and must exist.
-std::optional<std::string> CheckedValue(const SettingRow& row, const std::string& raw,
-                                        const std::string& skinFolder, std::string& problem) {
+// The value as the store should hold it, or a failure saying what is wrong. Values are
+// checked by the rule every writer of a setting uses (SettingValue.h); pictures and folders
+// are first made absolute against the skin and must exist.
+base::Result<std::string> CheckedValue(const SettingRow& row, const std::string& raw,
+                                       const std::string& skinFolder) {
     std::optional<SettingValue> value;
     if (row.Kind == skPictureFile || row.Kind == skFolder) {
         const std::string relative = DecodeText(raw);
         if (relative.empty()) {
-            problem = row.Key + " names no file";
-            return std::nullopt;
+            return base::Fail(row.Key + " names no file");
         }
         const std::string path = Joined(skinFolder, relative);
         if (path.size() > kMaxPathBytes) {
-            problem = row.Key + " names " + path + ", longer than the " +
-                      std::to_string(kMaxPathBytes) + " bytes a plug-in reads";
-            return std::nullopt;
+            return base::Fail(row.Key + " names " + path + ", longer than the " +
+                              std::to_string(kMaxPathBytes) + " bytes a plug-in reads");
         }
         if (row.Kind == skFolder && !g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
-            problem = row.Key + " names the folder " + path + ", which does not exist";
-            return std::nullopt;
+            return base::Fail(row.Key + " names the folder " + path + ", which does not exist");
         }
         if (row.Kind == skPictureFile && !IsReadablePng(path)) {
-            problem = row.Key + " names " + path + ", which is missing or not a PNG picture";
-            return std::nullopt;
+            return base::Fail(row.Key + " names " + path +
+                              ", which is missing or not a PNG picture");
         }
         value = path;
     } else {
         value = ValueFromStoreText(row, raw);
         if (!value) {
-            problem = row.Key + " is not " + ExpectedForm(row);
-            return std::nullopt;
+            return base::Fail(row.Key + " is not " + ExpectedForm(row));
         }
     }
-    if (!CheckValue(row, *value, problem)) {
-        return std::nullopt;
+    if (base::Result<void> checked = CheckValue(row, *value); !checked) {
+        return std::move(checked).Failed();
     }
     return StoreTextOf(*value);
 }
@@ -184,11 +180,11 @@ SeedOutcome SeedNewStore(const std::string& defaultsPath, const TPluginInfo& inf
         WasSeeded(store)) {
         return SeedOutcome::StoreInUse;
     }
-    std::string error;
-    const std::optional<SettingsModel> model = SettingsModel::Build(&info, error);
-    if (!model) {
-        return refuse("the plug-in's settings table cannot be used (" + error + ")");
+    const base::Result<SettingsModel> built = SettingsModel::Build(&info);
+    if (!built) {
+        return refuse("the plug-in's settings table cannot be used (" + built.Error() + ")");
     }
+    const SettingsModel* model = &built.Value();
     if (!IsStorableSection(model->Section().c_str())) {
         return refuse("the plug-in names no settings section");
     }
@@ -232,58 +228,55 @@ SeedOutcome SeedNewStore(const std::string& defaultsPath, const TPluginInfo& inf
     }
 
     struct Seed {
-        std::string Key;
-        std::string Text;
-        std::string ScrambledKey; // a password's: it goes there scrambled, the key holds "***"
+        std::string key;
+        std::string text;
+        std::string scrambledKey; // a password's: it goes there scrambled, the key holds "***"
     };
     // The values of one group, each checked; a problem refuses the whole file.
-    const auto groupValues = [&](const std::string& group, std::vector<Seed>& values,
-                                 std::string& problem) {
+    const auto groupValues = [&](const std::string& group,
+                                 std::vector<Seed>& values) -> base::Result<void> {
         gsize keyCount = 0;
         StrvPtr keys(g_key_file_get_keys(defaults.get(), group.c_str(), &keyCount, nullptr));
         for (gsize i = 0; i < keyCount; ++i) {
             const char* key = keys.get()[i];
             const SettingRow* row = model->Find(key);
             if (!row) {
-                problem = std::string("\"") + key + "\" is not a setting of the plug-in";
-                return false;
+                return base::Fail(std::string("\"") + key + "\" is not a setting of the plug-in");
             }
             GCharPtr raw(g_key_file_get_value(defaults.get(), group.c_str(), key, nullptr));
-            const std::optional<std::string> value =
-                CheckedValue(*row, raw ? raw.get() : "", skinFolder, problem);
+            base::Result<std::string> value = CheckedValue(*row, raw ? raw.get() : "", skinFolder);
             if (!value) {
-                return false;
+                return std::move(value).Failed();
             }
             const std::string_view scrambledKey = ScrambledSecretKeyOf(*row);
-            const std::string password = DecodeText(*value);
+            const std::string password = DecodeText(value.Value());
             if (!scrambledKey.empty() && !password.empty()) {
                 values.push_back(
                     {key, StoreTextOf(ScrambleSecret(password)), std::string(scrambledKey)});
             } else {
-                values.push_back({key, *value, ""});
+                values.push_back({key, value.Value(), ""});
             }
         }
-        return true;
+        return {};
     };
     std::vector<Seed> values;
-    std::string problem;
-    if (!groupValues(section, values, problem)) {
-        return refuse(problem);
+    if (const base::Result<void> taken = groupValues(section, values); !taken) {
+        return refuse(taken.Error());
     }
     // Every country group is checked, whichever country this is; the user's country's values
     // take the place of the section's.
     const std::optional<std::string> ours = GroupForCountry(countryGroups, MeasurementCountry());
     for (const std::string& group : countryGroups) {
         std::vector<Seed> countryValues;
-        if (!groupValues(group, countryValues, problem)) {
-            return refuse("[" + group + "]: " + problem);
+        if (const base::Result<void> taken = groupValues(group, countryValues); !taken) {
+            return refuse("[" + group + "]: " + taken.Error());
         }
         if (group != ours) {
             continue;
         }
         for (Seed& seed : countryValues) {
             const auto same = std::find_if(values.begin(), values.end(), [&](const Seed& other) {
-                return other.Key == seed.Key;
+                return other.key == seed.key;
             });
             if (same != values.end()) {
                 *same = std::move(seed);
@@ -298,21 +291,22 @@ SeedOutcome SeedNewStore(const std::string& defaultsPath, const TPluginInfo& inf
     int taken = 0;
     for (const Seed& seed : values) {
         GKeyFile* stored = store.Keys.get();
-        if (!g_key_file_has_key(stored, section.c_str(), seed.Key.c_str(), nullptr)) {
-            if (seed.ScrambledKey.empty()) {
-                g_key_file_set_value(stored, section.c_str(), seed.Key.c_str(), seed.Text.c_str());
+        if (!g_key_file_has_key(stored, section.c_str(), seed.key.c_str(), nullptr)) {
+            if (seed.scrambledKey.empty()) {
+                g_key_file_set_value(stored, section.c_str(), seed.key.c_str(), seed.text.c_str());
             } else {
-                g_key_file_set_value(stored, section.c_str(), seed.Key.c_str(),
+                g_key_file_set_value(stored, section.c_str(), seed.key.c_str(),
                                      std::string(kMaskedSecret).c_str());
-                g_key_file_set_value(stored, section.c_str(), seed.ScrambledKey.c_str(),
-                                     seed.Text.c_str());
+                g_key_file_set_value(stored, section.c_str(), seed.scrambledKey.c_str(),
+                                     seed.text.c_str());
             }
             ++taken;
         }
     }
     g_key_file_set_boolean(store.Keys.get(), kSeededGroup, kSeededKey, TRUE);
-    if (!SaveStoreFile(storePath, store, error)) {
-        message = "cannot write the store " + storePath + " (" + error + "); it is not seeded";
+    if (const base::Result<void> saved = SaveStoreFile(storePath, store); !saved) {
+        message =
+            "cannot write the store " + storePath + " (" + saved.Error() + "); it is not seeded";
         return SeedOutcome::Refused;
     }
     const int kept = static_cast<int>(values.size()) - taken;

@@ -18,12 +18,12 @@ int OpenSettings(const CommandLine& line, std::ostream& out, std::ostream& err) 
     if (!OpenPluginSettings(line, settings, err)) {
         return 1;
     }
-    std::string error;
-    auto entry = reinterpret_cast<DialogEntry>(OpenModuleEntry(kDialogModule, kDialogEntry, error));
-    if (!entry) {
-        err << "veskel: " << error << "\n";
+    const base::Result<void*> found = OpenModuleEntry(kDialogModule, kDialogEntry);
+    if (!found) {
+        err << "veskel: " << found.Error() << "\n";
         return 1;
     }
+    auto entry = reinterpret_cast<DialogEntry>(found.Value());
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     const std::string& path = settings.Editor->Store().Path();
     DialogOpening opening;

@@ -21,18 +21,19 @@ int main(int argc, char** argv) {
         std::cout << nimbora::shell::kUsage << nimbora::shell::kHelp;
         return 0;
     }
-    std::string error;
-    std::optional<nimbora::shell::CommandLine> line = nimbora::shell::ParseCommandLine(args, error);
-    if (!line) {
-        std::cerr << "veskel: " << error << "\n" << nimbora::shell::kUsage;
+    nimbora::base::Result<nimbora::shell::CommandLine> parsed =
+        nimbora::shell::ParseCommandLine(args);
+    if (!parsed) {
+        std::cerr << "veskel: " << parsed.Error() << "\n" << nimbora::shell::kUsage;
         return 2;
     }
-    const std::optional<std::string> plugin = nimbora::shell::FindPlugin(line->Plugin, error);
+    nimbora::shell::CommandLine* line = &parsed.Value();
+    nimbora::base::Result<std::string> plugin = nimbora::shell::FindPlugin(line->Plugin);
     if (!plugin) {
-        std::cerr << "veskel: " << error << "\n";
+        std::cerr << "veskel: " << plugin.Error() << "\n";
         return 1;
     }
-    line->Plugin = *plugin;
+    line->Plugin = std::move(plugin).Value();
     if (line->Command == nimbora::shell::CommandLine::Command::Describe) {
         return nimbora::shell::Describe(line->Plugin, std::cout, std::cerr);
     }

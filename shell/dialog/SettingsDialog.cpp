@@ -540,18 +540,17 @@ bool SettingsDialog::Apply() {
             changes.push_back(control.Row->Key + "=" + control.Get());
         }
     }
-    std::string error;
     editor_.Discard();
-    if (!editor_.Stage(changes, error)) {
-        Message(GTK_MESSAGE_WARNING, error + ".\nNothing was saved.");
+    if (const base::Result<void> staged = editor_.Stage(changes); !staged) {
+        Message(GTK_MESSAGE_WARNING, staged.Error() + ".\nNothing was saved.");
         return false;
     }
     if (!editor_.HasStaged()) {
         return true;
     }
-    if (!editor_.Apply(error)) {
+    if (const base::Result<void> applied = editor_.Apply(); !applied) {
         editor_.Discard();
-        Message(GTK_MESSAGE_ERROR, error + ".");
+        Message(GTK_MESSAGE_ERROR, applied.Error() + ".");
         return false;
     }
     for (RowControl& control : controls_) {

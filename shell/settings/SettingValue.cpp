@@ -231,13 +231,11 @@ std::string StoreTextOf(const SettingValue& value) {
     return std::visit(Visitor{}, value);
 }
 
-std::optional<SettingValue> ParseTypedValue(const SettingRow& row, std::string_view typed,
-                                            std::string& error) {
+base::Result<SettingValue> ParseTypedValue(const SettingRow& row, std::string_view typed) {
     std::optional<SettingValue> value;
     std::string fault;
     if (!row.HoldsValue) {
-        error = row.Key + ": this row holds no value";
-        return std::nullopt;
+        return base::Fail(row.Key + ": this row holds no value");
     }
     if (row.Kind == skList) {
         for (std::size_t i = 0; i < row.Choices.size() && !value; ++i) {
@@ -281,10 +279,9 @@ std::optional<SettingValue> ParseTypedValue(const SettingRow& row, std::string_v
         fault = Fault(row, *value);
     }
     if (!value || !fault.empty()) {
-        error = Refusal(row, typed, fault);
-        return std::nullopt;
+        return base::Fail(Refusal(row, typed, fault));
     }
-    return value;
+    return std::move(*value);
 }
 
 namespace {
@@ -312,9 +309,8 @@ std::string TypedTextOf(const SettingRow& row, const SettingValue& value) {
     // escapes: a byte the code page has no character for shows as a stand-in that would come
     // back as another text, and a face in UTF-8 may not fit its bound.
     const std::string shown = InCharacters(value);
-    std::string ignored;
-    const std::optional<SettingValue> back = ParseTypedValue(row, shown, ignored);
-    if (back && InCharacters(*back) == shown) {
+    const base::Result<SettingValue> back = ParseTypedValue(row, shown);
+    if (back && InCharacters(back.Value()) == shown) {
         return shown;
     }
     if (const auto* text = std::get_if<std::string>(&value)) {
@@ -326,17 +322,15 @@ std::string TypedTextOf(const SettingRow& row, const SettingValue& value) {
     return shown;
 }
 
-bool CheckValue(const SettingRow& row, const SettingValue& value, std::string& error) {
+base::Result<void> CheckValue(const SettingRow& row, const SettingValue& value) {
     if (!row.HoldsValue) {
-        error = row.Key + ": this row holds no value";
-        return false;
+        return base::Fail(row.Key + ": this row holds no value");
     }
     const std::string fault = Fault(row, value);
     if (!fault.empty()) {
-        error = Refusal(row, row.Secret ? "" : TypedTextOf(row, value), fault);
-        return false;
+        return base::Fail(Refusal(row, row.Secret ? "" : TypedTextOf(row, value), fault));
     }
-    return true;
+    return {};
 }
 
 std::string ExpectedForm(const SettingRow& row) {

@@ -29,6 +29,7 @@
 //                   (bold) plus 16 (italic) and 1 (underline); CHARSET 0 to 255; EFFECT 0
 //                   (none), 1 (shadow) or 2 (outline)
 
+#include "base/result/Result.h"
 #include "base/store/StoreContract.h"
 #include "shell/settings/SettingsModel.h"
 #include "shell/store/ValueText.h"
@@ -76,15 +77,14 @@ std::string ScrambleSecret(std::string_view text);
 std::optional<SettingValue> ValueFromStoreText(const SettingRow& row, std::string_view text);
 std::string StoreTextOf(const SettingValue& value);
 
-// The value a person typed, checked against the row: nothing, with `error` naming the key and
-// the form expected, when it does not fit.
-std::optional<SettingValue> ParseTypedValue(const SettingRow& row, std::string_view typed,
-                                            std::string& error);
+// The value a person typed, checked against the row: a failure naming the key and the form
+// expected when it does not fit.
+base::Result<SettingValue> ParseTypedValue(const SettingRow& row, std::string_view typed);
 // The value as a person reads it, in the form ParseTypedValue takes back (a password masked).
 std::string TypedTextOf(const SettingRow& row, const SettingValue& value);
 
 // Checks a value built by other means (the dialog's controls) as ParseTypedValue would.
-bool CheckValue(const SettingRow& row, const SettingValue& value, std::string& error);
+base::Result<void> CheckValue(const SettingRow& row, const SettingValue& value);
 
 // The form the row's value takes, for messages ("a whole number", "X,Y", ...).
 std::string ExpectedForm(const SettingRow& row);

@@ -35,11 +35,12 @@ namespace nimbora::shell {
 SettingsEditor::SettingsEditor(const SettingsModel& model, SettingsStore store)
     : model_(model), store_(std::move(store)) {}
 
-bool SettingsEditor::Load(std::string& error) {
-    std::map<std::string, std::string> texts;
-    if (!store_.Read(texts, error)) {
-        return false;
+base::Result<void> SettingsEditor::Load() {
+    base::Result<std::map<std::string, std::string>> read = store_.Read();
+    if (!read) {
+        return std::move(read).Failed();
     }
+    const std::map<std::string, std::string>& texts = read.Value();
     stored_.clear();
     for (const auto& [key, text] : texts) {
         StoredSetting setting;
@@ -57,7 +58,7 @@ bool SettingsEditor::Load(std::string& error) {
         setting.Text = text; // copied: a password's row reads its scrambled key too
         stored_.emplace(key, std::move(setting));
     }
-    return true;
+    return {};
 }
 
 const StoredSetting* SettingsEditor::Stored(const SettingRow& row) const {
@@ -65,33 +66,30 @@ const StoredSetting* SettingsEditor::Stored(const SettingRow& row) const {
     return found == stored_.end() ? nullptr : &found->second;
 }
 
-bool SettingsEditor::Stage(const std::vector<std::string>& assignments, std::string& error) {
+base::Result<void> SettingsEditor::Stage(const std::vector<std::string>& assignments) {
     std::map<int, SettingValue> staged;
     for (const std::string& assignment : assignments) {
         const std::size_t equals = assignment.find('=');
         if (equals == std::string::npos || equals == 0) {
-            error = "\"" + assignment + "\" is not KEY=VALUE";
-            return false;
+            return base::Fail("\"" + assignment + "\" is not KEY=VALUE");
         }
         const std::string key = assignment.substr(0, equals);
         const std::string typed = assignment.substr(equals + 1);
         const SettingRow* row = model_.Find(key);
         if (!row) {
-            error = NoSettingMessage(model_, key);
-            return false;
+            return base::Fail(NoSettingMessage(model_, key));
         }
         if (row->Secret && typed == kMaskedSecret) {
             continue;
         }
-        std::optional<SettingValue> value = ParseTypedValue(*row, typed, error);
+        base::Result<SettingValue> value = ParseTypedValue(*row, typed);
         if (!value) {
-            return false;
+            return std::move(value).Failed();
         }
-        if (const std::string missing = MissingPath(*row, *value); !missing.empty()) {
-            error = missing;
-            return false;
+        if (std::string missing = MissingPath(*row, value.Value()); !missing.empty()) {
+            return base::Fail(std::move(missing));
         }
-        staged.insert_or_assign(row->Index, std::move(*value));
+        staged.insert_or_assign(row->Index, std::move(value).Value());
     }
     for (auto& [index, value] : staged) {
         const SettingRow& row = model_.Rows()[static_cast<std::size_t>(index)];
@@ -102,12 +100,12 @@ bool SettingsEditor::Stage(const std::vector<std::string>& assignments, std::str
             staged_.insert_or_assign(index, std::move(value));
         }
     }
-    return true;
+    return {};
 }
 
-bool SettingsEditor::Stage(const SettingRow& row, const SettingValue& value, std::string& error) {
-    if (!CheckValue(row, value, error)) {
-        return false;
+base::Result<void> SettingsEditor::Stage(const SettingRow& row, const SettingValue& value) {
+    if (base::Result<void> checked = CheckValue(row, value); !checked) {
+        return checked;
     }
     const StoredSetting* stored = Stored(row);
     if (stored && stored->Value == value) {
@@ -115,12 +113,12 @@ bool SettingsEditor::Stage(const SettingRow& row, const SettingValue& value, std
     } else {
         staged_.insert_or_assign(row.Index, value);
     }
-    return true;
+    return {};
 }
 
-bool SettingsEditor::Apply(std::string& error) {
+base::Result<void> SettingsEditor::Apply() {
     if (staged_.empty()) {
-        return true;
+        return {};
     }
     std::vector<std::pair<std::string, std::string>> texts;
     for (const auto& [index, value] : staged_) {
@@ -138,11 +136,11 @@ bool SettingsEditor::Apply(std::string& error) {
             texts.emplace_back(scrambledKey, StoreTextOf(ScrambleSecret(*password)));
         }
     }
-    if (!store_.Write(texts, error)) {
-        return false;
+    if (base::Result<void> written = store_.Write(texts); !written) {
+        return written;
     }
     staged_.clear();
-    return Load(error);
+    return Load();
 }
 
 } // namespace nimbora::shell

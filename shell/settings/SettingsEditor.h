@@ -29,23 +29,23 @@ public:
     const SettingsModel& Model() const { return model_; }
     const SettingsStore& Store() const { return store_; }
 
-    // Reads the stored values anew; false with `error` when the store cannot be read.
-    bool Load(std::string& error);
+    // Reads the stored values anew; a failure when the store cannot be read.
+    base::Result<void> Load();
     // The row's stored value, or null when the store holds none for it.
     const StoredSetting* Stored(const SettingRow& row) const;
 
     // Stages "KEY=VALUE" assignments as a person types them (SettingValue.h). Nothing is
-    // staged when one of them names no row or does not fit its kind; `error` names it. A
+    // staged when one of them names no row or does not fit its kind; the failure names it. A
     // password row given the masked "***" keeps its stored password.
-    bool Stage(const std::vector<std::string>& assignments, std::string& error);
+    base::Result<void> Stage(const std::vector<std::string>& assignments);
     // Stages one value built by the dialog's controls, checked like a typed one.
-    bool Stage(const SettingRow& row, const SettingValue& value, std::string& error);
+    base::Result<void> Stage(const SettingRow& row, const SettingValue& value);
     bool HasStaged() const { return !staged_.empty(); }
     void Discard() { staged_.clear(); }
 
-    // Writes what is staged at once and reads the values again. False with `error` when the
-    // store cannot be written; nothing is written then and the changes stay staged.
-    bool Apply(std::string& error);
+    // Writes what is staged at once and reads the values again. A failure when the store
+    // cannot be written; nothing is written then and the changes stay staged.
+    base::Result<void> Apply();
 
 private:
     const SettingsModel& model_;

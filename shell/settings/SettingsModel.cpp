@@ -45,18 +45,15 @@ bool IsSecretKey(std::string_view key) {
 
 } // namespace
 
-std::optional<SettingsModel> SettingsModel::Build(const TPluginInfo* info, std::string& error) {
+base::Result<SettingsModel> SettingsModel::Build(const TPluginInfo* info) {
     if (!info) {
-        error = "GetPluginInfo gave no record";
-        return std::nullopt;
+        return base::Fail("GetPluginInfo gave no record");
     }
     if (info->ItemCount < 0 || info->ItemCount > kMaxRows) {
-        error = "the settings table claims " + std::to_string(info->ItemCount) + " rows";
-        return std::nullopt;
+        return base::Fail("the settings table claims " + std::to_string(info->ItemCount) + " rows");
     }
     if (info->ItemCount > 0 && !info->Items) {
-        error = "the settings table has no rows";
-        return std::nullopt;
+        return base::Fail("the settings table has no rows");
     }
     SettingsModel model;
     model.title_ = ShellText(Bytes(info->Title));

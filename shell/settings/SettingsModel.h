@@ -8,6 +8,7 @@
 // missing) gives no model. A row with defects (no key, an unknown kind, a list without a
 // usable choice list) is kept for showing, holds no value, and is named in Problems().
 
+#include "base/result/Result.h"
 #include "host/VeskelSDK.h"
 
 #include <cstdint>
@@ -37,8 +38,8 @@ struct SettingRow {
 
 class SettingsModel {
 public:
-    // The model, or nothing with `error` saying why the record cannot be used.
-    static std::optional<SettingsModel> Build(const TPluginInfo* info, std::string& error);
+    // The model, or a failure saying why the record cannot be used.
+    static base::Result<SettingsModel> Build(const TPluginInfo* info);
 
     const std::string& Title() const { return title_; }             // UTF-8
     const std::string& Description() const { return description_; } // UTF-8, lines as given

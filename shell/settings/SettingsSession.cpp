@@ -5,38 +5,42 @@ namespace nimbora::shell {
 SettingsSession::SettingsSession(const TPluginInfo* info, const std::string& storePath,
                                  std::function<void()> restart)
     : restart_(std::move(restart)) {
-    model_ = SettingsModel::Build(info, error_);
+    if (base::Result<SettingsModel> built = SettingsModel::Build(info); built) {
+        model_ = std::move(built).Value();
+    } else {
+        error_ = built.Error();
+    }
     if (model_) {
         editor_ =
             std::make_unique<SettingsEditor>(*model_, SettingsStore(storePath, model_->Section()));
     }
 }
 
-bool SettingsSession::Stage(const std::vector<std::string>& assignments, std::string& error) {
+base::Result<void> SettingsSession::Stage(const std::vector<std::string>& assignments) {
     if (!editor_) {
-        error = error_;
-        return false;
+        return base::Fail(error_);
     }
     // The plug-in writes positions and its password mark while it runs: compare with now.
-    if (!editor_->HasStaged() && !editor_->Load(error)) {
-        return false;
+    if (!editor_->HasStaged()) {
+        if (base::Result<void> loaded = editor_->Load(); !loaded) {
+            return loaded;
+        }
     }
-    return editor_->Stage(assignments, error);
+    return editor_->Stage(assignments);
 }
 
-bool SettingsSession::Apply(std::string& error) {
+base::Result<void> SettingsSession::Apply() {
     if (!editor_) {
-        error = error_;
-        return false;
+        return base::Fail(error_);
     }
     if (!editor_->HasStaged()) {
-        return true;
+        return {};
     }
-    if (!editor_->Apply(error)) {
-        return false;
+    if (base::Result<void> applied = editor_->Apply(); !applied) {
+        return applied;
     }
     Restart();
-    return true;
+    return {};
 }
 
 void SettingsSession::Restart() const {

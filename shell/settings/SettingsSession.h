@@ -27,10 +27,10 @@ public:
     const std::string& Error() const { return error_; }
 
     // Reads the store again and stages the assignments (SettingsEditor::Stage).
-    bool Stage(const std::vector<std::string>& assignments, std::string& error);
+    base::Result<void> Stage(const std::vector<std::string>& assignments);
     // Writes what is staged, then restarts the plug-in. Nothing staged: nothing is written and
     // the plug-in keeps running.
-    bool Apply(std::string& error);
+    base::Result<void> Apply();
     // The restart alone, for a dialog that has written the store itself.
     void Restart() const;
 

@@ -6,17 +6,15 @@
 
 namespace nimbora::shell {
 
-bool SettingsStore::Read(std::map<std::string, std::string>& values, std::string& error) const {
-    values.clear();
+base::Result<std::map<std::string, std::string>> SettingsStore::Read() const {
     if (!IsStorableSection(section_.c_str())) {
-        error = "the plug-in names no usable settings section";
-        return false;
+        return base::Fail("the plug-in names no usable settings section");
     }
     LoadedStore loaded = LoadStoreFile(path_);
     if (loaded.State == StoreFileState::Unreadable) {
-        error = "the store " + path_ + " " + loaded.Problem;
-        return false;
+        return base::Fail("the store " + path_ + " " + loaded.Problem);
     }
+    std::map<std::string, std::string> values;
     gsize count = 0;
     gchar** keys = g_key_file_get_keys(loaded.Keys.get(), section_.c_str(), &count, nullptr);
     StoreSession session(std::move(loaded));
@@ -27,42 +25,38 @@ bool SettingsStore::Read(std::map<std::string, std::string>& values, std::string
         }
     }
     g_strfreev(keys);
-    return true;
+    return values;
 }
 
-bool SettingsStore::Write(const std::vector<std::pair<std::string, std::string>>& values,
-                          std::string& error) const {
+base::Result<void>
+SettingsStore::Write(const std::vector<std::pair<std::string, std::string>>& values) const {
     if (!IsStorableSection(section_.c_str())) {
-        error = "the plug-in names no usable settings section";
-        return false;
+        return base::Fail("the plug-in names no usable settings section");
     }
     // Held from the load to the save: a change another writer makes meanwhile waits, and
     // is not lost to this save.
     const StoreLock lock(path_);
     if (!lock.Held()) {
-        error = "cannot lock the store " + path_ + ": " + lock.Problem() + "; nothing was changed";
-        return false;
+        return base::Fail("cannot lock the store " + path_ + ": " + lock.Problem() +
+                          "; nothing was changed");
     }
     LoadedStore loaded = LoadStoreFile(path_);
     if (loaded.State == StoreFileState::Unreadable) {
-        error = "the store " + path_ + " " + loaded.Problem + ", so it is not replaced";
-        return false;
+        return base::Fail("the store " + path_ + " " + loaded.Problem + ", so it is not replaced");
     }
     StoreSession session(std::move(loaded));
     session.FindSection(section_.c_str(), true);
     for (const auto& [key, text] : values) {
         if (!IsStorableKey(key.c_str())) {
-            error = "the key \"" + key + "\" cannot be stored";
-            return false;
+            return base::Fail("the key \"" + key + "\" cannot be stored");
         }
         session.SetValue(key.c_str(), text);
     }
-    std::string why;
-    if (!SaveStoreFile(path_, session.Store(), why)) {
-        error = "cannot write the store " + path_ + " (" + why + "); nothing was changed";
-        return false;
+    if (const base::Result<void> saved = SaveStoreFile(path_, session.Store()); !saved) {
+        return base::Fail("cannot write the store " + path_ + " (" + saved.Error() +
+                          "); nothing was changed");
     }
-    return true;
+    return {};
 }
 
 } // namespace nimbora::shell

@@ -4,6 +4,8 @@
 // once, atomically, and says whether it worked. Call from one thread at a time, the one that
 // also runs the plug-in's store calls (the user-interface thread in a run).
 
+#include "base/result/Result.h"
+
 #include <map>
 #include <string>
 #include <utility>
@@ -20,15 +22,13 @@ public:
     const std::string& Section() const { return section_; }
 
     // The section's keys with their texts as the file holds them now. A missing file, or one
-    // that is no key file, reads as empty. False, with `error` set, when the file cannot be
-    // read.
-    bool Read(std::map<std::string, std::string>& values, std::string& error) const;
+    // that is no key file, reads as empty. A failure when the file cannot be read.
+    base::Result<std::map<std::string, std::string>> Read() const;
 
     // Sets the keys to the texts, all in one replacement of the file; every other key,
-    // section and comment stays. False, with the file as it was and `error` set, when it
-    // cannot be written.
-    bool Write(const std::vector<std::pair<std::string, std::string>>& values,
-               std::string& error) const;
+    // section and comment stays. A failure, with the file as it was, when it cannot be
+    // written.
+    base::Result<void> Write(const std::vector<std::pair<std::string, std::string>>& values) const;
 
 private:
     std::string path_;

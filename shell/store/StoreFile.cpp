@@ -110,25 +110,21 @@ LoadedStore LoadStoreFile(const std::string& path) {
     return store;
 }
 
-bool SaveStoreFile(const std::string& path, const LoadedStore& store, std::string& error) {
+base::Result<void> SaveStoreFile(const std::string& path, const LoadedStore& store) {
     if (path.empty()) {
-        error = "no path";
-        return false;
+        return base::Fail("no path");
     }
     if (store.State == StoreFileState::Unreadable) {
-        error = store.Problem.empty() ? "cannot be read" : store.Problem;
-        error += ", so it is not replaced";
-        return false;
+        return base::Fail((store.Problem.empty() ? "cannot be read" : store.Problem) +
+                          ", so it is not replaced");
     }
     const GCharPtr folder(g_path_get_dirname(path.c_str()));
     if (g_mkdir_with_parents(folder.get(), kFolderMode) != 0) {
-        error = std::string("its folder cannot be made (") + std::strerror(errno) + ")";
-        return false;
+        return base::Fail(std::string("its folder cannot be made (") + std::strerror(errno) + ")");
     }
     std::string kept;
     if (store.State == StoreFileState::NotAKeyFile && !KeepBrokenCopy(path, store.Original, kept)) {
-        error = "the unreadable old file cannot be set aside";
-        return false;
+        return base::Fail("the unreadable old file cannot be set aside");
     }
     gsize length = 0;
     const GCharPtr data(g_key_file_to_data(store.Keys.get(), &length, nullptr));
@@ -137,10 +133,11 @@ bool SaveStoreFile(const std::string& path, const LoadedStore& store, std::strin
         g_file_set_contents_full(path.c_str(), data.get(), static_cast<gssize>(length),
                                  G_FILE_SET_CONTENTS_CONSISTENT, kFileMode, &failure);
     if (!saved) {
-        error = failure ? failure->message : "cannot be written";
+        std::string why = failure ? failure->message : "cannot be written";
+        g_clear_error(&failure);
+        return base::Fail(std::move(why));
     }
-    g_clear_error(&failure);
-    if (saved && !kept.empty()) {
+    if (!kept.empty()) {
         // Said once: from now on the file reads again. The user should learn that the
         // settings went back to their defaults, and where the old ones are.
         std::fprintf(stderr,
@@ -148,12 +145,7 @@ bool SaveStoreFile(const std::string& path, const LoadedStore& store, std::strin
                      "defaults, and the old file is kept as %s\n",
                      path.c_str(), kept.c_str());
     }
-    return saved;
-}
-
-bool SaveStoreFile(const std::string& path, const LoadedStore& store) {
-    std::string ignored;
-    return SaveStoreFile(path, store, ignored);
+    return {};
 }
 
 } // namespace nimbora::shell

@@ -5,6 +5,8 @@
 // whole; the later one wins. So that no change is lost, a writer holds the store's lock
 // (StoreLock.h) from its load to its save.
 
+#include "base/result/Result.h"
+
 #include <glib.h>
 
 #include <cstddef>
@@ -49,9 +51,8 @@ LoadedStore LoadStoreBytes(std::string_view bytes);
 // and renamed over the old one, so that a crash leaves the old file or the new one. The file
 // is readable by its owner only (0600); a missing folder is created (0700). A file that did
 // not parse is first copied aside, to the first free name of path + ".broken",
-// ".broken.1" ... ".broken.99". False, with nothing replaced and `error` saying why, when
-// any step fails (a full disk, a folder that cannot be written).
-bool SaveStoreFile(const std::string& path, const LoadedStore& store, std::string& error);
-bool SaveStoreFile(const std::string& path, const LoadedStore& store);
+// ".broken.1" ... ".broken.99". A failure, with nothing replaced and its message saying why,
+// when any step fails (a full disk, a folder that cannot be written).
+base::Result<void> SaveStoreFile(const std::string& path, const LoadedStore& store);
 
 } // namespace nimbora::shell

@@ -26,6 +26,7 @@
 // Threads: the entry is called on the window system's user-interface thread, before the
 // window system starts with the backend.
 
+#include "base/result/Result.h"
 #include "shell/veskelex/Backend.h"
 #include "shell/veskelex/BackendHost.h"
 
@@ -36,7 +37,7 @@ namespace nimbora::shell {
 
 // Raised whenever Backend, WindowView or BackendOpening change their layout: a module from
 // another build is refused instead of being called with a different layout.
-constexpr int kBackendModuleVersion = 2;
+constexpr int kBackendModuleVersion = 3;
 
 inline constexpr char kBackendEntry[] = "VeskelOpenBackend";
 // X11 (or XWayland) with xcb and cairo; GTK only for menus, tooltips and boxes.
@@ -46,9 +47,9 @@ inline constexpr char kX11BackendModule[] = "backend-x11.so";
 // Wayland compositors that offer the layer-shell protocol.
 inline constexpr char kLayerShellBackendModule[] = "backend-layershell.so";
 
-// Opens another module of veskel's module folder by file name and returns its entry `entry`;
-// null with `error` set when it is missing, unsafe or does not load (ModuleLoader.h).
-using ModuleOpener = void* (*)(const std::string& file, const char* entry, std::string& error);
+// Opens another module of veskel's module folder by file name and returns its entry `entry`,
+// or a failure when it is missing, unsafe or does not load (ModuleLoader.h).
+using ModuleOpener = base::Result<void*> (*)(const std::string& file, const char* entry);
 
 struct BackendOpening {
     int Version = kBackendModuleVersion;

@@ -4,6 +4,7 @@
 #include "settings/Options.h"
 #include "shell/veskelex/WindowSystem.h"
 #include "tests/shell/veskelex/ShellTest.h"
+#include "tests/support/Succeeded.h"
 #include "tests/window/WindowTest.h"
 
 #include <cstdio>
@@ -36,8 +37,7 @@ TEST_F(Snapshot, ARefreshedWindowLooksLikeAWeatherWidget) {
 
     const HWND handle = window->MainWindow->GetHandle();
     const std::string png = temp.File("forecast-window.png");
-    std::string error;
-    ASSERT_TRUE(backend->WritePng(handle, png, error)) << error;
+    ASSERT_TRUE(Succeeded(backend->WritePng(handle, png)));
     // A copy that outlives the test, for a person to look at.
     const std::string kept = KeptSnapshot("forecast-window");
     std::filesystem::copy_file(png, kept, std::filesystem::copy_options::overwrite_existing);
@@ -89,9 +89,8 @@ TEST_F(Snapshot, TheLoadErrorShowsAlthoughNothingRedrawsIt) {
     ASSERT_TRUE(WaitIdle());
     cairo_surface_t* after = backend->Image(handle);
     ASSERT_NE(after, nullptr);
-    std::string error;
     const std::string kept = KeptSnapshot("load-error");
-    ASSERT_TRUE(backend->WritePng(handle, kept, error)) << error;
+    ASSERT_TRUE(Succeeded(backend->WritePng(handle, kept)));
     std::cout << "snapshot: " << kept << std::endl;
 
     // The message lies over the town's name in the first block; the other blocks stay.

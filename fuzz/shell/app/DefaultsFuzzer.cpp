@@ -63,9 +63,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const auto getInfo = reinterpret_cast<TGetPluginInfo>(dlsym(plugin, "GetPluginInfo"));
     Check(getInfo != nullptr, "no GetPluginInfo");
     info = getInfo();
-    std::string error;
-    model = nimbora::shell::SettingsModel::Build(info, error);
-    Check(model.has_value(), "no settings model", error);
+    nimbora::base::Result<nimbora::shell::SettingsModel> built =
+        nimbora::shell::SettingsModel::Build(info);
+    Check(built.Ok(), "no settings model", built.Ok() ? "" : built.Error());
+    model = std::move(built).Value();
 
     // A skin as the shipped defaults name it: pictures and an icon folder beside the file.
     char pattern[] = "/tmp/nimbora-defaults-fuzz-XXXXXX";

@@ -83,12 +83,11 @@ std::string Confined(const std::string& script) {
     std::string out;
     std::string line;
     while (std::getline(in, line)) {
-        std::string error;
-        const auto command = nimbora::shell::ParseScriptCommand(line, error);
-        if (command && command->Action == nimbora::shell::ScriptCommand::Verb::Snapshot) {
-            line = "snapshot " + std::to_string(command->Window) + " shot.png";
+        const auto command = nimbora::shell::ParseScriptCommand(line);
+        if (command && command.Value().Action == nimbora::shell::ScriptCommand::Verb::Snapshot) {
+            line = "snapshot " + std::to_string(command.Value().Window) + " shot.png";
         } else if (!command) {
-            Check(!error.empty(), "a line refused without a reason");
+            Check(!command.Error().empty(), "a line refused without a reason");
         }
         out += line + "\n";
     }

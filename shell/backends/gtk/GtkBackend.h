@@ -33,6 +33,7 @@
 //
 // Threads: the user-interface thread only (the GLib default context, which GTK shares).
 
+#include "base/result/Result.h"
 #include "shell/backends/toolkit/DoubleClick.h"
 #include "shell/backends/toolkit/WindowTable.h"
 #include "shell/veskelex/Backend.h"
@@ -51,9 +52,9 @@ namespace nimbora::shell {
 
 class GtkBackend final : public Backend {
 public:
-    // Opens the display GTK would use (DISPLAY); null with `error` set when there is none.
+    // Opens the display GTK would use (DISPLAY); a failure when there is none.
     // The backend drives `links.input` and asks `links.host` for modal loops and moves.
-    static std::unique_ptr<GtkBackend> Open(BackendLinks links, std::string& error);
+    static base::Result<std::unique_ptr<GtkBackend>> Open(BackendLinks links);
     ~GtkBackend() override;
 
     const char* Name() const override { return "desktop"; }

@@ -92,19 +92,17 @@ std::string GtkBackend::Title(int number) {
     return "veskel window " + std::to_string(number);
 }
 
-std::unique_ptr<GtkBackend> GtkBackend::Open(BackendLinks links, std::string& error) {
+base::Result<std::unique_ptr<GtkBackend>> GtkBackend::Open(BackendLinks links) {
     // Placing, keeping below and skipping the taskbar need X11 (XWayland on Wayland).
     gdk_set_allowed_backends("x11");
     if (!gtk_init_check(nullptr, nullptr) || !gdk_display_get_default()) {
         const char* display = g_getenv("DISPLAY");
-        error = display && *display ? std::string("cannot open the display ") + display
-                                    : "no display (DISPLAY is not set)";
-        return nullptr;
+        return base::Fail(display && *display ? std::string("cannot open the display ") + display
+                                              : "no display (DISPLAY is not set)");
     }
     if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
         // GTK opens one display per process: one taken already cannot become X11.
-        error = "the toolkit is on another display already";
-        return nullptr;
+        return base::Fail("the toolkit is on another display already");
     }
     XSetIOErrorHandler(&EndOnLostDisplay);
     return std::unique_ptr<GtkBackend>(new GtkBackend(links));

@@ -11,5 +11,10 @@ VeskelOpenBackend(nimbora::shell::BackendOpening* opening) {
         return nullptr;
     }
     nimbora::shell::RegisterBareTheme();
-    return nimbora::shell::GtkBackend::Open(opening->Links, opening->Error).release();
+    auto opened = nimbora::shell::GtkBackend::Open(opening->Links);
+    if (!opened) {
+        opening->Error = opened.Error();
+        return nullptr;
+    }
+    return std::move(opened).Value().release();
 }

@@ -28,6 +28,7 @@
 //
 // Threads: the user-interface thread only (the GLib default context, which GTK shares).
 
+#include "base/result/Result.h"
 #include "shell/backends/layershell/LayerPointer.h"
 #include "shell/backends/toolkit/WindowTable.h"
 #include "shell/veskelex/Backend.h"
@@ -46,10 +47,10 @@ namespace nimbora::shell {
 class LayerShellBackend final : public Backend {
 public:
     // Opens the Wayland display GTK would use (WAYLAND_DISPLAY) when it offers the layer
-    // shell; null with `error` set otherwise. GTK is started only when the display offers
-    // it, so that X11 can still be chosen after a refusal.
+    // shell; a failure otherwise. GTK is started only when the display offers it, so that
+    // X11 can still be chosen after a refusal.
     // The backend drives `links.input` and asks `links.host` for modal loops and moves.
-    static std::unique_ptr<LayerShellBackend> Open(BackendLinks links, std::string& error);
+    static base::Result<std::unique_ptr<LayerShellBackend>> Open(BackendLinks links);
     ~LayerShellBackend() override;
 
     const char* Name() const override { return "layer shell"; }

@@ -13,5 +13,10 @@ VeskelOpenBackend(nimbora::shell::BackendOpening* opening) {
         return nullptr;
     }
     nimbora::shell::RegisterBareTheme();
-    return nimbora::shell::LayerShellBackend::Open(opening->Links, opening->Error).release();
+    auto opened = nimbora::shell::LayerShellBackend::Open(opening->Links);
+    if (!opened) {
+        opening->Error = opened.Error();
+        return nullptr;
+    }
+    return std::move(opened).Value().release();
 }

@@ -133,20 +133,18 @@ struct LayerSignals {
     }
 };
 
-std::unique_ptr<LayerShellBackend> LayerShellBackend::Open(BackendLinks links, std::string& error) {
-    if (ProbeWayland(error) != WaylandOffer::LayerShell) {
-        return nullptr;
+base::Result<std::unique_ptr<LayerShellBackend>> LayerShellBackend::Open(BackendLinks links) {
+    if (const base::Result<void, WaylandOffer> probed = ProbeWayland(); !probed) {
+        return base::Fail(probed.Error());
     }
     gdk_set_allowed_backends("wayland");
     GdkDisplay* display = gtk_init_check(nullptr, nullptr) ? gdk_display_get_default() : nullptr;
     if (!display || !GDK_IS_WAYLAND_DISPLAY(display)) {
-        error = std::string("the toolkit cannot open the Wayland display ") +
-                (g_getenv("WAYLAND_DISPLAY") ? g_getenv("WAYLAND_DISPLAY") : "");
-        return nullptr;
+        return base::Fail(std::string("the toolkit cannot open the Wayland display ") +
+                          (g_getenv("WAYLAND_DISPLAY") ? g_getenv("WAYLAND_DISPLAY") : ""));
     }
     if (!gtk_layer_is_supported()) {
-        error = "the toolkit finds no layer shell on the Wayland display";
-        return nullptr;
+        return base::Fail("the toolkit finds no layer shell on the Wayland display");
     }
     static bool writerSet = false;
     if (!writerSet) {

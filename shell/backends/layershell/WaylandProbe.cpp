@@ -60,22 +60,21 @@ bool RoundTrip(wl_display* display) {
 
 } // namespace
 
-WaylandOffer ProbeWayland(std::string& detail) {
+base::Result<void, WaylandOffer> ProbeWayland() {
     const char* name = std::getenv("WAYLAND_DISPLAY");
     if (!name || !*name) {
-        detail = "WAYLAND_DISPLAY is not set";
-        return WaylandOffer::NoDisplay;
+        return base::Fail(WaylandOffer::NoDisplay, "WAYLAND_DISPLAY is not set");
     }
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (!runtime || !*runtime) {
         // GDK opens no Wayland display without it, even by a full path.
-        detail = "XDG_RUNTIME_DIR is not set, which Wayland clients need";
-        return WaylandOffer::Refused;
+        return base::Fail(WaylandOffer::Refused,
+                          "XDG_RUNTIME_DIR is not set, which Wayland clients need");
     }
     wl_display* display = wl_display_connect(nullptr);
     if (!display) {
-        detail = std::string("cannot connect to the Wayland display ") + name;
-        return WaylandOffer::Refused;
+        return base::Fail(WaylandOffer::Refused,
+                          std::string("cannot connect to the Wayland display ") + name);
     }
     bool layerShell = false;
     static const wl_registry_listener kListener{&OnGlobal, &OnGlobalRemove};
@@ -85,14 +84,14 @@ WaylandOffer ProbeWayland(std::string& detail) {
     wl_registry_destroy(registry);
     wl_display_disconnect(display);
     if (!answered) {
-        detail = std::string("the Wayland display ") + name + " does not answer";
-        return WaylandOffer::Refused;
+        return base::Fail(WaylandOffer::Refused,
+                          std::string("the Wayland display ") + name + " does not answer");
     }
     if (!layerShell) {
-        detail = std::string("the Wayland display ") + name + " offers no layer shell";
-        return WaylandOffer::NoLayerShell;
+        return base::Fail(WaylandOffer::NoLayerShell,
+                          std::string("the Wayland display ") + name + " offers no layer shell");
     }
-    return WaylandOffer::LayerShell;
+    return {};
 }
 
 } // namespace nimbora::shell

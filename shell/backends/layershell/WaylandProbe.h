@@ -5,13 +5,15 @@
 //
 // Threads: any; opens and closes its own connection.
 
-#include <string>
+#include "base/result/Result.h"
 
 namespace nimbora::shell {
 
-enum class WaylandOffer { NoDisplay, Refused, NoLayerShell, LayerShell };
+// What a display offers short of the layer shell.
+enum class WaylandOffer { NoDisplay, Refused, NoLayerShell };
 
-// `detail` says why, for a message, when the answer is not LayerShell.
-WaylandOffer ProbeWayland(std::string& detail);
+// Success when the display offers the layer shell; else what it offers instead, with a
+// message saying why.
+base::Result<void, WaylandOffer> ProbeWayland();
 
 } // namespace nimbora::shell

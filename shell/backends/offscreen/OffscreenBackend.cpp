@@ -88,30 +88,27 @@ cairo_surface_t* OffscreenBackend::Image(HWND window) const {
     return it == windows_.end() ? nullptr : it->second.Image.get();
 }
 
-bool OffscreenBackend::WritePng(HWND window, const std::string& path, std::string& error) const {
+base::Result<void> OffscreenBackend::WritePng(HWND window, const std::string& path) const {
     cairo_surface_t* picture = Image(window);
     SurfacePtr blank;
     if (!picture) {
         // Never painted: an empty image of the window's size.
         const WindowView* v = Window(window);
         if (!v) {
-            error = "no such window";
-            return false;
+            return base::Fail("no such window");
         }
         blank = NewImage(v->Rect.right - v->Rect.left, v->Rect.bottom - v->Rect.top);
         picture = blank.get();
     }
     if (!picture || cairo_image_surface_get_width(picture) == 0 ||
         cairo_image_surface_get_height(picture) == 0) {
-        error = "the window has no size yet (no background picture)";
-        return false;
+        return base::Fail("the window has no size yet (no background picture)");
     }
     const cairo_status_t status = cairo_surface_write_to_png(picture, path.c_str());
     if (status != CAIRO_STATUS_SUCCESS) {
-        error = cairo_status_to_string(status);
-        return false;
+        return base::Fail(cairo_status_to_string(status));
     }
-    return true;
+    return {};
 }
 
 const WindowView* OffscreenBackend::Window(HWND window) const {

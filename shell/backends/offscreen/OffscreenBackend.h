@@ -18,6 +18,7 @@
 //
 // Threads: the user-interface thread only, the driver side too (drivers run on that thread).
 
+#include "base/result/Result.h"
 #include "shell/veskelex/Backend.h"
 #include "shell/veskelex/CairoPtr.h"
 
@@ -78,7 +79,7 @@ public:
 
     // The window's last painted image (null before its first paint), and as a PNG file.
     cairo_surface_t* Image(HWND window) const;
-    bool WritePng(HWND window, const std::string& path, std::string& error) const;
+    base::Result<void> WritePng(HWND window, const std::string& path) const;
     // The window as the backend last heard of it.
     const WindowView* Window(HWND window) const;
     // The window's tooltips as last sent; empty for an unknown window.

@@ -45,6 +45,7 @@
 //
 // Threads: the user-interface thread only (GLib's default context).
 
+#include "base/result/Result.h"
 #include "shell/backends/toolkit/DoubleClick.h"
 #include "shell/backends/toolkit/PopupModule.h"
 #include "shell/backends/toolkit/WindowTable.h"
@@ -68,13 +69,12 @@ namespace nimbora::shell {
 
 class XcbBackend final : public Backend {
 public:
-    // Opens the X display named by DISPLAY; null with `error` set when there is none. Modules
+    // Opens the X display named by DISPLAY; a failure when there is none. Modules
     // are opened through `openModule` (the popups, on their first use); `childEnvironment`
     // names variables that veskel set for the toolkit's start and that the programs this
     // backend starts (an address's handler) must not get.
-    static std::unique_ptr<XcbBackend> Open(BackendLinks links, ModuleOpener openModule,
-                                            std::vector<std::string> childEnvironment,
-                                            std::string& error);
+    static base::Result<std::unique_ptr<XcbBackend>>
+    Open(BackendLinks links, ModuleOpener openModule, std::vector<std::string> childEnvironment);
     ~XcbBackend() override;
 
     const char* Name() const override { return "desktop"; }

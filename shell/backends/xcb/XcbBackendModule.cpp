@@ -10,7 +10,11 @@ VeskelOpenBackend(nimbora::shell::BackendOpening* opening) {
         opening->Error = "the xcb backend module is from another build of veskel";
         return nullptr;
     }
-    return nimbora::shell::XcbBackend::Open(opening->Links, opening->OpenModule,
-                                            opening->ChildEnvironment, opening->Error)
-        .release();
+    auto opened = nimbora::shell::XcbBackend::Open(opening->Links, opening->OpenModule,
+                                                   opening->ChildEnvironment);
+    if (!opened) {
+        opening->Error = opened.Error();
+        return nullptr;
+    }
+    return std::move(opened).Value().release();
 }

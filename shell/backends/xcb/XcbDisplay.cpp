@@ -77,25 +77,23 @@ GSourceFuncs kSourceFuncs{&SourcePrepare,  &SourceCheck, &XcbSignals::Dispatch,
 
 } // namespace
 
-std::unique_ptr<XcbBackend> XcbBackend::Open(BackendLinks links, ModuleOpener openModule,
-                                             std::vector<std::string> childEnvironment,
-                                             std::string& error) {
+base::Result<std::unique_ptr<XcbBackend>>
+XcbBackend::Open(BackendLinks links, ModuleOpener openModule,
+                 std::vector<std::string> childEnvironment) {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name) {
-        error = "no display (DISPLAY is not set)";
-        return nullptr;
+        return base::Fail("no display (DISPLAY is not set)");
     }
     int screen = 0;
     xcb_connection_t* connection = xcb_connect(name, &screen);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
-        error = std::string("cannot open the display ") + name;
-        return nullptr;
+        return base::Fail(std::string("cannot open the display ") + name);
     }
     std::unique_ptr<XcbBackend> backend(new XcbBackend(links, connection, screen));
     if (!backend->root_) {
-        error = std::string("the display ") + name + " has no screen " + std::to_string(screen);
-        return nullptr;
+        return base::Fail(std::string("the display ") + name + " has no screen " +
+                          std::to_string(screen));
     }
     backend->openModule_ = openModule;
     backend->childEnvironment_ = std::move(childEnvironment);
@@ -400,11 +398,13 @@ Popups* XcbBackend::LoadPopups() {
         return popups_.get();
     }
     std::string error;
-    auto entry = openModule_
-                     ? reinterpret_cast<PopupEntry>(openModule_(kPopupModule, kPopupEntry, error))
-                     : nullptr;
+    PopupEntry entry = nullptr;
     if (!openModule_) {
         error = "no module opener";
+    } else if (const base::Result<void*> found = openModule_(kPopupModule, kPopupEntry); found) {
+        entry = reinterpret_cast<PopupEntry>(found.Value());
+    } else {
+        error = found.Error();
     }
     if (entry) {
         PopupOpening opening;

@@ -21,7 +21,17 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::FeedAnswer;
-using Outcome = GetAnswer::Outcome;
+constexpr std::optional<GetFailure> kWhole;
+
+// How a transfer ended: nothing when it was whole, for a table of cases.
+std::optional<GetFailure> FailureOf(const GetResult& result) {
+    return result ? kWhole : result.Kind().Why;
+}
+
+// What came of the answer, whole or not.
+const GetAnswer& Came(const GetResult& result) {
+    return result ? result.Value() : result.Kind().Partial;
+}
 
 class BoundedGetTest : public ::testing::Test {
 protected:
@@ -53,36 +63,40 @@ TEST_F(BoundedGetTest, EveryAnswerEndsWithinItsBounds) {
     const std::string body(600, 'x');
     const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 600\r\n\r\n";
     const struct {
-        const char* Name;
-        FeedAnswer Answer;
-        GetAnswer::Outcome Outcome;
+        const char* name;
+        FeedAnswer answer;
+        std::optional<GetFailure> failure;
     } cases[] = {
-        {"a whole answer", FeedAnswer::Ok(body), Outcome::Ok},
-        {"an error page is an answer", FeedAnswer::Status(503, "busy"), Outcome::Ok},
+        {"a whole answer", FeedAnswer::Ok(body), kWhole},
+        {"an error page is an answer", FeedAnswer::Status(503, "busy"), kWhole},
         // A byte every 20 ms: 12 s for the whole, never slow enough for a speed limit.
-        {"a drip", FeedAnswer::Dribble(head + body, 20ms), Outcome::TimedOut},
-        {"a stall", FeedAnswer::Raw(head + "xx", FeedAnswer::End::Stall), Outcome::TimedOut},
+        {"a drip", FeedAnswer::Dribble(head + body, 20ms), GetFailure::TimedOut},
+        {"a stall", FeedAnswer::Raw(head + "xx", FeedAnswer::End::Stall), GetFailure::TimedOut},
         {"a declared size past the bound", FeedAnswer::Ok(std::string(1001, 'x')),
-         Outcome::TooLarge},
+         GetFailure::TooLarge},
         {"a delivered size past the bound", FeedAnswer::Ok(std::string(5000, 'x'), false),
-         Outcome::TooLarge},
+         GetFailure::TooLarge},
         {"no end", FeedAnswer::Endless("HTTP/1.1 200 OK\r\n\r\n", std::string(4096, 'x')),
-         Outcome::TooLarge},
-        {"cut short", FeedAnswer::Raw(head + "xx", FeedAnswer::End::Reset), Outcome::Failed},
+         GetFailure::TooLarge},
+        {"cut short", FeedAnswer::Raw(head + "xx", FeedAnswer::End::Reset), GetFailure::Failed},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        server.Serve(c.Answer);
+        SCOPED_TRACE(c.name);
+        server.Serve(c.answer);
         const auto start = std::chrono::steady_clock::now();
-        const GetAnswer answer = BoundedGet(Plain(Url()), Short());
-        EXPECT_EQ(answer.Result, c.Outcome) << answer.Error;
-        EXPECT_LE(answer.Body.size(), 1000u);
-        EXPECT_EQ(answer.Error.empty(), c.Outcome == Outcome::Ok) << answer.Error;
+        const GetResult answer = BoundedGet(Plain(Url()), Short());
+        EXPECT_EQ(FailureOf(answer), c.failure) << (answer ? "" : answer.Error());
+        EXPECT_LE(Came(answer).Body.size(), 1000u);
+        if (!answer) {
+            EXPECT_FALSE(answer.Error().empty());
+        }
         // Far below the drip's length; generous for a loaded machine.
         EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     }
     server.Serve(FeedAnswer::Ok(body));
-    const GetAnswer whole = BoundedGet(Plain(Url()), Short());
+    const GetResult got = BoundedGet(Plain(Url()), Short());
+    ASSERT_TRUE(got) << got.Error();
+    const GetAnswer& whole = got.Value();
     EXPECT_EQ(whole.Body, body);
     EXPECT_EQ(whole.Status, 200);
     EXPECT_EQ(whole.DeclaredSize, 600);
@@ -93,16 +107,17 @@ TEST_F(BoundedGetTest, RedirectsAreAnswersUnlessSomeAreAllowed) {
         return head.starts_with("GET /moved ") ? FeedAnswer::Ok("moved")
                                                : FeedAnswer::Redirect(Url("/moved"));
     });
-    const GetAnswer kept = BoundedGet(Plain(Url()), Short());
-    EXPECT_EQ(kept.Result, Outcome::Ok);
-    EXPECT_EQ(kept.Status, 302);
+    const GetResult kept = BoundedGet(Plain(Url()), Short());
+    ASSERT_TRUE(kept) << kept.Error();
+    EXPECT_EQ(kept.Value().Status, 302);
     EXPECT_EQ(server.RequestCount(), 1u); // the target was never asked
 
     GetLimits follow = Short();
     follow.MaxRedirects = 3;
-    const GetAnswer moved = BoundedGet(Plain(Url()), follow);
-    EXPECT_EQ(moved.Status, 200);
-    EXPECT_EQ(moved.Body, "moved");
+    const GetResult moved = BoundedGet(Plain(Url()), follow);
+    ASSERT_TRUE(moved) << moved.Error();
+    EXPECT_EQ(moved.Value().Status, 200);
+    EXPECT_EQ(moved.Value().Body, "moved");
 
     // A loop ends after the allowed number, and only http and https are followed.
     for (const std::string& target :
@@ -110,12 +125,12 @@ TEST_F(BoundedGetTest, RedirectsAreAnswersUnlessSomeAreAllowed) {
         SCOPED_TRACE(target);
         server.ClearRequests();
         server.Serve(FeedAnswer::Redirect(target));
-        const GetAnswer refused = BoundedGet(Plain(Url()), follow);
-        EXPECT_EQ(refused.Result, Outcome::Failed);
-        EXPECT_TRUE(refused.Body.empty());
+        const GetResult refused = BoundedGet(Plain(Url()), follow);
+        EXPECT_EQ(FailureOf(refused), GetFailure::Failed);
+        EXPECT_TRUE(Came(refused).Body.empty());
         EXPECT_EQ(server.Requests().size(), target == Url() ? 4u : 1u);
     }
-    EXPECT_EQ(BoundedGet(Plain("file:///etc/passwd"), follow).Result, Outcome::Failed);
+    EXPECT_EQ(FailureOf(BoundedGet(Plain("file:///etc/passwd"), follow)), GetFailure::Failed);
 }
 
 // Each answer alone comes within the bound, both together do not. The redirect comes
@@ -132,7 +147,7 @@ TEST_F(BoundedGetTest, TheOverallBoundSpansTheRedirects) {
     });
     GetLimits limits = Short();
     limits.MaxRedirects = 3;
-    EXPECT_EQ(BoundedGet(Plain(Url()), limits).Result, Outcome::TimedOut);
+    EXPECT_EQ(FailureOf(BoundedGet(Plain(Url()), limits)), GetFailure::TimedOut);
     EXPECT_EQ(server.RequestCount(), 2u);
 }
 
@@ -165,11 +180,11 @@ TEST_F(BoundedGetTest, AStopEndsARunningTransferAtOnceAndALaterOneBeforeItStarts
         wake();
     }
     ASSERT_EQ(running.wait_for(10s), std::future_status::ready);
-    EXPECT_EQ(running.get().Result, Outcome::Stopped);
+    EXPECT_EQ(FailureOf(running.get()), GetFailure::Stopped);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     EXPECT_FALSE(wake); // the registration ended with the transfer
 
-    EXPECT_EQ(BoundedGet(Plain(Url()), patient, &stop).Result, Outcome::Stopped);
+    EXPECT_EQ(FailureOf(BoundedGet(Plain(Url()), patient, &stop)), GetFailure::Stopped);
     EXPECT_EQ(server.RequestCount(), 1u);
 }
 
@@ -181,8 +196,8 @@ TEST_F(BoundedGetTest, TheRequestCarriesItsLinesAndGoesThroughTheProxyGiven) {
     request.UserAgent = "agent/1";
     request.PathAsIs = true;
     request.Proxy = GetProxy{server.Address(), "", "", ""};
-    const GetAnswer answer = BoundedGet(request, Short());
-    ASSERT_EQ(answer.Result, Outcome::Ok) << answer.Error;
+    const GetResult answer = BoundedGet(request, Short());
+    ASSERT_TRUE(answer) << answer.Error();
     const std::string head = server.Requests().at(0);
     EXPECT_TRUE(head.starts_with("GET http://feed.nimbora.example/a/../b.xml HTTP/")) << head;
     EXPECT_NE(head.find("\r\nAccept-Language: ru\r\nX-Town: 1\r\n"), std::string::npos) << head;
@@ -210,11 +225,10 @@ TEST_F(BoundedGetTest, LibcurlIsLoadedByTheFirstTransfer) {
     EXPECT_EXIT(
         {
             const bool before = CurlMapped();
-            const GetAnswer answer = BoundedGet(Plain(Url()), Short());
-            const bool ok =
-                !before && CurlMapped() && answer.Result == Outcome::Ok && answer.Body == "fine";
-            std::fprintf(stderr, "mapped before: %d; answer: %s %s\n", before, answer.Body.c_str(),
-                         answer.Error.c_str());
+            const GetResult answer = BoundedGet(Plain(Url()), Short());
+            const bool ok = !before && CurlMapped() && answer && answer.Value().Body == "fine";
+            std::fprintf(stderr, "mapped before: %d; answer: %s %s\n", before,
+                         Came(answer).Body.c_str(), answer ? "" : answer.Error().c_str());
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "mapped before: 0; answer: fine");

@@ -124,7 +124,7 @@ TEST(CacheSweep, BeyondTheCapTheOldestRecordsGoFirst) {
 class AnyTownProvider : public feeds::WeatherProvider {
 public:
     ProviderAnswer<TownInfo> ResolveTown(std::int64_t id, const std::string&) override {
-        return ProviderAnswer<TownInfo>::Good({id, "Town", "", "", 10, 20, "Europe/Paris"});
+        return TownInfo{id, "Town", "", "", 10, 20, "Europe/Paris"};
     }
     ProviderAnswer<feeds::HourlyForecast> Forecast(const TownInfo& town) override {
         feeds::HourlyForecast forecast;
@@ -132,11 +132,11 @@ public:
         forecast.Provider = "test";
         forecast.FetchedAt = Now();
         forecast.Hours.push_back({Now() / 3600 * 3600, 1.0, {}, {}, {}, {}, {}, {}, {}, {}, 3});
-        return ProviderAnswer<feeds::HourlyForecast>::Good(forecast);
+        return forecast;
     }
     ProviderAnswer<std::vector<TownInfo>> Search(const std::string&, const std::string&,
                                                  int) override {
-        return ProviderAnswer<std::vector<TownInfo>>::Good({});
+        return std::vector<TownInfo>{};
     }
 };
 
@@ -150,7 +150,7 @@ TEST(CacheSweep, ManyTownsLeaveABoundedFolderAndATownInUseKeepsItsRecord) {
         feeds::TownDirectory towns(&provider, cache, [] { return std::nullopt; });
         feeds::ForecastStore store(provider, cache, std::chrono::minutes(30), bounds);
         for (std::int64_t id = 100; id < 300; ++id) {
-            ASSERT_TRUE(store.Get(*towns.Resolve(id, "en").Value, Now()).Value);
+            ASSERT_TRUE(store.Get(towns.Resolve(id, "en").Value(), Now()));
         }
     }
     std::size_t files = 0;
@@ -167,7 +167,7 @@ TEST(CacheSweep, ManyTownsLeaveABoundedFolderAndATownInUseKeepsItsRecord) {
     Age(used, 100 * kDay);
     Age(unused, 100 * kDay);
     feeds::TownDirectory restarted(&provider, cache, [] { return std::nullopt; });
-    ASSERT_TRUE(restarted.Resolve(299, "en").Value);
+    ASSERT_TRUE(restarted.Resolve(299, "en"));
     EXPECT_LT(AgeOf(used), kDay);
     feeds::SweepCache(cache, Now());
     EXPECT_TRUE(fs::exists(used));

@@ -21,32 +21,31 @@ using feeds::TownInfo;
 class CountingProvider : public feeds::WeatherProvider {
 public:
     ProviderAnswer<TownInfo> ResolveTown(std::int64_t id, const std::string& language) override {
-        ++TownCalls;
+        ++townCalls;
         if (id != 42) {
-            return ProviderAnswer<TownInfo>::Bad(ProviderStatus::Unknown, "no such town");
+            return base::Fail(ProviderStatus::Unknown, "no such town");
         }
-        return ProviderAnswer<TownInfo>::Good(
-            {42, language == "ru" ? "Город" : "Town", "", "", 10, 20, "Europe/Paris"});
+        return TownInfo{42, language == "ru" ? "Город" : "Town", "", "", 10, 20, "Europe/Paris"};
     }
     ProviderAnswer<feeds::HourlyForecast> Forecast(const TownInfo& town) override {
-        ++ForecastCalls;
-        if (Fail) {
-            return ProviderAnswer<feeds::HourlyForecast>::Bad(ProviderStatus::Failed, "down");
+        ++forecastCalls;
+        if (fail) {
+            return base::Fail(ProviderStatus::Failed, "down");
         }
         feeds::HourlyForecast forecast;
         forecast.Town = town;
         forecast.Provider = "test";
-        forecast.FetchedAt = FetchedAt;
-        forecast.Hours.push_back({FetchedAt, 1.0, {}, {}, {}, {}, {}, {}, {}, {}, 3});
-        return ProviderAnswer<feeds::HourlyForecast>::Good(forecast);
+        forecast.FetchedAt = fetchedAt;
+        forecast.Hours.push_back({fetchedAt, 1.0, {}, {}, {}, {}, {}, {}, {}, {}, 3});
+        return forecast;
     }
     ProviderAnswer<std::vector<TownInfo>> Search(const std::string&, const std::string&,
                                                  int) override {
-        return ProviderAnswer<std::vector<TownInfo>>::Good({});
+        return std::vector<TownInfo>{};
     }
-    int TownCalls = 0, ForecastCalls = 0;
-    bool Fail = false;
-    std::int64_t FetchedAt = 1'800'000'000;
+    int townCalls = 0, forecastCalls = 0;
+    bool fail = false;
+    std::int64_t fetchedAt = 1'800'000'000;
 };
 
 TEST(TownDirectory, ResolvesOncePerLanguageAndKnowsWithoutAsking) {
@@ -56,21 +55,21 @@ TEST(TownDirectory, ResolvesOncePerLanguageAndKnowsWithoutAsking) {
     {
         feeds::TownDirectory towns(&provider, cache, [] { return std::nullopt; });
         EXPECT_FALSE(towns.Known(42, "en"));
-        EXPECT_EQ(provider.TownCalls, 0);
-        EXPECT_EQ(towns.Resolve(42, "en").Value->Name, "Town");
-        EXPECT_EQ(towns.Resolve(42, "en").Value->Name, "Town");
-        EXPECT_EQ(provider.TownCalls, 1);
+        EXPECT_EQ(provider.townCalls, 0);
+        EXPECT_EQ(towns.Resolve(42, "en").Value().Name, "Town");
+        EXPECT_EQ(towns.Resolve(42, "en").Value().Name, "Town");
+        EXPECT_EQ(provider.townCalls, 1);
         EXPECT_EQ(towns.Known(42, "ru")->Name, "Town"); // another language, as far as known
-        EXPECT_EQ(towns.Resolve(42, "ru").Value->Name, "Город");
-        EXPECT_EQ(provider.TownCalls, 2);
-        EXPECT_EQ(towns.Resolve(7, "en").Status, ProviderStatus::Unknown);
-        EXPECT_EQ(towns.Resolve(7, "en").Status, ProviderStatus::Unknown); // remembered
-        EXPECT_EQ(provider.TownCalls, 3);
+        EXPECT_EQ(towns.Resolve(42, "ru").Value().Name, "Город");
+        EXPECT_EQ(provider.townCalls, 2);
+        EXPECT_EQ(towns.Resolve(7, "en").Kind(), ProviderStatus::Unknown);
+        EXPECT_EQ(towns.Resolve(7, "en").Kind(), ProviderStatus::Unknown); // remembered
+        EXPECT_EQ(provider.townCalls, 3);
     }
     // A new directory on the same folder asks nothing for what it kept.
     feeds::TownDirectory again(&provider, cache, [] { return std::nullopt; });
-    EXPECT_EQ(again.Resolve(42, "ru").Value->Name, "Город");
-    EXPECT_EQ(provider.TownCalls, 3);
+    EXPECT_EQ(again.Resolve(42, "ru").Value().Name, "Город");
+    EXPECT_EQ(provider.townCalls, 3);
 }
 
 TEST(TownDirectory, IdOneIsTheTownOfTheLocalTimeZone) {
@@ -80,18 +79,18 @@ TEST(TownDirectory, IdOneIsTheTownOfTheLocalTimeZone) {
         return std::optional<feeds::ZoneTown>({"Asia/Kathmandu", "Kathmandu", 27.7167, 85.3167});
     });
     const ProviderAnswer<TownInfo> town = towns.Resolve(feeds::kLocalZoneTownId, "ru");
-    ASSERT_TRUE(town.Value);
-    EXPECT_EQ(town.Value->Id, 1);
-    EXPECT_EQ(town.Value->Name, "Kathmandu");
-    EXPECT_EQ(town.Value->TimeZone, "Asia/Kathmandu");
-    EXPECT_DOUBLE_EQ(town.Value->Latitude, 27.7167);
+    ASSERT_TRUE(town);
+    EXPECT_EQ(town.Value().Id, 1);
+    EXPECT_EQ(town.Value().Name, "Kathmandu");
+    EXPECT_EQ(town.Value().TimeZone, "Asia/Kathmandu");
+    EXPECT_DOUBLE_EQ(town.Value().Latitude, 27.7167);
     EXPECT_TRUE(towns.Known(1, "en"));
-    EXPECT_EQ(provider.TownCalls, 0);
+    EXPECT_EQ(provider.townCalls, 0);
 
     feeds::TownDirectory zoneless(&provider, none, [] { return std::nullopt; });
-    EXPECT_EQ(zoneless.Resolve(1, "en").Status, ProviderStatus::Unknown);
+    EXPECT_EQ(zoneless.Resolve(1, "en").Kind(), ProviderStatus::Unknown);
     EXPECT_FALSE(zoneless.Known(1, "en"));
-    EXPECT_EQ(provider.TownCalls, 0);
+    EXPECT_EQ(provider.townCalls, 0);
 }
 
 // The computer's zone changes under a running service: town 1 is the new zone's town at the
@@ -103,20 +102,20 @@ TEST(TownDirectory, TownOneFollowsAChangeOfTheZone) {
     std::optional<feeds::ZoneTown> zone = feeds::ZoneTown{"Europe/Berlin", "Berlin", 52.52, 13.405};
     feeds::TownDirectory towns(&provider, cache, [&] { return zone; });
     feeds::ForecastStore store(provider, cache);
-    const std::int64_t t = provider.FetchedAt;
+    const std::int64_t t = provider.fetchedAt;
     const auto berlin = towns.Resolve(feeds::kLocalZoneTownId, "en");
-    ASSERT_TRUE(berlin.Value);
-    ASSERT_TRUE(store.Get(*berlin.Value, t).Value);
+    ASSERT_TRUE(berlin);
+    ASSERT_TRUE(store.Get(berlin.Value(), t));
 
     zone = feeds::ZoneTown{"Asia/Kathmandu", "Kathmandu", 27.7167, 85.3167};
     const auto kathmandu = towns.Resolve(feeds::kLocalZoneTownId, "en");
-    ASSERT_TRUE(kathmandu.Value);
-    EXPECT_EQ(kathmandu.Value->Name, "Kathmandu");
-    const auto forecast = store.Get(*kathmandu.Value, t + 60);
-    ASSERT_TRUE(forecast.Value);
-    EXPECT_EQ((*forecast.Value)->Town.TimeZone, "Asia/Kathmandu");
-    EXPECT_EQ(provider.ForecastCalls, 2);
-    EXPECT_EQ(provider.TownCalls, 0);
+    ASSERT_TRUE(kathmandu);
+    EXPECT_EQ(kathmandu.Value().Name, "Kathmandu");
+    const auto forecast = store.Get(kathmandu.Value(), t + 60);
+    ASSERT_TRUE(forecast);
+    EXPECT_EQ(forecast.Value()->Town.TimeZone, "Asia/Kathmandu");
+    EXPECT_EQ(provider.forecastCalls, 2);
+    EXPECT_EQ(provider.townCalls, 0);
 }
 
 TEST(ForecastStore, KeepsAForecastForHalfAnHourAtTheTownsPlace) {
@@ -125,32 +124,32 @@ TEST(ForecastStore, KeepsAForecastForHalfAnHourAtTheTownsPlace) {
     CountingProvider provider;
     feeds::ForecastStore store(provider, cache);
     const TownInfo town{42, "Town", "", "", 10, 20, "Europe/Paris"};
-    const std::int64_t t = provider.FetchedAt;
+    const std::int64_t t = provider.fetchedAt;
     EXPECT_FALSE(store.Peek(42));
 
-    EXPECT_TRUE(store.Get(town, t).Value);
-    EXPECT_TRUE(store.Get(town, t + 29 * 60).Value);
-    EXPECT_EQ(provider.ForecastCalls, 1);
+    EXPECT_TRUE(store.Get(town, t));
+    EXPECT_TRUE(store.Get(town, t + 29 * 60));
+    EXPECT_EQ(provider.forecastCalls, 1);
     // Another store on the folder (a restarted service) needs no call either.
     feeds::ForecastStore restarted(provider, cache);
-    EXPECT_EQ((*restarted.Get(town, t + 60).Value)->FetchedAt, t);
-    EXPECT_EQ(provider.ForecastCalls, 1);
+    EXPECT_EQ(restarted.Get(town, t + 60).Value()->FetchedAt, t);
+    EXPECT_EQ(provider.forecastCalls, 1);
 
     TownInfo moved = town; // the time zone's town after the computer moved
     moved.Latitude = 11;
-    EXPECT_TRUE(store.Get(moved, t + 60).Value);
-    EXPECT_EQ(provider.ForecastCalls, 2);
+    EXPECT_TRUE(store.Get(moved, t + 60));
+    EXPECT_EQ(provider.forecastCalls, 2);
 
     // Stale: asked again; a failure then is not kept, and the old data stays for the pages.
-    provider.Fail = true;
+    provider.fail = true;
     const auto failed = store.Get(moved, t + 31 * 60);
-    EXPECT_EQ(failed.Status, ProviderStatus::Failed);
-    EXPECT_EQ(failed.Reason, "down");
-    EXPECT_EQ(store.Get(moved, t + 31 * 60).Status, ProviderStatus::Failed);
-    EXPECT_EQ(provider.ForecastCalls, 4);
+    EXPECT_EQ(failed.Kind(), ProviderStatus::Failed);
+    EXPECT_EQ(failed.Error(), "down");
+    EXPECT_EQ(store.Get(moved, t + 31 * 60).Kind(), ProviderStatus::Failed);
+    EXPECT_EQ(provider.forecastCalls, 4);
     ASSERT_TRUE(store.Peek(42));
     EXPECT_EQ(store.Peek(42)->FetchedAt, t);
-    EXPECT_EQ(provider.ForecastCalls, 4);
+    EXPECT_EQ(provider.forecastCalls, 4);
 }
 
 // A forecast record read back from the cache folder: what was written comes back, and a

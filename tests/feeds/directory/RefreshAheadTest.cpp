@@ -27,7 +27,7 @@ std::int64_t Now() {
 class TimedProvider : public feeds::WeatherProvider {
 public:
     ProviderAnswer<TownInfo> ResolveTown(std::int64_t, const std::string&) override {
-        return ProviderAnswer<TownInfo>::Bad(feeds::ProviderStatus::Unknown, "none");
+        return base::Fail(feeds::ProviderStatus::Unknown, "none");
     }
     ProviderAnswer<feeds::HourlyForecast> Forecast(const TownInfo& town) override {
         feeds::HourlyForecast forecast;
@@ -37,22 +37,20 @@ public:
         hour.Time = forecast.FetchedAt / 3600 * 3600;
         hour.Temperature = 1.0;
         forecast.Hours.push_back(hour);
-        std::lock_guard lock(mutex_);
-        calls_.push_back(forecast.FetchedAt);
-        return ProviderAnswer<feeds::HourlyForecast>::Good(forecast);
+        std::lock_guard lock(mutex);
+        calls.push_back(forecast.FetchedAt);
+        return forecast;
     }
     ProviderAnswer<std::vector<TownInfo>> Search(const std::string&, const std::string&,
                                                  int) override {
-        return ProviderAnswer<std::vector<TownInfo>>::Good({});
+        return std::vector<TownInfo>{};
     }
     std::vector<std::int64_t> Calls() {
-        std::lock_guard lock(mutex_);
-        return calls_;
+        std::lock_guard lock(mutex);
+        return calls;
     }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::int64_t> calls_;
+    std::mutex mutex;
+    std::vector<std::int64_t> calls;
 };
 
 TEST(RefreshAhead, AnAskedForecastIsFetchedAgainBeforeItGoesStaleAndOnlyOnce) {
@@ -62,7 +60,7 @@ TEST(RefreshAhead, AnAskedForecastIsFetchedAgainBeforeItGoesStaleAndOnlyOnce) {
     const TownInfo town{42, "Town", "", "", 10, 20, "Europe/Paris"};
     constexpr std::int64_t kFresh = 3;
     feeds::ForecastStore store(provider, cache, std::chrono::seconds(kFresh), {}, true);
-    ASSERT_TRUE(store.Get(town, Now()).Value);
+    ASSERT_TRUE(store.Get(town, Now()));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (provider.Calls().size() < 2 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -79,7 +77,7 @@ TEST(RefreshAhead, AnAskedForecastIsFetchedAgainBeforeItGoesStaleAndOnlyOnce) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     // The request after it finds the new forecast without a call.
-    EXPECT_EQ((*store.Get(town, Now()).Value)->FetchedAt, calls[1]);
+    EXPECT_EQ(store.Get(town, Now()).Value()->FetchedAt, calls[1]);
     EXPECT_EQ(provider.Calls().size(), 2u);
     // That request planned the next refresh; nobody asks afterwards, so none follows it.
     const auto later = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -67,9 +67,9 @@ TEST(BuildFeed, ThePluginReadsEveryValueAndTheName) {
     for (FeedLanguage language : {FeedLanguage::English, FeedLanguage::Russian}) {
         const feeds::BuiltFeed feed =
             feeds::BuildFeed(Forecast("Tromsø & <Co>"), "Tromsø & <Co>", language, now);
-        ASSERT_TRUE(feed.Xml) << feed.Reason;
+        ASSERT_TRUE(feed) << feed.Error();
         TForecasts read;
-        ASSERT_TRUE(ParseForecasts(*feed.Xml, 0.0, read)) << *feed.Xml;
+        ASSERT_TRUE(ParseForecasts(feed.Value(), 0.0, read)) << feed.Value();
         EXPECT_EQ(text::UrlDecode(read.Town), language == FeedLanguage::English
                                                   ? std::string("Troms\xF8 & <Co>")
                                                   : std::string("Tromsø & <Co>"));
@@ -95,17 +95,18 @@ TEST(BuildFeed, ThePluginReadsEveryValueAndTheName) {
         EXPECT_EQ(read.Periods[3].Tod, 3);
         ASSERT_TRUE(read.DayPeriod);
         EXPECT_EQ(*read.DayPeriod, 2);
-        EXPECT_NE(feed.Xml->find("<HEAT min=\"-8\" max=\"-3\"/>"), std::string::npos);
-        EXPECT_NE(feed.Xml->find("<PRECIPITATION amount=\"3.0\" unit=\"mm\"/>"), std::string::npos);
+        EXPECT_NE(feed.Value().find("<HEAT min=\"-8\" max=\"-3\"/>"), std::string::npos);
+        EXPECT_NE(feed.Value().find("<PRECIPITATION amount=\"3.0\" unit=\"mm\"/>"),
+                  std::string::npos);
         EXPECT_NE(
-            feed.Xml->find("<SOURCE name=\"Open-Meteo (CC BY 4.0)\" "
-                           "url=\"https://open-meteo.com/\" fetched=\"2027-01-01T00:00:00Z\""),
+            feed.Value().find("<SOURCE name=\"Open-Meteo (CC BY 4.0)\" "
+                              "url=\"https://open-meteo.com/\" fetched=\"2027-01-01T00:00:00Z\""),
             std::string::npos);
     }
     const feeds::BuiltFeed late =
         feeds::BuildFeed(Forecast("London"), "London", FeedLanguage::English, now + 30 * 3600);
-    EXPECT_FALSE(late.Xml);
-    EXPECT_NE(late.Reason.find("hours"), std::string::npos) << late.Reason;
+    ASSERT_FALSE(late);
+    EXPECT_NE(late.Error().find("hours"), std::string::npos) << late.Error();
 }
 
 } // namespace

@@ -44,16 +44,16 @@ HourlyForecast Indexed(const std::string& zone, std::int64_t first, int count = 
 }
 
 struct Expected {
-    int Day, Month, Year, Weekday, Tod, Hours, First, Last; // weekday from Monday;
+    int day, month, year, weekday, tod, hours, first, last; // weekday from Monday;
                                                             // first, last: hour indices
 };
 
 struct ZoneCase {
-    const char* Name;
-    const char* Zone;
-    std::int32_t Offset;
-    std::int64_t First, Now;
-    Expected Periods[4];
+    const char* name;
+    const char* zone;
+    std::int32_t offset;
+    std::int64_t first, now;
+    Expected periods[4];
 };
 
 TEST(SummarisePeriods, TakeTheHoursOfEachPeriodInTheTownsLocalTime) {
@@ -123,24 +123,24 @@ TEST(SummarisePeriods, TakeTheHoursOfEachPeriodInTheTownsLocalTime) {
           {20, 12, 2026, 7, 0, 6, 25, 30}}},
     };
     for (const ZoneCase& c : cases) {
-        SCOPED_TRACE(c.Name);
+        SCOPED_TRACE(c.name);
         const feeds::Periods periods =
-            feeds::SummarisePeriods(Indexed(c.Zone, c.First, 72, c.Offset), c.Now);
-        ASSERT_TRUE(periods.Value) << periods.Reason;
+            feeds::SummarisePeriods(Indexed(c.zone, c.first, 72, c.offset), c.now);
+        ASSERT_TRUE(periods) << periods.Error();
         for (int i = 0; i < 4; ++i) {
-            const PeriodSummary& p = (*periods.Value)[i];
-            const Expected& e = c.Periods[i];
+            const PeriodSummary& p = periods.Value()[i];
+            const Expected& e = c.periods[i];
             SCOPED_TRACE(i);
-            EXPECT_EQ(p.Date.Day, e.Day);
-            EXPECT_EQ(p.Date.Month, e.Month);
-            EXPECT_EQ(p.Date.Year, e.Year);
-            EXPECT_EQ(p.Date.Weekday, e.Weekday);
-            EXPECT_EQ(p.Tod, e.Tod);
-            EXPECT_EQ(p.Hour, e.Tod * 6 + 3);
-            EXPECT_EQ(p.Hours, e.Hours);
-            EXPECT_EQ(p.TemperatureMin, e.First);
-            EXPECT_EQ(p.TemperatureMax, e.Last);
-            EXPECT_EQ(p.HeatMin, e.First - 2);
+            EXPECT_EQ(p.Date.Day, e.day);
+            EXPECT_EQ(p.Date.Month, e.month);
+            EXPECT_EQ(p.Date.Year, e.year);
+            EXPECT_EQ(p.Date.Weekday, e.weekday);
+            EXPECT_EQ(p.Tod, e.tod);
+            EXPECT_EQ(p.Hour, e.tod * 6 + 3);
+            EXPECT_EQ(p.Hours, e.hours);
+            EXPECT_EQ(p.TemperatureMin, e.first);
+            EXPECT_EQ(p.TemperatureMax, e.last);
+            EXPECT_EQ(p.HeatMin, e.first - 2);
         }
     }
 }
@@ -154,8 +154,8 @@ PeriodSummary Summary(const std::vector<HourlySample>& night) {
         forecast.Hours[i].Time = time;
     }
     const feeds::Periods periods = feeds::SummarisePeriods(forecast, Utc(2027, 5, 1, 1));
-    EXPECT_TRUE(periods.Value) << periods.Reason;
-    return periods.Value ? (*periods.Value)[0] : PeriodSummary{};
+    EXPECT_TRUE(periods) << periods.Error();
+    return periods ? periods.Value()[0] : PeriodSummary{};
 }
 
 HourlySample Hour(double temperature, double pressure, double speed, double direction, double cover,
@@ -194,10 +194,10 @@ TEST(SummarisePeriods, MapEachValueOfAPeriod) {
 
 TEST(SummarisePeriods, CloudinessPrecipitationAndWindFollowTheirTables) {
     struct Case {
-        const char* Name;
-        std::vector<int> Codes;
-        double Cover;
-        int Cloudiness, Precipitation;
+        const char* name;
+        std::vector<int> codes;
+        double cover;
+        int cloudiness, precipitation;
     } const cases[] = {
         {"clear", {0, 0, 1, 1, 0, 0}, 19.9, 0, 10},
         {"mostly clear", {1, 1, 1, 2, 2, 2}, 20, 1, 10},
@@ -212,17 +212,17 @@ TEST(SummarisePeriods, CloudinessPrecipitationAndWindFollowTheirTables) {
     };
     for (const Case& c : cases) {
         std::vector<HourlySample> hours;
-        for (int code : c.Codes) {
-            hours.push_back(Hour(5, 1000, 3, 90, c.Cover, code));
+        for (int code : c.codes) {
+            hours.push_back(Hour(5, 1000, 3, 90, c.cover, code));
         }
         const PeriodSummary p = Summary(hours);
-        EXPECT_EQ(p.Cloudiness, c.Cloudiness) << c.Name;
-        EXPECT_EQ(p.Precipitation, c.Precipitation) << c.Name;
+        EXPECT_EQ(p.Cloudiness, c.cloudiness) << c.name;
+        EXPECT_EQ(p.Precipitation, c.precipitation) << c.name;
     }
 
     struct Wind {
-        std::vector<double> Directions, Speeds;
-        int Sector;
+        std::vector<double> directions, speeds;
+        int sector;
     } const winds[] = {
         {{22.5, 22.6, 67.4, 90, 112.4, 180}, {1, 1, 1, 1, 1, 1}, 1}, // 22.5 rounds up to NE
         {{180, 180, 270, 270, 0, 90}, {1, 1, 5, 5, 1, 1}, 6},        // a tie: the stronger
@@ -231,10 +231,10 @@ TEST(SummarisePeriods, CloudinessPrecipitationAndWindFollowTheirTables) {
     };
     for (const Wind& w : winds) {
         std::vector<HourlySample> hours;
-        for (std::size_t i = 0; i < w.Directions.size(); ++i) {
-            hours.push_back(Hour(5, 1000, w.Speeds[i], w.Directions[i], 0, 0));
+        for (std::size_t i = 0; i < w.directions.size(); ++i) {
+            hours.push_back(Hour(5, 1000, w.speeds[i], w.directions[i], 0, 0));
         }
-        EXPECT_EQ(Summary(hours).WindDirection, w.Sector) << w.Directions[0];
+        EXPECT_EQ(Summary(hours).WindDirection, w.sector) << w.directions[0];
     }
 }
 
@@ -255,8 +255,8 @@ TEST(SummarisePeriods, NullsAreSkippedButNeverMadeUp) {
             (forecast.Hours[i].*field).reset();
         }
         const feeds::Periods periods = feeds::SummarisePeriods(forecast, Utc(2027, 5, 1, 1));
-        EXPECT_FALSE(periods.Value);
-        EXPECT_NE(periods.Reason.find("for the day 3"), std::string::npos) << periods.Reason;
+        ASSERT_FALSE(periods);
+        EXPECT_NE(periods.Error().find("for the day 3"), std::string::npos) << periods.Error();
     }
 
     // Without any weather code the precipitation is "no data"; without felt temperatures
@@ -267,17 +267,17 @@ TEST(SummarisePeriods, NullsAreSkippedButNeverMadeUp) {
         hour.ApparentTemperature.reset();
     }
     const feeds::Periods periods = feeds::SummarisePeriods(forecast, Utc(2027, 5, 1, 1));
-    ASSERT_TRUE(periods.Value);
-    EXPECT_EQ((*periods.Value)[0].Precipitation, 9);
-    EXPECT_FALSE((*periods.Value)[0].HasHeat);
+    ASSERT_TRUE(periods);
+    EXPECT_EQ(periods.Value()[0].Precipitation, 9);
+    EXPECT_FALSE(periods.Value()[0].HasHeat);
 }
 
 TEST(SummarisePeriods, ForecastsThatDoNotCoverFourWholePeriodsGiveNone) {
     struct Case {
-        const char* Name;
-        std::int64_t First;
-        int Count;
-        std::int64_t Now;
+        const char* name;
+        std::int64_t first;
+        int count;
+        std::int64_t now;
     } const cases[] = {
         {"starts after now", Utc(2027, 5, 1, 4), 40, Utc(2027, 5, 1, 3)},
         {"ends inside the fourth period", Utc(2027, 5, 1, 0), 23, Utc(2027, 5, 1, 1)},
@@ -286,17 +286,17 @@ TEST(SummarisePeriods, ForecastsThatDoNotCoverFourWholePeriodsGiveNone) {
     };
     for (const Case& c : cases) {
         const feeds::Periods periods =
-            feeds::SummarisePeriods(Indexed("UTC", c.First, c.Count), c.Now);
-        EXPECT_FALSE(periods.Value) << c.Name;
-        EXPECT_NE(periods.Reason.find("hours"), std::string::npos) << periods.Reason;
+            feeds::SummarisePeriods(Indexed("UTC", c.first, c.count), c.now);
+        ASSERT_FALSE(periods) << c.name;
+        EXPECT_NE(periods.Error().find("hours"), std::string::npos) << periods.Error();
     }
     // Exactly four whole periods are enough; of the current one, what is left of it.
     EXPECT_TRUE(
-        feeds::SummarisePeriods(Indexed("UTC", Utc(2027, 5, 1, 0), 24), Utc(2027, 5, 1, 5)).Value);
+        feeds::SummarisePeriods(Indexed("UTC", Utc(2027, 5, 1, 0), 24), Utc(2027, 5, 1, 5)).Ok());
     const feeds::Periods rest =
         feeds::SummarisePeriods(Indexed("UTC", Utc(2027, 5, 1, 2), 22), Utc(2027, 5, 1, 2, 30));
-    ASSERT_TRUE(rest.Value) << rest.Reason;
-    EXPECT_EQ((*rest.Value)[0].Hours, 4);
+    ASSERT_TRUE(rest) << rest.Error();
+    EXPECT_EQ(rest.Value()[0].Hours, 4);
 }
 
 } // namespace

@@ -121,10 +121,10 @@ TEST(HostCheck, PlainPathsMustNameTheServiceWhileProxyFormFeedsMayNameAnyHost) {
 }
 
 TEST(ClientNetworks, OnlyLanSizedNetworksAreReadAndTheyAdmitTheirClients) {
-    std::string problem;
-    const auto networks =
-        feeds::ParseClientNetworks("192.168.1.0/24,172.16.0.0/12,fd00:1::/64", problem);
-    ASSERT_TRUE(networks) << problem;
+    const base::Result<feeds::ClientNetworks> parsed =
+        feeds::ParseClientNetworks("192.168.1.0/24,172.16.0.0/12,fd00:1::/64");
+    ASSERT_TRUE(parsed) << parsed.Error();
+    const feeds::ClientNetworks* networks = &parsed.Value();
     const auto allows = [&](const char* text) {
         sockaddr_in6 in6{};
         sockaddr_in in{};
@@ -150,9 +150,9 @@ TEST(ClientNetworks, OnlyLanSizedNetworksAreReadAndTheyAdmitTheirClients) {
     for (const char* wrong :
          {"", "192.168.1.0", "192.168.1.0/33", "192.168.1/24", "0.0.0.0/0", "10.0.0.0/7", "::/0",
           "2000::/16", "192.168.1.0/24,", "fe80::/x", "192.168.1.0/-1", "example.org/24"}) {
-        problem.clear();
-        EXPECT_FALSE(feeds::ParseClientNetworks(wrong, problem)) << wrong;
-        EXPECT_FALSE(problem.empty()) << wrong;
+        const base::Result<feeds::ClientNetworks> refused = feeds::ParseClientNetworks(wrong);
+        ASSERT_FALSE(refused) << wrong;
+        EXPECT_FALSE(refused.Error().empty()) << wrong;
     }
 }
 

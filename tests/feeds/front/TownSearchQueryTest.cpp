@@ -13,8 +13,8 @@ using feeds::FeedLanguage;
 
 TEST(TownSearchQuery, ReadsTheNameAndRefusesWhatIsNoName) {
     struct Case {
-        std::string Target;
-        std::optional<std::string> Name; // nothing: refused
+        std::string target;
+        std::optional<std::string> name; // nothing: refused
     } const cases[] = {
         {"/search?name=Berl", "Berl"},
         {"http://127.0.0.1:47211/search?name=Berl#x", "Berl"},
@@ -37,36 +37,34 @@ TEST(TownSearchQuery, ReadsTheNameAndRefusesWhatIsNoName) {
         {"/search?name=" + std::string(200, 'a'), std::string(200, 'a')},
     };
     for (const Case& c : cases) {
-        std::string problem;
-        const std::optional<feeds::SearchQuery> query = feeds::ReadSearchQuery(c.Target, problem);
-        ASSERT_EQ(query.has_value(), c.Name.has_value()) << c.Target.substr(0, 60) << problem;
+        const base::Result<feeds::SearchQuery> query = feeds::ReadSearchQuery(c.target);
+        ASSERT_EQ(query.Ok(), c.name.has_value()) << c.target.substr(0, 60);
         if (query) {
-            EXPECT_EQ(query->Name, *c.Name);
+            EXPECT_EQ(query.Value().Name, *c.name);
         } else {
-            EXPECT_FALSE(problem.empty());
+            EXPECT_FALSE(query.Error().empty());
         }
     }
 }
 
 TEST(TownSearchQuery, CountAndLanguageAreBounded) {
-    std::string problem;
-    const auto query = feeds::ReadSearchQuery("/search?name=Berl&count=3&lang=ru", problem);
-    ASSERT_TRUE(query) << problem;
-    EXPECT_EQ(query->Count, 3);
-    EXPECT_EQ(query->Language, FeedLanguage::Russian);
-    const auto plain = feeds::ReadSearchQuery("/search?name=Berl", problem);
+    const auto query = feeds::ReadSearchQuery("/search?name=Berl&count=3&lang=ru");
+    ASSERT_TRUE(query) << query.Error();
+    EXPECT_EQ(query.Value().Count, 3);
+    EXPECT_EQ(query.Value().Language, FeedLanguage::Russian);
+    const auto plain = feeds::ReadSearchQuery("/search?name=Berl");
     ASSERT_TRUE(plain);
-    EXPECT_EQ(plain->Count, feeds::kDefaultSearchCount);
-    EXPECT_FALSE(plain->Language);
-    EXPECT_EQ(feeds::ReadSearchQuery("/search?name=a&count=100000", problem)->Count,
+    EXPECT_EQ(plain.Value().Count, feeds::kDefaultSearchCount);
+    EXPECT_FALSE(plain.Value().Language);
+    EXPECT_EQ(feeds::ReadSearchQuery("/search?name=a&count=100000").Value().Count,
               feeds::kMaxSearchCount);
-    const auto byId = feeds::ReadSearchQuery("/search?id=2950159", problem);
-    ASSERT_TRUE(byId) << problem;
-    EXPECT_EQ(byId->Id, 2950159);
+    const auto byId = feeds::ReadSearchQuery("/search?id=2950159");
+    ASSERT_TRUE(byId) << byId.Error();
+    EXPECT_EQ(byId.Value().Id, 2950159);
     for (const char* wrong :
          {"/search?id=0", "/search?id=2147483648", "/search?id=12x", "/search?name=a&count=0",
           "/search?name=a&count=-1", "/search?name=a&count=x", "/search?name=a&lang=de"}) {
-        EXPECT_FALSE(feeds::ReadSearchQuery(wrong, problem)) << wrong;
+        EXPECT_FALSE(feeds::ReadSearchQuery(wrong)) << wrong;
     }
 }
 

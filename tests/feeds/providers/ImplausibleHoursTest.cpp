@@ -19,6 +19,12 @@ namespace {
 
 using nlohmann::json;
 
+// Why an answer was refused; empty when it was not.
+template <typename T>
+std::string ReasonOf(const ProviderAnswer<T>& answer) {
+    return answer ? std::string() : answer.Error();
+}
+
 constexpr std::int64_t kFirst = 1797638400; // 2026-12-19 00:00 UTC
 constexpr int kHours = 48;
 
@@ -30,9 +36,9 @@ HourlySample Mild(std::int64_t t) {
 }
 
 struct Case {
-    const char* Name;
-    std::function<void(HourlySample&)> Change;
-    const char* Says; // the reason's words
+    const char* name;
+    std::function<void(HourlySample&)> change;
+    const char* says; // the reason's words
 };
 
 const Case kCases[] = {
@@ -123,30 +129,30 @@ std::vector<HourlySample> HoursWith(const Case& c) {
     for (int i = 0; i < kHours; ++i) {
         hours.push_back(Mild(kFirst + 3600LL * i));
     }
-    c.Change(hours[kHours / 2]);
+    c.change(hours[kHours / 2]);
     return hours;
 }
 
 TEST(ImplausibleHours, BothProvidersAndTheCacheRefuseValuesNoWeatherHas) {
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.Name);
+        SCOPED_TRACE(c.name);
         const std::vector<HourlySample> hours = HoursWith(c);
-        const bool sound = std::string_view(c.Says).empty();
+        const bool sound = std::string_view(c.says).empty();
 
         const auto open = ReadForecastAnswer(OpenMeteoAnswer(hours), kBerlin, kFirst);
-        EXPECT_EQ(open.Value.has_value(), sound) << open.Reason;
-        EXPECT_NE(open.Reason.find(c.Says), std::string::npos) << open.Reason;
+        EXPECT_EQ(open.Ok(), sound) << ReasonOf(open);
+        EXPECT_NE(ReasonOf(open).find(c.says), std::string::npos) << ReasonOf(open);
 
         // MET Norway gives no felt temperature, and names its weather by symbols.
-        const bool feltOnly = std::string_view(c.Says) == "felt";
+        const bool feltOnly = std::string_view(c.says) == "felt";
         const auto met = ReadLocationforecast(MetNorwayAnswer(hours), kBerlin, kFirst);
-        EXPECT_EQ(met.Value.has_value(), sound || feltOnly) << met.Reason;
-        const bool symbol = std::string_view(c.Says) == "weather code 42";
-        EXPECT_NE(met.Reason.find(feltOnly ? ""
-                                  : symbol ? "symbol"
-                                           : c.Says),
+        EXPECT_EQ(met.Ok(), sound || feltOnly) << ReasonOf(met);
+        const bool symbol = std::string_view(c.says) == "weather code 42";
+        EXPECT_NE(ReasonOf(met).find(feltOnly ? ""
+                                     : symbol ? "symbol"
+                                              : c.says),
                   std::string::npos)
-            << met.Reason;
+            << ReasonOf(met);
 
         // A record written by an older build, or planted, with the hour in it.
         HourlyForecast forecast;
@@ -169,8 +175,8 @@ TEST(ImplausibleHours, HoursOutsideTheProvidersYearsAreRefused) {
             hours.push_back(Mild(first + 3600LL * i));
         }
         const auto open = ReadForecastAnswer(OpenMeteoAnswer(hours), kBerlin, kFirst);
-        EXPECT_FALSE(open.Value);
-        EXPECT_NE(open.Reason.find("outside 2000 to 2100"), std::string::npos) << open.Reason;
+        EXPECT_FALSE(open);
+        EXPECT_NE(ReasonOf(open).find("outside 2000 to 2100"), std::string::npos) << ReasonOf(open);
         HourlyForecast forecast;
         forecast.Town = kBerlin;
         forecast.Provider = "p";
@@ -198,10 +204,10 @@ TEST(ImplausibleHours, AnHourBefore1970MakesNoFeedAndNoNegativeIndex) {
         forecast.Hours.push_back(Mild(first + 3600LL * i));
     }
     const BuiltFeed feed = BuildFeed(forecast, "Berlin", FeedLanguage::English, first + 7200);
-    ASSERT_TRUE(feed.Xml) << feed.Reason;
+    ASSERT_TRUE(feed) << feed.Error();
     // 07:00 on Tuesday, 28 June 1938 (the feed counts weekdays from Sunday): the morning,
     // the day and the evening, then Wednesday's night.
-    const std::string& xml = *feed.Xml;
+    const std::string& xml = feed.Value();
     const std::size_t at = xml.find("<FORECAST ");
     ASSERT_NE(at, std::string::npos) << xml;
     const std::string morning =

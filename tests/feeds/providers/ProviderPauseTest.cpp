@@ -28,9 +28,8 @@ TEST(ProviderPause, RetryAfterInSecondsOrAsADate) {
 }
 
 TEST(ProviderPause, OnlyABusyAnswerPausesAndForBoundedTime) {
-    const auto answer = [](long status, std::optional<std::string> retry) {
-        FetchResult r;
-        r.Result = FetchResult::Outcome::Ok;
+    const auto answer = [](long status, std::optional<std::string> retry) -> FetchResult {
+        FetchAnswer r;
         r.Status = status;
         r.RetryAfter = std::move(retry);
         return r;

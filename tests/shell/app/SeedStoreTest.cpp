@@ -11,6 +11,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/Succeeded.h"
 #include "tests/support/TempFolder.h"
 
 #include <filesystem>
@@ -101,9 +102,9 @@ TEST_F(SeedStore, AStoreIsSeededOnceAndKeepsWhatItHeld) {
     Defaults("Step=3\nMode=2\n");
     std::filesystem::create_directories(folder.File("config"));
     struct Case {
-        std::string Before; // the store file; "-" for none
-        SeedOutcome Outcome;
-        std::string Step, Mode, Other; // what the store holds afterwards
+        std::string before; // the store file; "-" for none
+        SeedOutcome outcome;
+        std::string step, mode, other; // what the store holds afterwards
     };
     const Case cases[] = {
         {"-", SeedOutcome::Seeded, "3", "2", "<none>"},
@@ -118,18 +119,18 @@ TEST_F(SeedStore, AStoreIsSeededOnceAndKeepsWhatItHeld) {
         {"garbage without group", SeedOutcome::StoreInUse, "<none>", "<none>", "<none>"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Before);
+        SCOPED_TRACE(c.before);
         std::filesystem::remove(store);
-        if (c.Before != "-") {
-            WriteFile(store, c.Before);
+        if (c.before != "-") {
+            WriteFile(store, c.before);
         }
         std::string message;
-        EXPECT_EQ(Seed(message), c.Outcome) << message;
-        EXPECT_EQ(Value(store, "Step"), c.Step);
-        EXPECT_EQ(Value(store, "Mode"), c.Mode);
-        EXPECT_EQ(Value(store, "Key", "Other"), c.Other);
-        if (c.Outcome == SeedOutcome::StoreInUse) {
-            EXPECT_EQ(ReadFile(store), c.Before);
+        EXPECT_EQ(Seed(message), c.outcome) << message;
+        EXPECT_EQ(Value(store, "Step"), c.step);
+        EXPECT_EQ(Value(store, "Mode"), c.mode);
+        EXPECT_EQ(Value(store, "Key", "Other"), c.other);
+        if (c.outcome == SeedOutcome::StoreInUse) {
+            EXPECT_EQ(ReadFile(store), c.before);
         } else {
             // Once only: what the user changes afterwards stays as they left it.
             WriteFile(store, std::regex_replace(ReadFile(store), std::regex("Step=.*"), "Step=5"));
@@ -144,10 +145,10 @@ TEST_F(SeedStore, AStoreIsSeededOnceAndKeepsWhatItHeld) {
 // other country; a locale without a country takes the section alone.
 TEST_F(SeedStore, AFirstStartTakesTheValuesOfTheLocalesCountry) {
     struct Case {
-        const char* All;
-        const char* Lang;
-        const char* Mode;
-        const char* Step;
+        const char* all;
+        const char* lang;
+        const char* mode;
+        const char* step;
     };
     const Case cases[] = {
         {nullptr, "en_US.UTF-8", "2", "1"}, {"en_LR", "de_DE.UTF-8", "2", "1"},
@@ -159,14 +160,14 @@ TEST_F(SeedStore, AFirstStartTakesTheValuesOfTheLocalesCountry) {
         const auto value = [](const char* v) {
             return v ? std::optional<std::string>(v) : std::nullopt;
         };
-        const ScopedEnv all("LC_ALL", value(c.All));
-        const ScopedEnv lang("LANG", value(c.Lang));
+        const ScopedEnv all("LC_ALL", value(c.all));
+        const ScopedEnv lang("LANG", value(c.lang));
         std::filesystem::remove(store);
         Defaults("Step=1\nMode=0\n[Country US LR]\nMode=2\n[Country *]\nMode=1\nStep=5\n");
         std::string message;
         ASSERT_EQ(Seed(message), SeedOutcome::Seeded) << message;
-        EXPECT_EQ(Value(store, "Mode"), c.Mode) << (c.Lang ? c.Lang : "-");
-        EXPECT_EQ(Value(store, "Step"), c.Step) << (c.Lang ? c.Lang : "-");
+        EXPECT_EQ(Value(store, "Mode"), c.mode) << (c.lang ? c.lang : "-");
+        EXPECT_EQ(Value(store, "Step"), c.step) << (c.lang ? c.lang : "-");
     }
     // What the store held before its first run stays, whatever the country.
     const ScopedEnv lang("LANG", "en_US.UTF-8");
@@ -185,8 +186,8 @@ TEST_F(SeedStore, WithoutADefaultsFileNothingHappens) {
 
 TEST_F(SeedStore, AWrongDefaultsFileSeedsNothingAndSaysWhat) {
     struct Case {
-        std::string File; // whole defaults file
-        std::string Said; // part of the message
+        std::string file; // whole defaults file
+        std::string said; // part of the message
     };
     const std::string skin = "[Skin]\nFolder=skin\n";
     const Case cases[] = {
@@ -219,13 +220,13 @@ TEST_F(SeedStore, AWrongDefaultsFileSeedsNothingAndSaysWhat) {
         {skin + "[Sec]\nStep=1\n[Country *]\nBogus=1\n", "\"Bogus\" is not a setting"},
     };
     for (const Case& c : cases) {
-        WriteFile(defaults, c.File);
+        WriteFile(defaults, c.file);
         std::string message;
-        EXPECT_EQ(Seed(message), SeedOutcome::Refused) << c.File;
-        EXPECT_NE(message.find(c.Said), std::string::npos) << c.File << "\n" << message;
+        EXPECT_EQ(Seed(message), SeedOutcome::Refused) << c.file;
+        EXPECT_NE(message.find(c.said), std::string::npos) << c.file << "\n" << message;
         EXPECT_NE(message.find(defaults), std::string::npos) << message;
         EXPECT_EQ(message.find_first_of("\x1B\x07"), std::string::npos) << message;
-        EXPECT_FALSE(std::filesystem::exists(store)) << c.File;
+        EXPECT_FALSE(std::filesystem::exists(store)) << c.file;
     }
     // Not a file to read: refused at once, never waited on.
     std::filesystem::remove(defaults);
@@ -239,8 +240,7 @@ TEST_F(SeedStore, AWrongDefaultsFileSeedsNothingAndSaysWhat) {
 TEST(ShippedDefaults, SeedAStoreOfEachPlugInBuild) {
     for (const char* plugin : {NIMBORA_PLUGIN_EN, NIMBORA_PLUGIN_RU}) {
         PluginLibrary library;
-        std::string error;
-        ASSERT_TRUE(library.Open(plugin, error)) << error;
+        ASSERT_TRUE(Succeeded(library.Open(plugin)));
         // Unloading the plug-in's libraries before the leak check at exit trips it up.
         library.Keep();
         TempFolder folder;
@@ -262,8 +262,7 @@ TEST(ShippedDefaults, AFirstStartTakesTheUnitsOfTheLocalesCountry) {
     const ScopedEnv measurement("LC_MEASUREMENT", std::nullopt);
     for (const char* plugin : {NIMBORA_PLUGIN_EN, NIMBORA_PLUGIN_RU}) {
         PluginLibrary library;
-        std::string error;
-        ASSERT_TRUE(library.Open(plugin, error)) << error;
+        ASSERT_TRUE(Succeeded(library.Open(plugin)));
         library.Keep();
         for (const char* locale : {"en_US.UTF-8", "en_LR", "my_MM", "en_GB.UTF-8", "ru_RU.UTF-8",
                                    "kk_KZ", "uz_UZ", "de_DE.UTF-8", "en_AU", "C", ""}) {
@@ -325,30 +324,34 @@ TEST(PluginLookup, ANameIsFoundInThePlugInFoldersAndAPathIsTakenAsItIs) {
     TempFolder folder;
     WriteFile(folder.File("libdemo.so"), "");
     const ScopedEnv path("VESKEL_PLUGIN_PATH", "relative:" + folder.Path());
-    std::string error;
-    EXPECT_EQ(FindPlugin("demo", error).value_or(""), folder.File("libdemo.so"));
-    EXPECT_EQ(FindPlugin("x/libdemo.so", error).value_or(""), "x/libdemo.so");
-    EXPECT_EQ(FindPlugin("libdemo.so", error).value_or(""), "libdemo.so");
-    EXPECT_FALSE(FindPlugin("other", error));
-    EXPECT_NE(error.find(folder.Path()), std::string::npos) << error;
-    EXPECT_NE(error.find(InstalledPluginFolder()), std::string::npos) << error;
+    const auto found = [](const std::string& argument) {
+        base::Result<std::string> plugin = FindPlugin(argument);
+        return plugin ? std::move(plugin).Value() : "";
+    };
+    EXPECT_EQ(found("demo"), folder.File("libdemo.so"));
+    EXPECT_EQ(found("x/libdemo.so"), "x/libdemo.so");
+    EXPECT_EQ(found("libdemo.so"), "libdemo.so");
+    const base::Result<std::string> other = FindPlugin("other");
+    ASSERT_FALSE(other);
+    EXPECT_NE(other.Error().find(folder.Path()), std::string::npos) << other.Error();
+    EXPECT_NE(other.Error().find(InstalledPluginFolder()), std::string::npos) << other.Error();
 
     // A bare name never means a file of that name in the current folder.
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(folder.Path());
     WriteFile(folder.File("planted"), "");
-    EXPECT_FALSE(FindPlugin("planted", error));
+    EXPECT_FALSE(FindPlugin("planted"));
     std::filesystem::current_path(before);
 }
 
 // Files and folders that someone else could have written are refused, by name or by path.
 TEST(PluginLookup, APlugInOthersCouldHaveWrittenIsRefused) {
     struct Case {
-        const char* Name;
-        mode_t FolderMode;
-        mode_t FileMode;
-        bool ForeignOwner; // the file belongs to another user
-        const char* Said;  // part of the refusal, or "" when the file is taken
+        const char* name;
+        mode_t folderMode;
+        mode_t fileMode;
+        bool foreignOwner; // the file belongs to another user
+        const char* said;  // part of the refusal, or "" when the file is taken
     };
     const Case cases[] = {
         {"private", 0700, 0644, false, ""},
@@ -358,27 +361,28 @@ TEST(PluginLookup, APlugInOthersCouldHaveWrittenIsRefused) {
         {"foreign owner", 0755, 0644, true, "belongs to another user"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
+        SCOPED_TRACE(c.name);
         TempFolder temp;
         const std::string folder = temp.File("plugins");
         std::filesystem::create_directories(folder);
         const std::string file = folder + "/libdemo.so";
         WriteFile(file, "");
-        ASSERT_EQ(chmod(file.c_str(), c.FileMode), 0);
-        if (c.ForeignOwner && (geteuid() != 0 || chown(file.c_str(), 65534, 65534) != 0)) {
+        ASSERT_EQ(chmod(file.c_str(), c.fileMode), 0);
+        if (c.foreignOwner && (geteuid() != 0 || chown(file.c_str(), 65534, 65534) != 0)) {
             continue; // only root can give a file away
         }
-        ASSERT_EQ(chmod(folder.c_str(), c.FolderMode), 0);
+        ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
         const ScopedEnv path("VESKEL_PLUGIN_PATH", folder);
         for (const std::string& argument : {std::string("demo"), file}) {
-            std::string error;
-            const std::optional<std::string> found = FindPlugin(argument, error);
-            if (*c.Said == '\0') {
-                EXPECT_EQ(found.value_or(""), file) << error;
+            const base::Result<std::string> found = FindPlugin(argument);
+            if (*c.said == '\0') {
+                ASSERT_TRUE(Succeeded(found));
+                EXPECT_EQ(found.Value(), file);
             } else {
-                EXPECT_FALSE(found) << argument;
+                ASSERT_FALSE(found) << argument;
+                const std::string& error = found.Error();
                 EXPECT_NE(error.find("not loading " + file), std::string::npos) << error;
-                EXPECT_NE(error.find(c.Said), std::string::npos) << error;
+                EXPECT_NE(error.find(c.said), std::string::npos) << error;
             }
         }
     }

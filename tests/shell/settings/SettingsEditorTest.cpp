@@ -6,6 +6,7 @@
 #include "shell/app/SettingsTable.h"
 #include "shell/starter/StoreRegistry.h"
 #include "tests/support/Files.h"
+#include "tests/support/Succeeded.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -45,8 +46,7 @@ const TPluginInfo kInfo = {static_cast<std::int32_t>(sizeof(TPluginInfo)), "T", 
 class SettingsEditorTest : public ::testing::Test {
 protected:
     SettingsEditorTest() {
-        std::string error;
-        model = SettingsModel::Build(&kInfo, error);
+        model = SettingsModel::Build(&kInfo).Value();
         editor = std::make_unique<SettingsEditor>(*model, SettingsStore(path, "Nimbora"));
         store = StarterOpenStore(path.c_str());
     }
@@ -54,10 +54,9 @@ protected:
 
     // Sets, applies and loads again, as `veskel config` does.
     void Set(const std::vector<std::string>& assignments) {
-        std::string error;
-        ASSERT_TRUE(editor->Stage(assignments, error)) << error;
-        ASSERT_TRUE(editor->Apply(error)) << error;
-        ASSERT_TRUE(editor->Load(error)) << error;
+        ASSERT_TRUE(Succeeded(editor->Stage(assignments)));
+        ASSERT_TRUE(Succeeded(editor->Apply()));
+        ASSERT_TRUE(Succeeded(editor->Load()));
     }
     std::string Shown(const char* key) {
         const StoredSetting* stored = editor->Stored(*model->Find(key));
@@ -85,8 +84,8 @@ TEST_F(SettingsEditorTest, EveryKindRoundTripsAndThePlugInReadsIt) {
          "IconFolder=" + icons, "Transparent=40", "PicXY=-5, 7", "TextRect0=60,25,179,89",
          "font0=Liberation Serif,11,116,204,#FF8000,2,#0000FF", "tounid=27612"});
     struct Case {
-        const char* Key;
-        std::string Shown;
+        const char* key;
+        std::string shown;
     };
     const Case cases[] = {
         {"ZOrder", "2"},
@@ -100,7 +99,7 @@ TEST_F(SettingsEditorTest, EveryKindRoundTripsAndThePlugInReadsIt) {
         {"tounid", "27612"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Shown(c.Key), c.Shown) << c.Key;
+        EXPECT_EQ(Shown(c.key), c.shown) << c.key;
     }
 
     // What the plug-in gets through the store's functions.
@@ -162,8 +161,7 @@ TEST_F(SettingsEditorTest, AFontsFaceIsStoredAsATextIsAndWhatShowsIsTakenBack) {
         Set({"font0=" + typed + ",9,0,204,#FFFFFF,1,#000000"});
         const std::string shown = Shown("font0");
         ASSERT_NE(shown, "(none)");
-        std::string error;
-        EXPECT_TRUE(editor->Stage({"font0=" + shown}, error)) << error;
+        EXPECT_TRUE(Succeeded(editor->Stage({"font0=" + shown})));
         EXPECT_FALSE(editor->HasStaged()) << "the value shown is the value stored";
     }
     TCfgHandle handle{};
@@ -179,8 +177,8 @@ TEST_F(SettingsEditorTest, RefusesWhatDoesNotFitItsKindAndWritesNothing) {
     Set({"tounid=1"});
     const std::string before = test::ReadFile(path);
     struct Case {
-        std::string Assignment;
-        std::string Message;
+        std::string assignment;
+        std::string message;
     };
     const std::string longPath = "/" + std::string(260, 'p');
     const Case cases[] = {
@@ -236,12 +234,13 @@ TEST_F(SettingsEditorTest, RefusesWhatDoesNotFitItsKindAndWritesNothing) {
         {"=1", "\"=1\" is not KEY=VALUE"},
     };
     for (const Case& c : cases) {
-        std::string error;
         // A good value beside the bad one is not written either.
-        EXPECT_FALSE(editor->Stage({"tounid=2", c.Assignment}, error)) << c.Assignment;
-        EXPECT_NE(error.find(c.Message), std::string::npos) << c.Assignment << ": " << error;
-        EXPECT_FALSE(editor->HasStaged()) << c.Assignment;
-        ASSERT_TRUE(editor->Apply(error));
+        const base::Result<void> staged = editor->Stage({"tounid=2", c.assignment});
+        ASSERT_FALSE(staged) << c.assignment;
+        EXPECT_NE(staged.Error().find(c.message), std::string::npos)
+            << c.assignment << ": " << staged.Error();
+        EXPECT_FALSE(editor->HasStaged()) << c.assignment;
+        ASSERT_TRUE(Succeeded(editor->Apply()));
     }
     EXPECT_EQ(test::ReadFile(path), before);
     // The limits themselves fit: a picture that is there, with a path of 260 bytes.
@@ -270,37 +269,39 @@ TEST_F(SettingsEditorTest, APasswordIsNeverShownAndANewOneIsStoredForThePlugInTo
 
     // The plug-in's start leaves its mark; giving the mark back keeps the password.
     std::ofstream(path) << "[Nimbora]\nProxyPassword=***\nHash=\\x0Bx\n";
-    std::string error;
-    ASSERT_TRUE(editor->Load(error));
-    ASSERT_TRUE(editor->Stage({"ProxyPassword=***"}, error)) << error;
+    ASSERT_TRUE(Succeeded(editor->Load()));
+    ASSERT_TRUE(Succeeded(editor->Stage({"ProxyPassword=***"})));
     EXPECT_FALSE(editor->HasStaged());
     EXPECT_EQ(Shown("ProxyPassword"), "***");
     Set({"ProxyPassword="});
     EXPECT_EQ(Shown("ProxyPassword"), "");
     // A refusal names the key but never echoes what was typed.
-    EXPECT_FALSE(editor->Stage({"ProxyPassword=*hunter2"}, error));
-    EXPECT_EQ(error.find("hunter2"), std::string::npos) << error;
+    const base::Result<void> refused = editor->Stage({"ProxyPassword=*hunter2"});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.Error().find("hunter2"), std::string::npos) << refused.Error();
 }
 
 TEST_F(SettingsEditorTest, UnchangedValuesAreNotWrittenAgain) {
     Set({"tounid=5", "PicXY=1,2"});
-    std::string error;
-    ASSERT_TRUE(editor->Stage({"tounid=5", "PicXY= 1 , 2 "}, error)) << error;
+    ASSERT_TRUE(Succeeded(editor->Stage({"tounid=5", "PicXY= 1 , 2 "})));
     EXPECT_FALSE(editor->HasStaged());
-    ASSERT_TRUE(editor->Stage(*model->Find("tounid"), SettingValue{std::int32_t{6}}, error));
+    ASSERT_TRUE(Succeeded(editor->Stage(*model->Find("tounid"), SettingValue{std::int32_t{6}})));
     EXPECT_TRUE(editor->HasStaged());
-    EXPECT_FALSE(editor->Stage(*model->Find("PicXY"), SettingValue{std::int32_t{6}}, error));
-    EXPECT_EQ(error, "PicXY: \"6\" is not a point X,Y");
+    const base::Result<void> refused =
+        editor->Stage(*model->Find("PicXY"), SettingValue{std::int32_t{6}});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.Error(), "PicXY: \"6\" is not a point X,Y");
 }
 
 TEST_F(SettingsEditorTest, AStoreThatCannotBeWrittenChangesNothing) {
     // Nobody, root included, creates files in /proc; the missing file reads as empty.
     const std::string unwritable = "/proc/self/nimbora-settings.ini";
     SettingsEditor locked(*model, SettingsStore(unwritable, "Nimbora"));
-    std::string error;
-    ASSERT_TRUE(locked.Load(error)) << error;
-    ASSERT_TRUE(locked.Stage({"tounid=27612"}, error)) << error;
-    EXPECT_FALSE(locked.Apply(error));
+    ASSERT_TRUE(Succeeded(locked.Load()));
+    ASSERT_TRUE(Succeeded(locked.Stage({"tounid=27612"})));
+    const base::Result<void> refused = locked.Apply();
+    ASSERT_FALSE(refused);
+    const std::string& error = refused.Error();
     EXPECT_TRUE(error.starts_with("cannot lock the store " + unwritable + ": ")) << error;
     EXPECT_TRUE(error.ends_with("; nothing was changed")) << error;
     EXPECT_TRUE(locked.HasStaged());
@@ -308,20 +309,22 @@ TEST_F(SettingsEditorTest, AStoreThatCannotBeWrittenChangesNothing) {
     // A file where the store's folder should be: the store cannot be read, so it is neither
     // shown as empty nor replaced.
     std::ofstream(folder.File("config")) << "a file";
-    EXPECT_FALSE(editor->Load(error));
-    EXPECT_EQ(error, "the store " + path + " cannot be read (Not a directory)");
-    ASSERT_TRUE(editor->Stage({"tounid=27612"}, error)) << error;
-    EXPECT_FALSE(editor->Apply(error));
-    EXPECT_EQ(error, "cannot lock the store " + path +
-                         ": its folder cannot be made (Not a directory); nothing was changed");
+    const base::Result<void> unread = editor->Load();
+    ASSERT_FALSE(unread);
+    EXPECT_EQ(unread.Error(), "the store " + path + " cannot be read (Not a directory)");
+    ASSERT_TRUE(Succeeded(editor->Stage({"tounid=27612"})));
+    const base::Result<void> unwritten = editor->Apply();
+    ASSERT_FALSE(unwritten);
+    EXPECT_EQ(unwritten.Error(),
+              "cannot lock the store " + path +
+                  ": its folder cannot be made (Not a directory); nothing was changed");
     EXPECT_EQ(test::ReadFile(folder.File("config")), "a file");
 }
 
 TEST_F(SettingsEditorTest, AStoredTextThatDoesNotFitIsReportedNotGuessed) {
     std::filesystem::create_directories(folder.File("config"));
     std::ofstream(path) << "[Nimbora]\nPicXY=left\ntounid=12abc\nfont0=Arial,big\n";
-    std::string error;
-    ASSERT_TRUE(editor->Load(error));
+    ASSERT_TRUE(Succeeded(editor->Load()));
     for (const char* key : {"PicXY", "tounid", "font0"}) {
         const StoredSetting* stored = editor->Stored(*model->Find(key));
         ASSERT_NE(stored, nullptr) << key;
@@ -333,8 +336,7 @@ TEST_F(SettingsEditorTest, AStoredTextThatDoesNotFitIsReportedNotGuessed) {
 TEST_F(SettingsEditorTest, TheTextReportShowsStoredValuesWithThePasswordMasked) {
     Set({"ProxyPassword=s3cret", "ZOrder=1", "format0=Влажность", "font0=Arial,9,100"});
     std::ofstream(path, std::ios::app) << "PicXY=left\n";
-    std::string error;
-    ASSERT_TRUE(editor->Load(error));
+    ASSERT_TRUE(Succeeded(editor->Load()));
     std::ostringstream out;
     PrintSettingsTable(out, *model, editor.get());
     const std::string report = out.str();

@@ -16,10 +16,10 @@ using namespace nimbora::shell;
 namespace {
 
 struct Build {
-    const char* File;
-    const char* MainCaption;
-    const char* GhostChoice;
-    const char* TownCaption;
+    const char* file;
+    const char* mainCaption;
+    const char* ghostChoice;
+    const char* townCaption;
 };
 
 TEST(SettingsModel, RowsOfBothBuildsWithTheirCaptionsInUtf8) {
@@ -28,21 +28,21 @@ TEST(SettingsModel, RowsOfBothBuildsWithTheirCaptionsInUtf8) {
         {NIMBORA_PLUGIN_EN, "Main", "Ghost mode", "Town ID #1"},
     };
     for (const Build& build : builds) {
-        SCOPED_TRACE(build.File);
+        SCOPED_TRACE(build.file);
         PluginLibrary library;
-        std::string error;
-        ASSERT_TRUE(library.Open(build.File, error)) << error;
-        const std::optional<SettingsModel> model =
-            SettingsModel::Build(library.GetPluginInfo()(), error);
-        ASSERT_TRUE(model) << error;
+        const base::Result<void> opened = library.Open(build.file);
+        ASSERT_TRUE(opened) << opened.Error();
+        const base::Result<SettingsModel> built = SettingsModel::Build(library.GetPluginInfo()());
+        ASSERT_TRUE(built) << built.Error();
+        const SettingsModel* model = &built.Value();
         EXPECT_TRUE(model->Problems().empty());
         EXPECT_EQ(model->Section(), "Nimbora");
         ASSERT_EQ(model->Rows().size(), 53u);
-        EXPECT_EQ(model->Rows()[0].Caption, build.MainCaption);
+        EXPECT_EQ(model->Rows()[0].Caption, build.mainCaption);
         EXPECT_FALSE(model->Rows()[0].HoldsValue);
         EXPECT_EQ(model->Rows()[3].Choices.size(), 4u);
-        EXPECT_EQ(model->Rows()[3].Choices[3], build.GhostChoice);
-        EXPECT_EQ(model->Find("tounid")->Caption, build.TownCaption);
+        EXPECT_EQ(model->Rows()[3].Choices[3], build.ghostChoice);
+        EXPECT_EQ(model->Find("tounid")->Caption, build.townCaption);
         // Heading keys repeat ("Caption3") and hold nothing; value keys are found.
         EXPECT_EQ(model->Find("Caption3"), nullptr);
         EXPECT_TRUE(model->Find("ProxyPassword")->Secret);
@@ -56,7 +56,7 @@ TEST(SettingsModel, RowsOfBothBuildsWithTheirCaptionsInUtf8) {
         const SettingRow* temp = model->Find("TempUnit");
         ASSERT_NE(temp, nullptr);
         EXPECT_EQ(temp->Caption,
-                  build.File == std::string(NIMBORA_PLUGIN_RU) ? "Температура" : "Temperature");
+                  build.file == std::string(NIMBORA_PLUGIN_RU) ? "Температура" : "Temperature");
         EXPECT_NE(temp->Note.find("%temperature_unit%"), std::string::npos) << temp->Note;
         EXPECT_NE(temp->Note.find("(°C)"), std::string::npos) << temp->Note;
         EXPECT_EQ(temp->Choices.at(1), "°F (4 °C / 39 °F)");
@@ -74,25 +74,26 @@ TPluginInfo Info(const TSettingItem* items, std::int32_t count, const char* sect
 TEST(SettingsModel, ARecordThatCannotBeReadGivesAMessage) {
     const TSettingItem one[] = {{"k", skNumber, "K", 0, 0, nullptr}};
     struct Case {
-        TPluginInfo Info;
-        const char* Message;
+        TPluginInfo info;
+        const char* message;
     };
     const Case cases[] = {
         {Info(one, -1), "the settings table claims -1 rows"},
         {Info(one, 10001), "the settings table claims 10001 rows"},
         {Info(nullptr, 3), "the settings table has no rows"},
     };
-    std::string error;
-    EXPECT_FALSE(SettingsModel::Build(nullptr, error));
-    EXPECT_EQ(error, "GetPluginInfo gave no record");
+    const base::Result<SettingsModel> none = SettingsModel::Build(nullptr);
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.Error(), "GetPluginInfo gave no record");
     for (const Case& c : cases) {
-        EXPECT_FALSE(SettingsModel::Build(&c.Info, error));
-        EXPECT_EQ(error, c.Message);
+        const base::Result<SettingsModel> refused = SettingsModel::Build(&c.info);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.Error(), c.message);
     }
     const TPluginInfo empty = Info(nullptr, 0);
-    const std::optional<SettingsModel> model = SettingsModel::Build(&empty, error);
+    const base::Result<SettingsModel> model = SettingsModel::Build(&empty);
     ASSERT_TRUE(model);
-    EXPECT_TRUE(model->Rows().empty());
+    EXPECT_TRUE(model.Value().Rows().empty());
 }
 
 TEST(SettingsModel, BrokenRowsAreShownButHoldNoValue) {
@@ -108,9 +109,9 @@ TEST(SettingsModel, BrokenRowsAreShownButHoldNoValue) {
         {nullptr, skSectionHeading, nullptr, 0, 0, nullptr}, // 8: headings need no key
     };
     const TPluginInfo info = Info(items, 9, nullptr);
-    std::string error;
-    const std::optional<SettingsModel> model = SettingsModel::Build(&info, error);
-    ASSERT_TRUE(model) << error;
+    const base::Result<SettingsModel> built = SettingsModel::Build(&info);
+    ASSERT_TRUE(built) << built.Error();
+    const SettingsModel* model = &built.Value();
     std::vector<bool> holds;
     for (const SettingRow& row : model->Rows()) {
         holds.push_back(row.HoldsValue);

@@ -8,20 +8,21 @@ namespace nimbora::test {
 using namespace nimbora::shell;
 void DesktopTest::SetUp() {
     ASSERT_TRUE(Desktop().Running());
-    std::string error;
     WindowSystem& system = WindowSystem::WithoutStarting();
     const BackendLinks links{system.Input(), system};
     std::unique_ptr<nimbora::shell::Backend> backend;
     if (GetParam() == DesktopKind::Gtk) {
-        std::unique_ptr<GtkBackend> gtk = GtkBackend::Open(links, error);
-        gtk_ = gtk.get();
-        backend = std::move(gtk);
+        base::Result<std::unique_ptr<GtkBackend>> gtk = GtkBackend::Open(links);
+        ASSERT_TRUE(Succeeded(gtk));
+        gtk_ = gtk.Value().get();
+        backend = std::move(gtk).Value();
     } else {
-        std::unique_ptr<XcbBackend> xcb = XcbBackend::Open(links, &OpenBuiltModule, {}, error);
-        xcb_ = xcb.get();
-        backend = std::move(xcb);
+        base::Result<std::unique_ptr<XcbBackend>> xcb =
+            XcbBackend::Open(links, &OpenBuiltModule, {});
+        ASSERT_TRUE(Succeeded(xcb));
+        xcb_ = xcb.Value().get();
+        backend = std::move(xcb).Value();
     }
-    ASSERT_TRUE(backend) << error;
     system.Start(std::move(backend), ClockMode::Real);
     Received().clear();
     OnMessage() = nullptr;
@@ -55,16 +56,15 @@ std::string KindName(const ::testing::TestParamInfo<DesktopKind>& info) {
     return info.param == DesktopKind::Xcb ? "Xcb" : "Gtk";
 }
 
-void* OpenBuiltModule(const std::string& file, const char* entry, std::string& error) {
+base::Result<void*> OpenBuiltModule(const std::string& file, const char* entry) {
     void* module =
         dlopen((std::string(VESKEL_MODULE_DIR) + "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
-        error = dlerror();
-        return nullptr;
+        return base::Fail(dlerror());
     }
     void* found = dlsym(module, entry);
     if (!found) {
-        error = file + " has no " + entry;
+        return base::Fail(file + " has no " + entry);
     }
     return found;
 }

@@ -11,6 +11,7 @@
 #include "shell/veskelex/WindowSystem.h"
 #include "tests/shell/backends/toolkit/BackendFixture.h"
 #include "tests/support/Process.h"
+#include "tests/support/Succeeded.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/XServer.h"
 
@@ -43,7 +44,7 @@ unsigned long ShownWindow(XServer& desktop, int number,
 enum class DesktopKind { Xcb, Gtk };
 std::string KindName(const ::testing::TestParamInfo<DesktopKind>& info);
 // The popups module from the build tree, for an xcb backend opened here.
-void* OpenBuiltModule(const std::string& file, const char* entry, std::string& error);
+base::Result<void*> OpenBuiltModule(const std::string& file, const char* entry);
 
 class DesktopTest : public ::testing::TestWithParam<DesktopKind> {
 public:

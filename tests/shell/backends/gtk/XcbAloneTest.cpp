@@ -11,9 +11,8 @@ namespace nimbora::test {
 using namespace nimbora::shell;
 namespace {
 
-void* NoModule(const std::string& file, const char*, std::string& error) {
-    error = file + " is not installed";
-    return nullptr;
+base::Result<void*> NoModule(const std::string& file, const char*) {
+    return base::Fail(file + " is not installed");
 }
 
 class XcbAlone : public ::testing::Test {
@@ -21,12 +20,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(Desktop().Running());
         WindowSystem& system = WindowSystem::WithoutStarting();
-        std::string error;
-        std::unique_ptr<XcbBackend> backend =
-            XcbBackend::Open(BackendLinks{system.Input(), system}, &NoModule, {}, error);
-        ASSERT_TRUE(backend) << error;
-        backend_ = backend.get();
-        system.Start(std::move(backend), ClockMode::Real);
+        base::Result<std::unique_ptr<XcbBackend>> backend =
+            XcbBackend::Open(BackendLinks{system.Input(), system}, &NoModule, {});
+        ASSERT_TRUE(Succeeded(backend));
+        backend_ = backend.Value().get();
+        system.Start(std::move(backend).Value(), ClockMode::Real);
     }
     void TearDown() override {
         windows_.DestroyAll();

@@ -1,5 +1,7 @@
 #include "tests/shell/backends/layershell/LayerTest.h"
 
+#include "tests/support/Succeeded.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -29,13 +31,12 @@ void LayerTest::SetUp() {
     if (!Sway().Running()) {
         GTEST_SKIP() << "no Wayland desktop: " << WhySwayIsMissing();
     }
-    std::string error;
     WindowSystem& system = WindowSystem::WithoutStarting();
-    std::unique_ptr<LayerShellBackend> backend =
-        LayerShellBackend::Open(BackendLinks{system.Input(), system}, error);
-    ASSERT_TRUE(backend) << error;
-    backend_ = backend.get();
-    system.Start(std::move(backend), ClockMode::Real);
+    base::Result<std::unique_ptr<LayerShellBackend>> backend =
+        LayerShellBackend::Open(BackendLinks{system.Input(), system});
+    ASSERT_TRUE(Succeeded(backend));
+    backend_ = backend.Value().get();
+    system.Start(std::move(backend).Value(), ClockMode::Real);
     Received().clear();
     OnMessage() = nullptr;
     MatchPointerToOutputs();

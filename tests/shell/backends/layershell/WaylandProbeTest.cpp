@@ -56,32 +56,41 @@ private:
 
 TEST(WaylandProbe, TheLayerShellIsChosenOnlyWhereTheCompositorOffersIt) {
     TempFolder folder;
-    std::string detail;
     {
         ScopedEnv unset("WAYLAND_DISPLAY", std::nullopt);
-        EXPECT_EQ(ProbeWayland(detail), WaylandOffer::NoDisplay);
+        const base::Result<void, WaylandOffer> none = ProbeWayland();
+        ASSERT_FALSE(none);
+        EXPECT_EQ(none.Kind(), WaylandOffer::NoDisplay);
     }
     ScopedEnv runtime("XDG_RUNTIME_DIR", folder.Path());
     ScopedEnv display("WAYLAND_DISPLAY", "bare-0");
-    EXPECT_EQ(ProbeWayland(detail), WaylandOffer::Refused) << "nobody listens";
-    EXPECT_EQ(detail, "cannot connect to the Wayland display bare-0");
+    const base::Result<void, WaylandOffer> unheard = ProbeWayland();
+    ASSERT_FALSE(unheard) << "nobody listens";
+    EXPECT_EQ(unheard.Kind(), WaylandOffer::Refused);
+    EXPECT_EQ(unheard.Error(), "cannot connect to the Wayland display bare-0");
     {
         BareCompositor bare(folder.Path(), true);
         ASSERT_TRUE(bare.Ok());
-        EXPECT_EQ(ProbeWayland(detail), WaylandOffer::NoLayerShell);
-        EXPECT_EQ(detail, "the Wayland display bare-0 offers no layer shell");
+        const base::Result<void, WaylandOffer> plain = ProbeWayland();
+        ASSERT_FALSE(plain);
+        EXPECT_EQ(plain.Kind(), WaylandOffer::NoLayerShell);
+        EXPECT_EQ(plain.Error(), "the Wayland display bare-0 offers no layer shell");
     }
     {
         BareCompositor silent(folder.Path(), false);
         ASSERT_TRUE(silent.Ok());
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(ProbeWayland(detail), WaylandOffer::Refused);
+        const base::Result<void, WaylandOffer> mute = ProbeWayland();
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-        EXPECT_EQ(detail, "the Wayland display bare-0 does not answer");
+        ASSERT_FALSE(mute);
+        EXPECT_EQ(mute.Kind(), WaylandOffer::Refused);
+        EXPECT_EQ(mute.Error(), "the Wayland display bare-0 does not answer");
     }
     ScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
-    EXPECT_EQ(ProbeWayland(detail), WaylandOffer::Refused);
-    EXPECT_NE(detail.find("XDG_RUNTIME_DIR"), std::string::npos);
+    const base::Result<void, WaylandOffer> lost = ProbeWayland();
+    ASSERT_FALSE(lost);
+    EXPECT_EQ(lost.Kind(), WaylandOffer::Refused);
+    EXPECT_NE(lost.Error().find("XDG_RUNTIME_DIR"), std::string::npos);
 }
 
 } // namespace
