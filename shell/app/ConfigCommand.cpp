@@ -36,8 +36,8 @@ std::string ForOutput(const std::string& line, bool terminal) {
 
 // A secret row given as "KEY=-": its password comes from standard input.
 struct SecretFromInput {
-    const SettingRow* row;
-    std::string password;
+    const SettingRow* Row;
+    std::string Password;
 };
 
 bool IsSecretFromInput(const SettingsModel& model, const std::string& word) {
@@ -60,10 +60,10 @@ int Config(const CommandLine& line, std::ostream& out, std::ostream& err) {
     std::vector<SecretFromInput> secrets;
     std::vector<const SettingRow*> shown;
     struct Wipe {
-        std::vector<SecretFromInput>& secrets;
+        std::vector<SecretFromInput>& Secrets;
         ~Wipe() {
-            for (SecretFromInput& secret : secrets) {
-                std::fill(secret.password.begin(), secret.password.end(), '\0');
+            for (SecretFromInput& secret : Secrets) {
+                std::fill(secret.Password.begin(), secret.Password.end(), '\0');
             }
         }
     } wipe{secrets};
@@ -105,7 +105,7 @@ int Config(const CommandLine& line, std::ostream& out, std::ostream& err) {
         base::Result<void> staged = editor.Stage(assignments);
         for (const SecretFromInput& secret : secrets) {
             if (staged) {
-                staged = editor.Stage(*secret.row, SettingValue(secret.password));
+                staged = editor.Stage(*secret.Row, SettingValue(secret.Password));
             }
         }
         if (!staged) {

@@ -11,8 +11,8 @@ namespace nimbora::shell {
 namespace {
 
 struct Candidate {
-    const char* file;
-    const char* shown;
+    const char* File;
+    const char* Shown;
 };
 
 } // namespace
@@ -34,7 +34,7 @@ DesktopBackend OpenDesktopBackend(BackendLinks links, bool toolkitWindows,
     DesktopBackend opened;
     for (const Candidate& candidate : candidates) {
         std::string error;
-        const base::Result<void*> found = OpenModuleEntry(candidate.file, kBackendEntry);
+        const base::Result<void*> found = OpenModuleEntry(candidate.File, kBackendEntry);
         if (!found) {
             error = found.Error();
         } else {
@@ -43,8 +43,8 @@ DesktopBackend OpenDesktopBackend(BackendLinks links, bool toolkitWindows,
                 kBackendModuleVersion, links, &OpenModuleEntry, childEnvironment, {}};
             if (Backend* backend = entry(&opening)) {
                 opened.Backend.reset(backend);
-                opened.Shown = candidate.shown;
-                opened.ToolkitLater = std::string(candidate.file) == kXcbBackendModule;
+                opened.Shown = candidate.Shown;
+                opened.ToolkitLater = std::string(candidate.File) == kXcbBackendModule;
                 return opened;
             }
             error = opening.Error;

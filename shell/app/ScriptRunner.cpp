@@ -87,8 +87,8 @@ void ScriptRunner::RunLeadingClock() {
 bool ScriptRunner::Run(const std::function<bool()>& stopped) {
     stopped_ = &stopped;
     struct Reset {
-        const std::function<bool()>*& stopped;
-        ~Reset() { stopped = nullptr; }
+        const std::function<bool()>*& Stopped;
+        ~Reset() { Stopped = nullptr; }
     } reset{stopped_};
     WindowSystem& ws = WindowSystem::StartedOrStandIn();
     while (!Failed() && !(stopped && stopped())) {

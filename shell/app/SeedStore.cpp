@@ -228,9 +228,9 @@ SeedOutcome SeedNewStore(const std::string& defaultsPath, const TPluginInfo& inf
     }
 
     struct Seed {
-        std::string key;
-        std::string text;
-        std::string scrambledKey; // a password's: it goes there scrambled, the key holds "***"
+        std::string Key;
+        std::string Text;
+        std::string ScrambledKey; // a password's: it goes there scrambled, the key holds "***"
     };
     // The values of one group, each checked; a problem refuses the whole file.
     const auto groupValues = [&](const std::string& group,
@@ -276,7 +276,7 @@ SeedOutcome SeedNewStore(const std::string& defaultsPath, const TPluginInfo& inf
         }
         for (Seed& seed : countryValues) {
             const auto same = std::find_if(values.begin(), values.end(), [&](const Seed& other) {
-                return other.key == seed.key;
+                return other.Key == seed.Key;
             });
             if (same != values.end()) {
                 *same = std::move(seed);
@@ -291,14 +291,14 @@ SeedOutcome SeedNewStore(const std::string& defaultsPath, const TPluginInfo& inf
     int taken = 0;
     for (const Seed& seed : values) {
         GKeyFile* stored = store.Keys.get();
-        if (!g_key_file_has_key(stored, section.c_str(), seed.key.c_str(), nullptr)) {
-            if (seed.scrambledKey.empty()) {
-                g_key_file_set_value(stored, section.c_str(), seed.key.c_str(), seed.text.c_str());
+        if (!g_key_file_has_key(stored, section.c_str(), seed.Key.c_str(), nullptr)) {
+            if (seed.ScrambledKey.empty()) {
+                g_key_file_set_value(stored, section.c_str(), seed.Key.c_str(), seed.Text.c_str());
             } else {
-                g_key_file_set_value(stored, section.c_str(), seed.key.c_str(),
+                g_key_file_set_value(stored, section.c_str(), seed.Key.c_str(),
                                      std::string(kMaskedSecret).c_str());
-                g_key_file_set_value(stored, section.c_str(), seed.scrambledKey.c_str(),
-                                     seed.text.c_str());
+                g_key_file_set_value(stored, section.c_str(), seed.ScrambledKey.c_str(),
+                                     seed.Text.c_str());
             }
             ++taken;
         }

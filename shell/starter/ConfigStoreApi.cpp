@@ -26,15 +26,15 @@ namespace nimbora::shell {
 namespace {
 
 struct OpenStore {
-    std::string path; // empty for a handle the registry did not know: nothing is saved
-    StoreSession session;
-    std::unique_ptr<StoreLock> lock; // a write's, held until the open store goes
+    std::string Path; // empty for a handle the registry did not know: nothing is saved
+    StoreSession Session;
+    std::unique_ptr<StoreLock> Lock; // a write's, held until the open store goes
 };
 
 struct OpenStores {
-    std::mutex lock;
-    std::map<std::uintptr_t, std::unique_ptr<OpenStore>> byNumber;
-    std::uintptr_t next = 1;
+    std::mutex Lock;
+    std::map<std::uintptr_t, std::unique_ptr<OpenStore>> ByNumber;
+    std::uintptr_t Next = 1;
 };
 
 OpenStores& TheOpenStores() {
@@ -51,8 +51,8 @@ OpenStore* Find(OpenStores& stores, const TCfgHandle* handle) {
     if (handle == nullptr) {
         return nullptr;
     }
-    const auto found = stores.byNumber.find(NumberIn(handle));
-    return found == stores.byNumber.end() ? nullptr : found->second.get();
+    const auto found = stores.ByNumber.find(NumberIn(handle));
+    return found == stores.ByNumber.end() ? nullptr : found->second.get();
 }
 
 // Call with the lock held. Takes the handle's open store out of the table and clears it.
@@ -61,10 +61,10 @@ std::unique_ptr<OpenStore> TakeOut(OpenStores& stores, TCfgHandle* handle) {
     if (handle == nullptr) {
         return store;
     }
-    const auto found = stores.byNumber.find(NumberIn(handle));
-    if (found != stores.byNumber.end()) {
+    const auto found = stores.ByNumber.find(NumberIn(handle));
+    if (found != stores.ByNumber.end()) {
         store = std::move(found->second);
-        stores.byNumber.erase(found);
+        stores.ByNumber.erase(found);
     }
     std::fill(std::begin(handle->Data), std::end(handle->Data), nullptr);
     return store;
@@ -79,7 +79,7 @@ void Open(TConfigStore store, TCfgHandle* handle, bool write) {
         // An open left unclosed ends here, unsaved, and lets go of its lock before this one
         // takes it.
         std::unique_ptr<OpenStore> left;
-        const std::lock_guard guard(stores.lock);
+        const std::lock_guard guard(stores.Lock);
         left = TakeOut(stores, handle);
     }
     std::string path = RegisteredStorePath(store);
@@ -88,13 +88,13 @@ void Open(TConfigStore store, TCfgHandle* handle, bool write) {
         lock = std::make_unique<StoreLock>(path);
     }
     LoadedStore loaded = path.empty() ? LoadStoreBytes("") : LoadStoreFile(path);
-    const std::lock_guard guard(stores.lock);
+    const std::lock_guard guard(stores.Lock);
     TakeOut(stores, handle); // another thread's open on the same handle meanwhile
-    while (stores.next == 0 || stores.byNumber.contains(stores.next)) {
-        ++stores.next;
+    while (stores.Next == 0 || stores.ByNumber.contains(stores.Next)) {
+        ++stores.Next;
     }
-    const std::uintptr_t number = stores.next++;
-    stores.byNumber.emplace(
+    const std::uintptr_t number = stores.Next++;
+    stores.ByNumber.emplace(
         number, std::make_unique<OpenStore>(
                     OpenStore{std::move(path), StoreSession(std::move(loaded)), std::move(lock)}));
     handle->Data[0] = reinterpret_cast<void*>(number);
@@ -103,43 +103,43 @@ void Open(TConfigStore store, TCfgHandle* handle, bool write) {
 // Replaces the file with what the write set, under the write's lock; says on the standard
 // error when that cannot be done.
 void Save(const OpenStore& store) {
-    if (store.path.empty()) {
+    if (store.Path.empty()) {
         return;
     }
     std::string error;
     // A store opened for reading and closed as a write is locked for its save alone.
     std::unique_ptr<StoreLock> late;
-    const StoreLock* lock = store.lock.get();
+    const StoreLock* lock = store.Lock.get();
     if (lock == nullptr) {
-        late = std::make_unique<StoreLock>(store.path);
+        late = std::make_unique<StoreLock>(store.Path);
         lock = late.get();
     }
     if (!lock->Held()) {
         error = "cannot lock it: " + lock->Problem();
-    } else if (const base::Result<void> saved = SaveStoreFile(store.path, store.session.Store());
+    } else if (const base::Result<void> saved = SaveStoreFile(store.Path, store.Session.Store());
                saved) {
         return;
     } else {
         error = saved.Error();
     }
     const std::string message =
-        "cannot save the store " + store.path + ": " + error + "; the plug-in's change is lost";
+        "cannot save the store " + store.Path + ": " + error + "; the plug-in's change is lost";
     std::fprintf(stderr, "veskel: %s\n", message.c_str());
     LogToSystem(LogPriority::Error, message); // a desktop run's standard error reaches nobody
 }
 
 std::optional<std::string> Value(const char* key, const TCfgHandle* handle) {
     OpenStores& stores = TheOpenStores();
-    const std::lock_guard guard(stores.lock);
+    const std::lock_guard guard(stores.Lock);
     const OpenStore* store = Find(stores, handle);
-    return store == nullptr ? std::nullopt : store->session.Value(key);
+    return store == nullptr ? std::nullopt : store->Session.Value(key);
 }
 
 void SetValue(const char* key, const std::string& text, TCfgHandle* handle) {
     OpenStores& stores = TheOpenStores();
-    const std::lock_guard guard(stores.lock);
+    const std::lock_guard guard(stores.Lock);
     if (OpenStore* store = Find(stores, handle)) {
-        store->session.SetValue(key, text);
+        store->Session.SetValue(key, text);
     }
 }
 
@@ -161,9 +161,9 @@ VESKEL_EXPORT void VESKEL_STDCALL OpenCFGw(TConfigStore store, TCfgHandle* handl
 VESKEL_EXPORT void VESKEL_STDCALL FindSection(const char* section, std::int32_t mode,
                                               TCfgHandle* handle) {
     OpenStores& stores = TheOpenStores();
-    const std::lock_guard guard(stores.lock);
+    const std::lock_guard guard(stores.Lock);
     if (OpenStore* store = Find(stores, handle)) {
-        store->session.FindSection(section, mode == kSectionWrite);
+        store->Session.FindSection(section, mode == kSectionWrite);
     }
 }
 
@@ -247,7 +247,7 @@ VESKEL_EXPORT void VESKEL_STDCALL SetCFGString(const char* key, const char* valu
 
 VESKEL_EXPORT void VESKEL_STDCALL CloseCFGr(TCfgHandle* handle) {
     OpenStores& stores = TheOpenStores();
-    const std::lock_guard guard(stores.lock);
+    const std::lock_guard guard(stores.Lock);
     TakeOut(stores, handle);
 }
 
@@ -256,7 +256,7 @@ VESKEL_EXPORT void VESKEL_STDCALL CloseCFGw(TConfigStore /*store*/, std::int32_t
     std::unique_ptr<OpenStore> store;
     {
         OpenStores& stores = TheOpenStores();
-        const std::lock_guard guard(stores.lock);
+        const std::lock_guard guard(stores.Lock);
         store = TakeOut(stores, handle);
     }
     if (store != nullptr) {
