@@ -22,7 +22,8 @@
 // Both start with the environment a person's session has: the fixture's NO_AT_BRIDGE and
 // GDK_BACKEND are taken out. Every town's feed is in the cache; the plug-in refreshes from
 // the loopback feed server. NIMBORA_BENCH_VESKEL and NIMBORA_BENCH_PLUGIN name another
-// build's program and plug-in, to measure it the same way.
+// build's program and plug-in, to measure it the same way; NIMBORA_BENCH_SMAPS names a folder
+// that keeps each program's mappings of the last round (bench/support/smaps-summary reads them).
 
 #include "bench/support/Peer.h"
 #include "tests/plugin/VeskelOutput.h"
@@ -196,7 +197,7 @@ std::string MemoryText(const Figures& figures) {
 // Starts the program, waits until `points` are painted, reads its Pss a second later, ends it.
 Start StartAndMeasure(Desktop& desktop, const std::vector<std::string>& argv,
                       const std::vector<std::string>& environment,
-                      const std::vector<ScreenPoint>& points) {
+                      const std::vector<ScreenPoint>& points, const std::string& name) {
     Start start;
     if (!desktop.Cleared(points)) {
         return start;
@@ -207,6 +208,7 @@ Start StartAndMeasure(Desktop& desktop, const std::vector<std::string>& argv,
     std::this_thread::sleep_for(1s);
     if (program.Running()) {
         start.memory = bench::MemoryOf(program.Pid());
+        bench::KeepMappings(program.Pid(), name);
     }
     program.Stop();
     return start;
@@ -215,7 +217,7 @@ Start StartAndMeasure(Desktop& desktop, const std::vector<std::string>& argv,
 Start Peer(Desktop& desktop) {
     return StartAndMeasure(desktop, desktop.peer.argv,
                            Desktop::SessionEnvironment(desktop.peer.environment),
-                           {bench::kConkyPoint});
+                           {bench::kConkyPoint}, "peer");
 }
 
 // `toolkitWindows`: with the toolkit's windows (--backend gtk) instead of the xcb backend.
@@ -225,7 +227,8 @@ Start Veskel(Desktop& desktop, bool toolkitWindows = false) {
         argv.insert(argv.end(), {"--backend", "gtk"});
     }
     argv.insert(argv.end(), {"--config-dir", desktop.config, desktop.plugin});
-    return StartAndMeasure(desktop, argv, Desktop::SessionEnvironment(), desktop.WindowPoints());
+    return StartAndMeasure(desktop, argv, Desktop::SessionEnvironment(), desktop.WindowPoints(),
+                           toolkitWindows ? "veskel-gtk" : "veskel-xcb");
 }
 
 const char* Verdict(double ratio, double target) {
@@ -259,6 +262,7 @@ void BM_OffscreenMemoryAgainstPeer(benchmark::State& state) {
             }
             std::this_thread::sleep_for(1s);
             veskelFigures.Add(bench::MemoryOf(veskel.Pid()));
+            bench::KeepMappings(veskel.Pid(), "veskel-offscreen");
             veskel.Write("quit\n");
             veskel.CloseInput();
             veskel.Wait(30s);
