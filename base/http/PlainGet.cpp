@@ -23,7 +23,7 @@ namespace {
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = boost::beast::http;
-using tcp = asio::ip::tcp;
+using Tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using Outcome = GetAnswer::Outcome;
 using namespace std::chrono_literals;
@@ -225,15 +225,15 @@ std::string HeadOf(const GetRequest& request, const Route& route) {
     return head + "\r\n";
 }
 
-std::vector<tcp::endpoint> EndpointsOf(const HttpAddress& peer) {
+std::vector<Tcp::endpoint> EndpointsOf(const HttpAddress& peer) {
     const auto port = static_cast<unsigned short>(peer.Port);
     boost::system::error_code error;
     const asio::ip::address number = asio::ip::make_address(peer.Host, error);
     if (!error) {
-        return {tcp::endpoint(number, port)};
+        return {Tcp::endpoint(number, port)};
     }
-    return {tcp::endpoint(asio::ip::address_v4::loopback(), port),
-            tcp::endpoint(asio::ip::address_v6::loopback(), port)};
+    return {Tcp::endpoint(asio::ip::address_v4::loopback(), port),
+            Tcp::endpoint(asio::ip::address_v6::loopback(), port)};
 }
 
 // One request and its answer on a private event loop; every path ends in Finish, which
@@ -247,11 +247,11 @@ public:
         parser_.header_limit(kMaxHeadBytes);
     }
 
-    void Start(const std::vector<tcp::endpoint>& endpoints, std::string head) {
+    void Start(const std::vector<Tcp::endpoint>& endpoints, std::string head) {
         head_ = std::move(head);
         Tick();
         stream_.expires_at(std::min(deadline_, Clock::now() + limits_.Connect));
-        stream_.async_connect(endpoints, [this](beast::error_code error, const tcp::endpoint&) {
+        stream_.async_connect(endpoints, [this](beast::error_code error, const Tcp::endpoint&) {
             if (ended_) {
                 return;
             }
