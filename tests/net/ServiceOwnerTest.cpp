@@ -1,6 +1,7 @@
 // Whose feed service answers on loopback: the owner of the listening socket as /proc/net/tcp
-// names it, read from texts of the kernel's format; this process's own real listener; and a
-// listener of another ordinary user, whose forged feed is never asked for.
+// names it, read from texts of the kernel's format; this process's own real listener, as
+// /proc/net/tcp and the kernel's socket diagnostics both give it; and a listener of another
+// ordinary user, whose forged feed is never asked for.
 
 #include "net/ServiceOwner.h"
 #include "net/LoadForecastXML.h"
@@ -104,9 +105,17 @@ TEST(ServiceOwner, TheProcessesOwnListenerIsFoundAndTrusted) {
     const std::string address = "127.0.0.1:" + std::to_string(listener.port);
     std::ifstream file("/proc/net/tcp");
     const std::string table((std::istreambuf_iterator<char>(file)), {});
-    EXPECT_EQ(LoopbackListenerOwners(table, listener.port),
-              std::vector<std::uint32_t>{static_cast<std::uint32_t>(geteuid())});
+    const std::vector<std::uint32_t> self{static_cast<std::uint32_t>(geteuid())};
+    EXPECT_EQ(LoopbackListenerOwners(table, listener.port), self);
+    EXPECT_EQ(LoopbackListenerOwners(listener.port), std::optional(self));
     EXPECT_EQ(ForeignServiceReason(address), "");
+    // A port nobody listens on any longer has no owner.
+    int closedPort = 0;
+    {
+        const OwnListener gone;
+        closedPort = gone.port;
+    }
+    EXPECT_EQ(LoopbackListenerOwners(closedPort), std::optional(std::vector<std::uint32_t>{}));
 }
 
 class ForeignService : public CacheTest {};
