@@ -360,7 +360,8 @@ TEST_F(HttpClientTest, LibcurlIsLoadedOnlyByATransferThatNeedsIt) {
                             curl.Result == Outcome::Ok && curl.Body == "fine";
             std::fprintf(stderr, "mapped after plain: %d; answers: %s %s\n", afterPlain,
                          plain.Body.c_str(), curl.Body.c_str());
-            std::exit(ok ? 0 : 1);
+            // At once: the server's threads still run, which a thread sanitizer would call a leak.
+            std::_Exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "mapped after plain: 0; answers: fine fine");
 }
