@@ -20,7 +20,8 @@ GetAnswer BoundedGet(const GetRequest& request, const GetLimits& limits, const G
     }
     PlainResult plain = PlainGet(request, limits, stop);
     if (plain.HandOver) {
-        return CurlGet(*plain.HandOver, plain.Left, stop);
+        GetAnswer answer = CurlGet(*plain.HandOver, plain.Left, stop);
+        return plain.Left.MaxRedirects > 0 ? answer : LastHopAnswer(std::move(answer), limits);
     }
     return std::move(plain.Answer);
 }

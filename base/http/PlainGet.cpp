@@ -443,7 +443,27 @@ std::string Resolve(const HttpAddress& from, const std::string& location) {
     return "http://" + from.HostPart + path.substr(0, path.rfind('/') + 1) + location;
 }
 
+void TooManyRedirects(GetAnswer& answer, const GetLimits& limits) {
+    answer.Result = Outcome::Failed;
+    answer.Error = "more than " + std::to_string(limits.MaxRedirects) + " redirects";
+    answer.Body.clear();
+}
+
+// An answer that asks to be followed.
+bool FollowedOn(const GetAnswer& answer) {
+    const std::optional<std::string> location = HeaderOf(answer, "location");
+    return answer.Result == Outcome::Ok && IsRedirect(answer.Status) && location &&
+           !location->empty();
+}
+
 } // namespace
+
+GetAnswer LastHopAnswer(GetAnswer answer, const GetLimits& limits) {
+    if (limits.MaxRedirects > 0 && FollowedOn(answer)) {
+        TooManyRedirects(answer, limits);
+    }
+    return answer;
+}
 
 bool PlainGetTakes(const GetRequest& request) {
     return RouteOf(request).has_value();
@@ -457,18 +477,14 @@ PlainResult PlainGet(const GetRequest& request, const GetLimits& limits, const G
         const std::optional<Route> route = RouteOf(current);
         result.Answer = ExchangeOnce(current, *route, limits, stop, deadline);
         GetAnswer& answer = result.Answer;
-        const std::optional<std::string> location = HeaderOf(answer, "location");
-        if (answer.Result != Outcome::Ok || limits.MaxRedirects <= 0 ||
-            !IsRedirect(answer.Status) || !location || location->empty()) {
+        if (limits.MaxRedirects <= 0 || !FollowedOn(answer)) {
             return result;
         }
         if (static_cast<long>(followed) >= limits.MaxRedirects) {
-            answer.Result = Outcome::Failed;
-            answer.Error = "more than " + std::to_string(limits.MaxRedirects) + " redirects";
-            answer.Body.clear();
+            TooManyRedirects(answer, limits);
             return result;
         }
-        current.Url = Resolve(route->Server, *location);
+        current.Url = Resolve(route->Server, *HeaderOf(answer, "location"));
         if (!PlainGetTakes(current)) {
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());

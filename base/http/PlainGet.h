@@ -34,4 +34,9 @@ struct PlainResult {
 // `request` must be one PlainGetTakes.
 PlainResult PlainGet(const GetRequest& request, const GetLimits& limits, const GetStop* stop);
 
+// libcurl's answer to a request handed over with no redirect left (Left.MaxRedirects 0, which
+// libcurl takes as "follow none"): a further redirect is one more than `limits` allow, and
+// fails as it would have in one client.
+GetAnswer LastHopAnswer(GetAnswer answer, const GetLimits& limits);
+
 } // namespace nimbora::base

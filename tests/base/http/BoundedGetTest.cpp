@@ -330,6 +330,18 @@ TEST_F(HttpClientTest, ARedirectThePlainClientCannotFollowGoesOnWithLibcurl) {
     ASSERT_EQ(heads.size(), 2u);
     EXPECT_NE(heads[1].find("\r\nAuthorization: Basic bWU6c2VjcmV0\r\n"), std::string::npos)
         << heads[1];
+
+    // The handed-over hop counts: with one redirect allowed, libcurl's own redirect is one
+    // too many, as it would be in one client.
+    server.ClearRequests();
+    server.Serve([&](const std::string& head) {
+        return FeedAnswer::Redirect(head.starts_with("GET /moved ") ? Url("/again") : target);
+    });
+    follow.MaxRedirects = 1;
+    const GetAnswer tooMany = BoundedGet(Plain(Url()), follow);
+    EXPECT_EQ(tooMany.Result, Outcome::Failed);
+    EXPECT_TRUE(tooMany.Body.empty());
+    EXPECT_EQ(server.Requests().size(), 2u);
 }
 
 // libcurl's pages are a large part of a run's memory and start: a plain transfer never maps
