@@ -1,9 +1,15 @@
 #include "net/ServiceOwner.h"
 
+#include <arpa/inet.h>
 #include <charconv>
 #include <fstream>
 #include <iterator>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
 #include <sstream>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace nimbora {
@@ -35,6 +41,90 @@ std::optional<std::uint64_t> Number(std::string_view text, int base) {
         return std::nullopt;
     }
     return value;
+}
+
+// The kernel's state number of a listening TCP socket (include/net/tcp_states.h).
+constexpr unsigned kTcpListen = 10;
+
+// A listener's address in the kernel's binary form (network order) that a connection to a
+// loopback address reaches: any address, 127.x.y.z, ::1, or a mapped 127.x.y.z.
+bool ReachesLoopback(int family, const std::uint32_t (&address)[4]) {
+    if (family == AF_INET) {
+        return address[0] == 0 || (ntohl(address[0]) >> 24) == 127;
+    }
+    const bool mapped = address[0] == 0 && address[1] == 0 && address[2] == htonl(0xFFFF);
+    return (address[0] == 0 && address[1] == 0 && address[2] == 0 &&
+            (address[3] == 0 || address[3] == htonl(1))) ||
+           (mapped && (ntohl(address[3]) >> 24) == 127);
+}
+
+// Closes the descriptor it holds.
+struct Descriptor {
+    explicit Descriptor(int fd) : Fd(fd) {}
+    ~Descriptor() {
+        if (Fd >= 0) {
+            ::close(Fd);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Fd;
+};
+
+// Asks the kernel's socket diagnostics (what ss reads) for the listening sockets of one
+// family and adds the owners of those on `port` that reach loopback; false when the kernel
+// does not answer.
+// The message after header in a buffer of messages (what NLMSG_NEXT does): messages start
+// at aligned offsets, so the cast keeps the alignment that the compiler cannot see.
+nlmsghdr* NextMessage(nlmsghdr* header, ssize_t& length) {
+    const auto step = static_cast<ssize_t>(NLMSG_ALIGN(header->nlmsg_len));
+    length -= step;
+    return static_cast<nlmsghdr*>(static_cast<void*>(reinterpret_cast<char*>(header) + step));
+}
+
+bool AddKernelListenerOwners(int socketFd, int family, int port,
+                             std::vector<std::uint32_t>& owners) {
+    struct {
+        nlmsghdr Header;
+        inet_diag_req_v2 Request;
+    } message{};
+    message.Header.nlmsg_len = sizeof message;
+    message.Header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    message.Header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    message.Request.sdiag_family = static_cast<std::uint8_t>(family);
+    message.Request.sdiag_protocol = IPPROTO_TCP;
+    message.Request.idiag_states = 1u << kTcpListen; // the kernel then skips all connections
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    if (::sendto(socketFd, &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel),
+                 sizeof kernel) != static_cast<ssize_t>(sizeof message)) {
+        return false;
+    }
+    alignas(nlmsghdr) char buffer[16384];
+    for (;;) {
+        ssize_t length = ::recv(socketFd, buffer, sizeof buffer, 0);
+        if (length <= 0) {
+            return false;
+        }
+        for (auto* header = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(header, length);
+             header = NextMessage(header, length)) {
+            if (header->nlmsg_type == NLMSG_DONE) {
+                return true;
+            }
+            if (header->nlmsg_type == NLMSG_ERROR) {
+                return false;
+            }
+            if (header->nlmsg_type != SOCK_DIAG_BY_FAMILY ||
+                header->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+                continue;
+            }
+            const auto* socket = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
+            if (ntohs(socket->id.idiag_sport) == port &&
+                ReachesLoopback(family, socket->id.idiag_src)) {
+                owners.push_back(socket->idiag_uid);
+            }
+        }
+    }
 }
 
 std::string ReadAll(const char* path) {
@@ -116,30 +206,64 @@ std::optional<int> LoopbackProxyPort(std::string_view address) {
     return static_cast<int>(*number);
 }
 
+// /proc/net/tcp gives the same, but reading it walks every connection of the machine: on a
+// busy one, many milliseconds of each refresh.
+std::optional<std::vector<std::uint32_t>> LoopbackListenerOwners(int port) {
+    const Descriptor diagnostics(
+        ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    if (diagnostics.Fd < 0) {
+        return std::nullopt;
+    }
+    std::vector<std::uint32_t> owners;
+    for (const int family : {AF_INET, AF_INET6}) {
+        if (!AddKernelListenerOwners(diagnostics.Fd, family, port, owners)) {
+            return std::nullopt;
+        }
+    }
+    return owners;
+}
+
+namespace {
+
+std::string ReasonFromOwners(std::string_view proxyAddress,
+                             const std::vector<std::uint32_t>& owners, std::uint32_t self) {
+    for (const std::uint32_t owner : owners) {
+        if (!TrustedOwner(owner, self)) {
+            return "the feed service at " + std::string(proxyAddress) +
+                   " belongs to another user (uid " + std::to_string(owner) +
+                   "), who could send any weather; not used";
+        }
+    }
+    return {};
+}
+
+} // namespace
+
 std::string ForeignServiceReason(std::string_view proxyAddress,
                                  const std::vector<std::string>& procNetTcp, std::uint32_t self) {
     const std::optional<int> port = LoopbackProxyPort(proxyAddress);
     if (!port) {
         return {};
     }
+    std::vector<std::uint32_t> owners;
     for (const std::string& text : procNetTcp) {
-        for (const std::uint32_t owner : LoopbackListenerOwners(text, *port)) {
-            if (!TrustedOwner(owner, self)) {
-                return "the feed service at " + std::string(proxyAddress) +
-                       " belongs to another user (uid " + std::to_string(owner) +
-                       "), who could send any weather; not used";
-            }
-        }
+        const std::vector<std::uint32_t> more = LoopbackListenerOwners(text, *port);
+        owners.insert(owners.end(), more.begin(), more.end());
     }
-    return {};
+    return ReasonFromOwners(proxyAddress, owners, self);
 }
 
 std::string ForeignServiceReason(std::string_view proxyAddress) {
-    if (!LoopbackProxyPort(proxyAddress)) {
+    const std::optional<int> port = LoopbackProxyPort(proxyAddress);
+    if (!port) {
         return {};
     }
+    const auto self = static_cast<std::uint32_t>(geteuid());
+    if (const std::optional<std::vector<std::uint32_t>> owners = LoopbackListenerOwners(*port)) {
+        return ReasonFromOwners(proxyAddress, *owners, self);
+    }
     return ForeignServiceReason(proxyAddress, {ReadAll("/proc/net/tcp"), ReadAll("/proc/net/tcp6")},
-                                static_cast<std::uint32_t>(geteuid()));
+                                self);
 }
 
 } // namespace nimbora

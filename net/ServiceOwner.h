@@ -1,12 +1,14 @@
 #pragma once
-// Whose feed service answers on a loopback address: on Linux, /proc/net/tcp and tcp6 name the
-// user that owns each listening socket. Any local account can listen on a free loopback port
-// first and serve forged weather, so a download through a loopback proxy goes ahead only
-// when its listener belongs to this user, to root or a system user (below 1000), or to one of
-// systemd's dynamic service users or nobody (above 60000); an ordinary other user's listener
-// is refused. Where no listener is found the download goes ahead and fails or not on its own.
+// Whose feed service answers on a loopback address: on Linux, the kernel's socket
+// diagnostics (netlink, as ss asks them) name the user that owns each listening socket, and so
+// do /proc/net/tcp and tcp6, which are read where the diagnostics do not answer. Any local account
+// can listen on a free loopback port first and serve forged weather, so a download through a
+// loopback proxy goes ahead only when its listener belongs to this user, to root or a system user
+// (below 1000), or to one of systemd's dynamic service users or nobody (above 60000); an ordinary
+// other user's listener is refused. Where no listener is found the download goes ahead and fails or
+// not on its own.
 //
-// Threads: any; the functions read only what they are given, or the two /proc files.
+// Threads: any; the functions read only what they are given, or ask the kernel.
 
 #include <cstdint>
 #include <optional>
@@ -20,6 +22,10 @@ namespace nimbora {
 // address a connection to the loopback port reaches: the loopback address or any address.
 std::vector<std::uint32_t> LoopbackListenerOwners(std::string_view procNetTcp, int port);
 
+// The same from the kernel's socket diagnostics, IPv4 listeners first; nothing when they
+// cannot be asked.
+std::optional<std::vector<std::uint32_t>> LoopbackListenerOwners(int port);
+
 // Whether a listener of owner may serve a process of user self.
 bool TrustedOwner(std::uint32_t owner, std::uint32_t self);
 
@@ -32,7 +38,8 @@ std::optional<int> LoopbackProxyPort(std::string_view proxyAddress);
 std::string ForeignServiceReason(std::string_view proxyAddress,
                                  const std::vector<std::string>& procNetTcp, std::uint32_t self);
 
-// The same for this process, from /proc/net/tcp and /proc/net/tcp6.
+// The same for this process: from the kernel's socket diagnostics, else from /proc/net/tcp
+// and /proc/net/tcp6.
 std::string ForeignServiceReason(std::string_view proxyAddress);
 
 } // namespace nimbora

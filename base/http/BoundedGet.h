@@ -1,9 +1,11 @@
 #pragma once
-// One HTTP GET with libcurl, bounded in time and size, so that a server that never ends, drips
-// or sends gigabytes costs a known amount: the plug-in's download and the feed service's
-// provider calls both go through it. Only http and https are spoken, also after a redirect;
-// redirects are followed only when the caller allows some. Without a proxy given, libcurl
-// reads the usual variables (http_proxy, https_proxy, no_proxy).
+// One HTTP GET, bounded in time and size, so that a server that never ends, drips or sends
+// gigabytes costs a known amount: the plug-in's download and the feed service's provider calls
+// both go through it. Only http and https are spoken, also after a redirect; redirects are
+// followed only when the caller allows some. Without a proxy given, the usual variables are
+// read (http_proxy, https_proxy, no_proxy). Plain http to an address by number without
+// credentials goes through a small client without TLS (PlainGet.h); everything else through
+// libcurl (CurlGet.h), which is loaded only then.
 //
 // Threads: any thread may call BoundedGet, several at once; calls share nothing but what
 // their callers give them (a stop, say).

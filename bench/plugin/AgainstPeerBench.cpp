@@ -22,7 +22,8 @@
 // Both start with the environment a person's session has: the fixture's NO_AT_BRIDGE and
 // GDK_BACKEND are taken out. Every town's feed is in the cache; the plug-in refreshes from
 // the loopback feed server. NIMBORA_BENCH_VESKEL and NIMBORA_BENCH_PLUGIN name another
-// build's program and plug-in, to measure it the same way.
+// build's program and plug-in, to measure it the same way; NIMBORA_BENCH_SMAPS names a folder
+// that keeps each program's mappings of the last round (bench/support/smaps-summary reads them).
 
 #include "bench/support/Peer.h"
 #include "tests/plugin/VeskelOutput.h"
@@ -86,22 +87,22 @@ double Median(std::vector<double> values) {
 // The desktop, the feed server, a store of five towns with the default skin (seeded by
 // veskel from the plug-in's defaults), every feed in the cache, and the peer's files.
 struct Desktop {
-    test::TempFolder Temp;
-    test::FeedServer Server;
-    test::XServer X;
-    bench::Screen Screen;
-    std::string Veskel = Setting("NIMBORA_BENCH_VESKEL", VESKEL_PROGRAM);
-    std::string Plugin = Setting("NIMBORA_BENCH_PLUGIN", PLUGIN_EN);
-    std::string Config = Temp.File("config");
-    bench::PeerCommand Peer = bench::Conky(Temp.File("peer"));
-    std::string Error;
+    test::TempFolder temp;
+    test::FeedServer server;
+    test::XServer x;
+    bench::Screen screen;
+    std::string veskel = Setting("NIMBORA_BENCH_VESKEL", VESKEL_PROGRAM);
+    std::string plugin = Setting("NIMBORA_BENCH_PLUGIN", PLUGIN_EN);
+    std::string config = temp.File("config");
+    bench::PeerCommand peer = bench::Conky(temp.File("peer"));
+    std::string error;
 
     Desktop() {
-        std::filesystem::create_directories(Config);
-        Server.Serve(test::FeedAnswer::Ok(ReadText(SAMPLE_FEED_EN)));
-        test::RunScript(Plugin, Config, "quit\n"); // seeds the store
-        std::vector<std::string> settings = {"config", "--config-dir", Config, Plugin,
-                                             "ProxyAdress=" + Server.Address()};
+        std::filesystem::create_directories(config);
+        server.Serve(test::FeedAnswer::Ok(ReadText(SAMPLE_FEED_EN)));
+        test::RunScript(plugin, config, "quit\n"); // seeds the store
+        std::vector<std::string> settings = {"config", "--config-dir", config, plugin,
+                                             "ProxyAdress=" + server.Address()};
         const int towns[] = {27612, 1234, 7, 10000, 99999};
         for (int slot = 0; slot < 5; ++slot) {
             const std::string suffix = slot ? std::to_string(slot + 1) : "";
@@ -109,18 +110,18 @@ struct Desktop {
             settings.push_back("X" + suffix + "=" + std::to_string(kWindowX[slot]));
             settings.push_back("Y" + suffix + "=" + std::to_string(kWindowY));
         }
-        const test::ProcessResult configure = test::RunProcess({Veskel, settings}, {}, 30s);
+        const test::ProcessResult configure = test::RunProcess({veskel, settings}, {}, 30s);
         if (configure.Status != 0) {
-            Error = "veskel config failed: " + configure.Err;
+            error = "veskel config failed: " + configure.Err;
             return;
         }
-        test::RunScript(Plugin, Config, "print\nquit\n"); // every feed in the cache
-        if (!X.Start(Error) || !X.SetCompositor(test::Compositor::Picom, Error) ||
-            !Screen.Open(X.DisplayName(), kBackground, Error)) {
+        test::RunScript(plugin, config, "print\nquit\n"); // every feed in the cache
+        if (!x.Start(error) || !x.SetCompositor(test::Compositor::Picom, error) ||
+            !screen.Open(x.DisplayName(), kBackground, error)) {
             return;
         }
-        if (Peer.Argv.empty()) {
-            Error = "the peer is not installed (bench/setup installs it)";
+        if (peer.Argv.empty()) {
+            error = "the peer is not installed (bench/setup installs it)";
         }
     }
 
@@ -141,7 +142,7 @@ struct Desktop {
         return test::XServer::WaitFor(
             [&] {
                 for (const ScreenPoint& point : points) {
-                    if (Screen.Painted({point})) {
+                    if (screen.Painted({point})) {
                         return false;
                     }
                 }
@@ -157,75 +158,77 @@ Desktop& TheDesktop() {
 }
 
 struct Start {
-    double Seconds = -1;  // to painted
-    bench::Memory Memory; // a second after
+    double seconds = -1;  // to painted
+    bench::Memory memory; // a second after
 };
 
 // Medians of the rounds, in milliseconds and megabytes.
 struct Figures {
-    std::vector<double> StartMs, Pss, Uss, Rss;
+    std::vector<double> startMs, pss, uss, rss;
     void Add(const Start& start) {
-        StartMs.push_back(start.Seconds * 1000);
-        Add(start.Memory);
+        startMs.push_back(start.seconds * 1000);
+        Add(start.memory);
     }
     void Add(const bench::Memory& memory) {
-        Pss.push_back(memory.PssMb);
-        Uss.push_back(memory.UssMb);
-        Rss.push_back(memory.RssMb);
+        pss.push_back(memory.PssMb);
+        uss.push_back(memory.UssMb);
+        rss.push_back(memory.RssMb);
     }
 };
 
 void Count(benchmark::State& state, const char* who, const Figures& figures) {
     const std::string prefix = who;
-    if (!figures.StartMs.empty()) {
-        state.counters[prefix + "_start_ms"] = Median(figures.StartMs);
+    if (!figures.startMs.empty()) {
+        state.counters[prefix + "_start_ms"] = Median(figures.startMs);
     }
-    state.counters[prefix + "_pss_MB"] = Median(figures.Pss);
-    state.counters[prefix + "_uss_MB"] = Median(figures.Uss);
-    state.counters[prefix + "_rss_MB"] = Median(figures.Rss);
+    state.counters[prefix + "_pss_MB"] = Median(figures.pss);
+    state.counters[prefix + "_uss_MB"] = Median(figures.uss);
+    state.counters[prefix + "_rss_MB"] = Median(figures.rss);
 }
 
 // "Pss 6.42 MB (own 4.10, resident 15.2)"
 std::string MemoryText(const Figures& figures) {
     char text[96];
-    std::snprintf(text, sizeof text, "Pss %.2f MB (own %.2f, resident %.1f)", Median(figures.Pss),
-                  Median(figures.Uss), Median(figures.Rss));
+    std::snprintf(text, sizeof text, "Pss %.2f MB (own %.2f, resident %.1f)", Median(figures.pss),
+                  Median(figures.uss), Median(figures.rss));
     return text;
 }
 
 // Starts the program, waits until `points` are painted, reads its Pss a second later, ends it.
 Start StartAndMeasure(Desktop& desktop, const std::vector<std::string>& argv,
                       const std::vector<std::string>& environment,
-                      const std::vector<ScreenPoint>& points) {
+                      const std::vector<ScreenPoint>& points, const std::string& name) {
     Start start;
     if (!desktop.Cleared(points)) {
         return start;
     }
     const auto began = std::chrono::steady_clock::now();
     Program program(argv, environment);
-    start.Seconds = desktop.Screen.WaitPainted(points, began, 20s);
+    start.seconds = desktop.screen.WaitPainted(points, began, 20s);
     std::this_thread::sleep_for(1s);
     if (program.Running()) {
-        start.Memory = bench::MemoryOf(program.Pid());
+        start.memory = bench::MemoryOf(program.Pid());
+        bench::KeepMappings(program.Pid(), name);
     }
     program.Stop();
     return start;
 }
 
 Start Peer(Desktop& desktop) {
-    return StartAndMeasure(desktop, desktop.Peer.Argv,
-                           Desktop::SessionEnvironment(desktop.Peer.Environment),
-                           {bench::kConkyPoint});
+    return StartAndMeasure(desktop, desktop.peer.Argv,
+                           Desktop::SessionEnvironment(desktop.peer.Environment),
+                           {bench::kConkyPoint}, "peer");
 }
 
 // `toolkitWindows`: with the toolkit's windows (--backend gtk) instead of the xcb backend.
 Start Veskel(Desktop& desktop, bool toolkitWindows = false) {
-    std::vector<std::string> argv{desktop.Veskel, "run"};
+    std::vector<std::string> argv{desktop.veskel, "run"};
     if (toolkitWindows) {
         argv.insert(argv.end(), {"--backend", "gtk"});
     }
-    argv.insert(argv.end(), {"--config-dir", desktop.Config, desktop.Plugin});
-    return StartAndMeasure(desktop, argv, Desktop::SessionEnvironment(), desktop.WindowPoints());
+    argv.insert(argv.end(), {"--config-dir", desktop.config, desktop.plugin});
+    return StartAndMeasure(desktop, argv, Desktop::SessionEnvironment(), desktop.WindowPoints(),
+                           toolkitWindows ? "veskel-gtk" : "veskel-xcb");
 }
 
 const char* Verdict(double ratio, double target) {
@@ -238,8 +241,8 @@ int Rounds() {
 
 void BM_OffscreenMemoryAgainstPeer(benchmark::State& state) {
     Desktop& desktop = TheDesktop();
-    if (!desktop.Error.empty()) {
-        state.SkipWithError(desktop.Error.c_str());
+    if (!desktop.error.empty()) {
+        state.SkipWithError(desktop.error.c_str());
         return;
     }
     const int rounds = std::max(1, Rounds() / 2);
@@ -247,10 +250,10 @@ void BM_OffscreenMemoryAgainstPeer(benchmark::State& state) {
     Figures peerFigures;
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
-            peerFigures.Add(Peer(desktop).Memory);
-            test::Process veskel({desktop.Veskel,
-                                  {"run", "--offscreen", "--config-dir", desktop.Config, "--script",
-                                   "-", desktop.Plugin}});
+            peerFigures.Add(Peer(desktop).memory);
+            test::Process veskel({desktop.veskel,
+                                  {"run", "--offscreen", "--config-dir", desktop.config, "--script",
+                                   "-", desktop.plugin}});
             veskel.Write("wait\nprint\n");
             const auto deadline = std::chrono::steady_clock::now() + 30s;
             while (test::PrintedLists(veskel.Out()).empty() &&
@@ -259,12 +262,13 @@ void BM_OffscreenMemoryAgainstPeer(benchmark::State& state) {
             }
             std::this_thread::sleep_for(1s);
             veskelFigures.Add(bench::MemoryOf(veskel.Pid()));
+            bench::KeepMappings(veskel.Pid(), "veskel-offscreen");
             veskel.Write("quit\n");
             veskel.CloseInput();
             veskel.Wait(30s);
         }
     }
-    const double ratio = Median(veskelFigures.Pss) / Median(peerFigures.Pss);
+    const double ratio = Median(veskelFigures.pss) / Median(peerFigures.pss);
     Count(state, "veskel", veskelFigures);
     Count(state, "peer", peerFigures);
     state.counters["pss_ratio"] = ratio;
@@ -277,8 +281,8 @@ BENCHMARK(BM_OffscreenMemoryAgainstPeer)->Iterations(1)->Unit(benchmark::kMillis
 
 void BM_X11DesktopAgainstPeer(benchmark::State& state) {
     Desktop& desktop = TheDesktop();
-    if (!desktop.Error.empty()) {
-        state.SkipWithError(desktop.Error.c_str());
+    if (!desktop.error.empty()) {
+        state.SkipWithError(desktop.error.c_str());
         return;
     }
     const int rounds = Rounds();
@@ -290,8 +294,8 @@ void BM_X11DesktopAgainstPeer(benchmark::State& state) {
             const Start peer = Peer(desktop);
             const Start veskel = Veskel(desktop);
             const Start toolkit = Veskel(desktop, true);
-            if (peer.Seconds < 0 || veskel.Seconds < 0 || toolkit.Seconds < 0) {
-                state.SkipWithError(peer.Seconds < 0 ? "the peer never painted"
+            if (peer.seconds < 0 || veskel.seconds < 0 || toolkit.seconds < 0) {
+                state.SkipWithError(peer.seconds < 0 ? "the peer never painted"
                                                      : "veskel's windows never all painted");
                 return;
             }
@@ -300,12 +304,12 @@ void BM_X11DesktopAgainstPeer(benchmark::State& state) {
             toolkitFigures.Add(toolkit);
         }
     }
-    const double ps = Median(peerFigures.StartMs);
-    const double pp = Median(peerFigures.Pss);
-    const double vs = Median(veskelFigures.StartMs);
-    const double memoryRatio = Median(veskelFigures.Pss) / pp;
-    const double ts = Median(toolkitFigures.StartMs);
-    const double toolkitMemoryRatio = Median(toolkitFigures.Pss) / pp;
+    const double ps = Median(peerFigures.startMs);
+    const double pp = Median(peerFigures.pss);
+    const double vs = Median(veskelFigures.startMs);
+    const double memoryRatio = Median(veskelFigures.pss) / pp;
+    const double ts = Median(toolkitFigures.startMs);
+    const double toolkitMemoryRatio = Median(toolkitFigures.pss) / pp;
     Count(state, "veskel", veskelFigures);
     Count(state, "gtk", toolkitFigures);
     Count(state, "peer", peerFigures);

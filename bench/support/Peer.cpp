@@ -46,6 +46,17 @@ Memory MemoryOf(pid_t pid) {
     return memory;
 }
 
+void KeepMappings(pid_t pid, const std::string& name) {
+    const char* folder = std::getenv("NIMBORA_BENCH_SMAPS");
+    if (!folder || !*folder) {
+        return;
+    }
+    std::filesystem::create_directories(folder);
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+    std::ofstream out(std::string(folder) + "/" + name + ".smaps");
+    out << in.rdbuf();
+}
+
 Screen::~Screen() {
     if (display_) {
         XCloseDisplay(static_cast<Display*>(display_));

@@ -29,6 +29,9 @@ struct Memory {
     double RssMb = -1;
 };
 Memory MemoryOf(pid_t pid);
+// When NIMBORA_BENCH_SMAPS names a folder: copies /proc/PID/smaps there as NAME.smaps, so that
+// where a figure's memory goes can be read per mapping afterwards (bench/support/smaps-summary).
+void KeepMappings(pid_t pid, const std::string& name);
 
 struct ScreenPoint {
     int X = 0;

@@ -1,6 +1,7 @@
 // Whose feed service answers on loopback: the owner of the listening socket as /proc/net/tcp
-// names it, read from texts of the kernel's format; this process's own real listener; and a
-// listener of another ordinary user, whose forged feed is never asked for.
+// names it, read from texts of the kernel's format; this process's own real listener, as
+// /proc/net/tcp and the kernel's socket diagnostics both give it; and a listener of another
+// ordinary user, whose forged feed is never asked for.
 
 #include "net/ServiceOwner.h"
 #include "net/LoadForecastXML.h"
@@ -29,10 +30,10 @@ std::string Line(const std::string& local, const char* state, int uid) {
 TEST(ServiceOwner, OnlyAnotherOrdinaryUsersLoopbackListenerIsRefused) {
     constexpr std::uint32_t kSelf = 1000;
     const struct {
-        const char* Name;
-        std::string Table;
-        const char* Address;
-        bool Refused;
+        const char* name;
+        std::string table;
+        const char* address;
+        bool refused;
     } cases[] = {
         {"another user's listener", Line("0100007F:B86B", "0A", 1001), "127.0.0.1:47211", true},
         {"through localhost", Line("0100007F:B86B", "0A", 1001), "localhost:47211", true},
@@ -57,10 +58,10 @@ TEST(ServiceOwner, OnlyAnotherOrdinaryUsersLoopbackListenerIsRefused) {
         {"a damaged table", "garbage\n0: zz:zz 00 0A\n", "127.0.0.1:47211", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        const std::string reason = ForeignServiceReason(c.Address, {kHead + c.Table}, kSelf);
-        EXPECT_EQ(!reason.empty(), c.Refused) << reason;
-        if (c.Refused) {
+        SCOPED_TRACE(c.name);
+        const std::string reason = ForeignServiceReason(c.address, {kHead + c.table}, kSelf);
+        EXPECT_EQ(!reason.empty(), c.refused) << reason;
+        if (c.refused) {
             EXPECT_NE(reason.find("belongs to another user (uid "), std::string::npos) << reason;
         }
     }
@@ -82,31 +83,39 @@ TEST(ServiceOwner, OnlyAnotherOrdinaryUsersLoopbackListenerIsRefused) {
 // A listener of the test's own on an ephemeral loopback port.
 struct OwnListener {
     OwnListener() {
-        Fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        if (::bind(Fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-            ::listen(Fd, 8) == 0 &&
-            ::getsockname(Fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-            Port = ntohs(address.sin_port);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(fd, 8) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            port = ntohs(address.sin_port);
         }
     }
-    ~OwnListener() { ::close(Fd); }
-    int Fd = -1;
-    int Port = 0;
+    ~OwnListener() { ::close(fd); }
+    int fd = -1;
+    int port = 0;
 };
 
 TEST(ServiceOwner, TheProcessesOwnListenerIsFoundAndTrusted) {
     const OwnListener listener;
-    ASSERT_GT(listener.Port, 0);
-    const std::string address = "127.0.0.1:" + std::to_string(listener.Port);
+    ASSERT_GT(listener.port, 0);
+    const std::string address = "127.0.0.1:" + std::to_string(listener.port);
     std::ifstream file("/proc/net/tcp");
     const std::string table((std::istreambuf_iterator<char>(file)), {});
-    EXPECT_EQ(LoopbackListenerOwners(table, listener.Port),
-              std::vector<std::uint32_t>{static_cast<std::uint32_t>(geteuid())});
+    const std::vector<std::uint32_t> self{static_cast<std::uint32_t>(geteuid())};
+    EXPECT_EQ(LoopbackListenerOwners(table, listener.port), self);
+    EXPECT_EQ(LoopbackListenerOwners(listener.port), std::optional(self));
     EXPECT_EQ(ForeignServiceReason(address), "");
+    // A port nobody listens on any longer has no owner.
+    int closedPort = 0;
+    {
+        const OwnListener gone;
+        closedPort = gone.port;
+    }
+    EXPECT_EQ(LoopbackListenerOwners(closedPort), std::optional(std::vector<std::uint32_t>{}));
 }
 
 class ForeignService : public CacheTest {};
