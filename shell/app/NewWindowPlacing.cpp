@@ -1,6 +1,7 @@
 #include "shell/app/NewWindowPlacing.h"
 
 #include "shell/settings/SettingsModel.h"
+#include "shell/store/GlibText.h"
 #include "shell/store/RegularFile.h"
 #include "shell/store/StoreFile.h"
 #include "shell/store/StoreLock.h"
@@ -32,11 +33,6 @@ struct Layout {
     std::vector<WindowKeys> windows;
     std::string pictureKey;
 };
-
-struct GFree {
-    void operator()(void* memory) const { g_free(memory); }
-};
-using GCharPtr = std::unique_ptr<gchar, GFree>;
 
 std::optional<Layout> ReadLayout(const std::string& defaultsPath) {
     RegularFile file = RegularFile::Open(defaultsPath, kMaxDefaultsBytes, true);

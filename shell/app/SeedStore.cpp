@@ -5,6 +5,7 @@
 #include "shell/settings/SettingValue.h"
 #include "shell/settings/SettingsModel.h"
 #include "shell/settings/TerminalText.h"
+#include "shell/store/GlibText.h"
 #include "shell/store/RegularFile.h"
 #include "shell/store/StoreFile.h"
 #include "shell/store/StoreLock.h"
@@ -34,11 +35,6 @@ constexpr const char* kSeededKey = "Seeded";
 constexpr std::string_view kCountryGroupPrefix = "Country ";
 // A defaults file holds a few kilobytes.
 constexpr std::size_t kMaxDefaultsBytes = 1024 * 1024;
-
-struct GFree {
-    void operator()(void* memory) const { g_free(memory); }
-};
-using GCharPtr = std::unique_ptr<gchar, GFree>;
 
 struct StrvFree {
     void operator()(gchar** list) const { g_strfreev(list); }

@@ -1,5 +1,6 @@
 #include "shell/app/TownChooserSetup.h"
 
+#include "shell/store/GlibText.h"
 #include "shell/store/RegularFile.h"
 #include "shell/store/StoreFile.h"
 #include "shell/store/ValueText.h"
@@ -13,11 +14,6 @@ namespace {
 
 constexpr const char* kGroup = "Town search";
 constexpr std::size_t kMaxDefaultsBytes = 1024 * 1024;
-
-struct GFree {
-    void operator()(void* memory) const { g_free(memory); }
-};
-using GCharPtr = std::unique_ptr<gchar, GFree>;
 
 std::string ValueOf(GKeyFile* file, const char* group, const char* key) {
     GCharPtr value(g_key_file_get_value(file, group, key, nullptr));
