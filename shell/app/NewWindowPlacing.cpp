@@ -1,5 +1,6 @@
 #include "shell/app/NewWindowPlacing.h"
 
+#include "shell/app/DefaultsFile.h"
 #include "shell/settings/SettingsModel.h"
 #include "shell/store/GlibText.h"
 #include "shell/store/RegularFile.h"
@@ -17,9 +18,6 @@
 namespace nimbora {
 namespace {
 
-constexpr const char* kWindowsGroup = "Windows";
-// A defaults file holds a few kilobytes.
-constexpr std::size_t kMaxDefaultsBytes = 1024 * 1024;
 // The size of a window whose picture cannot be read: small, yet kept clear of the others.
 constexpr WindowSize kUnknownSize{64, 64};
 
