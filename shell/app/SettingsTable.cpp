@@ -17,7 +17,7 @@ std::string Padded(std::string text, std::size_t width) {
     return text;
 }
 
-std::string Hex(std::uint32_t value) {
+std::string ColourHex(std::uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%06X", value);
     return text;
@@ -41,8 +41,8 @@ std::string Shown(const SettingRow& row, const StoredSetting& stored) {
     if (const auto* font = std::get_if<FontValue>(&value)) {
         return "face " + Quoted(font->face) + " size " + std::to_string(font->pointSize) +
                " style " + std::to_string(font->style) + " charset " +
-               std::to_string(font->charSet) + " colour " + Hex(font->color) + " effect " +
-               std::to_string(font->effect) + " effect colour " + Hex(font->effectColor);
+               std::to_string(font->charSet) + " colour " + ColourHex(font->color) + " effect " +
+               std::to_string(font->effect) + " effect colour " + ColourHex(font->effectColor);
     }
     return StoreTextOf(value);
 }
