@@ -10,8 +10,6 @@
 namespace nimbora {
 namespace {
 
-constexpr std::size_t npos = std::string_view::npos;
-
 // Both forms compare block by block: a position can only match where both the first and
 // the last byte of the needle match, which is rare; those few are then compared whole.
 
@@ -21,7 +19,7 @@ std::size_t FindScalar(const char* s, std::size_t n, const char* p, std::size_t 
             return i;
         }
     }
-    return npos;
+    return kNotFound;
 }
 
 std::size_t FindSse2(const char* s, std::size_t n, const char* p, std::size_t k) {
@@ -67,7 +65,7 @@ __attribute__((target("avx2"))) std::size_t FindAvx2(const char* s, std::size_t 
     }
     // The rest, shorter than a block, through the narrower form.
     const std::size_t at = FindSse2(s + i, n - i, p, k);
-    return at == npos ? npos : i + at;
+    return at == kNotFound ? kNotFound : i + at;
 }
 
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
@@ -82,13 +80,14 @@ std::size_t FindBytes(std::string_view haystack, std::string_view needle) {
         return 0;
     }
     if (k > n) {
-        return npos;
+        return kNotFound;
     }
     const char* s = haystack.data();
     const char* p = needle.data();
     if (k == 1) {
         const void* hit = std::memchr(s, p[0], n);
-        return hit == nullptr ? npos : static_cast<std::size_t>(static_cast<const char*>(hit) - s);
+        return hit == nullptr ? kNotFound
+                              : static_cast<std::size_t>(static_cast<const char*>(hit) - s);
     }
 #if NIMBORA_FIND_AVX2
     if (kHasAvx2 && n >= 64) {

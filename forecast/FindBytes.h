@@ -14,9 +14,12 @@
 
 namespace nimbora {
 
-// Offset of the first occurrence of needle in haystack, npos when there is none; an empty
+// Offset of the first occurrence of needle in haystack, kNotFound when there is none; an empty
 // needle is found at 0. Same result as std::string_view::find.
 std::size_t FindBytes(std::string_view haystack, std::string_view needle);
+
+// What FindBytes returns for a needle that is not there: std::string_view::npos.
+inline constexpr std::size_t kNotFound = std::string_view::npos;
 
 // Whether n bytes at a and b are equal. Inline: the reader compares a great many short
 // patterns, for which a library call costs more than the comparison.

@@ -15,7 +15,6 @@ namespace nimbora {
 namespace {
 
 constexpr std::size_t kMinTownLength = 600;
-constexpr std::size_t npos = std::string_view::npos;
 
 // Where the tags of one period's text begin: the offsets of its first '<' bytes, those of
 // closing tags ("</") apart. Every tag search of a period looks for "<NAME" or "</NAME>",
@@ -38,7 +37,7 @@ public:
     std::size_t Find(std::string_view pattern, std::size_t from = 0) const {
         if (!complete_) {
             const std::size_t at = FindBytes(text_.substr(from), pattern);
-            return at == npos ? at : from + at;
+            return at == kNotFound ? at : from + at;
         }
         const List& list = pattern.size() > 1 && pattern[1] == '/' ? closes_ : opens_;
         for (std::size_t i = 0; i < list.Count; ++i) {
@@ -48,7 +47,7 @@ public:
                 return at;
             }
         }
-        return npos;
+        return kNotFound;
     }
 
 private:
@@ -72,7 +71,7 @@ public:
     Element(std::string_view text, const TagIndex& index, std::string_view open,
             std::string_view close) {
         const std::size_t openAt = index.Find(open);
-        const std::size_t closeAt = index.Find(close, openAt == npos ? 0 : openAt);
+        const std::size_t closeAt = index.Find(close, openAt == kNotFound ? 0 : openAt);
         window_ = TagWindowAt(text, openAt, closeAt);
     }
     // GetTagAttrInt for pattern = NAME + '="'.

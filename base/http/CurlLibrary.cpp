@@ -38,21 +38,21 @@ Opened Open() {
     std::string& e = opened.Error;
     using GlobalInit = CURLcode (*)(long);
     GlobalInit globalInit = nullptr;
-    const bool found = Find(library, "curl_global_init", globalInit, e) &
-                       Find(library, "curl_easy_init", c.EasyInit, e) &
-                       Find(library, "curl_easy_cleanup", c.EasyCleanup, e) &
-                       Find(library, "curl_easy_setopt", c.EasySetopt, e) &
-                       Find(library, "curl_easy_getinfo", c.EasyGetinfo, e) &
-                       Find(library, "curl_easy_strerror", c.EasyStrerror, e) &
-                       Find(library, "curl_slist_append", c.SlistAppend, e) &
-                       Find(library, "curl_slist_free_all", c.SlistFreeAll, e) &
-                       Find(library, "curl_multi_init", c.MultiInit, e) &
-                       Find(library, "curl_multi_cleanup", c.MultiCleanup, e) &
-                       Find(library, "curl_multi_add_handle", c.MultiAddHandle, e) &
-                       Find(library, "curl_multi_remove_handle", c.MultiRemoveHandle, e) &
-                       Find(library, "curl_multi_perform", c.MultiPerform, e) &
-                       Find(library, "curl_multi_poll", c.MultiPoll, e) &
-                       Find(library, "curl_multi_wakeup", c.MultiWakeup, e) &
+    const bool found = Find(library, "curl_global_init", globalInit, e) &&
+                       Find(library, "curl_easy_init", c.EasyInit, e) &&
+                       Find(library, "curl_easy_cleanup", c.EasyCleanup, e) &&
+                       Find(library, "curl_easy_setopt", c.EasySetopt, e) &&
+                       Find(library, "curl_easy_getinfo", c.EasyGetinfo, e) &&
+                       Find(library, "curl_easy_strerror", c.EasyStrerror, e) &&
+                       Find(library, "curl_slist_append", c.SlistAppend, e) &&
+                       Find(library, "curl_slist_free_all", c.SlistFreeAll, e) &&
+                       Find(library, "curl_multi_init", c.MultiInit, e) &&
+                       Find(library, "curl_multi_cleanup", c.MultiCleanup, e) &&
+                       Find(library, "curl_multi_add_handle", c.MultiAddHandle, e) &&
+                       Find(library, "curl_multi_remove_handle", c.MultiRemoveHandle, e) &&
+                       Find(library, "curl_multi_perform", c.MultiPerform, e) &&
+                       Find(library, "curl_multi_poll", c.MultiPoll, e) &&
+                       Find(library, "curl_multi_wakeup", c.MultiWakeup, e) &&
                        Find(library, "curl_multi_info_read", c.MultiInfoRead, e);
     if (!found) {
         return opened; // left loaded: what it started, if anything, may still refer to it

@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::size_t kMaxPlans = 4096;
 
-std::int64_t Now() {
+std::int64_t WallSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
@@ -52,7 +52,7 @@ void RefreshAhead::Run() {
             std::min_element(plans_.begin(), plans_.end(), [](const auto& a, const auto& b) {
                 return a.second.At < b.second.At;
             });
-        const std::int64_t wait = next->second.At - Now();
+        const std::int64_t wait = next->second.At - WallSeconds();
         if (wait > 0) {
             // Woken early by a new plan or the stop; a long wait is cut so that a clock
             // change is noticed within a minute.

@@ -13,10 +13,6 @@ namespace {
 
 constexpr int kNoDataReloadSeconds = 60;
 
-std::string Str(std::string_view s) {
-    return std::string(s);
-}
-
 std::string ShortPage(const PageTexts& texts, std::string_view heading, std::string_view text,
                       std::string_view extra, int refreshSeconds) {
     const std::string body = "<section class=\"card short\"><h1>" + Str(heading) + "</h1><p>" +

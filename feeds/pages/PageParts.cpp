@@ -13,10 +13,6 @@
 namespace nimbora::feeds {
 namespace {
 
-std::string Str(std::string_view s) {
-    return std::string(s);
-}
-
 std::string SkyWord(Sky sky, const PageTexts& texts) {
     return Str(texts.Skies[static_cast<std::size_t>(sky)]);
 }

@@ -61,4 +61,9 @@ inline const PageTexts& TextsOf(PageLanguage language) {
     return language == PageLanguage::Russian ? kRussianTexts : kEnglishTexts;
 }
 
+// A word of the texts as a string, to join with others: "<h1>" + Str(texts.Today).
+inline std::string Str(std::string_view word) {
+    return std::string(word);
+}
+
 } // namespace nimbora::feeds

@@ -41,7 +41,7 @@ std::optional<std::string> ReadStart(const std::string& path, std::size_t limit)
 
 // A zone name as the database writes them: "Europe/Berlin", "America/Port-au-Prince",
 // "Etc/GMT+3". Never absolute and never climbing out of the zone folder.
-bool IsZoneName(std::string_view name) {
+bool IsDatabaseZoneName(std::string_view name) {
     if (name.empty() || name.size() > 255 || name.front() == '/' || name.back() == '/') {
         return false;
     }
@@ -94,7 +94,7 @@ std::optional<std::string> ZoneOfPath(const fs::path& path, const fs::path& zone
             zone.erase(0, copy.size());
         }
     }
-    if (!IsZoneName(zone)) {
+    if (!IsDatabaseZoneName(zone)) {
         return std::nullopt;
     }
     return zone;
@@ -135,7 +135,7 @@ std::optional<std::string> ZoneFromTz(const fs::path& zoneFolder) {
         }
         return std::nullopt;
     }
-    if (IsZoneName(value) && fs::is_regular_file(zoneFolder / value, error)) {
+    if (IsDatabaseZoneName(value) && fs::is_regular_file(zoneFolder / value, error)) {
         return std::string(value);
     }
     return std::nullopt;
@@ -171,7 +171,7 @@ std::optional<std::string> ZoneFromNameFile(const std::string& path) {
         return std::nullopt;
     }
     line = line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
-    if (!IsZoneName(line)) {
+    if (!IsDatabaseZoneName(line)) {
         return std::nullopt;
     }
     return std::string(line);
@@ -300,7 +300,8 @@ std::optional<ZoneTown> LocalZoneTown(const ZoneFiles& files) {
             return std::nullopt;
         }
         const fs::path below = target->lexically_relative(zoneFolder.lexically_normal());
-        if (below.empty() || *below.begin() == ".." || !IsZoneName(below.generic_string())) {
+        if (below.empty() || *below.begin() == ".." ||
+            !IsDatabaseZoneName(below.generic_string())) {
             return std::nullopt;
         }
         zone = below.generic_string();

@@ -1,5 +1,7 @@
 #include "shell/app/ModuleLoader.h"
 
+#include "shell/store/GlibText.h"
+
 #include <cstdlib>
 #include <dlfcn.h>
 #include <glib.h>
@@ -9,11 +11,6 @@
 
 namespace nimbora::shell {
 namespace {
-
-struct GFree {
-    void operator()(void* memory) const { g_free(memory); }
-};
-using GCharPtr = std::unique_ptr<gchar, GFree>;
 
 // Owned by root or by us, and writable by nobody else; a group may write only when it is
 // root's or our own primary group (user-private groups).

@@ -1,6 +1,8 @@
 #include "shell/app/NewWindowPlacing.h"
 
+#include "shell/app/DefaultsFile.h"
 #include "shell/settings/SettingsModel.h"
+#include "shell/store/GlibText.h"
 #include "shell/store/RegularFile.h"
 #include "shell/store/StoreFile.h"
 #include "shell/store/StoreLock.h"
@@ -16,9 +18,6 @@
 namespace nimbora::shell {
 namespace {
 
-constexpr const char* kWindowsGroup = "Windows";
-// A defaults file holds a few kilobytes.
-constexpr std::size_t kMaxDefaultsBytes = 1024 * 1024;
 // The size of a window whose picture cannot be read: small, yet kept clear of the others.
 constexpr WindowSize kUnknownSize{64, 64};
 
@@ -32,11 +31,6 @@ struct Layout {
     std::vector<WindowKeys> Windows;
     std::string PictureKey;
 };
-
-struct GFree {
-    void operator()(void* memory) const { g_free(memory); }
-};
-using GCharPtr = std::unique_ptr<gchar, GFree>;
 
 std::optional<Layout> ReadLayout(const std::string& defaultsPath) {
     RegularFile file = RegularFile::Open(defaultsPath, kMaxDefaultsBytes, true);

@@ -1,5 +1,7 @@
 #include "shell/app/PluginLookup.h"
 
+#include "shell/store/GlibText.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -11,11 +13,6 @@
 
 namespace nimbora::shell {
 namespace {
-
-struct GFree {
-    void operator()(void* memory) const { g_free(memory); }
-};
-using GCharPtr = std::unique_ptr<gchar, GFree>;
 
 std::string ProgramFolder() {
     GCharPtr program(g_file_read_link("/proc/self/exe", nullptr));

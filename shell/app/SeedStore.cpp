@@ -1,10 +1,12 @@
 #include "shell/app/SeedStore.h"
 
 #include "base/text/ControlText.h"
+#include "shell/app/DefaultsFile.h"
 #include "shell/app/LocaleRegion.h"
 #include "shell/settings/SettingValue.h"
 #include "shell/settings/SettingsModel.h"
 #include "shell/settings/TerminalText.h"
+#include "shell/store/GlibText.h"
 #include "shell/store/RegularFile.h"
 #include "shell/store/StoreFile.h"
 #include "shell/store/StoreLock.h"
@@ -23,22 +25,12 @@ namespace {
 
 constexpr const char* kSkinGroup = "Skin";
 constexpr const char* kSkinFolderKey = "Folder";
-// Groups of the defaults file that other parts of the shell read (NewWindowPlacing.h).
-constexpr const char* kWindowsGroup = "Windows";
-constexpr const char* kTownSearchGroup = "Town search";
 // The mark of a store that took its plug-in's defaults, in a group of the shell's own.
 constexpr const char* kSeededGroup = "Veskel";
 constexpr const char* kSeededKey = "Seeded";
 // Groups "[Country US LR MM]" hold the values for the countries named; "[Country *]" those
 // for any other country.
 constexpr std::string_view kCountryGroupPrefix = "Country ";
-// A defaults file holds a few kilobytes.
-constexpr std::size_t kMaxDefaultsBytes = 1024 * 1024;
-
-struct GFree {
-    void operator()(void* memory) const { g_free(memory); }
-};
-using GCharPtr = std::unique_ptr<gchar, GFree>;
 
 struct StrvFree {
     void operator()(gchar** list) const { g_strfreev(list); }
@@ -54,7 +46,7 @@ std::string Joined(const std::string& folder, const std::string& path) {
     return canonical.get();
 }
 
-std::string FolderOf(const std::string& path) {
+std::string CanonicalFolderOf(const std::string& path) {
     GCharPtr absolute(g_canonicalize_filename(path.c_str(), nullptr));
     GCharPtr folder(g_path_get_dirname(absolute.get()));
     return folder.get();
@@ -215,7 +207,7 @@ SeedOutcome SeedNewStore(const std::string& defaultsPath, const TPluginInfo& inf
         return refuse("no group [" + section + "]");
     }
 
-    std::string skinFolder = FolderOf(defaultsPath);
+    std::string skinFolder = CanonicalFolderOf(defaultsPath);
     if (g_key_file_has_group(defaults.get(), kSkinGroup)) {
         GCharPtr folder(g_key_file_get_value(defaults.get(), kSkinGroup, kSkinFolderKey, nullptr));
         if (!folder) {

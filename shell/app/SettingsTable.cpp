@@ -17,7 +17,7 @@ std::string Padded(std::string text, std::size_t width) {
     return text;
 }
 
-std::string Hex(std::uint32_t value) {
+std::string ColourHex(std::uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%06X", value);
     return text;
@@ -41,8 +41,8 @@ std::string Shown(const SettingRow& row, const StoredSetting& stored) {
     if (const auto* font = std::get_if<FontValue>(&value)) {
         return "face " + Quoted(font->Face) + " size " + std::to_string(font->PointSize) +
                " style " + std::to_string(font->Style) + " charset " +
-               std::to_string(font->CharSet) + " colour " + Hex(font->Color) + " effect " +
-               std::to_string(font->Effect) + " effect colour " + Hex(font->EffectColor);
+               std::to_string(font->CharSet) + " colour " + ColourHex(font->Color) + " effect " +
+               std::to_string(font->Effect) + " effect colour " + ColourHex(font->EffectColor);
     }
     return StoreTextOf(value);
 }

@@ -1,5 +1,7 @@
 #include "shell/app/TownChooserSetup.h"
 
+#include "shell/app/DefaultsFile.h"
+#include "shell/store/GlibText.h"
 #include "shell/store/RegularFile.h"
 #include "shell/store/StoreFile.h"
 #include "shell/store/ValueText.h"
@@ -10,14 +12,6 @@
 
 namespace nimbora::shell {
 namespace {
-
-constexpr const char* kGroup = "Town search";
-constexpr std::size_t kMaxDefaultsBytes = 1024 * 1024;
-
-struct GFree {
-    void operator()(void* memory) const { g_free(memory); }
-};
-using GCharPtr = std::unique_ptr<gchar, GFree>;
 
 std::string ValueOf(GKeyFile* file, const char* group, const char* key) {
     GCharPtr value(g_key_file_get_value(file, group, key, nullptr));
@@ -48,21 +42,21 @@ TownChooserPlan TownChooserOf(const std::string& defaultsPath, const std::string
     KeyFilePtr defaults(g_key_file_new());
     if (!g_key_file_load_from_data(defaults.get(), bytes.data(), bytes.size(), G_KEY_FILE_NONE,
                                    nullptr) ||
-        !g_key_file_has_group(defaults.get(), kGroup)) {
+        !g_key_file_has_group(defaults.get(), kTownSearchGroup)) {
         return plan;
     }
-    std::istringstream keys(ValueOf(defaults.get(), kGroup, "Keys"));
+    std::istringstream keys(ValueOf(defaults.get(), kTownSearchGroup, "Keys"));
     std::string key;
     while (std::getline(keys, key, ',')) {
         if (!key.empty()) {
             plan.Keys.push_back(key);
         }
     }
-    const std::string language = ValueOf(defaults.get(), kGroup, "Language");
+    const std::string language = ValueOf(defaults.get(), kTownSearchGroup, "Language");
     plan.Language = language == "ru" ? "ru" : "en";
-    plan.ZoneTown = ParseInt(ValueOf(defaults.get(), kGroup, "ZoneTown")).value_or(0);
-    plan.Service = ValueOf(defaults.get(), kGroup, "DefaultService");
-    const std::string serviceKey = ValueOf(defaults.get(), kGroup, "Service");
+    plan.ZoneTown = ParseInt(ValueOf(defaults.get(), kTownSearchGroup, "ZoneTown")).value_or(0);
+    plan.Service = ValueOf(defaults.get(), kTownSearchGroup, "DefaultService");
+    const std::string serviceKey = ValueOf(defaults.get(), kTownSearchGroup, "Service");
     if (!serviceKey.empty()) {
         const LoadedStore store = LoadStoreFile(storePath);
         GCharPtr named(

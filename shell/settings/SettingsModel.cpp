@@ -11,10 +11,10 @@ namespace nimbora::shell {
 namespace {
 
 // Longest text read from the plug-in's record; a text without its zero ends there.
-constexpr std::size_t kMaxTextBytes = 64 * 1024;
+constexpr std::size_t kMaxRecordTextBytes = 64 * 1024;
 
 std::string_view Bytes(const char* text) {
-    return text ? std::string_view(text, strnlen(text, kMaxTextBytes)) : std::string_view();
+    return text ? std::string_view(text, strnlen(text, kMaxRecordTextBytes)) : std::string_view();
 }
 
 bool IsKnownKind(std::int32_t kind) {

@@ -1,6 +1,7 @@
 #include "shell/store/RunLock.h"
 
 #include "shell/store/LockHolder.h"
+#include "shell/store/StoreModes.h"
 
 #include <cerrno>
 #include <chrono>
@@ -15,8 +16,6 @@
 namespace nimbora::shell {
 namespace {
 
-constexpr int kFileMode = 0600;
-constexpr int kFolderMode = 0700;
 // The holder writes its id right after it takes the lock: a run that finds the lock held
 // looks a few times within this before it says that the id is unknown.
 constexpr auto kHolderWait = std::chrono::milliseconds(200);
@@ -30,7 +29,7 @@ std::string RunLockPath(const std::string& storePath) {
 RunLock::RunLock(const std::string& storePath) {
     const std::string path = RunLockPath(storePath);
     gchar* folder = g_path_get_dirname(path.c_str());
-    const int made = g_mkdir_with_parents(folder, kFolderMode);
+    const int made = g_mkdir_with_parents(folder, kStoreFolderMode);
     const int madeError = errno;
     g_free(folder);
     if (made != 0) {
@@ -38,8 +37,8 @@ RunLock::RunLock(const std::string& storePath) {
         return;
     }
     // Not a link, and never waiting on a FIFO planted at the name.
-    const int fd =
-        ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, kFileMode);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                          kStoreFileMode);
     if (fd < 0) {
         problem_ = path + " cannot be opened (" + std::strerror(errno) + ")";
         return;

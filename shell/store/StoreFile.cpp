@@ -1,6 +1,8 @@
 #include "shell/store/StoreFile.h"
 
+#include "shell/store/GlibText.h"
 #include "shell/store/RegularFile.h"
+#include "shell/store/StoreModes.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,13 +15,6 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr int kMaxBrokenCopies = 100;
-constexpr int kFileMode = 0600;
-constexpr int kFolderMode = 0700;
-
-struct GFree {
-    void operator()(void* memory) const { g_free(memory); }
-};
-using GCharPtr = std::unique_ptr<gchar, GFree>;
 
 KeyFilePtr EmptyKeyFile() {
     return KeyFilePtr(g_key_file_new());
@@ -42,7 +37,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 // Writes bytes to a new file at path; never touches an existing one.
 bool CreateCopy(const std::string& path, std::string_view bytes, bool& nameTaken) {
     nameTaken = false;
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kStoreFileMode);
     if (fd < 0) {
         nameTaken = errno == EEXIST;
         return false;
@@ -119,7 +114,7 @@ base::Result<void> SaveStoreFile(const std::string& path, const LoadedStore& sto
                           ", so it is not replaced");
     }
     const GCharPtr folder(g_path_get_dirname(path.c_str()));
-    if (g_mkdir_with_parents(folder.get(), kFolderMode) != 0) {
+    if (g_mkdir_with_parents(folder.get(), kStoreFolderMode) != 0) {
         return base::Fail(std::string("its folder cannot be made (") + std::strerror(errno) + ")");
     }
     std::string kept;
@@ -131,7 +126,7 @@ base::Result<void> SaveStoreFile(const std::string& path, const LoadedStore& sto
     GError* failure = nullptr;
     const bool saved =
         g_file_set_contents_full(path.c_str(), data.get(), static_cast<gssize>(length),
-                                 G_FILE_SET_CONTENTS_CONSISTENT, kFileMode, &failure);
+                                 G_FILE_SET_CONTENTS_CONSISTENT, kStoreFileMode, &failure);
     if (!saved) {
         std::string why = failure ? failure->message : "cannot be written";
         g_clear_error(&failure);

@@ -1,6 +1,7 @@
 #include "shell/store/StoreLock.h"
 
 #include "shell/store/LockHolder.h"
+#include "shell/store/StoreModes.h"
 
 #include <cerrno>
 #include <chrono>
@@ -15,9 +16,6 @@
 namespace nimbora::shell {
 namespace {
 
-constexpr int kFileMode = 0600;
-constexpr int kFolderMode = 0700;
-
 std::string Reason(int error) {
     return std::strerror(error);
 }
@@ -31,7 +29,7 @@ std::string StoreLockPath(const std::string& storePath) {
 StoreLock::StoreLock(const std::string& storePath, unsigned waitMilliseconds) {
     const std::string path = StoreLockPath(storePath);
     gchar* folder = g_path_get_dirname(path.c_str());
-    const int made = g_mkdir_with_parents(folder, kFolderMode);
+    const int made = g_mkdir_with_parents(folder, kStoreFolderMode);
     const int madeError = errno;
     g_free(folder);
     if (made != 0) {
@@ -39,8 +37,8 @@ StoreLock::StoreLock(const std::string& storePath, unsigned waitMilliseconds) {
         return;
     }
     // Not a link, and never waiting on a FIFO planted at the name.
-    const int fd =
-        ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, kFileMode);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                          kStoreFileMode);
     if (fd < 0) {
         problem_ = path + " cannot be opened (" + Reason(errno) + ")";
         return;

@@ -7,7 +7,7 @@
 #include "lang/AcceptLanguage.h"
 #include "lang/NameTables.h"
 #include "lang/nimbora_lang.h"
-#include "tests/lang/Iconv.h"
+#include "tests/lang/BuildCodePage.h"
 #include "tests/support/Files.h"
 
 #include <fstream>
@@ -18,8 +18,10 @@
 namespace nimbora {
 namespace {
 
+using test::InCodePage;
+using test::kCodePage;
+
 #if NIMBORA_LANG_RU
-constexpr const char* kCodePage = "CP1251";
 const std::vector<std::string> kWeekdays = {"Вс", "Пн", "Вт", "Ср", "Чт", "Пт", "Сб"};
 const std::vector<std::string> kDirections = {"С", "С-В", "В", "Ю-В", "Ю", "Ю-З", "З", "С-З"};
 const std::vector<std::string> kTimesOfDay = {"ночь", "утро", "день", "вечер"};
@@ -34,7 +36,6 @@ constexpr const char* kDefaultTextFormat =
 constexpr const char* kSampleDay = "18/12 Пт, день:\rоблачно,снег, -4..-2 °C, Давление: 744 мм\r"
                                    "Влажность: 86%, Ветер С-З, 6 м/с";
 #else
-constexpr const char* kCodePage = "CP1252";
 const std::vector<std::string> kWeekdays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const std::vector<std::string> kDirections = {"N", "N-O", "O", "S-O", "S", "S-W", "W", "N-W"};
 const std::vector<std::string> kTimesOfDay = {"night", "morning", "day", "evening"};
@@ -59,15 +60,6 @@ const std::vector<std::string> kConditions = {"Ясно",
                                               "Переменная облачность, снег",
                                               "Пасмурно, снег",
                                               "Гроза"};
-
-std::string InCodePage(const std::string& utf8, const char* codePage = kCodePage) {
-    const auto bytes = test::Iconv(utf8, "UTF-8", codePage);
-    if (!bytes) {
-        ADD_FAILURE() << utf8 << " has no form in " << codePage;
-        return {};
-    }
-    return *bytes;
-}
 
 template <std::size_t N>
 void ExpectTable(const char* const (&table)[N], const std::vector<std::string>& utf8,

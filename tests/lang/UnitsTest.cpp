@@ -6,7 +6,7 @@
 #include "forecast/FormatForecast.h"
 #include "forecast/ParseForecasts.h"
 #include "lang/nimbora_lang.h"
-#include "tests/lang/Iconv.h"
+#include "tests/lang/BuildCodePage.h"
 #include "tests/support/Files.h"
 
 #include <climits>
@@ -16,8 +16,9 @@
 namespace nimbora {
 namespace {
 
+using test::InCodePage;
+
 #if NIMBORA_LANG_RU
-constexpr const char* kCodePage = "CP1251";
 const char* const kTempLabels[] = {"°C", "°F"};
 const char* const kWindLabels[] = {"м/с", "км/ч", "миль/ч", "уз"};
 const char* const kPressureLabels[] = {"мм рт. ст.", "гПа", "дюйм рт. ст."};
@@ -26,7 +27,6 @@ constexpr const char* kImperialDay = "18/12 Пт, день:\rоблачно,сн
 constexpr const char* kFahrenheitOnlyDay = "18/12 Пт, день:\rоблачно,снег, 25..28 °F, Давление: "
                                            "744 мм\rВлажность: 86%, Ветер С-З, 6 м/с";
 #else
-constexpr const char* kCodePage = "CP1252";
 const char* const kTempLabels[] = {"°C", "°F"};
 const char* const kWindLabels[] = {"m/s", "km/h", "mph", "kn"};
 const char* const kPressureLabels[] = {"mm Hg", "hPa", "inHg"};
@@ -35,12 +35,6 @@ constexpr const char* kImperialDay = "18/12 Fri, day:\rcloudy,snow, 25..28 °F, 
 constexpr const char* kFahrenheitOnlyDay =
     "18/12 Fri, day:\rcloudy,snow, 25..28 °F, pressure: 744 mm\rrelwet: 86%, wind N-W, 6 m/s";
 #endif
-
-std::string InCodePage(const std::string& utf8) {
-    const auto bytes = test::Iconv(utf8, "UTF-8", kCodePage);
-    EXPECT_TRUE(bytes) << utf8;
-    return bytes.value_or("");
-}
 
 std::string Format(std::string_view tmpl, const TForecast& p, const TUnits& units) {
     return FormatForecast(tmpl, TForecasts{}, p, units);

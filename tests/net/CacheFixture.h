@@ -16,6 +16,10 @@
 
 namespace nimbora {
 
+// The feed the server answers, and a cache file's bytes from an earlier run.
+inline const std::string kFeed = SampleFeed();
+inline const std::string kOldFeed = "<?xml version=\"1.0\"?><old/>";
+
 class CacheTest : public NetTest {
 protected:
     static void WriteFile(const std::string& path, const std::string& bytes) {

@@ -24,7 +24,6 @@ namespace {
 
 using test::FeedAnswer;
 
-const std::string kOldFeed = "<?xml version=\"1.0\"?><old/>";
 constexpr uid_t kOtherUser = 65534; // nobody
 
 class CacheFolderTest : public CacheTest {

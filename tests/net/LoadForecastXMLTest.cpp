@@ -21,9 +21,6 @@ namespace {
 
 using test::FeedAnswer;
 
-const std::string kFeed = SampleFeed();
-const std::string kOldFeed = "<?xml version=\"1.0\"?><old/>";
-
 std::vector<std::string> FolderEntries(const std::string& folder) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {

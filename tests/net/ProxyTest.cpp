@@ -12,9 +12,6 @@ namespace {
 
 using test::FeedAnswer;
 
-const std::string kFeed = SampleFeed();
-const std::string kOldFeed = "<?xml version=\"1.0\"?><old/>";
-
 class ProxyTest : public CacheTest {
 protected:
     void SetUp() override {

@@ -9,14 +9,14 @@
 namespace nimbora::test {
 namespace {
 
-Display* Dpy(void* connection) {
+Display* PanelDisplay(void* connection) {
     return static_cast<Display*>(connection);
 }
 
 } // namespace
 
 XPanel::~XPanel() {
-    if (Display* dpy = Dpy(connection_)) {
+    if (Display* dpy = PanelDisplay(connection_)) {
         if (window_ != 0) {
             XDestroyWindow(dpy, window_);
         }
@@ -65,7 +65,7 @@ bool XPanel::Show(const std::string& display, int width, int height, std::string
 }
 
 std::optional<std::array<long, 4>> XPanel::WorkArea() const {
-    Display* dpy = Dpy(connection_);
+    Display* dpy = PanelDisplay(connection_);
     if (!dpy) {
         return std::nullopt;
     }

@@ -9,18 +9,10 @@
 #include "shell/veskelex/WindowSystem.h"
 #include "tests/window/WindowTest.h"
 
-#include <sys/stat.h>
-
 namespace nimbora::test {
 
 using namespace nimbora::shell;
 namespace {
-
-std::time_t Modified(const std::string& path) {
-    struct stat status {};
-    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
-    return status.st_mtim.tv_sec;
-}
 
 // The hint's last line.
 std::string LoadedLine(const std::string& hint) {

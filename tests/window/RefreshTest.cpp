@@ -16,18 +16,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 
 namespace nimbora::test {
 
 using namespace nimbora::shell;
 namespace {
-
-std::time_t Modified(const std::string& path) {
-    struct stat status {};
-    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
-    return status.st_mtim.tv_sec;
-}
 
 std::time_t OldTime(int day) {
     std::tm local{};

@@ -114,6 +114,12 @@ int IconOf(const Period& period) {
     return icon;
 }
 
+std::time_t Modified(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status.st_mtim.tv_sec;
+}
+
 void Gate::Open() {
     {
         std::lock_guard lock(mutex_);

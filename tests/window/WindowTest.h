@@ -17,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -60,6 +61,8 @@ std::vector<Period> UsualPeriods();
 std::string Feed(const std::string& sname, const std::vector<Period>& periods = UsualPeriods());
 // The icon number the reader derives for a period.
 int IconOf(const Period& period);
+// When the file at path was last modified (a failure of the test when it is missing).
+std::time_t Modified(const std::string& path);
 
 // A latch the server's answer can wait at until the test opens it.
 class Gate {

@@ -17,7 +17,7 @@ namespace {
 using feeds::ProviderAnswer;
 using feeds::TownInfo;
 
-std::int64_t Now() {
+std::int64_t WallSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
@@ -32,7 +32,7 @@ public:
     ProviderAnswer<feeds::HourlyForecast> Forecast(const TownInfo& town) override {
         feeds::HourlyForecast forecast;
         forecast.Town = town;
-        forecast.FetchedAt = Now();
+        forecast.FetchedAt = WallSeconds();
         feeds::HourlySample hour;
         hour.Time = forecast.FetchedAt / 3600 * 3600;
         hour.Temperature = 1.0;
@@ -60,7 +60,7 @@ TEST(RefreshAhead, AnAskedForecastIsFetchedAgainBeforeItGoesStaleAndOnlyOnce) {
     const TownInfo town{42, "Town", "", "", 10, 20, "Europe/Paris"};
     constexpr std::int64_t kFresh = 3;
     feeds::ForecastStore store(provider, cache, std::chrono::seconds(kFresh), {}, true);
-    ASSERT_TRUE(store.Get(town, Now()));
+    ASSERT_TRUE(store.Get(town, WallSeconds()));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (provider.Calls().size() < 2 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -77,7 +77,7 @@ TEST(RefreshAhead, AnAskedForecastIsFetchedAgainBeforeItGoesStaleAndOnlyOnce) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     // The request after it finds the new forecast without a call.
-    EXPECT_EQ(store.Get(town, Now()).Value()->FetchedAt, calls[1]);
+    EXPECT_EQ(store.Get(town, WallSeconds()).Value()->FetchedAt, calls[1]);
     EXPECT_EQ(provider.Calls().size(), 2u);
     // That request planned the next refresh; nobody asks afterwards, so none follows it.
     const auto later = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -14,11 +14,11 @@ namespace nimbora::test {
 using namespace nimbora::shell;
 namespace {
 
-const TSettingItem kItems[] = {
+const TSettingItem kPlacingItems[] = {
     {"Caption", skSectionHeading, "Main", 0, 0, nullptr},
     {"t", skNumber, "Town", 0, 0, nullptr},
 };
-const TPluginInfo kInfo = {sizeof(TPluginInfo), "t", "d", "Sec", 2, kItems};
+const TPluginInfo kPlacingInfo = {sizeof(TPluginInfo), "t", "d", "Sec", 2, kPlacingItems};
 
 // A desktop of one monitor with a top panel of 32 px, or one that tells nothing.
 class Desktop final : public Backend {
@@ -57,7 +57,7 @@ protected:
         WriteFile(store, "[Sec]\nBack=" + folder.File("back.png") + "\n" + section);
         Desktop desktop(tells);
         std::ostringstream err;
-        PlaceNewWindowsInStore(defaults, &kInfo, store, desktop, err);
+        PlaceNewWindowsInStore(defaults, &kPlacingInfo, store, desktop, err);
         EXPECT_EQ(err.str(), "");
         if (asked) {
             *asked = desktop.Asked;

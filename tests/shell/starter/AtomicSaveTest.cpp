@@ -17,7 +17,6 @@
 namespace nimbora::test {
 namespace {
 
-constexpr const char* kSection = "Nimbora";
 constexpr int kKeys = 2000;
 constexpr std::size_t kValueLength = 100; // a store of about 200 kB
 constexpr int kMaxSavesPerChild = 1000;

@@ -11,7 +11,6 @@
 namespace nimbora::test {
 namespace {
 
-constexpr const char* kSection = "Nimbora";
 constexpr unsigned char kCanary = 0x5A;
 constexpr int kGuard = 16;
 

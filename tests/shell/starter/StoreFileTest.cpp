@@ -9,8 +9,6 @@
 namespace nimbora::test {
 namespace {
 
-constexpr const char* kSection = "Nimbora";
-
 // Every kind of read of an empty store gives the default or leaves the caller's value.
 void ExpectEmptyStore(TConfigStore store, const std::string& what) {
     TCfgHandle handle{};

@@ -13,6 +13,9 @@
 
 namespace nimbora::test {
 
+// The section the tests keep their values in.
+constexpr const char* kSection = "Nimbora";
+
 bool FileExists(const std::string& path);
 unsigned FileMode(const std::string& path); // permission bits
 

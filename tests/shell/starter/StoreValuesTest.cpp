@@ -10,8 +10,6 @@
 namespace nimbora::test {
 namespace {
 
-constexpr const char* kSection = "Nimbora";
-
 TEST_F(StoreTest, NumbersRoundTrip) {
     WriteInts(kSection, {{"zero", 0}, {"minus", -1}, {"min", INT_MIN}, {"max", INT_MAX}});
     EXPECT_EQ(ReadInt(kSection, "zero", 7), 0);

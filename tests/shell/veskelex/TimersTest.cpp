@@ -25,7 +25,7 @@ void VESKEL_STDCALL TimerProc(HWND window, UINT message, UINT_PTR id, DWORD time
     fired.emplace_back(id, time);
 }
 
-LRESULT VESKEL_STDCALL Proc(HWND, UINT message, WPARAM wParam, LPARAM) {
+LRESULT VESKEL_STDCALL TimerWindowProc(HWND, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_TIMER) {
         fired.emplace_back(wParam, GetTickCount());
     }
@@ -38,7 +38,7 @@ protected:
         ShellTest::SetUp();
         ticks.clear();
         fired.clear();
-        handle = CreateVeskelWND(0, 0, 0, 1, VWF_STANDARD, &Proc, 0, 0)->GetHandle();
+        handle = CreateVeskelWND(0, 0, 0, 1, VWF_STANDARD, &TimerWindowProc, 0, 0)->GetHandle();
     }
     HWND handle = nullptr;
 };

@@ -11,7 +11,7 @@
 namespace nimbora::test {
 namespace {
 
-XServer* server = nullptr;
+XServer* desktopServer = nullptr;
 std::string home;
 
 void WriteFile(const std::string& path, const std::string& text) {
@@ -60,7 +60,7 @@ void RemoveTree(const std::string& path) {
 } // namespace
 
 XServer& Desktop() {
-    return *server;
+    return *desktopServer;
 }
 
 std::string OpenedUrlsFile() {
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     SetUpRecorder();
     XServer x;
-    server = &x;
+    desktopServer = &x;
     std::string error;
     if (!x.Start(error)) {
         std::fprintf(stderr, "desktop tests: %s\n", error.c_str());

@@ -9,14 +9,14 @@
 namespace nimbora::test {
 namespace {
 
-SwayServer* server = nullptr;
+SwayServer* swayServer = nullptr;
 VirtualPointer* pointer = nullptr;
 std::string missing;
 
 } // namespace
 
 SwayServer& Sway() {
-    return *server;
+    return *swayServer;
 }
 
 VirtualPointer& Pointer() {
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     setenv("NO_AT_BRIDGE", "1", 1);
     SwayServer sway;
     VirtualPointer device;
-    server = &sway;
+    swayServer = &sway;
     pointer = &device;
     std::string error;
     if (!sway.Start(error)) {
