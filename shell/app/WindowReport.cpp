@@ -47,7 +47,10 @@ void PrintLayers(std::ostream& out, const SkinnedWindow& skin) {
     for (const auto& [index, layer] : skin.Layers().Layers()) {
         out << "  layer " << index << (layer.Canvas ? " canvas" : " picture") << " at " << layer.X
             << "," << layer.Y << " ";
-        if (layer.Canvas) {
+        if (layer.Canvas && !layer.Image && layer.Later) {
+            // A canvas of a window not shown yet is made when the window is.
+            out << "size " << LayerWidth(layer) << "x" << LayerHeight(layer);
+        } else if (layer.Canvas) {
             out << Size(layer.Image);
         } else {
             out << (layer.Image ? Size(layer.Image) : "not loaded") << " " << Quoted(layer.Source);

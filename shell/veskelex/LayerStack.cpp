@@ -36,6 +36,36 @@ bool LayerStack::Remove(int index) {
     return layers_.erase(index) > 0;
 }
 
+int LayerWidth(const Layer& layer) {
+    return layer.Image ? ImageWidth(layer.Image.get()) : layer.Later ? layer.Later->Width : 0;
+}
+
+int LayerHeight(const Layer& layer) {
+    return layer.Image ? ImageHeight(layer.Image.get()) : layer.Later ? layer.Later->Height : 0;
+}
+
+void MakeCanvas(Layer& layer) {
+    if (!layer.Later) {
+        return;
+    }
+    const LaterCanvas later = std::move(*layer.Later);
+    layer.Later.reset();
+    layer.Image = NewImage(later.Width, later.Height, later.Scale); // starts transparent
+    if (!layer.Image) {
+        return;
+    }
+    for (const PendingText& text : later.Texts) {
+        DrawText(layer.Image.get(), text.Bytes, text.InLayer, text.Style);
+    }
+    cairo_surface_mark_dirty(layer.Image.get());
+}
+
+void LayerStack::MakeCanvases() {
+    for (auto& [index, layer] : layers_) {
+        MakeCanvas(layer);
+    }
+}
+
 Layer* LayerStack::Find(int index) {
     const auto it = layers_.find(index);
     return it == layers_.end() ? nullptr : &it->second;

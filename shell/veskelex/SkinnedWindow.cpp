@@ -161,7 +161,11 @@ std::int32_t VESKEL_STDCALL SkinnedWindow::InsertCanvas(std::int32_t index, std:
     layer.Y = y;
     layer.Canvas = true;
     if (width > 0 && height > 0 && width <= kMaxCanvasSide && height <= kMaxCanvasSide) {
-        layer.Image = NewImage(width, height, DeviceScale()); // starts transparent
+        if (Shown()) {
+            layer.Image = NewImage(width, height, DeviceScale()); // starts transparent
+        } else {
+            layer.Later = LaterCanvas{width, height, DeviceScale(), {}};
+        }
     }
     Changed(handle_);
     return layers_.Insert(index, std::move(layer));
@@ -188,7 +192,10 @@ void VESKEL_STDCALL SkinnedWindow::DrawLayerText(std::int32_t index, const char*
             layer = layers_.Find(index);
         }
     }
-    if (!layer || !layer->Image) {
+    if (layer && layer->Later && layer->Later->Texts.size() == kMaxDrawnTexts) {
+        MakeCanvas(*layer); // what waits stays bounded
+    }
+    if (!layer || (!layer->Image && !layer->Later)) {
         return;
     }
     TextStyle style;
@@ -200,10 +207,14 @@ void VESKEL_STDCALL SkinnedWindow::DrawLayerText(std::int32_t index, const char*
     style.EffectColor = effectColor;
     // The rectangle is in window coordinates; the layer's image starts at the layer's place.
     const RECT inLayer = Shifted(*rect, -std::int64_t{layer->X}, -std::int64_t{layer->Y});
-    const std::string_view bytes(text, strnlen(text, kMaxTextBytes));
-    layer->Image = Writable(std::move(layer->Image)); // a picture may be shared
-    DrawText(layer->Image.get(), bytes, inLayer, style);
-    cairo_surface_mark_dirty(layer->Image.get());
+    const std::string_view bytes(text, strnlen(text, kMaxDrawnTextBytes));
+    if (layer->Later) {
+        layer->Later->Texts.push_back(PendingText{std::string(bytes), inLayer, style});
+    } else {
+        layer->Image = Writable(std::move(layer->Image)); // a picture may be shared
+        DrawText(layer->Image.get(), bytes, inLayer, style);
+        cairo_surface_mark_dirty(layer->Image.get());
+    }
     if (layer->Texts.size() == kMaxDrawnTexts) {
         layer->Texts.erase(layer->Texts.begin());
     }
@@ -219,8 +230,8 @@ BOOL VESKEL_STDCALL SkinnedWindow::GetLayerRect(std::int32_t index, RECT* rect) 
     }
     rect->left = layer->X;
     rect->top = layer->Y;
-    rect->right = layer->Image ? ImageWidth(layer->Image.get()) : 0;
-    rect->bottom = layer->Image ? ImageHeight(layer->Image.get()) : 0;
+    rect->right = LayerWidth(*layer);
+    rect->bottom = LayerHeight(*layer);
     return 1;
 }
 
@@ -234,11 +245,11 @@ void VESKEL_STDCALL SkinnedWindow::SetLayerHint(std::int32_t index, const char* 
 std::vector<HintView> SkinnedWindow::Hints() const {
     std::vector<HintView> hints;
     for (const auto& [index, layer] : layers_.Layers()) {
-        if (layer.Hint.empty() || !layer.Image) {
+        if (layer.Hint.empty() || (!layer.Image && !layer.Later)) {
             continue;
         }
-        const int width = ImageWidth(layer.Image.get());
-        const int height = ImageHeight(layer.Image.get());
+        const int width = LayerWidth(layer);
+        const int height = LayerHeight(layer);
         hints.push_back(HintView{AreaAt(layer.X, layer.Y, width, height), layer.Hint});
     }
     return hints;
@@ -265,6 +276,11 @@ std::int32_t VESKEL_STDCALL SkinnedWindow::GetUserFlag() {
     return userFlag_;
 }
 
+bool SkinnedWindow::Shown() const {
+    const ShellWindow* window = WindowSystem::StartedOrStandIn().Find(handle_);
+    return window != nullptr && window->Visible;
+}
+
 void SkinnedWindow::Compose() {
     WindowSystem& ws = WindowSystem::StartedOrStandIn();
     const ShellWindow* window = ws.Find(handle_);
@@ -282,6 +298,7 @@ void SkinnedWindow::Compose() {
         return;
     }
     cairo_surface_flush(image_.get());
+    layers_.MakeCanvases();
     layers_.Compose(image_.get());
     cairo_surface_flush(image_.get());
     ws.DisplayBackend().WindowPainted(ws.View(*window), image_.get());

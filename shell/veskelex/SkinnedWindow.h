@@ -100,6 +100,8 @@ public:
 
 private:
     void Compose();
+    // Whether the window is on the screen now (a canvas inserted while it is not waits).
+    bool Shown() const;
     // Tells the backend when the tooltips differ from those it last heard of.
     void SendHints();
 

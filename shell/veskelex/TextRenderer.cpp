@@ -60,7 +60,7 @@ PangoFontDescription* Description(const Font& font) {
 } // namespace
 
 std::string TextForDrawing(std::string_view bytes, int charSet) {
-    bytes = bytes.substr(0, std::min(bytes.size(), kMaxTextBytes));
+    bytes = bytes.substr(0, std::min(bytes.size(), kMaxDrawnTextBytes));
     std::string lines;
     lines.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) {

@@ -26,7 +26,7 @@
 namespace nimbora::shell {
 
 // A longer text is cut to this many bytes: nothing past it could show in a window.
-constexpr std::size_t kMaxTextBytes = 64 * 1024;
+constexpr std::size_t kMaxDrawnTextBytes = 64 * 1024;
 
 // How far before the image a text may start and still be drawn, and the widest line laid
 // out; both keep pango's and cairo's fixed-point coordinates far from their limits.

@@ -3,6 +3,7 @@
 #include "host/SystemServices.h"
 #include "host/VeskelEx.h"
 #include "host/VeskelSDK.h"
+#include "shell/veskelex/SkinnedWindow.h"
 #include "tests/shell/veskelex/ShellTest.h"
 
 #include <cstdint>
@@ -148,6 +149,55 @@ TEST_F(TextDrawing, DrawsInTheColourAndTheEffectInItsColour) {
 
     // An unknown effect draws the text alone.
     EXPECT_TRUE(Same(Draw(text, rect, font, kBlue, 9, kRed).get(), plain.get()));
+}
+
+// A window that is not on the screen (a hint nobody hovered) keeps no pixels for its
+// canvases: they are made when it is shown, with what was drawn into them meanwhile, and look
+// as they would have had they been drawn on the screen.
+TEST_F(TextDrawing, AHiddenWindowsCanvasIsMadeWhenItIsShownWithItsTexts) {
+    const RECT top{10, 10, 230, 55};
+    const RECT bottom{10, 65, 230, 110};
+    const auto drawBoth = [&] {
+        window->DeleteLayer(1);
+        ASSERT_EQ(window->InsertCanvas(1, 0, 0, 240, 120, kLayerBlend, kCanvasClear), 1);
+        window->DrawLayerText(1, "Upper", &top, font, 0, kRed, 0, 0);
+        window->DrawLayerText(1, "Lower", &bottom, font, 0, kBlue, teShadow, kGreen);
+    };
+    const auto canvas = [&]() -> const Layer& {
+        return static_cast<SkinnedWindow*>(window)->Layers().Layers().at(1);
+    };
+    drawBoth();
+    EXPECT_EQ(canvas().Image, nullptr);
+    RECT size{};
+    ASSERT_TRUE(window->GetLayerRect(1, &size));
+    EXPECT_EQ(size.right, 240);
+    EXPECT_EQ(size.bottom, 120);
+    EXPECT_EQ(canvas().Texts.size(), 2u);
+
+    window->SetVisible(1);
+    ASSERT_NE(canvas().Image, nullptr);
+    const SurfacePtr shown = NewImage(240, 120);
+    {
+        CairoPtr cr(cairo_create(shown.get()));
+        cairo_set_source_surface(cr.get(), Backend().Image(window->GetHandle()), 0, 0);
+        cairo_paint(cr.get());
+    }
+    EXPECT_GT(CountPixels(shown.get(), top, Reddish), 30);
+    EXPECT_EQ(CountPixels(shown.get(), top, Bluish), 0);
+    EXPECT_GT(CountPixels(shown.get(), bottom, Bluish), 30);
+    EXPECT_GT(CountPixels(shown.get(), bottom, Greenish), 10);
+
+    // The same drawn while the window is on the screen gives the same pixels.
+    drawBoth();
+    EXPECT_NE(canvas().Image, nullptr);
+    window->Redraw();
+    const SurfacePtr direct = NewImage(240, 120);
+    {
+        CairoPtr cr(cairo_create(direct.get()));
+        cairo_set_source_surface(cr.get(), Backend().Image(window->GetHandle()), 0, 0);
+        cairo_paint(cr.get());
+    }
+    EXPECT_TRUE(Same(shown.get(), direct.get()));
 }
 
 TEST_F(TextDrawing, DecodesBytesWithTheCodePageOfTheFont) {
