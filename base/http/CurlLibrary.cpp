@@ -1,6 +1,8 @@
 #include "base/http/CurlLibrary.h"
 
 #include <dlfcn.h>
+#include <string>
+#include <type_traits>
 
 namespace nimbora::base {
 namespace {
@@ -14,15 +16,6 @@ struct Opened {
     std::string Error;
 };
 
-template <typename Function>
-bool Find(void* library, const char* name, Function& function, std::string& error) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    if (function == nullptr && error.empty()) {
-        error = std::string(kCurlSoname) + " lacks " + name;
-    }
-    return function != nullptr;
-}
-
 Opened Open() {
     Opened opened;
     // Local: its symbols stay out of the process's global scope, as a linked library's
@@ -35,26 +28,29 @@ Opened Open() {
         return opened;
     }
     CurlLibrary& c = opened.Calls;
-    std::string& e = opened.Error;
+    const char* missing = nullptr; // the first function the library lacks
+    const auto find = [library, &missing](const char* name, auto& function) {
+        function =
+            reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+        if (function == nullptr) {
+            missing = name;
+        }
+        return function != nullptr;
+    };
     using GlobalInit = CURLcode (*)(long);
     GlobalInit globalInit = nullptr;
-    const bool found = Find(library, "curl_global_init", globalInit, e) &&
-                       Find(library, "curl_easy_init", c.EasyInit, e) &&
-                       Find(library, "curl_easy_cleanup", c.EasyCleanup, e) &&
-                       Find(library, "curl_easy_setopt", c.EasySetopt, e) &&
-                       Find(library, "curl_easy_getinfo", c.EasyGetinfo, e) &&
-                       Find(library, "curl_easy_strerror", c.EasyStrerror, e) &&
-                       Find(library, "curl_slist_append", c.SlistAppend, e) &&
-                       Find(library, "curl_slist_free_all", c.SlistFreeAll, e) &&
-                       Find(library, "curl_multi_init", c.MultiInit, e) &&
-                       Find(library, "curl_multi_cleanup", c.MultiCleanup, e) &&
-                       Find(library, "curl_multi_add_handle", c.MultiAddHandle, e) &&
-                       Find(library, "curl_multi_remove_handle", c.MultiRemoveHandle, e) &&
-                       Find(library, "curl_multi_perform", c.MultiPerform, e) &&
-                       Find(library, "curl_multi_poll", c.MultiPoll, e) &&
-                       Find(library, "curl_multi_wakeup", c.MultiWakeup, e) &&
-                       Find(library, "curl_multi_info_read", c.MultiInfoRead, e);
+    const bool found =
+        find("curl_global_init", globalInit) && find("curl_easy_init", c.EasyInit) &&
+        find("curl_easy_cleanup", c.EasyCleanup) && find("curl_easy_setopt", c.EasySetopt) &&
+        find("curl_easy_getinfo", c.EasyGetinfo) && find("curl_easy_strerror", c.EasyStrerror) &&
+        find("curl_slist_append", c.SlistAppend) && find("curl_slist_free_all", c.SlistFreeAll) &&
+        find("curl_multi_init", c.MultiInit) && find("curl_multi_cleanup", c.MultiCleanup) &&
+        find("curl_multi_add_handle", c.MultiAddHandle) &&
+        find("curl_multi_remove_handle", c.MultiRemoveHandle) &&
+        find("curl_multi_perform", c.MultiPerform) && find("curl_multi_poll", c.MultiPoll) &&
+        find("curl_multi_wakeup", c.MultiWakeup) && find("curl_multi_info_read", c.MultiInfoRead);
     if (!found) {
+        opened.Error = std::string(kCurlSoname) + " lacks " + missing;
         return opened; // left loaded: what it started, if anything, may still refer to it
     }
     if (globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
