@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <sstream>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace nimbora {
@@ -71,9 +72,6 @@ struct Descriptor {
     int Fd;
 };
 
-// Asks the kernel's socket diagnostics (what ss reads) for the listening sockets of one
-// family and adds the owners of those on `port` that reach loopback; false when the kernel
-// does not answer.
 // The message after header in a buffer of messages (what NLMSG_NEXT does): messages start
 // at aligned offsets, so the cast keeps the alignment that the compiler cannot see.
 nlmsghdr* NextMessage(nlmsghdr* header, ssize_t& length) {
@@ -82,6 +80,9 @@ nlmsghdr* NextMessage(nlmsghdr* header, ssize_t& length) {
     return static_cast<nlmsghdr*>(static_cast<void*>(reinterpret_cast<char*>(header) + step));
 }
 
+// Asks the kernel's socket diagnostics (what ss reads) for the listening sockets of one
+// family and adds the owners of those on `port` that reach loopback; false when the kernel
+// does not answer.
 bool AddKernelListenerOwners(int socketFd, int family, int port,
                              std::vector<std::uint32_t>& owners) {
     struct {
@@ -212,6 +213,11 @@ std::optional<std::vector<std::uint32_t>> LoopbackListenerOwners(int port) {
     const Descriptor diagnostics(
         ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
     if (diagnostics.Fd < 0) {
+        return std::nullopt;
+    }
+    // The kernel answers at once; should it ever not, /proc is read after a second.
+    const timeval patience{1, 0};
+    if (::setsockopt(diagnostics.Fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience) != 0) {
         return std::nullopt;
     }
     std::vector<std::uint32_t> owners;
