@@ -1,5 +1,6 @@
 #include "cli/UnitsOption.h"
 
+#include "base/text/LocaleCountry.h"
 #include "forecast/RegionUnits.h"
 
 namespace nimbora {
@@ -15,7 +16,7 @@ std::optional<TUnits> ParseUnitsOption(std::string_view text) {
 }
 
 TUnits LocaleUnits() {
-    return UnitsForRegion(LocaleRegion());
+    return UnitsForRegion(text::MeasurementCountry());
 }
 
 } // namespace nimbora

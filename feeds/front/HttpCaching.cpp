@@ -1,5 +1,6 @@
 #include "feeds/front/HttpCaching.h"
 
+#include "base/text/Blanks.h"
 #include "feeds/http/HttpDate.h"
 
 #include <cstdio>
@@ -8,19 +9,9 @@
 namespace nimbora::feeds {
 namespace {
 
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 // Weak comparison: W/"x" and "x" are the same tag.
 std::string_view Opaque(std::string_view tag) {
-    tag = Trim(tag);
+    tag = text::TrimBlanks(tag);
     if (tag.starts_with("W/")) {
         tag.remove_prefix(2);
     }
@@ -28,7 +19,7 @@ std::string_view Opaque(std::string_view tag) {
 }
 
 bool TagListNames(std::string_view list, std::string_view tag) {
-    if (Trim(list) == "*") {
+    if (text::TrimBlanks(list) == "*") {
         return true;
     }
     // Tags hold no commas, so the list splits at them.

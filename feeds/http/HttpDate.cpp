@@ -1,16 +1,13 @@
 #include "feeds/http/HttpDate.h"
 
+#include "base/text/Blanks.h"
+
 #include <ctime>
 
 namespace nimbora::feeds {
 
 std::optional<std::int64_t> ReadHttpDate(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
+    text = text::TrimBlanks(text);
     if (text.size() > 64) {
         return std::nullopt;
     }

@@ -1,8 +1,8 @@
 #include "shell/app/SeedStore.h"
 
 #include "base/text/ControlText.h"
+#include "base/text/LocaleCountry.h"
 #include "shell/app/DefaultsFile.h"
-#include "shell/app/LocaleRegion.h"
 #include "shell/settings/SettingValue.h"
 #include "shell/settings/SettingsModel.h"
 #include "shell/settings/TerminalText.h"
@@ -257,7 +257,8 @@ SeedOutcome SeedNewStore(const std::string& defaultsPath, const TPluginInfo& inf
     }
     // Every country group is checked, whichever country this is; the user's country's values
     // take the place of the section's.
-    const std::optional<std::string> ours = GroupForCountry(countryGroups, MeasurementCountry());
+    const std::optional<std::string> ours =
+        GroupForCountry(countryGroups, text::MeasurementCountry());
     for (const std::string& group : countryGroups) {
         std::vector<Seed> countryValues;
         if (const base::Result<void> taken = groupValues(group, countryValues); !taken) {

@@ -17,7 +17,7 @@
 //
 // Groups "[Country US LR MM]" hold values for the people of the countries named (two-letter
 // codes), "[Country *]" for those of any other country; the country is the measurement
-// locale's (shell/app/LocaleRegion.h). The values of the user's country's group take the
+// locale's (base/text/LocaleCountry.h). The values of the user's country's group take the
 // place of the plug-in section's; a locale without a country takes the section's alone.
 // Their keys are checked as the section's, whichever country this is.
 //

@@ -1,5 +1,6 @@
 #include "shell/settings/SettingValue.h"
 
+#include "base/text/Blanks.h"
 #include "shell/settings/TerminalText.h"
 #include "shell/veskelex/TextCodec.h"
 
@@ -253,13 +254,7 @@ base::Result<SettingValue> ParseTypedValue(const SettingRow& row, std::string_vi
         if (value) {
             // The face is taken as a text row takes its text, so that what `veskel config`
             // prints is taken back; it is checked before the store's reading would shorten it.
-            std::string_view face = typed.substr(0, typed.find(','));
-            while (!face.empty() && (face.front() == ' ' || face.front() == '\t')) {
-                face.remove_prefix(1);
-            }
-            while (!face.empty() && (face.back() == ' ' || face.back() == '\t')) {
-                face.remove_suffix(1);
-            }
+            const std::string_view face = text::TrimBlanks(typed.substr(0, typed.find(',')));
             const std::string bytes = DecodeText(face);
             FontValue& font = std::get<FontValue>(*value);
             if (!bytes.empty()) {

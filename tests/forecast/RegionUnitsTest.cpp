@@ -1,9 +1,9 @@
-// The units of a country and of the user's locale, and the units' query text that detail
-// pages and the command take.
+// The units of a country, read from the locale's name, and the units' query text that
+// detail pages and the command take.
 
 #include "forecast/RegionUnits.h"
+#include "base/text/LocaleCountry.h"
 #include "forecast/Units.h"
-#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -49,35 +49,9 @@ TEST(RegionUnits, EachLocaleGetsItsCountrysUnits) {
         {"es_419", kFeeds},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(UnitsForRegion(RegionOfLocale(c.Locale)), c.Units) << c.Locale;
+        EXPECT_EQ(UnitsForRegion(text::CountryOfLocale(c.Locale)), c.Units) << c.Locale;
     }
-    EXPECT_EQ(RegionOfLocale("en_us.utf8"), "US");
-}
-
-TEST(RegionUnits, TheMeasurementLocaleIsLcAllThenLcMeasurementThenLang) {
-    const struct {
-        const char* All;
-        const char* Measurement;
-        const char* Lang;
-        const char* Region;
-    } cases[] = {
-        {"en_US.UTF-8", "de_DE.UTF-8", "ru_RU.UTF-8", "US"},
-        {"", "en_GB.UTF-8", "en_US.UTF-8", "GB"}, // an empty variable counts as unset
-        {nullptr, nullptr, "en_US.UTF-8", "US"},
-        {"C", nullptr, "en_US.UTF-8", ""}, // set, but without a country
-        {nullptr, nullptr, nullptr, ""},
-    };
-    for (const auto& c : cases) {
-        const auto value = [](const char* v) {
-            return v ? std::optional<std::string>(v) : std::nullopt;
-        };
-        const test::ScopedEnv all("LC_ALL", value(c.All));
-        const test::ScopedEnv measurement("LC_MEASUREMENT", value(c.Measurement));
-        const test::ScopedEnv lang("LANG", value(c.Lang));
-        EXPECT_EQ(LocaleRegion(), c.Region)
-            << (c.All ? c.All : "-") << " " << (c.Measurement ? c.Measurement : "-") << " "
-            << (c.Lang ? c.Lang : "-");
-    }
+    EXPECT_EQ(text::CountryOfLocale("en_us.utf8"), "US");
 }
 
 TEST(UnitsQueryText, EveryChoiceRoundTripsAndJunkIsRefused) {

@@ -2,6 +2,7 @@
 // a store is left alone, and how a wrong defaults file is refused.
 
 #include "shell/app/SeedStore.h"
+#include "base/text/LocaleCountry.h"
 #include "forecast/RegionUnits.h"
 #include "shell/app/PluginLibrary.h"
 #include "shell/app/PluginLookup.h"
@@ -274,7 +275,7 @@ TEST(ShippedDefaults, AFirstStartTakesTheUnitsOfTheLocalesCountry) {
                 SeedNewStore(DefaultsPathFor(plugin), *library.GetPluginInfo()(), store, message),
                 SeedOutcome::Seeded)
                 << message;
-            const TUnits want = UnitsForRegion(RegionOfLocale(locale));
+            const TUnits want = UnitsForRegion(text::CountryOfLocale(locale));
             const auto stored = [&](const char* key) {
                 const std::string text = Value(store, key, "Nimbora");
                 return text == "<none>" ? std::string("0") : text;
