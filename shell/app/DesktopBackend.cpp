@@ -15,10 +15,7 @@ struct Candidate {
     const char* Shown;
 };
 
-} // namespace
-
-DesktopBackend OpenDesktopBackend(BackendLinks links, bool toolkitWindows,
-                                  std::vector<std::string> childEnvironment) {
+std::vector<Candidate> Candidates(bool toolkitWindows) {
     std::vector<Candidate> candidates;
     const char* wayland = g_getenv("WAYLAND_DISPLAY");
     // Without the layer-shell module (not built here) a Wayland desktop still gets XWayland.
@@ -30,9 +27,19 @@ DesktopBackend OpenDesktopBackend(BackendLinks links, bool toolkitWindows,
     } else {
         candidates.push_back({kX11BackendModule, "X11 (GTK)"});
     }
+    return candidates;
+}
 
+} // namespace
+
+bool ToolkitStartsWithWindows(bool toolkitWindows) {
+    return std::string(Candidates(toolkitWindows).front().File) != kXcbBackendModule;
+}
+
+DesktopBackend OpenDesktopBackend(BackendLinks links, bool toolkitWindows,
+                                  std::vector<std::string> childEnvironment) {
     DesktopBackend opened;
-    for (const Candidate& candidate : candidates) {
+    for (const Candidate& candidate : Candidates(toolkitWindows)) {
         std::string error;
         const base::Result<void*> found = OpenModuleEntry(candidate.File, kBackendEntry);
         if (!found) {

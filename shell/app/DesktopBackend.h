@@ -32,4 +32,8 @@ struct DesktopBackend {
 DesktopBackend OpenDesktopBackend(BackendLinks links, bool toolkitWindows,
                                   std::vector<std::string> childEnvironment);
 
+// Whether the backend tried first starts the toolkit with its windows (GTK's windows, the
+// layer shell) rather than for its first popup (xcb). Any thread; reads the environment.
+bool ToolkitStartsWithWindows(bool toolkitWindows);
+
 } // namespace nimbora::shell

@@ -108,14 +108,19 @@ std::string ConfigFolder(const CommandLine& line) {
 }
 
 int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
-    // Before any thread: what the desktop's toolkit is told; then the fonts are read alongside
-    // the toolkit's start. (Offscreen, the fonts wait for the first text: a run that draws
-    // none never reads them.)
+    // Before any thread: what the desktop's toolkit is told; then, where the toolkit starts
+    // with the windows, the fonts are read alongside its start. Otherwise they wait for the
+    // first text: offscreen a run that draws none never reads them, and the xcb backend's
+    // first text falls while the window manager maps the windows, where reading them costs
+    // the start nothing (read on a thread beside the start instead, they slowed it: the two
+    // share the allocator's lock).
     std::optional<ToolkitEnvironment> toolkit;
     std::optional<FontSetUp> fonts;
     if (!line.Offscreen && !line.Script) {
         toolkit.emplace(ToolkitUse::Windows);
-        fonts.emplace();
+        if (ToolkitStartsWithWindows(line.Backend && *line.Backend == "gtk")) {
+            fonts.emplace();
+        }
     }
     PluginLibrary library;
     if (const base::Result<void> opened = library.Open(line.Plugin); !opened) {
@@ -168,9 +173,11 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err) {
         return 1;
     }
 
+#if defined(__SANITIZE_THREAD__)
     // A thread sanitizer starts a thread of its own with the first thread of the process;
     // one started and ended here puts it before the baseline of the plug-in's workers.
     std::thread([] {}).join();
+#endif
     WindowSystem& ws = WindowSystem::WithoutStarting();
     bool toolkitLater = false;
     std::unique_ptr<Backend> chosen = ChooseBackend(line, toolkit, err, toolkitLater);

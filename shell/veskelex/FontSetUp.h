@@ -1,9 +1,9 @@
 #pragma once
 // The fonts' set-up, started ahead: the font configuration (its files, and the caches of every
 // font folder) is read once per process, on the first text; a FontSetUp reads it on a thread
-// of its own while the rest of the start goes on (loading the plug-in, opening the display,
-// making windows), so that the first text does not wait for it. The destructor waits for the
-// thread.
+// of its own while a start that waits for the toolkit goes on (loading the plug-in, starting
+// the toolkit, making windows), so that the first text does not wait for it. The destructor
+// waits for the thread.
 //
 // Threads: made and destroyed on one thread; the set-up is safe to overlap with drawing text
 // anywhere (the configuration is read once, whoever comes first).

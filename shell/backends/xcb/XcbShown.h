@@ -6,6 +6,8 @@
 #include "shell/backends/xcb/XcbBackend.h"
 
 #include <cairo.h>
+#include <optional>
+#include <vector>
 #include <xcb/xcb.h>
 
 namespace nimbora::shell {
@@ -23,6 +25,14 @@ struct XcbBackend::Shown {
     bool Shown = false;                // asked to be mapped
     bool Mapped = false;               // mapped, and set up as the flags ask
     RECT Applied{};                    // the device rectangle last given to the X server
+    // What the X server last got, so that only a change is sent: every shape or opacity sent
+    // makes the window manager and the compositor read the window again.
+    struct Shape {
+        bool Whole = true;                   // the whole window; else the rectangles
+        std::vector<xcb_rectangle_t> Opaque; // the opaque pixels, none: nothing at all
+    };
+    std::optional<Shape> AppliedShape; // none yet
+    double AppliedOpacity = 1.0;       // 1: no opacity property
 };
 
 struct XcbBackend::Atoms {

@@ -100,6 +100,8 @@ void XcbBackend::Make(Shown& shown) {
     shown.Shown = false;
     shown.Mapped = false;
     shown.Applied = device;
+    shown.AppliedShape.reset();
+    shown.AppliedOpacity = 1.0;
     if (shown.Argb) {
         // Another depth than the root's needs its own border and colormap.
         const std::uint32_t values[] = {0, 0, kWindowEvents, argbColormap_};
@@ -186,6 +188,15 @@ void XcbBackend::Apply(Shown& shown) {
             return;
         }
     }
+    if (!shown.Xid) {
+        // Made on its first showing: a window never shown (a hint nobody asked for) costs the
+        // window manager and the compositor nothing.
+        if (!show) {
+            return;
+        }
+        Make(shown);
+        ApplyShape(shown);
+    }
     const RECT device = DeviceRect(rect);
     const bool moved =
         !shown.Placed || device.left != shown.Applied.left || device.top != shown.Applied.top;
@@ -217,11 +228,14 @@ void XcbBackend::Apply(Shown& shown) {
     shown.Placed = true;
     shown.Applied = device;
     const double opacity = OpacityForTransparent(v.Transparent);
-    if (opacity < 1.0) {
-        SetCardinals(connection_, shown.Xid, atoms_->NetWmOpacity, XCB_ATOM_CARDINAL,
-                     {static_cast<std::uint32_t>(opacity * 0xFFFFFFFFu)});
-    } else {
-        xcb_delete_property(connection_, shown.Xid, atoms_->NetWmOpacity);
+    if (opacity != shown.AppliedOpacity) {
+        if (opacity < 1.0) {
+            SetCardinals(connection_, shown.Xid, atoms_->NetWmOpacity, XCB_ATOM_CARDINAL,
+                         {static_cast<std::uint32_t>(opacity * 0xFFFFFFFFu)});
+        } else {
+            xcb_delete_property(connection_, shown.Xid, atoms_->NetWmOpacity);
+        }
+        shown.AppliedOpacity = opacity;
     }
     if (show && !shown.Shown) {
         xcb_map_window(connection_, shown.Xid);
@@ -234,20 +248,34 @@ void XcbBackend::Apply(Shown& shown) {
 }
 
 void XcbBackend::ApplyShape(Shown& shown) {
-    if (shown.Argb || !shown.Image) {
-        xcb_shape_mask(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, shown.Xid, 0, 0,
-                       XCB_NONE);
+    // With alpha (or without a picture yet) the whole window; else its opaque pixels.
+    Shown::Shape shape;
+    shape.Whole = shown.Argb || !shown.Image;
+    if (!shape.Whole) {
+        for (const RECT& r : OpaqueRectangles(shown.Image.get())) {
+            shape.Opaque.push_back({static_cast<std::int16_t>(r.left),
+                                    static_cast<std::int16_t>(r.top),
+                                    static_cast<std::uint16_t>(r.right - r.left),
+                                    static_cast<std::uint16_t>(r.bottom - r.top)});
+        }
+    }
+    const auto same = [](const xcb_rectangle_t& a, const xcb_rectangle_t& b) {
+        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+    };
+    if (shown.AppliedShape && shown.AppliedShape->Whole == shape.Whole &&
+        std::equal(shape.Opaque.begin(), shape.Opaque.end(), shown.AppliedShape->Opaque.begin(),
+                   shown.AppliedShape->Opaque.end(), same)) {
         return;
     }
-    std::vector<xcb_rectangle_t> rects;
-    for (const RECT& r : OpaqueRectangles(shown.Image.get())) {
-        rects.push_back({static_cast<std::int16_t>(r.left), static_cast<std::int16_t>(r.top),
-                         static_cast<std::uint16_t>(r.right - r.left),
-                         static_cast<std::uint16_t>(r.bottom - r.top)});
+    if (shape.Whole) {
+        xcb_shape_mask(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, shown.Xid, 0, 0,
+                       XCB_NONE);
+    } else {
+        xcb_shape_rectangles(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                             XCB_CLIP_ORDERING_UNSORTED, shown.Xid, 0, 0,
+                             static_cast<std::uint32_t>(shape.Opaque.size()), shape.Opaque.data());
     }
-    xcb_shape_rectangles(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
-                         XCB_CLIP_ORDERING_UNSORTED, shown.Xid, 0, 0,
-                         static_cast<std::uint32_t>(rects.size()), rects.data());
+    shown.AppliedShape = std::move(shape);
 }
 
 void XcbBackend::Paint(Shown& shown) {
@@ -293,8 +321,6 @@ void XcbBackend::RemakeAll() {
     HideTooltip();
     windows_.ForEach([this](Shown& shown) {
         Unmake(shown);
-        Make(shown);
-        ApplyShape(shown);
         Apply(shown);
     });
     Flush();
@@ -304,7 +330,6 @@ void XcbBackend::WindowCreated(const WindowView& window) {
     Shown& shown = windows_.Add(window.Handle);
     shown.Handle = window.Handle;
     shown.View = window;
-    Make(shown);
     Apply(shown);
     Flush();
 }
@@ -329,7 +354,9 @@ void XcbBackend::WindowPainted(const WindowView& window, cairo_surface_t* image)
     }
     shown->View = window;
     shown->Image.reset(cairo_surface_reference(image));
-    ApplyShape(*shown);
+    if (shown->Xid) {
+        ApplyShape(*shown);
+    }
     Apply(*shown);
     if (shown->Mapped) {
         Paint(*shown);
