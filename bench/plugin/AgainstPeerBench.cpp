@@ -10,6 +10,9 @@
 //   first paint, and its Pss a second later. Targets: Pss at most 1.2 times, start at most
 //   1.2 times the peer's. Beside them, as before, `veskel run --backend gtk` (the toolkit's
 //   windows), against the earlier targets of 1.5 times.
+//   Beside them, five bare windows with the hints of veskel's (bench/support/BareWindows.cpp):
+//   start to all five painted, the floor that this window manager and compositor set for
+//   five windows, whatever a program draws in them.
 //   The medians of NIMBORA_PEER_ROUNDS rounds (7 if not given; half as many offscreen),
 //   veskel and the peer taking turns. Beside Pss: the process's own pages and its resident
 //   pages (bench/support/Peer.h says why).
@@ -220,6 +223,16 @@ Start Peer(Desktop& desktop) {
                            {bench::kConkyPoint}, "peer");
 }
 
+Start BareWindows(Desktop& desktop) {
+    std::vector<std::string> argv{BARE_WINDOWS_PROGRAM};
+    for (int left : kWindowX) {
+        argv.push_back(std::to_string(left) + "," + std::to_string(kWindowY) + "," +
+                       std::to_string(kWindowWidth) + "," + std::to_string(kWindowHeight));
+    }
+    return StartAndMeasure(desktop, argv, Desktop::SessionEnvironment(), desktop.WindowPoints(),
+                           "bare-windows");
+}
+
 // `toolkitWindows`: with the toolkit's windows (--backend gtk) instead of the xcb backend.
 Start Veskel(Desktop& desktop, bool toolkitWindows = false) {
     std::vector<std::string> argv{desktop.veskel, "run"};
@@ -289,19 +302,23 @@ void BM_X11DesktopAgainstPeer(benchmark::State& state) {
     Figures veskelFigures;
     Figures toolkitFigures;
     Figures peerFigures;
+    Figures bareFigures;
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
             const Start peer = Peer(desktop);
             const Start veskel = Veskel(desktop);
             const Start toolkit = Veskel(desktop, true);
-            if (peer.seconds < 0 || veskel.seconds < 0 || toolkit.seconds < 0) {
-                state.SkipWithError(peer.seconds < 0 ? "the peer never painted"
-                                                     : "veskel's windows never all painted");
+            const Start bare = BareWindows(desktop);
+            if (peer.seconds < 0 || veskel.seconds < 0 || toolkit.seconds < 0 || bare.seconds < 0) {
+                state.SkipWithError(peer.seconds < 0   ? "the peer never painted"
+                                    : bare.seconds < 0 ? "the bare windows never all painted"
+                                                       : "veskel's windows never all painted");
                 return;
             }
             peerFigures.Add(peer);
             veskelFigures.Add(veskel);
             toolkitFigures.Add(toolkit);
+            bareFigures.startMs.push_back(bare.seconds * 1000);
         }
     }
     const double ps = Median(peerFigures.startMs);
@@ -317,6 +334,9 @@ void BM_X11DesktopAgainstPeer(benchmark::State& state) {
     state.counters["pss_ratio"] = memoryRatio;
     state.counters["gtk_start_ratio"] = ts / ps;
     state.counters["gtk_pss_ratio"] = toolkitMemoryRatio;
+    const double bs = Median(bareFigures.startMs);
+    state.counters["bare_start_ms"] = bs;
+    state.counters["bare_start_ratio"] = bs / ps;
     std::printf("X11 desktop, medians of %d rounds; the peer: first paint %.1f ms, %s\n"
                 "  xcb windows: start to all five painted %.1f ms: %.2fx (target: at most %.1fx, "
                 "%s); %s: %.2fx (target: at most %.1fx, %s)\n"
@@ -328,6 +348,9 @@ void BM_X11DesktopAgainstPeer(benchmark::State& state) {
                 kToolkitStartTarget, Verdict(ts / ps, kToolkitStartTarget),
                 MemoryText(toolkitFigures).c_str(), toolkitMemoryRatio, kToolkitMemoryTarget,
                 Verdict(toolkitMemoryRatio, kToolkitMemoryTarget));
+    std::printf("  five bare windows (this desktop's floor for five): start %.1f ms: %.2fx; "
+                "veskel's own part of its start: %.1f ms\n",
+                bs, bs / ps, vs - bs);
 }
 BENCHMARK(BM_X11DesktopAgainstPeer)->Iterations(1)->Unit(benchmark::kSecond);
 
