@@ -30,6 +30,11 @@ RefreshAhead::~RefreshAhead() {
 
 void RefreshAhead::Plan(const TownInfo& town, std::int64_t fetchedAt, std::int64_t staleAt,
                         std::int64_t freshSeconds, std::int64_t notBefore) {
+    if (notBefore != 0 && notBefore <= fetchedAt) {
+        // Expired as it came: a refresh could not make it fresh for longer, it would only
+        // call the provider again at once, beside the next request's own call.
+        return;
+    }
     std::lock_guard lock(mutex_);
     if (plans_.contains(town.Id) || (plans_.size() >= kMaxPlans)) {
         return; // one plan a town; a flood of towns does not grow the list

@@ -33,7 +33,8 @@ public:
     // The town's forecast was asked for; it goes stale at staleAt (seconds since 1970 UTC,
     // system clock). notBefore: the provider asks for no call before then (its Expires), or 0.
     // The refresh comes at a random moment within the last sixth of freshSeconds before
-    // staleAt (five minutes at most), or just after notBefore.
+    // staleAt (five minutes at most), or just after notBefore; a forecast whose notBefore is
+    // not after fetchedAt (expired as it came) gets none.
     void Plan(const TownInfo& town, std::int64_t fetchedAt, std::int64_t staleAt,
               std::int64_t freshSeconds, std::int64_t notBefore);
 

@@ -1,6 +1,7 @@
 // A forecast that was asked is fetched again in the background before it goes stale, so the
 // next request finds it fresh without waiting; one that nobody asks again is left alone.
 
+#include "feeds/directory/RefreshAhead.h"
 #include "feeds/directory/ForecastStore.h"
 #include "tests/support/TempFolder.h"
 
@@ -87,6 +88,33 @@ TEST(RefreshAhead, AnAskedForecastIsFetchedAgainBeforeItGoesStaleAndOnlyOnce) {
     EXPECT_EQ(provider.Calls().size(), 3u);
     std::this_thread::sleep_for(std::chrono::seconds(kFresh + 1));
     EXPECT_EQ(provider.Calls().size(), 3u);
+}
+
+// A provider whose forecast expires as it comes (an Expires in the past) is called once per
+// request, not once more at once in the background. Plans run in the order of their moments,
+// so the expired town's refresh, had it one, would come before the due town's.
+TEST(RefreshAhead, AForecastExpiredAsItCameGetsNoRefresh) {
+    std::mutex mutex;
+    std::vector<std::int64_t> refreshed;
+    feeds::RefreshAhead ahead([&](const TownInfo& town, std::int64_t) {
+        std::lock_guard lock(mutex);
+        refreshed.push_back(town.Id);
+    });
+    const std::int64_t now = WallSeconds();
+    const TownInfo expired{1, "Expired", "", "", 10, 20, "Europe/Paris"};
+    const TownInfo due{2, "Due", "", "", 10, 20, "Europe/Paris"};
+    ahead.Plan(expired, now, now + 6, 6, now - 1);
+    ahead.Plan(due, now - 10, now + 6, 6, now); // fetched earlier, expiring now
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto count = [&] {
+        std::lock_guard lock(mutex);
+        return refreshed.size();
+    };
+    while (count() == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(refreshed, std::vector<std::int64_t>{2});
 }
 
 } // namespace
