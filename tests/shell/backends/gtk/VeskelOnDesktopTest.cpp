@@ -130,6 +130,9 @@ TEST_F(VeskelOnDesktop, TheTestPluginIsAWidgetAPersonCanUse) {
         },
         std::chrono::seconds(10)));
 
+    // The second window is made only when it first shows: until then the window manager and
+    // the compositor have nothing of it to take in.
+    EXPECT_EQ(desktop.FindByTitle(GtkBackend::Title(2)), 0u);
     // Hover shows the second window under it; leaving hides it.
     desktop.Run(
         {"xdotool", "mousemove", "--sync", "150", "100", "mousemove", "--sync", "152", "101"});
