@@ -9,6 +9,9 @@
 #include <cstring>
 #include <glib.h>
 #include <unistd.h>
+#include <xcb/render.h>
+#include <xcb/shape.h>
+#include <xcb/shm.h>
 #include <xcb/xcb_xrm.h>
 #include <xcb/xfixes.h>
 
@@ -110,6 +113,13 @@ XcbBackend::XcbBackend(BackendLinks links, xcb_connection_t* connection, int scr
     if (!it.rem) {
         return;
     }
+    // Asked now, the extensions that cairo and the windows look up come with the atoms'
+    // answers, not one round trip each while the first window is made.
+    xcb_prefetch_extension_data(connection_, &xcb_render_id);
+    xcb_prefetch_extension_data(connection_, &xcb_shm_id);
+    xcb_prefetch_extension_data(connection_, &xcb_shape_id);
+    xcb_prefetch_extension_data(connection_, &xcb_xfixes_id);
+    xcb_prefetch_maximum_request_length(connection_);
     root_ = it.data->root;
     rootVisual_ = it.data->root_visual;
     rootDepth_ = it.data->root_depth;
