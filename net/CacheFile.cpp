@@ -1,6 +1,7 @@
 #include "net/CacheFile.h"
 
 #include "net/FeedSize.h"
+#include "net/FileDescriptor.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -13,30 +14,6 @@
 
 namespace nimbora {
 namespace {
-
-// Closes a descriptor once, whatever path leaves the scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int Get() const { return fd_; }
-    // Closes now and reports whether the close succeeded (a late write error shows here).
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {

@@ -1,5 +1,7 @@
 #include "net/ServiceOwner.h"
 
+#include "net/FileDescriptor.h"
+
 #include <arpa/inet.h>
 #include <charconv>
 #include <fstream>
@@ -58,19 +60,6 @@ bool ReachesLoopback(int family, const std::uint32_t (&address)[4]) {
             (address[3] == 0 || address[3] == htonl(1))) ||
            (mapped && (ntohl(address[3]) >> 24) == 127);
 }
-
-// Closes the descriptor it holds.
-struct Descriptor {
-    explicit Descriptor(int fd) : Fd(fd) {}
-    ~Descriptor() {
-        if (Fd >= 0) {
-            ::close(Fd);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Fd;
-};
 
 // The message after header in a buffer of messages (what NLMSG_NEXT does): messages start
 // at aligned offsets, so the cast keeps the alignment that the compiler cannot see.
@@ -210,19 +199,19 @@ std::optional<int> LoopbackProxyPort(std::string_view address) {
 // /proc/net/tcp gives the same, but reading it walks every connection of the machine: on a
 // busy one, many milliseconds of each refresh.
 std::optional<std::vector<std::uint32_t>> LoopbackListenerOwners(int port) {
-    const Descriptor diagnostics(
+    const FileDescriptor diagnostics(
         ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
-    if (diagnostics.Fd < 0) {
+    if (diagnostics.Get() < 0) {
         return std::nullopt;
     }
     // The kernel answers at once; should it ever not, /proc is read after a second.
     const timeval patience{1, 0};
-    if (::setsockopt(diagnostics.Fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience) != 0) {
+    if (::setsockopt(diagnostics.Get(), SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience) != 0) {
         return std::nullopt;
     }
     std::vector<std::uint32_t> owners;
     for (const int family : {AF_INET, AF_INET6}) {
-        if (!AddKernelListenerOwners(diagnostics.Fd, family, port, owners)) {
+        if (!AddKernelListenerOwners(diagnostics.Get(), family, port, owners)) {
             return std::nullopt;
         }
     }
